@@ -1,0 +1,239 @@
+// Components and controls over Qt widgets.
+//
+// Every control wraps one QWidget. Properties are read with Name() and written with
+// SetName(v). Writing a property from code never fires a change event; only the
+// operator's input does. Coordinates are client pixels of the parent, as in the system.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/text/SysUtils.h"
+#include "platform/vcl/Graphics.h"
+
+class QWidget;
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+  virtual String ClassName() const { return "TObject"; }
+};
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TShiftFlag : unsigned {
+  ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64
+};
+using TShiftState = unsigned;
+
+enum TCursor {
+  crDefault = 0, crArrow, crCross, crIBeam, crSizeAll, crSizeNESW, crSizeNS, crSizeNWSE, crSizeWE,
+  crUpArrow, crHourGlass, crHandPoint, crNo, crHSplit, crVSplit
+};
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// Virtual-key codes as the system's key handlers test them.
+enum : Word {
+  VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18,
+  VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36,
+  VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46,
+  VK_F1 = 112, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_F11, VK_F12
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+class TComponent : public TObject {
+ public:
+  explicit TComponent(TComponent* AOwner = nullptr);
+  ~TComponent() override;  // frees the owned components
+  String ClassName() const override { return "TComponent"; }
+
+  String Name() const { return FName; }
+  virtual void SetName(const String& N) { FName = N; }
+  long Tag() const { return FTag; }
+  void SetTag(long T) { FTag = T; }
+  TComponent* Owner() const { return FOwner; }
+  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  TComponent* Components(int i) const { return FComponents.at(static_cast<std::size_t>(i)); }
+  // By name, without case, among the owned components (also names built at run time).
+  TComponent* FindComponent(const String& N) const;
+
+ private:
+  void InsertComponent(TComponent* C);
+  void RemoveComponent(TComponent* C);
+  String FName;
+  long FTag = 0;
+  TComponent* FOwner = nullptr;
+  std::vector<TComponent*> FComponents;
+};
+
+class TWinControl;
+
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* AOwner = nullptr);
+  ~TControl() override;
+  String ClassName() const override { return "TControl"; }
+
+  QWidget* Widget() const { return FWidget; }
+
+  TWinControl* Parent() const { return FParent; }
+  virtual void SetParent(TWinControl* P);
+  void SetName(const String& N) override;  // also the widget's objectName
+
+  int Left() const; void SetLeft(int V);
+  int Top() const; void SetTop(int V);
+  int Width() const; void SetWidth(int V);
+  int Height() const; void SetHeight(int V);
+  int ClientWidth() const { return Width(); }
+  int ClientHeight() const { return Height(); }
+  virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  TRect BoundsRect() const { return TRect(Left(), Top(), Left() + Width(), Top() + Height()); }
+  TRect ClientRect() const { return TRect(0, 0, Width(), Height()); }
+
+  bool Visible() const { return FVisible; }
+  virtual void SetVisible(bool V);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  bool Showing() const;  // visible and every parent visible
+  bool Enabled() const { return FEnabled; }
+  virtual void SetEnabled(bool V);
+  TColor Color() const { return FColor; }
+  virtual void SetColor(TColor C);
+  TFont* Font() { return &FFont; }
+  void SetFont(const TFont& F) { FFont.Assign(F); }
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor C);
+  String Hint() const { return FHint; }
+  void SetHint(const String& H) { FHint = H; }
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool S) { FShowHint = S; }
+
+  void BringToFront();
+  void SendToBack();
+  virtual void Invalidate();
+  virtual void Repaint();
+  virtual void Update();
+  void Refresh() { Repaint(); }
+
+  TPoint ClientToScreen(TPoint P) const;
+  TPoint ScreenToClient(TPoint P) const;
+  TPoint ClientOrigin() const { return ClientToScreen(TPoint(0, 0)); }
+
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
+  TNotifyEvent OnResize;
+
+  // Dispatch points; Qt events arrive here. Overriders usually call the inherited one,
+  // which fires the matching On... event.
+  virtual void Click();
+  virtual void DblClick();
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseMove(TShiftState Shift, int X, int Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseEnter();  // CM_MOUSEENTER
+  virtual void MouseLeave();  // CM_MOUSELEAVE
+  virtual void Resize();
+  virtual void FontChanged() {}
+
+ protected:
+  // Subclasses create their widget in their constructor and hand it over here.
+  void SetWidget(QWidget* W);
+
+ private:
+  QPointer<QWidget> FWidget;
+  TWinControl* FParent = nullptr;
+  bool FVisible = true;
+  bool FEnabled = true;
+  TColor FColor = clWhite;
+  TFont FFont;
+  TCursor FCursor = crDefault;
+  String FHint;
+  bool FShowHint = false;
+};
+
+class TWinControl : public TControl {
+ public:
+  explicit TWinControl(TComponent* AOwner = nullptr);
+  ~TWinControl() override;
+  String ClassName() const override { return "TWinControl"; }
+
+  int ControlCount() const { return static_cast<int>(FControls.size()); }
+  TControl* Controls(int i) const { return FControls.at(static_cast<std::size_t>(i)); }
+  void SetFocus();
+  bool Focused() const;
+  bool CanFocus() const;
+
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+  TKeyPressEvent OnKeyPress;
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+
+  virtual void KeyDown(Word& Key, TShiftState Shift);
+  virtual void KeyUp(Word& Key, TShiftState Shift);
+  virtual void KeyPress(char& Key);
+
+ private:
+  friend class TControl;
+  std::vector<TControl*> FControls;
+};
+
+// An owner-drawn windowed control: it owns a retained image and draws into it with
+// Canvas(). Paint() runs outside Qt's paint event: Invalidate() marks the control
+// and posts one coalesced call of Paint(); Repaint()/Update() run Paint() at once.
+// Paint() may therefore move or resize its own control. The widget only copies the
+// image to the screen, at most about 60 times a second.
+class TCustomControl : public TWinControl {
+ public:
+  explicit TCustomControl(TComponent* AOwner = nullptr);
+  ~TCustomControl() override;
+  String ClassName() const override { return "TCustomControl"; }
+
+  TCanvas* Canvas() { return &FCanvas; }
+  QImage& Image() { return FImage; }  // the retained image (for tests and the blitter)
+  void Invalidate() override;
+  void Repaint() override;
+  void Update() override;
+  // True while Paint() runs (a nested Repaint is ignored).
+  bool Painting() const { return FPainting; }
+
+ protected:
+  virtual void Paint() {}
+
+ private:
+  friend class TCustomControlWidget;
+  void RunPaint();
+  void ResizeImage(int W, int H);
+  QImage FImage;
+  TCanvas FCanvas;
+  bool FPainting = false;
+  bool FPaintPending = false;
+};
+
+// Pointer confinement and position (screen coordinates). One service holds the
+// confinement: presses outside it are dropped by an application-wide filter and
+// moves are clamped. Tests can switch to a fake pointer.
+bool ClipCursor(const TRect* R);  // nullptr releases the confinement
+bool GetClipCursor(TRect* R);     // the whole screen when not confined
+bool SetCursorPos(int X, int Y);
+bool GetCursorPos(TPoint* P);
+void UseFakePointer(bool Fake);
+
+// Class registry for the form loader: class name -> factory.
+using TControlFactory = std::function<TControl*(TComponent* Owner)>;
+void RegisterControlClass(const String& ClassName, TControlFactory Factory);
+TControl* CreateControlByClass(const String& ClassName, TComponent* Owner);

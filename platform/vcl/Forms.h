@@ -1,0 +1,104 @@
+// Forms, the application object and its message loop.
+//
+// Application->ProcessMessages() handles every pending event, then deferred deletes.
+// Application->HandleMessage() blocks until one event has been handled (modal waits
+// use it, never a busy spin). OnIdle is run from a zero-interval timer while the
+// queue is empty. Tests can replace the pump with a scripted one: the hook is called
+// at each pump point instead of Qt's event loop.
+#pragma once
+
+#include <functional>
+
+#include "platform/vcl/Controls.h"
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+
+class TForm : public TWinControl {
+ public:
+  explicit TForm(TComponent* AOwner = nullptr);
+  ~TForm() override;
+  String ClassName() const override { return "TForm"; }
+
+  String Caption() const { return FCaption; }
+  void SetCaption(const String& C);
+  void SetClientWidth(int W);
+  void SetClientHeight(int H);
+  bool KeyPreview() const { return FKeyPreview; }
+  void SetKeyPreview(bool K) { FKeyPreview = K; }
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle B);
+
+  void Close();  // asks OnCloseQuery, then OnClose
+  int ShowModal();  // runs a nested loop until ModalResult is set or the form closes
+  int ModalResult() const { return FModalResult; }
+  void SetModalResult(int R) { FModalResult = R; }
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnShow;
+  TCloseQueryEvent OnCloseQuery;
+  TCloseEvent OnClose;
+
+ private:
+  String FCaption;
+  bool FKeyPreview = false;
+  TFormBorderStyle FBorderStyle = bsSizeable;
+  int FModalResult = mrNone;
+  bool FModal = false;
+};
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  void Initialize();
+  void CreateForm(TForm* Form);  // the first form becomes the main form
+  TForm* MainForm() const { return FMainForm; }
+  void Run();  // QApplication::exec() until Terminate()
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+
+  void ProcessMessages();
+  void HandleMessage();
+
+  // Installed and removed by assignment; run while the queue is empty.
+  void SetOnIdle(TIdleEvent E);
+  const TIdleEvent& OnIdle() const { return FOnIdle; }
+
+  // Scripted pump for tests: called at every ProcessMessages/HandleMessage instead
+  // of Qt's event loop. The argument counts the pump points since installation.
+  using TPumpHook = std::function<void(long PumpPoint)>;
+  void SetPumpHook(TPumpHook Hook);
+  long PumpPoints() const { return FPumpPoints; }
+
+  String ExeName() const;
+
+ private:
+  TForm* FMainForm = nullptr;
+  bool FTerminated = false;
+  TIdleEvent FOnIdle;
+  TPumpHook FPumpHook;
+  long FPumpPoints = 0;
+  struct Impl;
+  Impl* FImpl = nullptr;
+};
+
+extern TApplication* Application;
+
+class TScreen {
+ public:
+  int Width() const;
+  int Height() const;
+  int PixelsPerInch() const { return 96; }
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor C);
+
+ private:
+  TCursor FCursor = crDefault;
+};
+extern TScreen* Screen;

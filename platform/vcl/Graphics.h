@@ -1,0 +1,233 @@
+// Colours, pens, brushes, fonts, bitmaps and the canvas.
+//
+// A TCanvas draws into a retained 32-bit image with GDI's rules: no antialiasing,
+// cosmetic pens, a line leaves out its end point, TextOut places the top-left of the
+// text cell. 1-pixel solid lines in copy or xor mode are rasterised here straight into
+// the image (exact, and much faster than QPainter for curves redrawn every profile);
+// QPainter serves text, fills and wide or styled pens.
+//
+// Colours are TColor $00BBGGRR everywhere; conversion to Qt's RGB happens only here.
+#pragma once
+
+#include <QImage>
+#include <QFont>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/text/SysUtils.h"
+
+using TColor = std::int32_t;  // $00BBGGRR
+
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clMaroon = 0x000080;
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clOlive = 0x008080;
+constexpr TColor clNavy = 0x800000;
+constexpr TColor clPurple = 0x800080;
+constexpr TColor clTeal = 0x808000;
+constexpr TColor clGray = 0x808080;
+constexpr TColor clSilver = 0xC0C0C0;
+constexpr TColor clRed = 0x0000FF;
+constexpr TColor clLime = 0x00FF00;
+constexpr TColor clYellow = 0x00FFFF;
+constexpr TColor clBlue = 0xFF0000;
+constexpr TColor clFuchsia = 0xFF00FF;
+constexpr TColor clAqua = 0xFFFF00;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clNone = 0x1FFFFFFF;
+
+// $00BBGGRR -> 0xFFRRGGBB (QRgb), and back.
+inline QRgb ColorToQRgb(TColor c) {
+  return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+inline TColor QRgbToColor(QRgb c) {
+  return static_cast<TColor>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+}
+inline Byte GetRValue(TColor c) { return c & 0xFF; }
+inline Byte GetGValue(TColor c) { return (c >> 8) & 0xFF; }
+inline Byte GetBValue(TColor c) { return (c >> 16) & 0xFF; }
+inline TColor RGB(int r, int g, int b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
+
+struct TPoint {
+  int X = 0, Y = 0;
+  TPoint() = default;
+  TPoint(int x, int y) : X(x), Y(y) {}
+  bool operator==(const TPoint&) const = default;
+};
+struct TRect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  TRect() = default;
+  TRect(int l, int t, int r, int b) : Left(l), Top(t), Right(r), Bottom(b) {}
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
+  bool operator==(const TRect&) const = default;
+};
+inline TRect Rect(int l, int t, int r, int b) { return TRect(l, t, r, b); }
+inline TPoint Point(int x, int y) { return TPoint(x, y); }
+
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
+enum TPenMode { pmCopy, pmXor, pmNotXor, pmNot, pmBlack, pmWhite };
+enum TBrushStyle { bsSolid, bsClear };
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = unsigned;
+
+// Graphic objects notify their canvas (or owner) on every change.
+class TGraphicsObject {
+ public:
+  virtual ~TGraphicsObject() = default;
+  std::function<void()> OnChange;
+
+ protected:
+  void Changed() { if (OnChange) OnChange(); }
+};
+
+class TPen : public TGraphicsObject {
+ public:
+  TColor Color() const { return FColor; }
+  void SetColor(TColor c) { if (c != FColor) { FColor = c; Changed(); } }
+  int Width() const { return FWidth; }
+  void SetWidth(int w) { if (w < 1) w = 1; if (w != FWidth) { FWidth = w; Changed(); } }
+  TPenStyle Style() const { return FStyle; }
+  void SetStyle(TPenStyle s) { if (s != FStyle) { FStyle = s; Changed(); } }
+  TPenMode Mode() const { return FMode; }
+  void SetMode(TPenMode m) { if (m != FMode) { FMode = m; Changed(); } }
+  void Assign(const TPen& o) { FColor = o.FColor; FWidth = o.FWidth; FStyle = o.FStyle; FMode = o.FMode; Changed(); }
+
+ private:
+  TColor FColor = clBlack;
+  int FWidth = 1;
+  TPenStyle FStyle = psSolid;
+  TPenMode FMode = pmCopy;
+};
+
+class TBrush : public TGraphicsObject {
+ public:
+  TColor Color() const { return FColor; }
+  void SetColor(TColor c) { if (c != FColor) { FColor = c; FStyle = bsSolid; Changed(); } }
+  TBrushStyle Style() const { return FStyle; }
+  void SetStyle(TBrushStyle s) { if (s != FStyle) { FStyle = s; Changed(); } }
+  void Assign(const TBrush& o) { FColor = o.FColor; FStyle = o.FStyle; Changed(); }
+
+ private:
+  TColor FColor = clWhite;
+  TBrushStyle FStyle = bsSolid;
+};
+
+// Height < 0: character height in pixels (the usual form in the system's windows);
+// Height > 0: cell height in pixels. Size is in points at PixelsPerInch (96).
+class TFont : public TGraphicsObject {
+ public:
+  TFont();
+  String Name() const { return FName; }
+  void SetName(const String& n);
+  int Height() const { return FHeight; }
+  void SetHeight(int h);
+  int Size() const;  // points, derived from Height
+  void SetSize(int points);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor c) { if (c != FColor) { FColor = c; Changed(); } }
+  TFontStyles Style() const { return FStyle; }
+  void SetStyle(TFontStyles s);
+  int Orientation() const { return FOrientation; }  // tenths of a degree, 900 = upwards
+  void SetOrientation(int o);
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int p);
+  void Assign(const TFont& o);
+  // The Qt font for this description (pixel size set, no hinting surprises).
+  QFont ToQFont() const;
+
+ private:
+  String FName;
+  int FHeight = -11;
+  TColor FColor = clBlack;
+  TFontStyles FStyle = 0;
+  int FOrientation = 0;
+  int FPixelsPerInch = 96;
+};
+
+class TBitmap;
+
+class TCanvas {
+ public:
+  explicit TCanvas(QImage* Target = nullptr);
+  ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  // The image drawn into; may be changed (a control's image is reallocated on resize).
+  void SetTarget(QImage* Target);
+  QImage* Target() const { return FTarget; }
+
+  TPen* Pen() { return &FPen; }
+  TBrush* Brush() { return &FBrush; }
+  TFont* Font() { return &FFont; }
+  TPoint PenPos() const { return FPenPos; }
+  void SetPenPos(TPoint p) { FPenPos = p; }
+
+  void MoveTo(int X, int Y);
+  void LineTo(int X, int Y);  // from PenPos, end point left out
+  void Polyline(const TPoint* Points, int Count);
+  void Polyline(const std::vector<TPoint>& Points) { Polyline(Points.data(), static_cast<int>(Points.size())); }
+  void Polygon(const TPoint* Points, int Count);  // filled with the brush, outlined with the pen
+  void Rectangle(int X1, int Y1, int X2, int Y2);  // outline with pen, fill with brush; right/bottom excluded
+  void Rectangle(const TRect& R) { Rectangle(R.Left, R.Top, R.Right, R.Bottom); }
+  void FillRect(const TRect& R);    // brush only, right/bottom excluded
+  void FrameRect(const TRect& R);   // 1-pixel frame in the brush colour
+  void Ellipse(int X1, int Y1, int X2, int Y2);
+  // Text: top-left of the text cell at (X, Y); background filled with the brush unless bsClear.
+  void TextOut(int X, int Y, const String& Text);
+  int TextWidth(const String& Text);
+  int TextHeight(const String& Text);
+  TPoint TextExtent(const String& Text);  // (width, height)
+  TColor Pixel(int X, int Y) const;       // clNone outside the image
+  void SetPixel(int X, int Y, TColor C);
+  // Copies a bitmap; with its Transparent flag, pixels of TransparentColor are skipped.
+  void Draw(int X, int Y, TBitmap* Graphic);
+  void StretchDraw(const TRect& R, const QImage& Image);
+  void CopyRect(const TRect& Dest, TCanvas* Source, const TRect& Src);
+
+  // Called after each drawing operation (the owning control marks itself for blitting).
+  std::function<void()> OnChange;
+
+ private:
+  friend struct CanvasAccess;
+  QImage* FTarget;
+  TPen FPen;
+  TBrush FBrush;
+  TFont FFont;
+  TPoint FPenPos;
+};
+
+class TBitmap {
+ public:
+  TBitmap();
+  ~TBitmap();
+  int Width() const { return FImage.width(); }
+  int Height() const { return FImage.height(); }
+  void SetSize(int W, int H);
+  void SetWidth(int W) { SetSize(W, Height()); }
+  void SetHeight(int H) { SetSize(Width(), H); }
+  TCanvas* Canvas() { return &FCanvas; }
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool t) { FTransparent = t; }
+  TColor TransparentColor() const { return FTransparentColor; }
+  void SetTransparentColor(TColor c) { FTransparentColor = c; }
+  bool Empty() const { return FImage.isNull(); }
+  // BMP/PNG through Qt, JPEG through libjpeg. Returns false when the file cannot be read.
+  bool LoadFromFile(const String& FileName);
+  QImage& Image() { return FImage; }
+  const QImage& Image() const { return FImage; }
+
+ private:
+  QImage FImage;
+  TCanvas FCanvas;
+  bool FTransparent = false;
+  TColor FTransparentColor = clWhite;
+};
+
+// JPEG decoding with libjpeg (8-bit grey or RGB). Returns a null image on any error.
+QImage DecodeJpegFile(const String& FileName);
+QImage DecodeJpegMemory(const void* Data, std::size_t Size);
