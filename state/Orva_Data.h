@@ -1,0 +1,557 @@
+// Orva_Data: the measurement state of the whole program.
+//
+// Every unit reads and writes these variables directly; everything runs on the
+// user-interface thread. Arrays that the instrument code indexes from 1 are
+// declared with one spare element (index 0 unused) so that the 1-based numbers
+// apply directly. The big per-channel tables are std::vector, sized by the
+// configuration and data-file code (see Parameter::Size_Channel_Tables).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/text/SysUtils.h"
+
+using Integer = std::int32_t;
+using Boolean = bool;
+using Double = double;
+using ColorRef = std::int32_t;  // colour $00BBGGRR (same as TColor)
+
+class TKel_Plot;
+class TNy_Timer;
+class TNy_StatValue;
+class TLabel;
+class TNy_Panel;
+class TNy_Button;
+
+// ---- exception classes (no fields) ----
+struct EUSB_Driver_Error : std::exception {
+  const char* what() const noexcept override { return "EUSB_Driver_Error"; }
+};
+struct EUSB_TimeOut_Error : std::exception {
+  const char* what() const noexcept override { return "EUSB_TimeOut_Error"; }
+};
+struct ORVA_Memory_Error : std::exception {
+  const char* what() const noexcept override { return "ORVA_Memory_Error"; }
+};
+
+// ---- records ----
+
+// A short string field as stored in the configuration record: length byte,
+// then up to N bytes of text (UTF-8 in this program).
+template <std::size_t N>
+using TShort_String = std::array<std::uint8_t, N + 1>;
+
+// One user setting (596 bytes, the configuration file's layout).
+struct TPara_Setting {
+  TShort_String<128> Data_Read_Directory;
+  TShort_String<128> Data_Write_Directory;
+  Boolean Same_Read_Write_Dir;
+  TShort_String<128> Last_Used_FileName;
+  TShort_String<128> Trigger_Root_FileName;
+  Integer Current_Channel;
+  Integer IO_definition;
+  Integer KEL4000_DA_values;
+  Integer Mpx_Mode;
+  Integer Mpx5000_Mode_1;
+  Integer KEL5000_Mod_Fct1;
+  Integer KEL5000_Mod_Fct2;
+  Integer KEL5000_Group_Mode[4];
+  Integer Mpx_Nb_sequences;
+  Integer Trigger_Mode;
+  Integer Pre_Trigger_Nb_Profiles;
+  Integer Trigger_Wait_ms;
+  Integer Nb_Profiles_Max_In_Block;
+  Integer Record_Format;
+  Boolean GetFile_Preview;
+  Integer Cine_Waiting_Time;
+};
+static_assert(sizeof(TPara_Setting) == 596, "TPara_Setting layout");
+static_assert(offsetof(TPara_Setting, Current_Channel) == 520, "TPara_Setting layout");
+static_assert(offsetof(TPara_Setting, GetFile_Preview) == 588, "TPara_Setting layout");
+static_assert(offsetof(TPara_Setting, Cine_Waiting_Time) == 592, "TPara_Setting layout");
+
+// Display preferences saved with a saved-state stack entry.
+struct TPara_Cfg_Saved {
+  Integer ProFile_Previsu_Unit;
+  Integer Display_Info_Byte;
+};
+
+// The configuration record (9228 bytes, the configuration file's layout).
+struct TOrva_Cfg {
+  Integer Orva_Version;
+  Integer Current_Used_Setting;
+  Integer Scr_Top, Scr_Left, Scr_Width, Scr_Height, Scr_Mode;
+  Integer ProFile_Previsu_Unit;
+  Integer Display_Info_Byte;
+  Boolean Same_Default_Dir;
+  std::uint8_t Reserved;
+  TShort_String<255> Para_Setting_Comments[10];  // settings 1..10 at [0..9]
+  TPara_Setting Para_Setting[10];                // settings 1..10 at [0..9]
+  Integer Profil_Plot_Color_Ground;
+  Integer Profil_Plot_Color_Axe;
+  Integer Profil_Plot_Color_Text;
+  Integer Color_Channel[16];
+  TShort_String<128> Usf_Directory;
+  TShort_String<128> Update_Src_Directory;
+  TShort_String<128> Update_Dest_Directory;
+  Integer Freq_Emi_Incr;
+  Integer Usf_Xorg, Usf_Yorg, Usf_Width, Usf_Step;
+  Integer Pnl_Recorder_Top, Pnl_Recorder_Left;
+  Integer Pnl_Cinema_Setup_Top, Pnl_Cinema_Setup_Left;
+  Integer Pnl_Cursors_Values_Top, Pnl_Cursors_Values_Left;
+  Integer Pnl_Flow_Parameters_Top, Pnl_Flow_Parameters_Left;
+  Integer Pnl_Histo_Parameters_Top, Pnl_Histo_Parameters_Left;
+  Integer Pnl_Flt_PRF_Top, Pnl_Flt_PRF_Left;
+  Integer Sharc_Simul_Flg[16];
+  Integer Sharc_Simul_Fkel[16];
+  Integer Sim_Ch;
+  Integer KEL5000_Dbg_1;
+};
+static_assert(offsetof(TOrva_Cfg, Para_Setting_Comments) == 38, "TOrva_Cfg layout");
+static_assert(offsetof(TOrva_Cfg, Para_Setting) == 2600, "TOrva_Cfg layout");
+static_assert(offsetof(TOrva_Cfg, Profil_Plot_Color_Ground) == 8560, "TOrva_Cfg layout");
+static_assert(offsetof(TOrva_Cfg, Usf_Directory) == 8636, "TOrva_Cfg layout");
+static_assert(offsetof(TOrva_Cfg, Freq_Emi_Incr) == 9024, "TOrva_Cfg layout");
+static_assert(sizeof(TOrva_Cfg) == 9228, "TOrva_Cfg layout");
+
+// One block of the recording memory.
+struct TBlock_Info {
+  std::uint8_t* Start_Address = nullptr;
+  Integer No_Start_Profile = 0;
+  std::uint8_t* End_Address = nullptr;
+  Integer Nb_Profiles = 0;
+  Integer Available_Pre_Trig_Pro = 0;
+  Double Time_Origin = 0.0;
+  Boolean Block_Buffer_Full = false;
+};
+
+// One display curve.
+struct TOrva_Curves {
+  Integer Channel = 0;
+  Integer Data_Type = 0;
+  Integer Nb_Values = 0;
+  String X_Legende, X_Unit, Y_Legende, Y_Unit;
+  ColorRef Color = 0;
+  TKel_Plot* Kel_Plot = nullptr;
+  Integer No_Curve_Kel_Plot = 0;
+  std::uint32_t Status = 0;
+  std::array<Double, 2049> Y{};  // 1..2048
+};
+
+// One display cursor and its read-outs.
+struct TOrva_Cursors {
+  Boolean Visible = false;
+  Integer Orva_Curve = -1;  // 1..20, -1 free
+  Integer No_Cursor = 0;
+  Double X_Value = 0, Y_Value = 0;
+  Double Som = 0, Som_Sdev = 0, Mean = 0, Sdev = 0, Max = 0, Min = 0;
+  TLabel* X_Lbl_Value = nullptr;
+  TLabel* Y_Lbl_Value = nullptr;
+  TLabel* Lbl_Mean = nullptr;
+  TLabel* Lbl_Sdev = nullptr;
+  TLabel* Lbl_Max = nullptr;
+  TLabel* Lbl_Min = nullptr;
+  Integer Mouse_Button = 0;
+  TNy_Panel* Pnl_Values = nullptr;
+};
+
+// Moving-average filter instance.
+struct TMA_Filter {
+  Integer Nb_Points = 0;
+  Integer Length = 0;
+  Boolean Buffer_Full = false;
+  std::vector<std::vector<Double>> Buffer;
+  std::vector<Double> Sum;
+  std::vector<Integer> Nb_Sum;
+  Integer Index = 0;
+  Integer Zero_Reject = 0;
+};
+
+// Time-median filter instance.
+struct TMED_Filter {
+  Integer Nb_Points = 0;
+  Integer Length = 0;
+  Integer Indice = 0;
+  std::vector<std::vector<Double>> Buffer;
+};
+
+struct TFlg_Menu {
+  Integer NoMenu = 0;
+  std::array<String, 21> Btn_Name;  // 1..20
+};
+
+struct TOpenable_KEL_List {
+  String ZKRB_Model;
+  String ZKRB_SN;
+  String Kel_Model_String;
+  std::array<std::uint8_t, 4> Calib_Digits{};
+};
+
+// Instrument signature (20 bytes, no padding).
+struct TPld_Signature_2032E {
+  char Pld_Version[7];
+  std::uint8_t SN_Low;
+  std::uint8_t SN_High;
+  std::uint8_t Other[11];
+};
+static_assert(sizeof(TPld_Signature_2032E) == 20, "signature layout");
+
+struct TSelected_Setting {
+  Integer No = -1;
+  TNy_Button* On_Button = nullptr;
+};
+
+namespace Orva_Data {
+
+// ---- sizes ----
+constexpr int Para_Block_Size = 256;          // Integers per channel block
+constexpr int Nb_Settings = 10;               // user settings
+constexpr int Nb_Saved_States = 10;           // saved-state stack depth
+constexpr int Tmp_Profile_Data_Size = 30720;  // raw DSP result frame
+constexpr int Code_Buffer_Size = 458752;
+constexpr int Max_Blocks = 65536;
+constexpr int Max_Gates = 1000;
+
+// ---- instrument identity and link ----
+extern Integer Kel_Model, Kel_Model_Connected, Kel_Model_Simul;
+extern Integer Nb_Max_Channels;
+extern Integer AD_Vmax;
+extern Integer Nb_IQ_Acqui_Max;
+extern TPld_Signature_2032E Pld_Hard_Signature, Pld_Signature;
+extern String Zkrb_Board_Version, KEL_Info, Kel_Info_SN, ZKRB_Info;
+extern std::array<TOpenable_KEL_List, 6> Openable_KEL_List;  // 1..5
+extern void* USB_Handle;
+extern std::vector<std::uint8_t> USB_Bytes_Buffer;
+extern Integer SX_Port_A, SX_Port_B;
+extern Integer Execute_Reg, Status_Reg;
+extern Integer FT2232H_AH_Saved;
+extern Integer USB_Recovery_Flag;
+extern Boolean Simul;
+extern String Orva_Bin_File_Name;
+
+// ---- model control words ----
+extern Integer IO_definition;
+extern Integer Div_Freq_Demod, Div_Freq_AD;
+extern Integer KEL4000_Mod_Fct1, KEL4000_Tgc_values, KEL4000_DA_values;
+extern Double KEL4000_Calib_Factor;
+extern Integer KEL5000_Mod_Fct1, KEL5000_Mod_Fct2;
+extern std::array<Integer, 5> KEL5000_Group_Mode;  // 1..4
+extern Integer KEL5000_Tgc_Fct1, KEL5000_Dbg_1, KEL5000_Error_Flg;
+
+// ---- DSP programs, tables and raw results ----
+extern std::vector<std::uint8_t> Code_Buffer;           // 458752 bytes
+extern std::array<Integer, 20> Sharc_Ofs_Pgm;           // 0..19
+extern std::vector<std::uint8_t> USB_Buffer_Locked_Pg;  // 4096 bytes
+extern std::vector<std::uint8_t> Tmp_Profile_Data;      // 30720 bytes, 0-based
+extern std::array<Integer, 2153> Para_Sharc_Table;      // 1..2152
+extern std::array<Integer, 8593> Para_Sharc21489_Table; // 1..8592
+extern Integer Max_Profile_In_FiFo;
+extern Integer Sharc_Nbytes_To_Read;
+extern Boolean Sharc_Nb_To_Read_Pair;
+extern Integer SX_Timeout;
+extern Integer ADSP_Compute_Time_us;
+extern Boolean Clear_FiFo_Flg;
+extern Integer Timing_Jitter_Flag;
+extern Integer Nb_Available_Profiles;
+extern std::uint8_t Sync_Status;
+
+// ---- current-channel acquisition parameters (block slots) ----
+extern Integer Freq_Emi;            // 0
+extern Boolean Assisted_Mode;       // 1
+extern Integer User_Depth;          // 2
+extern Integer User_Velocity;       // 3
+extern Integer Quality;             // 4
+extern Integer Prf_Periode_us;      // 5
+extern Integer Channel_Mod_Fct;     // 6
+extern Integer US_Power_Level;      // 7
+extern Integer Burst_Length;        // 8
+extern Integer Indice_First_Gate;   // 9
+extern Integer Skip_Gate;           // 10
+extern Integer Nb_Gates_Mode;       // 12 (bit 0)
+extern Integer Nb_Gates;            // 13
+extern Integer Nprf;                // 14
+extern Integer Scale_Angle;         // 15
+extern Integer Coeff_IIR;           // 16
+extern Integer Nstb;                // 17
+extern Integer Sig_Min;             // 18
+extern Integer Sound_Speed;         // 19
+extern Integer Doppler_Angle;       // 20
+extern Integer Module_Scale;        // 21
+extern Integer Velocity_Offset;     // 22
+extern Integer Tgc_Mode;            // 23
+extern Integer Tgc_Start;           // 24
+extern Integer Tgc_End;             // 25
+extern Integer Small_Tgc_Gate;      // 26
+extern Integer No_Flt_ispPAC;       // 27
+extern std::uint8_t Gain_ispPAC;    // 28
+extern Integer Freq_AD_Info;        // 29
+extern Integer Measured_Data;       // 31
+extern Integer Display_Mode;        // 32
+extern Integer Nb_Profiles_Max_In_Block;  // 33
+extern Integer Trigger_Mode;        // 34
+extern Integer Pre_Trigger_Nb_Profiles;   // 35
+extern Integer Filter_Selected;     // 36
+extern Integer Moveaver_Used_Profiles;    // 37
+extern Integer Zero_Rejected;       // 38
+extern Integer Pre_Recorded_Nb_Profiles;  // 39
+extern Double Freq_Latch_Tgc_kHz;   // 40 (derived)
+extern Integer Tgc_Custom_Gate_From;  // 41
+extern Integer Tgc_Custom_Gate_To;    // 42
+extern Boolean Show_All_Blocks;     // 44
+extern Boolean Show_All_Gates;      // 45
+extern Integer Retard_analog_ns;    // 46
+extern Integer Trigger_Wait_ms;     // 47
+extern Integer Trigger_Nb_Profiles; // 48
+extern Integer Trigger_Nb_Sequences;  // 49
+extern Integer Trigger_Record_Counter_Start;  // 50
+extern Integer Mpx_Nb_Profiles;     // 51
+extern Integer Mpx_Mode;            // 52
+extern Integer Mpx_Nb_Sequences;    // 53
+extern Integer Mediane_Used_Profiles;  // 54
+extern Integer Mode_Echo;           // 55
+extern Integer Prf_Periode_us_Sweep_Range;  // 56
+extern Integer Prf_Periode_us_Sweep_Time;   // 57
+extern Integer FFT_Ctrl_1;          // 58
+extern Integer Nb_Pro_DMA;          // 60 (derived)
+extern Integer FT_Time_Scale;       // 61
+extern Integer Sound_Speed_Dist;    // 62
+extern Integer Tr_Data_Emi_Indice;  // 63
+extern Integer Tr_Data_Rec_Indice;  // 64
+extern Integer MD_Dist_EmiRec;      // 65
+extern Integer MD_Doppler_Angle;    // 66
+extern Integer MD_Vx_Scale, MD_Vy_Scale, MD_Vz_Scale;  // 67..69
+extern Integer Tr1_Frequency_Offset, Tr2_Frequency_Offset, Tr3_Frequency_Offset;  // 70..72
+extern Integer MD_Scale_Angle_Tr1, MD_Scale_Angle_Tr2, MD_Scale_Angle_Tr3;  // 73..75
+extern Integer MD_Module_Scale_Tr1, MD_Module_Scale_Tr2, MD_Module_Scale_Tr3;  // 76..78
+extern Integer MD_Depth_From;       // 79
+extern Integer MD_Simul_Depth_To;   // 80
+extern Integer MD_Manual_Resol_mm;  // 81
+extern Integer MD_Quality;          // 82
+extern Integer Current_Channel;     // 83
+extern Integer Skip_Profiles;       // 84
+extern Integer MD_V_Fac;            // 85
+extern Integer MD_Liquid_Attenuation;  // 86
+extern Integer Simul_IQ_Gate;       // 87
+extern Integer Interog_Periode_ms;  // 88
+extern Integer MD_Nb_Skipped_Vectors;  // 89
+extern Integer Acqui_IQ_Nprf;       // 90
+extern Integer Acqui_IQ_Nb_Gates;   // 91
+extern Integer Acqui_IQ_First_Gate; // 92
+extern Integer Over_All_Gain_dB;    // 93
+extern std::array<Integer, 5> Cursor_On_Gate;  // 94..97 (1..4)
+extern Integer MD_Simul_V_From, MD_Simul_V_To;  // 98, 99
+extern Integer Xsrc, Ysrc, Zsrc;    // 100..102
+extern Integer MD_Attenuation_Max_dB;  // 103
+extern Integer Densite_Part;        // 104
+extern Integer MD_Simul_VField;     // 105
+extern Integer Simul_MD_Omega;      // 106
+extern Integer MD_Dec_Tr1, MD_Dec_Tr2, MD_Dec_Tr3;  // 107..109
+extern Integer Adapt_PRF_Step;      // 110
+extern Integer Ctrl_Flow_Rate;      // 111
+extern Integer Flow_Scale;          // 112
+extern Integer Aliasing_Ctrl_1;     // 113
+extern Integer Aliasing_Ctrl_2;     // 114
+extern Integer Sound_Speed_wall;    // 115
+extern Integer Length_Wall;         // 116
+extern Integer Sound_Speed_Couplant;  // 117
+extern Integer Length_Couplant;     // 118
+// 119 Div_Freq_Demod, 120 Div_Freq_AD, 121 KEL4000_Mod_Fct1, 122 KEL4000_Tgc_values
+extern Integer Histo_Nb_Classes;    // 123
+extern Integer Mpx5000_Mode_1;      // 125
+// 124 KEL5000_Mod_Fct1, 126 KEL5000_Tgc_Fct1, 127..130 KEL5000_Group_Mode
+extern Integer Nb_Gates_Desired;    // 131
+
+// Unpacked spectrum word.
+extern Integer Nb_Tir_FFT, Window_Gate_FFT, FFT_Scale_Pmax;
+
+// ---- derived acquisition values ----
+extern Double Freq_AD;
+extern Double Periode_AD_ns;
+extern Integer Tir_Periode_us;
+extern Integer Approx_TBP_us;
+extern Double Temps_Mort_Entre_Tir_us;
+extern Double Coupling_Time_us;
+extern Integer Indice_First_Gate_Min;
+extern Double Premier_Canal_mm, Premier_Canal_mm_Min;
+extern Integer Resolution_ns;
+extern Double Resolution_mm, Resolution_mm_Max;
+extern Integer Velocity_Prf;
+extern Integer Doppler_Frequency_Prf;
+extern Double Cos_AngKel;
+extern Integer Prf_Periode_us_Dealiazed;
+extern Integer Idep_Tgc, Ifin_Tgc, Nb_Tgc_Cells;
+extern Integer Tgc_Custom_Nb_Gates, Tgc_Custom_Cell_From, Tgc_Custom_Cell_To;
+extern Integer Prf_Depth_us, Prf_Velocity_us;
+extern Integer Indice_Last_Gate;
+extern Double Xstb_dds;
+extern Integer Freq_Emi_Incr;
+
+// Per-model limits (installed at start-up).
+extern Integer Prf_Periode_Max_us;
+extern Integer Skip_Gate_Min, Skip_Gate_Max, Skip_Gate_Inc;
+extern Integer Nb_Gates_max;
+
+// ---- value conversion factors ----
+extern Double Coded_Value_To_Velocity, Coded_Value_To_Frequency;
+extern Double Coded_Value_To_Velocity_Dealiazed, Coded_Value_To_Frequency_Dealiazed;
+extern Double Coded_Value_To_Frequency_For_Tr1, Coded_Value_To_Frequency_For_Tr2;
+extern Double Coded_Value_To_Frequency_For_Tr3;
+extern std::array<Integer, 4> Velocity_Record_Factor;  // 1..3
+
+// ---- gain (TGC) tables ----
+extern Integer Nb_Max_Bytes_Tgc;
+extern std::vector<std::uint8_t> Channels_Tgc;      // channel ch at (ch-1) x Nb_Max_Bytes_Tgc
+extern std::vector<std::uint8_t> Tgc_Values;        // cell c (1..Nb_Max_Bytes_Tgc) at byte c-1
+extern std::vector<std::uint8_t> Tgc_Values_Saved;
+extern std::vector<Double> Depths_Tgc, Depths_Tgc_Custom;
+extern Integer Tgc_Cell;
+
+// ---- parameter block buffers ----
+extern std::vector<Integer> Channels_Para_Fct;
+extern std::vector<Integer> Buffer_Last_Parameters_OK;  // one block
+extern std::vector<Integer> Settings_Channels_Para_Fct;
+extern std::vector<std::uint8_t> Settings_Channels_Tgc;
+extern std::vector<Integer> Para_Fct_Current_Setting_Saved;
+extern std::vector<std::uint8_t> Para_Tgc_Current_Setting_Saved;
+
+// ---- recording memory ----
+extern std::vector<TBlock_Info> Block_Info;  // 1..65536 (index 0 unused)
+extern std::uint8_t* Ptr_Mem_Pro_Base;
+extern std::uint8_t* Ptr_Mem_Pro;
+extern std::uint8_t* Ptr_Mem_Pro_Max;
+extern std::uint8_t* Ptr_Mem_Pro_Cursor1;
+extern std::uint8_t* Ptr_Mem_Pro_Cursor2;
+extern Integer No_Profile_In_Block_Cursor1, No_Profile_In_Block_Cursor2;
+extern Integer Nb_Profiles_Max;
+extern Integer No_Block, No_Profile, No_Profile_In_Block;
+extern Boolean Block_Buffer_Profile_Full;
+extern Integer Nbytes_By_Profile;
+extern Integer Last_Acquired_Block;
+extern Boolean Profiles_Completed;
+
+// ---- commands, modes and loop state ----
+extern Integer Execution_Code;
+extern std::array<String, 101> Measured_Data_Txt;               // 0..100
+extern std::array<Integer, 101> Measured_Data_Compatibility;    // 0..100
+extern Integer Measured_Data_Saved;
+extern Integer Pause;
+extern Boolean Inside_Run_Acquisition;
+extern Boolean Record_future;
+extern Boolean Cine_Mode;
+extern Integer Cine_Run_Mode;
+extern Integer Cine_Waiting_Time;
+extern TNy_Timer* Profile_Timer;
+extern TNy_Timer* USB_Timer;
+extern TNy_Timer* Waiting_Timer;
+extern Integer CompPro_Mode;
+
+// ---- time between profiles ----
+extern std::array<Integer, 9> TBP_Tab;  // 1..8
+extern Double TBP_Mean;
+extern std::uint32_t Previous_Time_Stamp;
+
+// ---- filters, de-aliasing, spectrum ----
+extern std::array<TMA_Filter, 21> MA_Filter;    // 1..20
+extern std::array<TMED_Filter, 21> MED_Filter;  // 1..20
+extern Integer Cnt_MA_flt, Cnt_MED_flt;
+extern std::array<Double, 513> FFT_Velocities;  // 1..512
+
+// ---- trigger ----
+extern String Trigger_Root_FileName;
+extern Integer Trigger_Record_Counter;
+
+// ---- multiplexer ----
+extern Integer Mpx_First_Channel;
+extern Integer Mpx_Nb_Used_Channels;
+extern Integer Mpx_Simultaneous_Total_Gates;
+extern Integer Current_Group;
+extern Integer Current_Channel_Saved;
+extern Integer Current_Channel_Before_VIZ_MD;
+
+// ---- display ----
+extern std::array<TOrva_Curves, 21> Orva_Curves;   // 1..20
+extern std::array<Integer, 17> First_Orva_Curve;   // 1..16
+extern std::array<Integer, 17> Nb_Curves_For_Channel;  // 1..16
+extern std::array<TOrva_Cursors, 5> Orva_Cursors;  // 1..4
+extern Integer Orva_Nb_Cursors;
+extern Boolean Show_Cursors;
+extern std::array<TKel_Plot*, 11> Profil_Plot;     // 1..10
+extern TKel_Plot* Kel_Previsu;
+extern TKel_Plot* CompPro_Plot;
+extern std::array<ColorRef, 21> Color_Channel;     // 1..20
+extern std::array<TLabel*, 17> Lbl_Chan_No;        // 1..16
+extern std::array<Double, 1001> Depths;            // 1..1000
+extern Integer Nb_Graphiques;
+extern ColorRef Profil_Plot_Color_Ground, Profil_Plot_Color_Axe, Profil_Plot_Color_Text;
+extern Integer Profile_Previsu_Unit;
+extern Integer Display_Info_Byte;
+
+// ---- statistics and flow ----
+extern Double Flow_Rate;
+extern Integer Flow_Rate_ml_min;
+extern Double Cst_Debit_1, Cst_Debit_2;
+extern Double Flow_Diameter;
+extern Boolean Show_Cursors_Stat;
+extern Integer Orva_Cursors_Stat_Cnt;
+extern Double Mean1_V, Ecart1_V, Max1_V, Min1_V;
+
+// ---- sound-speed measurement ----
+extern Integer Sound_Speed_Mode_Fct;
+extern Integer Computed_Sound_Speed;
+extern TNy_StatValue* Computed_Sound_Speed_Stat;
+extern Integer Sound_Speed_Nb_Phases_Incr;
+extern Double Sound_Speed_Depth_Echo_Max;
+
+// ---- multi-dimensional velocimetry (the rest belongs to that subsystem) ----
+extern std::array<Integer, 32> TR_Data;  // 0..31
+extern Integer MD_Indice_First_Gate_Tr1, MD_Indice_First_Gate_Tr2, MD_Indice_First_Gate_Tr3;
+extern Double MD_T_Vol_Min_ns, MD_T_Vol_Max_ns;
+extern std::array<Double, 1001> MD_Depths;  // 1..1000
+
+// ---- beam-field tool ----
+extern std::uint8_t* Ptr_Usf_Base;
+extern std::uint8_t* Ptr_Usf_Slice;
+extern String Usf_Directory;
+extern Integer Usf_Xorg, Usf_Yorg, Usf_Width, Usf_Step;
+
+// ---- files and configuration ----
+extern TOrva_Cfg Orva_Cfg;
+extern String Orva_Cfg_File_Name;
+extern String Orva_Dir;
+extern std::array<TPara_Setting, 11> Para_Setting_Saved;  // 1..10
+extern std::array<TPara_Cfg_Saved, 11> Para_Cfg_Saved;    // 1..10
+extern Integer Save_Kel_State_Counter;
+extern String File_Name;
+extern String Data_Read_Directory, Data_Write_Directory;
+extern Boolean Same_Read_Write_Dir;
+extern String Last_Used_FileName;
+extern Boolean GetFile_Preview;
+extern std::vector<std::uint8_t> ORva_File_Header;
+extern Integer Nb_Blocks_On_File, Nb_Channels_On_File;
+extern Integer Record_Format;
+extern TSelected_Setting Selected_Setting;
+
+// ---- window and panel state ----
+extern TFlg_Menu Flg_Menu;
+extern Integer Exit_Panel;
+extern std::array<TNy_Panel*, 21> Current_Open_Panel;  // 1..20
+extern Integer Current_Open_Panel_Indice;
+extern Boolean Mouse_Is_Forced_In_A_Panel;
+extern TNy_Panel* Panel_In_Which_Mouse_Is_Forced;
+extern Boolean Show_Info_In_Progress;
+extern Boolean Initialize_In_Progress;
+extern Boolean Main_Initialize;
+
+// ---- DSP emulation ----
+extern std::uint8_t* Adr_Sharc_Mem;
+extern Integer Sim_Ch;
+extern std::array<Integer, 17> Sharc_Simul_Flg;   // 1..16
+extern std::array<Integer, 17> Sharc_Simul_Fkel;  // 1..16
+extern std::uint8_t Simul_Byte_Info;
+
+}  // namespace Orva_Data
