@@ -1,0 +1,91 @@
+// Parameter: the per-channel parameter blocks, the derivation of every
+// acquisition parameter, the defaults, the ten user settings and the
+// saved-state stack.
+//
+// A block is 256 Integers; channel n (from 1) is at element (n - 1) x 256 of its
+// buffer. Every block accessor checks that the block lies inside its buffer and
+// refuses (does nothing, answers -1 or 0) when it does not.
+#pragma once
+
+#include <vector>
+
+#include "Orva_Data.h"
+
+namespace Parameter {
+
+// ---- block buffers ----
+
+// Number of channel blocks the in-memory tables hold: at least 10 (the two- and
+// three-receiver modes use channel 10 on every model), 16 on model 5000.
+int Nb_Channel_Blocks();
+// Sizes Channels_Para_Fct, Channels_Tgc, Tgc_Values, Tgc_Values_Saved,
+// Buffer_Last_Parameters_OK and the settings and saved-state tables for the
+// current model (contents kept where the size does not change, new parts 0).
+void Size_Channel_Tables();
+// A channel number read from a file, a setting or a saved state brought into
+// 1..Nb_Max_Channels (channel 10 is kept in the multi-dimensional modes).
+int Valid_Channel(int Channel_No);
+
+// Write_Para_Fct: fills the block of Channel_No from the current-channel
+// variables. Read_Para_Fct: loads the current-channel variables from the block.
+// 0 done, -1 the block does not lie inside the buffer (nothing changed).
+int Write_Para_Fct(Integer* Buf_Para, int High_Index, int Channel_No);
+int Read_Para_Fct(const Integer* Buf_Para, int High_Index, int Channel_No);
+int Write_Para_Fct(std::vector<Integer>& Buf_Para, int Channel_No);
+int Read_Para_Fct(const std::vector<Integer>& Buf_Para, int Channel_No);
+
+// One-slot accessors on Channels_Para_Fct (a reader answers 0 for a channel
+// without a block; a writer then does nothing).
+Integer Read_Para_No_Flt_ispPAC(int Channel_No);
+Integer Read_Para_Gain_ispPAC(int Channel_No);
+Integer Read_Para_Nb_Profiles_Max_In_Block(int Channel_No);
+Integer Read_Para_Trigger_Mode(int Channel_No);
+Integer Read_Para_Pre_Trigger_Nb_Profiles(int Channel_No);
+Integer Read_Para_Trigger_Wait_ms(int Channel_No);
+Integer Read_Para_Mpx_Mode(int Channel_No);
+Integer Read_Para_Mpx_Nb_sequences(int Channel_No);
+Integer Read_Para_Current_Channel(int Channel_No);
+Integer Read_Para_KEL5000_Mod_Fct1(int Channel_No);
+Integer Read_Para_Mpx5000_Mode_1(int Channel_No);
+Integer Read_Para_KEL5000_Group_Mode_1(int Channel_No);
+Integer Read_Para_KEL5000_Group_Mode_2(int Channel_No);
+Integer Read_Para_KEL5000_Group_Mode_3(int Channel_No);
+Integer Read_Para_KEL5000_Group_Mode_4(int Channel_No);
+void Write_Para_Nb_Profiles_Max_In_Block(int Channel_No);
+void Write_Para_Trigger_Mode(int Channel_No);
+void Write_Para_Pre_Trigger_Nb_Profiles(int Channel_No);
+void Write_Para_Trigger_Wait_ms(int Channel_No);
+void Write_Para_Mpx_Mode(int Channel_No);
+void Write_Para_Mpx_Nb_sequences(int Channel_No);
+void Write_Para_Current_Channel(int Channel_No);
+void Write_Para_KEL5000_Mod_Fct1(int Channel_No);
+void Write_Para_Mpx5000_Mode_1(int Channel_No);
+void Write_Para_Mpx5000_Group_Mode_1(int Channel_No);
+void Write_Para_Mpx5000_Group_Mode_2(int Channel_No);
+void Write_Para_Mpx5000_Group_Mode_3(int Channel_No);
+void Write_Para_Mpx5000_Group_Mode_4(int Channel_No);
+
+// Slot k of channel Channel_No in Channels_Para_Fct, 0 when there is no such block.
+Integer Read_Para_Slot(int Channel_No, int Slot);
+
+// ---- derivation ----
+void Compute_Para();
+void Compute_Freq_Emi(int Freq_Emi_In);
+ColorRef Compute_Best_PRF();
+void Check_Or_Fixe_Nb_Gates();
+int Check_Para_Change();
+
+// ---- defaults, settings, saved-state stack ----
+void Set_Default_Parameters_Fct();
+void Write_Current_Para_Fct_On_Setting(int No_Setting);
+void Read_Current_Para_Fct_From_Setting(int No_Setting);
+void Save_Current_Kel_State();
+void Recall_Saved_Kel_State();
+
+// Short-string fields of the setting record (length byte + Max_Len bytes):
+// stored as UTF-8 cut on a character boundary; read back as UTF-8 (Latin-1
+// where it is not valid UTF-8), the length byte bounded by Max_Len.
+void Store_Short_String(std::uint8_t* Field, std::size_t Max_Len, const String& S);
+String Load_Short_String(const std::uint8_t* Field, std::size_t Max_Len);
+
+}  // namespace Parameter
