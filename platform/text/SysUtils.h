@@ -23,14 +23,33 @@ inline Int64 Trunc(double v) { return static_cast<Int64>(std::trunc(v)); }
 
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
-// Delphi FloatToStrF: Precision significant digits (ffGeneral/ffExponent) or
-// Digits decimals (ffFixed/ffNumber). Uses DecimalSeparator().
+// Delphi FloatToStrF. Precision (1..18) is the number of significant digits in
+// every format; Digits is the number of decimals for ffFixed/ffNumber (0..18) and the
+// minimum number of exponent digits for ffGeneral/ffExponent (0..4).
+//   ffGeneral  shortest text, fixed while the integer part has at most Precision
+//              digits and the value is at least 0.00001, else "1.5E-6" style;
+//   ffExponent "-d.ddd...E+dd" with Precision digits in all;
+//   ffFixed    "-ddd.ddd" with Digits decimals; scientific (general style) when the
+//              integer part has more digits than Precision;
+//   ffNumber   ffFixed with thousands separators; ffCurrency is taken as ffNumber.
+// Rounding is to the nearest, halves away from zero, of the exact binary value. A
+// value that rounds to zero is written without a minus sign. NaN and infinities give
+// "NAN", "INF", "-INF". Uses DecimalSeparator() and ThousandSeparator().
 String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits);
-// Delphi FormatFloat with the format characters 0 # . , E+ E- ; and quoted text.
+// Delphi FormatFloat with the format characters 0 # . , E+ E- e+ e- ; and text in
+// single or double quotes. Up to three sections (positive; negative; zero); an empty
+// negative or zero section falls back to the first; an empty first section (or an
+// empty format) gives FloatToStr. A value that rounds to zero under its section's
+// format is written with the zero section (the first one when there is none).
 String FormatFloat(const String& Format, double Value);
+// FloatToStrF(Value, ffGeneral, 15, 0).
 String FloatToStr(double Value);
 String IntToStr(Int64 Value);
 String IntToHex(Int64 Value, int Digits);
+// The 32-bit forms give 8 hex digits for a negative Integer, as the system expects
+// of an Integer argument; the Int64 form gives 16.
+String IntToHex(int Value, int Digits);
+String IntToHex(Cardinal Value, int Digits);
 
 // Parsing accepts the locale's decimal separator and '.'; surrounding blanks are ignored.
 bool TryStrToFloat(const String& S, double& Value);
@@ -41,10 +60,17 @@ int StrToIntDef(const String& S, int Default);
 // The decimal separator in use (from the C/Qt locale; '.' by default).
 char DecimalSeparator();
 void SetDecimalSeparator(char c);
+// The thousands separator of ffNumber and of FormatFloat's ','. UTF-8: some locales
+// group with a (narrow) no-break space. By default from the locale; ',' when the
+// locale gives none, '.' when the decimal separator is ','.
+String ThousandSeparator();
+void SetThousandSeparator(const String& s);
 
 String UpperCase(const String& S);
 String LowerCase(const String& S);
-String Trim(const String& S);
+String Trim(const String& S);  // drops control characters and blanks at both ends
+String TrimLeft(const String& S);
+String TrimRight(const String& S);
 
 // Fixed byte fields of files and the USB device list.
 // Reading: byte by byte up to the first zero; valid UTF-8 is kept, anything else
@@ -52,3 +78,7 @@ String Trim(const String& S);
 String FixedFieldToString(const void* Field, std::size_t FieldLength);
 // Writing: UTF-8, zero padded, cut at FieldLength on a character boundary.
 void StringToFixedField(const String& S, void* Field, std::size_t FieldLength);
+// True when S is well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
+bool IsValidUtf8(const String& S);
+// Each byte taken as a Latin-1 character, converted to UTF-8.
+String Latin1ToUtf8(const String& S);
