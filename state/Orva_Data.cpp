@@ -325,6 +325,8 @@ String Orva_Dir{};
 std::array<TPara_Setting, 11> Para_Setting_Saved{};
 std::array<TPara_Cfg_Saved, 11> Para_Cfg_Saved{};
 Integer Save_Kel_State_Counter{};
+std::array<Integer, 11> Saved_State_Kel_Model{};
+std::array<Integer, 11> Saved_State_Nb_Max_Channels{};
 String File_Name{};
 String Data_Read_Directory{};
 String Data_Write_Directory{};

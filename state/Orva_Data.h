@@ -216,6 +216,7 @@ constexpr int Tmp_Profile_Data_Size = 30720;  // raw DSP result frame
 constexpr int Code_Buffer_Size = 458752;
 constexpr int Max_Blocks = 65536;
 constexpr int Max_Gates = 1000;
+constexpr int Max_Channel_Blocks = 16;       // saved-state entries hold this many blocks
 
 // ---- instrument identity and link ----
 extern Integer Kel_Model, Kel_Model_Connected, Kel_Model_Simul;
@@ -526,6 +527,9 @@ extern String Orva_Dir;
 extern std::array<TPara_Setting, 11> Para_Setting_Saved;  // 1..10
 extern std::array<TPara_Cfg_Saved, 11> Para_Cfg_Saved;    // 1..10
 extern Integer Save_Kel_State_Counter;
+// Model and channel count each saved-state entry was pushed with (1..10).
+extern std::array<Integer, 11> Saved_State_Kel_Model;
+extern std::array<Integer, 11> Saved_State_Nb_Max_Channels;
 extern String File_Name;
 extern String Data_Read_Directory, Data_Write_Directory;
 extern Boolean Same_Read_Write_Dir;

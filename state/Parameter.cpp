@@ -182,8 +182,9 @@ void Size_Channel_Tables() {
   Resize_Keep(Buffer_Last_Parameters_OK, static_cast<std::size_t>(Para_Block_Size));
   Resize_Keep(Settings_Channels_Para_Fct, Nb_Settings * Nb * Para_Block_Size);
   Resize_Keep(Settings_Channels_Tgc, Nb_Settings * Nb * Tgc);
-  Resize_Keep(Para_Fct_Current_Setting_Saved, Nb_Saved_States * Nb * Para_Block_Size);
-  Resize_Keep(Para_Tgc_Current_Setting_Saved, Nb_Saved_States * Nb * Tgc);
+  // Stack entries hold the largest model's tables, whatever model is in force.
+  Resize_Keep(Para_Fct_Current_Setting_Saved, Nb_Saved_States * std::size_t{Max_Channel_Blocks} * Para_Block_Size);
+  Resize_Keep(Para_Tgc_Current_Setting_Saved, Nb_Saved_States * std::size_t{Max_Channel_Blocks} * Tgc);
 }
 
 int Valid_Channel(int Channel_No) {

@@ -21,6 +21,7 @@ int Nb_Channel_Blocks();
 // Sizes Channels_Para_Fct, Channels_Tgc, Tgc_Values, Tgc_Values_Saved,
 // Buffer_Last_Parameters_OK and the settings and saved-state tables for the
 // current model (contents kept where the size does not change, new parts 0).
+// Saved-state entries always hold Max_Channel_Blocks blocks.
 void Size_Channel_Tables();
 // A channel number read from a file, a setting or a saved state brought into
 // 1..Nb_Max_Channels (channel 10 is kept in the multi-dimensional modes).

@@ -116,7 +116,9 @@ TEST(ParameterBlock, WritesOnlyItsOwnChannel) {
   std::vector<Integer> Buf(4 * 256, -5);
   ASSERT_EQ(0, Parameter::Write_Para_Fct(Buf, 3));
   for (int i = 0; i < 1024; ++i) {
-    if (i < 512 || i > 767) EXPECT_EQ(-5, Buf[i]) << i;
+    if (i < 512 || i > 767) {
+      EXPECT_EQ(-5, Buf[i]) << i;
+    }
   }
   for (int k : {11, 30, 43, 59, 132, 200, 255}) EXPECT_EQ(0, Buf[512 + k]) << k;
 }
