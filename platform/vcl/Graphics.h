@@ -138,14 +138,26 @@ class TFont : public TGraphicsObject {
   void Assign(const TFont& o);
   // The Qt font for this description (pixel size set, no hinting surprises).
   QFont ToQFont() const;
+  // Metrics of ToQFont(), in pixels: ascent + descent is the height of the text cell
+  // (internal leading included). Without a QGuiApplication (no font system) they are
+  // estimated from the height.
+  int Ascent() const;
+  int Descent() const;
+  int TextWidth(const String& Text) const;
+  // The face actually used (Windows faces mapped to DejaVu, unknown faces to DejaVu Sans).
+  QString FamilyUsed() const;
 
  private:
-  String FName;
+  struct Resolved;
+  const Resolved& Resolve() const;
+  void DescriptionChanged();  // drops the resolved Qt font, then notifies
+  String FName = "MS Sans Serif";
   int FHeight = -11;
   TColor FColor = clBlack;
   TFontStyles FStyle = 0;
   int FOrientation = 0;
   int FPixelsPerInch = 96;
+  mutable std::shared_ptr<const Resolved> FResolved;  // shared by copies; rebuilt after a change
 };
 
 class TBitmap;
@@ -167,38 +179,55 @@ class TCanvas {
   TPoint PenPos() const { return FPenPos; }
   void SetPenPos(TPoint p) { FPenPos = p; }
 
+  // Lines: pen width 1 is cosmetic (solid or styled, gaps of a styled pen in the brush
+  // colour unless bsClear); a wider pen is solid with round ends. Every pen mode applies.
   void MoveTo(int X, int Y);
-  void LineTo(int X, int Y);  // from PenPos, end point left out
+  void LineTo(int X, int Y);  // from PenPos, end point left out; a dash pattern runs on
+  // Segment after segment, each end point left out (drawn as the next start);
+  // neither uses nor moves PenPos.
   void Polyline(const TPoint* Points, int Count);
   void Polyline(const std::vector<TPoint>& Points) { Polyline(Points.data(), static_cast<int>(Points.size())); }
   void Polygon(const TPoint* Points, int Count);  // filled with the brush, outlined with the pen
+  void Polygon(const std::vector<TPoint>& Points) { Polygon(Points.data(), static_cast<int>(Points.size())); }
   void Rectangle(int X1, int Y1, int X2, int Y2);  // outline with pen, fill with brush; right/bottom excluded
   void Rectangle(const TRect& R) { Rectangle(R.Left, R.Top, R.Right, R.Bottom); }
   void FillRect(const TRect& R);    // brush only, right/bottom excluded
   void FrameRect(const TRect& R);   // 1-pixel frame in the brush colour
   void Ellipse(int X1, int Y1, int X2, int Y2);
-  // Text: top-left of the text cell at (X, Y); background filled with the brush unless bsClear.
+  // Text: top-left of the text cell at (X, Y) (baseline at Y + ascent); background
+  // filled with the brush unless bsClear. With Font()->Orientation() the cell turns
+  // counter-clockwise about (X, Y): at 900 the text reads upwards from Y, its cell to
+  // the right of X. Moves PenPos to the end of the text. The pen mode does not apply.
   void TextOut(int X, int Y, const String& Text);
   int TextWidth(const String& Text);
   int TextHeight(const String& Text);
   TPoint TextExtent(const String& Text);  // (width, height)
+  // Text clipped to R (background of R filled with the brush unless bsClear), cell top-left at (X, Y).
+  void TextRect(const TRect& R, int X, int Y, const String& Text);
   TColor Pixel(int X, int Y) const;       // clNone outside the image
   void SetPixel(int X, int Y, TColor C);
   // Copies a bitmap; with its Transparent flag, pixels of TransparentColor are skipped.
   void Draw(int X, int Y, TBitmap* Graphic);
-  void StretchDraw(const TRect& R, const QImage& Image);
+  void Draw(int X, int Y, const QImage& Image);  // opaque copy
+  void StretchDraw(const TRect& R, const QImage& Image);  // scaled into R (right/bottom excluded)
+  void StretchDraw(const TRect& R, TBitmap* Graphic);     // honours the bitmap's transparency
   void CopyRect(const TRect& Dest, TCanvas* Source, const TRect& Src);
+  TRect ClipRect() const;  // the whole target image
 
   // Called after each drawing operation (the owning control marks itself for blitting).
   std::function<void()> OnChange;
 
  private:
   friend struct CanvasAccess;
+  bool Ready();        // target usable (converted to 32 bits when it is not)
+  void Changed() { if (OnChange) OnChange(); }
+  void ClosedPath(const TPoint* Points, int Count);  // outline with the current pen
   QImage* FTarget;
   TPen FPen;
   TBrush FBrush;
   TFont FFont;
   TPoint FPenPos;
+  int FDashPos = 0;  // position in the pen's dash pattern, restarted by MoveTo
 };
 
 class TBitmap {
@@ -220,6 +249,9 @@ class TBitmap {
   bool LoadFromFile(const String& FileName);
   QImage& Image() { return FImage; }
   const QImage& Image() const { return FImage; }
+  // Takes a copy of Image in 32-bit RGB (transparent parts over white).
+  void SetImage(const QImage& Image);
+  void Assign(const TBitmap& Source);  // image and transparency settings
 
  private:
   QImage FImage;

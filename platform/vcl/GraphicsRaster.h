@@ -1,0 +1,114 @@
+// Line rasterisation with Windows GDI's pixel rule, straight into 32-bit scanlines.
+//
+// A segment from (x0, y0) to (x1, y1) covers max(|dx|, |dy|) pixels: the start point
+// and every step towards the end point, the end point itself left out. Along the major
+// axis every pixel is visited; the minor axis steps by Bresenham's error term. Exact
+// half-way ties are broken with a bias that depends on the direction (octants 3, 5, 6
+// and 8, counted clockwise from +x with y growing downwards), so that a segment and
+// the same segment drawn backwards cover the same interior pixels, as GDI does.
+//
+// Clipping keeps the unclipped pixel sequence: the first visible step is found from
+// the closed form of the error term, so a clipped segment costs only its visible part.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace GraphicsRaster {
+
+struct Surface {
+  std::uint32_t* Bits = nullptr;
+  std::ptrdiff_t Stride = 0;  // in pixels
+  int Width = 0, Height = 0;
+};
+
+// Products of coordinate differences reach 2^65 for segments spanning the int range.
+using Wide = __int128;
+
+// Ceiling of a / b for b > 0.
+inline Wide CeilDiv(Wide a, Wide b) {
+  Wide q = a / b;
+  return (a % b != 0 && a > 0) ? q + 1 : q;
+}
+
+// Draws one segment. Plot(std::uint32_t& pixel, std::int64_t step) is called for each
+// visible pixel with its step number along the segment (0 = start point), in order.
+// Returns the segment's length in steps (visible or not).
+template <class PlotFn>
+std::int64_t Line(const Surface& S, int x0, int y0, int x1, int y1, PlotFn&& Plot) {
+  const std::int64_t dx = std::int64_t(x1) - x0, dy = std::int64_t(y1) - y0;
+  const std::int64_t adx = std::llabs(dx), ady = std::llabs(dy);
+  if (adx == 0 && ady == 0) return 0;
+  // Octant, clockwise from +x (y down); ties go to the y-major octant.
+  int octant;
+  if (dy > 0) octant = dx > 0 ? (adx > ady ? 1 : 2) : (adx > ady ? 4 : 3);
+  else octant = dx < 0 ? (adx > ady ? 5 : 6) : (adx > ady ? 8 : 7);
+  const bool xMajor = octant == 1 || octant == 4 || octant == 5 || octant == 8;
+  const std::int64_t bias = (octant == 3 || octant == 5 || octant == 6 || octant == 8) ? 1 : 0;
+  const int xInc = dx > 0 ? 1 : -1, yInc = dy > 0 ? 1 : -1;
+
+  // Major axis A, minor axis B. Step k (0 <= k < A) is at major = M0 + MInc * k and
+  // minor = N0 + NInc * m(k), m(k) = ceil((2Bk - A + bias) / 2A); the error term before
+  // step k is 2B(k + 1) - A - 2A m(k), and the minor axis steps after k when err + bias > 0.
+  const std::int64_t A = xMajor ? adx : ady, B = xMajor ? ady : adx;
+  const std::int64_t M0 = xMajor ? x0 : y0, N0 = xMajor ? y0 : x0;
+  const int MInc = xMajor ? xInc : yInc, NInc = xMajor ? yInc : xInc;
+  const std::int64_t MSize = xMajor ? S.Width : S.Height, NSize = xMajor ? S.Height : S.Width;
+  if (MSize <= 0 || NSize <= 0) return A;
+  auto minorSteps = [&](std::int64_t k) {
+    return static_cast<std::int64_t>(CeilDiv(Wide(2) * B * k - A + bias, Wide(2) * A));
+  };
+
+  // Visible steps [kLo, kHi]: an interval, as both coordinates move monotonically.
+  // A segment whose end points lie inside the surface is visible whole.
+  std::int64_t kLo = 0, kHi = A - 1, m = 0;
+  const bool inside = x0 >= 0 && x1 >= 0 && y0 >= 0 && y1 >= 0 && x0 < S.Width &&
+                      x1 < S.Width && y0 < S.Height && y1 < S.Height;
+  if (!inside) {
+    // Major coordinate in [0, MSize).
+    kLo = std::max<std::int64_t>(MInc > 0 ? -M0 : M0 - (MSize - 1), 0);
+    kHi = std::min<std::int64_t>(MInc > 0 ? MSize - 1 - M0 : M0, A - 1);
+    if (kLo > kHi) return A;
+    // Minor coordinate in [0, NSize): m(k) within [mLo, mHi].
+    const std::int64_t mLo = NInc > 0 ? -N0 : N0 - (NSize - 1);
+    const std::int64_t mHi = NInc > 0 ? NSize - 1 - N0 : N0;
+    if (minorSteps(kLo) < mLo) {  // first k with m(k) >= mLo
+      std::int64_t lo = kLo, hi = kHi + 1;
+      while (lo < hi) {
+        std::int64_t mid = lo + (hi - lo) / 2;
+        if (minorSteps(mid) >= mLo) hi = mid; else lo = mid + 1;
+      }
+      kLo = lo;
+    }
+    if (kLo > kHi) return A;
+    if (minorSteps(kHi) > mHi) {  // last k with m(k) <= mHi
+      std::int64_t lo = kLo - 1, hi = kHi;
+      while (lo < hi) {
+        std::int64_t mid = hi - (hi - lo) / 2;
+        if (minorSteps(mid) <= mHi) lo = mid; else hi = mid - 1;
+      }
+      kHi = lo;
+    }
+    if (kLo > kHi) return A;
+    m = minorSteps(kLo);
+    if (m < mLo || m > mHi) return A;
+  }
+
+  std::int64_t err = static_cast<std::int64_t>(Wide(2) * B * (kLo + 1) - A - Wide(2) * A * m);
+  const std::int64_t add1 = 2 * B - 2 * A, add2 = 2 * B;
+  const std::int64_t major = M0 + MInc * kLo, minor = N0 + NInc * m;
+  const std::ptrdiff_t x = xMajor ? major : minor, y = xMajor ? minor : major;
+  const std::ptrdiff_t majorStep = xMajor ? xInc : yInc * S.Stride;
+  const std::ptrdiff_t minorStep = xMajor ? yInc * S.Stride : xInc;
+  std::ptrdiff_t off = y * S.Stride + x;
+  for (std::int64_t k = kLo; k <= kHi; ++k) {
+    Plot(S.Bits[off], k);
+    if (err + bias > 0) { off += minorStep; err += add1; } else { err += add2; }
+    off += majorStep;
+  }
+  return A;
+}
+
+}  // namespace GraphicsRaster
