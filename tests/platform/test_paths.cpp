@@ -1,0 +1,169 @@
+// File names: both separators, names resolved without case, beside-the-program
+// placement, dialog filters.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/win/Paths.h"
+
+namespace {
+
+class PathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/orva_paths_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    Root = tmpl;
+    for (const char* d : {"data", "Mixed", "Mixed/Sub", "prog", "user"}) ASSERT_TRUE(ForceDirectories(Root + "/" + d));
+    for (const char* f : {"data/run1.bdd", "x.bdd", "Mixed/Sub/file.TXT"}) Write(Root + "/" + f, "old");
+  }
+  void TearDown() override {
+    SetProgramDirectory("");
+    SetUserDataDirectory("");
+    std::system(("rm -rf '" + Root + "'").c_str());
+  }
+  static void Write(const String& Path, const String& Text) { std::ofstream(Path, std::ios::binary) << Text; }
+  static String Read(const String& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    return String((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  static std::set<String> List(const String& Dir) {
+    std::set<String> names;
+    if (DIR* d = opendir(Dir.c_str())) {
+      while (dirent* e = readdir(d))
+        if (String(e->d_name) != "." && String(e->d_name) != "..") names.insert(e->d_name);
+      closedir(d);
+    }
+    return names;
+  }
+  String Root;
+};
+
+TEST_F(PathsTest, ResolutionTable) {
+  const struct { const char* typed; const char* resolved; } cases[] = {
+      {"\\DATA\\Run1.BDD", "/data/run1.bdd"},       // the system's upper-cased directory
+      {"\\X.BDD", "/x.bdd"},                        // ".BDD" finds "x.bdd"
+      {"/mixed\\SUB/FILE.txt", "/Mixed/Sub/file.TXT"},
+      {"\\DATA\\New.BDD", "/data/New.BDD"},         // a new file keeps the typed case
+      {"\\NEWDIR\\Run1.BDD", "/NEWDIR/Run1.BDD"},   // below a missing level nothing is resolved
+      {"\\\\data\\\\run1.bdd", "/data/run1.bdd"},   // doubled separators
+      {"\\DATA\\", "/data/"},                       // a final separator stays
+      {"/data/run1.bdd", "/data/run1.bdd"},         // exact names come back as they are
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolvePath(Root + c.typed), Root + c.resolved) << c.typed;
+}
+
+TEST_F(PathsTest, FileOperationsResolveNames) {
+  EXPECT_TRUE(FileExists(Root + "\\DATA\\RUN1.bdd"));
+  EXPECT_FALSE(FileExists(Root + "\\DATA"));  // a directory is not a file
+  EXPECT_FALSE(FileExists(Root + "\\DATA\\run2.bdd"));
+  EXPECT_TRUE(DirectoryExists(Root + "\\Data\\"));
+  EXPECT_FALSE(DirectoryExists(Root + "\\X.BDD"));
+
+  // New levels are created with the typed case, existing ones are reused.
+  EXPECT_TRUE(ForceDirectories(Root + "\\DATA\\Year2024\\Day1"));
+  EXPECT_TRUE(DirectoryExists(Root + "/data/Year2024/Day1"));
+  EXPECT_EQ(List(Root).count("DATA"), 0u);
+
+  // A file written under a temporary name replaces the old one, case resolved.
+  Write(Root + "/data/run1.tmp", "new");
+  EXPECT_TRUE(RenameFile(Root + "\\DATA\\RUN1.TMP", Root + "\\DATA\\RUN1.BDD"));
+  EXPECT_EQ(Read(Root + "/data/run1.bdd"), "new");
+  EXPECT_EQ(List(Root + "/data"), (std::set<String>{"run1.bdd", "Year2024"}));
+  EXPECT_FALSE(RenameFile(Root + "\\DATA\\NONE.TMP", Root + "\\DATA\\RUN1.BDD"));
+
+  EXPECT_TRUE(DeleteFile(Root + "\\X.BDD"));
+  EXPECT_FALSE(FileExists(Root + "/x.bdd"));
+  EXPECT_FALSE(DeleteFile(Root + "\\X.BDD"));
+  EXPECT_FALSE(DeleteFile(Root + "\\DATA"));  // not a directory
+}
+
+TEST(Paths, NamePieces) {
+  EXPECT_EQ(ExtractFilePath("C:\\Orva\\Data\\run1.bdd"), "C:\\Orva\\Data\\");
+  EXPECT_EQ(ExtractFilePath("/home/u/run1.bdd"), "/home/u/");
+  EXPECT_EQ(ExtractFilePath("run1.bdd"), "");
+  EXPECT_EQ(ExtractFileDir("/a/b/c.txt"), "/a/b");
+  EXPECT_EQ(ExtractFileDir("/c.txt"), "/");
+  EXPECT_EQ(ExtractFileName("DATA\\Run1.BDD"), "Run1.BDD");
+  EXPECT_EQ(ExtractFileName("run1"), "run1");
+  EXPECT_EQ(ExtractFileExt("DATA\\Run1.BDD"), ".BDD");
+  EXPECT_EQ(ExtractFileExt("dir.x\\file"), "");  // a dot in a directory is no extension
+  EXPECT_EQ(ExtractFileExt("a.b.c"), ".c");
+  EXPECT_EQ(ChangeFileExt("DATA\\Run1.BDD", ".txt"), "DATA\\Run1.txt");
+  EXPECT_EQ(ChangeFileExt("dir.x/file", ".bdd"), "dir.x/file.bdd");
+  EXPECT_EQ(ChangeFileExt("a.bdd", ""), "a");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("/a"), "/a/");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("C:\\a\\"), "C:\\a\\");
+  EXPECT_EQ(ExcludeTrailingPathDelimiter("/a//"), "/a");
+  EXPECT_EQ(ExcludeTrailingPathDelimiter("/"), "/");
+  EXPECT_EQ(ToNativePath("C:\\\\Orva\\Data/"), "C:/Orva/Data/");
+}
+
+TEST(Paths, ProgramAndUserDataDirectories) {
+  const String prog = ProgramDirectory();
+  ASSERT_FALSE(prog.empty());
+  EXPECT_EQ(prog[0], '/');
+  EXPECT_TRUE(FileExists(prog + "/test_platform"));  // this test program
+
+  const char* oldXdg = std::getenv("XDG_DATA_HOME");
+  const String saved = oldXdg ? oldXdg : "";
+  setenv("XDG_DATA_HOME", "/xdg/share/", 1);
+  EXPECT_EQ(UserDataDirectory(), "/xdg/share/Orva");
+  setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
+  EXPECT_EQ(UserDataDirectory(), String(std::getenv("HOME")) + "/.local/share/Orva");
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(UserDataDirectory(), String(std::getenv("HOME")) + "/.local/share/Orva");
+  if (oldXdg) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+TEST_F(PathsTest, BesideTheProgram) {
+  SetProgramDirectory(Root + "/prog");
+  SetUserDataDirectory(Root + "/user");
+  // A writable program directory takes the files the program writes.
+  EXPECT_EQ(BesideProgramForWrite("Error_Log.txt"), Root + "/prog/Error_Log.txt");
+  // Reading looks in the user data directory first, then beside the program.
+  EXPECT_EQ(BesideProgramForRead("ORVACFG_7021.BIN"), Root + "/prog/ORVACFG_7021.BIN");
+  Write(Root + "/user/orvacfg_7021.bin", "cfg");
+  EXPECT_EQ(BesideProgramForRead("ORVACFG_7021.BIN"), Root + "/user/orvacfg_7021.bin");
+
+  // A program directory that cannot be written (here: one that is not there; an
+  // installed program's directory is read-only) sends the writes to the user data
+  // directory, created when missing.
+  SetProgramDirectory(Root + "/installed");
+  SetUserDataDirectory(Root + "/home/.local/share/Orva");
+  EXPECT_EQ(BesideProgramForWrite("Error_Log.txt"), Root + "/home/.local/share/Orva/Error_Log.txt");
+  EXPECT_TRUE(DirectoryExists(Root + "/home/.local/share/Orva"));
+  if (geteuid() != 0) {  // permissions do not bind the super-user
+    SetProgramDirectory(Root + "/prog");
+    chmod((Root + "/prog").c_str(), 0555);
+    EXPECT_EQ(BesideProgramForWrite("Error_Log.txt"), Root + "/home/.local/share/Orva/Error_Log.txt");
+    chmod((Root + "/prog").c_str(), 0755);
+  }
+}
+
+TEST(Paths, DialogFilters) {
+  const struct { const char* filter; std::vector<std::pair<String, String>> pairs; } cases[] = {
+      {"All files (*.*)|*.*", {{"All files (*.*)", "*.*"}}},
+      {"Data (*.BDD)|*.BDD|Text|*.txt;*.csv|", {{"Data (*.BDD)", "*.BDD"}, {"Text", "*.txt;*.csv"}}},
+      {"", {}},
+      {"Only a description", {}},
+  };
+  for (const auto& c : cases) {
+    const auto got = ParseFilter(c.filter);
+    ASSERT_EQ(got.size(), c.pairs.size()) << c.filter;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].Description, c.pairs[i].first);
+      EXPECT_EQ(got[i].Mask, c.pairs[i].second);
+    }
+  }
+}
+
+}  // namespace
