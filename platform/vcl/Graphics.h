@@ -77,6 +77,10 @@ using TFontStyles = unsigned;
 // Graphic objects notify their canvas (or owner) on every change.
 class TGraphicsObject {
  public:
+  TGraphicsObject() = default;
+  // A copy describes the same pen, brush or font but has no listener of its own.
+  TGraphicsObject(const TGraphicsObject&) {}
+  TGraphicsObject& operator=(const TGraphicsObject&) { return *this; }
   virtual ~TGraphicsObject() = default;
   std::function<void()> OnChange;
 

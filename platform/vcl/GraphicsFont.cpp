@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <mutex>
 
 #include "platform/vcl/Graphics.h"
@@ -118,6 +119,21 @@ QString TFont::FamilyUsed() const { return MapFamily(FName); }
 
 const TFont::Resolved& TFont::Resolve() const {
   if (FResolved) return *FResolved;
+  // Controls assign their fonts to the canvas at every paint: descriptions already
+  // resolved are shared from a small cache.
+  using Key = std::tuple<String, int, TFontStyles, bool>;
+  static std::mutex lock;
+  // Never destroyed: Qt fonts must not outlive the application's font system at exit.
+  static auto& cache = *new std::map<Key, std::shared_ptr<const Resolved>>;
+  const Key key(FName, FHeight, FStyle, qGuiApp != nullptr);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = cache.find(key);
+    if (it != cache.end()) {
+      FResolved = it->second;
+      return *FResolved;
+    }
+  }
   auto r = std::make_shared<Resolved>();
   QFont& f = r->Font;
   f.setFamily(FamilyUsed());
@@ -151,6 +167,9 @@ const TFont::Resolved& TFont::Resolve() const {
     r->Descent = r->Metrics->descent();
   }
   FResolved = r;
+  std::lock_guard<std::mutex> guard(lock);
+  if (cache.size() >= 256) cache.clear();
+  cache.emplace(key, r);
   return *r;
 }
 

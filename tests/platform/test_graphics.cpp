@@ -180,6 +180,23 @@ TEST(Canvas, ErasingAPolylineRestoresTheImage) {
   }
 }
 
+TEST(Canvas, WidePenXorTwiceRestores) {
+  QImage image = Blank(60, 40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) image.setPixel(x, y, qRgb(x * 4, y * 6, 77));
+  const QImage picture = image;
+  TCanvas c(&image);
+  c.Pen()->SetWidth(3);
+  c.Pen()->SetMode(pmXor);
+  c.Pen()->SetColor(clAqua);
+  const std::vector<TPoint> pts = {Point(2, 3), Point(50, 30), Point(10, 35), Point(58, 2)};
+  c.Polyline(pts);
+  EXPECT_NE(image, picture);
+  EXPECT_EQ(image.pixel(26, 16), picture.pixel(26, 16) ^ 0x0000FFFFu);  // aqua: green and blue
+  c.Polyline(pts);
+  EXPECT_EQ(image, picture);
+}
+
 TEST(Canvas, PenModes) {
   struct Case { TPenMode Mode; QRgb Expected; };
   const QRgb dst = qRgb(0x12, 0x34, 0x56);
@@ -422,6 +439,24 @@ TEST_F(CanvasText, TextOutPlacesTheCellTopLeft) {
     for (int xx = x; xx < x + w; ++xx) cell.insert({xx, yy});
   EXPECT_EQ(Inked(opaque), cell);
   EXPECT_EQ(opaque.pixel(x, y), qRgb(0, 0, 255));
+}
+
+TEST_F(CanvasText, TextRectClipsToItsRectangle) {
+  QImage image = Blank(100, 40);
+  TCanvas c(&image);
+  c.Font()->SetHeight(-20);
+  c.Brush()->SetColor(clBlue);
+  c.Font()->SetColor(clYellow);
+  const TRect r = Rect(10, 5, 40, 30);
+  c.TextRect(r, 15, 8, "WWWWWWWW");  // runs far past the right edge
+  bool text = false;
+  for (const auto& p : Inked(image)) {
+    ASSERT_TRUE(r.Contains(p.first, p.second)) << p.first << "," << p.second;
+    text = text || image.pixel(p.first, p.second) != qRgb(0, 0, 255);
+  }
+  EXPECT_TRUE(text);
+  EXPECT_EQ(image.pixel(10, 5), qRgb(0, 0, 255));
+  EXPECT_EQ(image.pixel(39, 29), qRgb(0, 0, 255));
 }
 
 TEST_F(CanvasText, RotatedTextReadsUpwards) {
