@@ -1,0 +1,37 @@
+// Compute: conversions between the instrument's raw values and physical units,
+// and the per-channel calibration factors.
+#pragma once
+
+#include <cstdint>
+
+#include "Orva_Data.h"
+
+namespace Compute {
+
+// Factors of channel Nch from its block in Channels_Para_Fct: sets Velocity_Offset,
+// Module_Scale, Prf_Periode_us_Dealiazed and the four Coded_Value_To_ factors.
+// 0 done; -1 refused (no block, or a frequency, period, sound speed, Doppler
+// angle or de-aliasing ratio that would divide by zero): nothing is changed.
+int Compute_Calibration_Factor(int Nch);
+// True when the block of channel Nch is one Compute_Calibration_Factor accepts.
+bool Calibration_Block_Valid(int Nch);
+
+// ((the 8-bit sum Value + V_Offset taken as signed) - V_Offset) x factor.
+double Byte_To_Velocity(std::uint8_t Value, int V_Offset, double CVTV);
+double Byte_To_Frequency(std::uint8_t Value, int V_Offset, double CVTF);
+
+// The stored sample at Ptr_Pro + Ofs of data-type Calib_Mode as a value (in
+// Float_Value) and its text. A type without a conversion leaves Float_Value as it
+// is and answers an empty text.
+String Calibre_Value(double& Float_Value, const std::uint8_t* Ptr_Pro, int Ofs, int Calib_Mode);
+
+// Depth in mm -> A/D sample of the first gate (Indice_First_Gate_Min when the
+// sound speed or the A/D clock is not above 0).
+int Depth_mm_To_Indice_First_Gate(double Dp);
+// Depth in mm of gate Ng at spacing Skip + 1 samples (0 without an A/D clock).
+double No_Gate_To_Depth_mm(int Ng, int Skip);
+// Gates that fit into an emission period; -1 when none.
+int Nb_Possible_Gates(int Tir_Per_us, int I_First, int Skip);
+int KEL5000_Nb_Possible_Gates();
+
+}  // namespace Compute
