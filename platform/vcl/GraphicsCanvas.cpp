@@ -113,6 +113,10 @@ void FrameSpan(const Surface& S, int x1, int y1, int x2, int y2, PixelOp Op) {
   if (x2 - x1 > 1) FillSpan(S, x2 - 1, y1 + 1, x2, y2 - 1, Op);
 }
 
+// Shape corners are held within +-2^27 (as GDI's own coordinate space), so that the
+// arithmetic on them cannot overflow.
+int Lim(int V) { return std::clamp(V, -(1 << 27), 1 << 27); }
+
 QColor QColorOf(TColor C) { return QColor::fromRgb(ColorToQRgb(C)); }
 
 QRect BoundsOf(const TPoint* P, int N, int Margin) {
@@ -313,6 +317,7 @@ void TCanvas::Polygon(const TPoint* Points, int Count) {
 
 void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
   if (!Ready()) return;
+  X1 = Lim(X1), Y1 = Lim(Y1), X2 = Lim(X2), Y2 = Lim(Y2);
   if (X1 > X2) std::swap(X1, X2);
   if (Y1 > Y2) std::swap(Y1, Y2);
   const Surface s = SurfaceOf(*FTarget);
@@ -356,6 +361,7 @@ void TCanvas::FrameRect(const TRect& R) {
 
 void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
   if (!Ready()) return;
+  X1 = Lim(X1), Y1 = Lim(Y1), X2 = Lim(X2), Y2 = Lim(Y2);
   if (X1 > X2) std::swap(X1, X2);
   if (Y1 > Y2) std::swap(Y1, Y2);
   const bool fill = FBrush.Style() == bsSolid, outline = FPen.Style() != psClear;
