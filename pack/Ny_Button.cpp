@@ -1,0 +1,198 @@
+#include "pack/Ny_Button.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "pack/Ny_Panel.h"
+
+namespace {
+String& Image_Folder_Override() {
+  static String Folder;
+  return Folder;
+}
+}  // namespace
+
+String Ny_Image_Folder() {
+  if (!Image_Folder_Override().empty()) return Image_Folder_Override();
+  return (QCoreApplication::applicationDirPath() + "/images").toStdString();
+}
+
+void Ny_Set_Image_Folder(const String& Folder) { Image_Folder_Override() = Folder; }
+
+bool Ny_Load_Picture(const String& Name, TBitmap& Bitmap) {
+  Bitmap.Image() = QImage();
+  if (Name.empty()) return false;
+  const QDir Dir(QString::fromStdString(Ny_Image_Folder()));
+  if (!Dir.exists()) return false;
+  const QString Base = QString::fromStdString(Name);
+  const QStringList Found =
+      Dir.entryList({Base + ".png", Base + ".bmp"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+  for (const QString& F : Found)
+    if (Bitmap.LoadFromFile(Dir.filePath(F).toStdString())) {
+      Bitmap.SetTransparent(true);
+      Bitmap.SetTransparentColor(clWhite);
+      return true;
+    }
+  return false;
+}
+
+TNy_Button::TNy_Button(TComponent* AOwner) : TCustomControl(AOwner) {
+  SetBounds(1, 1, 70, 25);
+  FCaption_Font.Assign(*Canvas()->Font());
+}
+
+TNy_Button::~TNy_Button() = default;
+
+void TNy_Button::SetWidth_Button(int V) { Ny_Store(this, FWidth_Button, V); }
+void TNy_Button::SetHeight_Button(int V) { Ny_Store(this, FHeight_Button, V); }
+void TNy_Button::SetColor_BorderTL(TColor V) { Ny_Store(this, FColor_BorderTL, V); }
+void TNy_Button::SetColor_BorderBR(TColor V) { Ny_Store(this, FColor_BorderBR, V); }
+void TNy_Button::SetColor_Ground(TColor V) { Ny_Store(this, FColor_Ground, V); }
+void TNy_Button::SetColor_Button_On(TColor V) { Ny_Store(this, FColor_Button_On, V); }
+void TNy_Button::SetColor_Button_Off(TColor V) { Ny_Store(this, FColor_Button_Off, V); }
+void TNy_Button::SetColor_MOver(TColor V) { Ny_Store(this, FColor_MOver, V); }
+void TNy_Button::SetRounded(bool V) { Ny_Store(this, FRounded, V); }
+void TNy_Button::SetNbPixRounded(int V) { Ny_Store(this, FNbPixRounded, V); }
+void TNy_Button::SetStatus(TBtn_State V) { Ny_Store(this, FStatus, V); }
+void TNy_Button::SetDisabled(bool V) { Ny_Store(this, FDisabled, V); }
+void TNy_Button::SetCaption(const String& V) { Ny_Store(this, FCaption, V); }
+void TNy_Button::SetCaption_Height(int V) { Ny_Store(this, FCaption_Height, V); }
+void TNy_Button::SetCaption_Color(TColor V) { Ny_Store(this, FCaption_Color, V); }
+void TNy_Button::SetCaption_Pos(TCaption_Pos V) { Ny_Store(this, FCaption_Pos, V); }
+void TNy_Button::SetCaption_Xofs(int V) { Ny_Store(this, FCaption_Xofs, V); }
+void TNy_Button::SetCaption_Yofs(int V) { Ny_Store(this, FCaption_Yofs, V); }
+void TNy_Button::SetImage_Name_On(const String& V) { Ny_Store(this, FImage_Name_On, V); }
+void TNy_Button::SetImage_Name_Off(const String& V) { Ny_Store(this, FImage_Name_Off, V); }
+void TNy_Button::SetImage_Size(int V) { Ny_Store(this, FImage_Size, V); }
+void TNy_Button::SetImage_Visible(bool V) { Ny_Store(this, FImage_Visible, V); }
+void TNy_Button::SetImage_Position(TImage_Position V) { Ny_Store(this, FImage_Position, V); }
+void TNy_Button::SetImage_Xofs(int V) { Ny_Store(this, FImage_Xofs, V); }
+void TNy_Button::SetImage_Yofs(int V) { Ny_Store(this, FImage_Yofs, V); }
+void TNy_Button::SetAllow_MC_Change(bool V) { Ny_Store(this, FAllow_MC_Change, V); }
+void TNy_Button::SetAllow_MO_Change(bool V) { Ny_Store(this, FAllow_MO_Change, V); }
+
+void TNy_Button::SetCaption_Font(const TFont& F) {
+  FCaption_Font.Assign(F);
+  Invalidate();
+}
+
+void TNy_Button::Change_State() {
+  if (OnChange_State) OnChange_State(this);
+}
+
+void TNy_Button::Layout_Button() {
+  TCanvas* C = Canvas();
+  C->Font()->Assign(FCaption_Font);
+  C->Font()->SetHeight(FCaption_Height);
+  C->Font()->SetColor(FCaption_Color);
+  const int M = FMarge, H = FCaption_Height, WB = FWidth_Button, HB = FHeight_Button;
+  int W = WB, Ht = HB;
+  Ixb = Iyb = 0;
+  X_Caption = Y_Caption = Lg_Caption = 0;
+  if (!FCaption.empty()) {
+    Lg_Caption = C->TextWidth(FCaption);
+    const int Y_Centred = (H + HB) / 2 + FCaption_Yofs;
+    const int X_Centred = (WB - Lg_Caption) / 2 + FCaption_Xofs;
+    switch (FCaption_Pos) {
+      case T_Left:
+        W = WB + M + Lg_Caption;
+        Ixb = Lg_Caption + M;
+        X_Caption = FCaption_Xofs;
+        Y_Caption = Y_Centred;
+        break;
+      case T_right:
+        W = WB + M + Lg_Caption;
+        X_Caption = WB + M + FCaption_Xofs;
+        Y_Caption = Y_Centred;
+        break;
+      case T_Top:
+        Ht = HB + M - H;
+        Iyb = M - H;
+        X_Caption = X_Centred;
+        Y_Caption = FCaption_Yofs;
+        break;
+      case T_Bottom:
+        Ht = HB + M - H;
+        X_Caption = X_Centred;
+        Y_Caption = HB + M + FCaption_Yofs;
+        break;
+      case T_Inside:
+        X_Caption = X_Centred;
+        Y_Caption = Y_Centred;
+        break;
+    }
+  }
+  if (W != Width() || Ht != Height()) SetBounds(Left(), Top(), W, Ht);
+}
+
+void TNy_Button::Paint() {
+  Layout_Button();
+  TCanvas* C = Canvas();
+  const int W = Width(), Ht = Height(), N = FNbPixRounded;
+  C->Pen()->SetMode(pmCopy);
+  C->Pen()->SetStyle(psSolid);
+  C->Brush()->SetColor(FColor_Ground);
+  C->FillRect(TRect(0, 0, W, Ht));
+
+  TColor Face = FStatus == Btn_Off ? FColor_Button_Off : FColor_Button_On;
+  if (FAllow_MO_Change && FMouse_Over_Btn) Face = FColor_MOver;
+  C->Brush()->SetColor(Face);
+  C->FillRect(TRect(Ixb, Iyb, Ixb + FWidth_Button, Iyb + FHeight_Button));
+  if (FRounded) Ny_Cut_Corner(C, Ixb, Iyb, N, FColor_Ground);
+
+  TColor TL = FColor_BorderTL, BR = FColor_BorderBR;
+  if (FStatus == Btn_On) std::swap(TL, BR);
+  Ny_Bevel(C, 0, 0, W, Ht, TL, BR, FRounded ? N : 0);
+
+  if (FImage_Visible) {
+    TBitmap Picture;
+    if (Ny_Load_Picture(FStatus == Btn_On ? FImage_Name_On : FImage_Name_Off, Picture)) {
+      const int X = (FImage_Position == On_Center ? (FWidth_Button - FImage_Size) / 2 + Ixb : Ixb + 4) + FImage_Xofs;
+      const int Y = (FHeight_Button - FImage_Size) / 2 + Iyb + FImage_Yofs;
+      C->Draw(X, Y, &Picture);
+    }
+  }
+
+  if (!FCaption.empty()) {
+    C->Brush()->SetColor(FCaption_Pos == T_Inside ? Face : FColor_Ground);
+    C->Font()->SetColor(FDisabled ? 0xBBBBBB : FCaption_Color);
+    C->TextOut(X_Caption, Y_Caption, FCaption);
+    C->Font()->SetColor(FCaption_Color);
+  }
+}
+
+void TNy_Button::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  // Only the press toggles; the second press of a double click does not.
+  if (Button != mbLeft || (Shift & ssDouble) || FDisabled) return;
+  FStatus = FStatus == Btn_Off ? Btn_On : Btn_Off;
+  Invalidate();
+  Change_State();
+}
+
+void TNy_Button::MouseMove(TShiftState Shift, int X, int Y) {
+  if (FDisabled) return;
+  if (!FMouse_Over_Btn) {
+    FMouse_Over_Btn = true;
+    if (OnMouseEnter) OnMouseEnter(this);
+    if (FAllow_MC_Change) SetCursor(crHandPoint);
+    Invalidate();
+  }
+  TCustomControl::MouseMove(Shift, X, Y);
+}
+
+void TNy_Button::MouseEnter() {
+  if (FDisabled) return;
+  TCustomControl::MouseEnter();  // fires OnMouseEnter
+  if (FAllow_MC_Change) SetCursor(crHandPoint);
+  FMouse_Over_Btn = true;
+  Invalidate();
+}
+
+void TNy_Button::MouseLeave() {
+  if (FDisabled) return;
+  TCustomControl::MouseLeave();  // fires OnMouseLeave
+  FMouse_Over_Btn = false;
+  SetCursor(crDefault);
+  Invalidate();
+}

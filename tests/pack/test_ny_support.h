@@ -1,0 +1,41 @@
+// Shared set-up of the owner-drawn control tests: one QApplication for the program
+// (offscreen unless a platform is chosen), the fake pointer, and small helpers.
+#pragma once
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+#include <cstdlib>
+
+#include "platform/vcl/Controls.h"
+
+inline void Ny_Test_App() {
+  if (QApplication::instance()) return;
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int Argc = 1;
+  static char Arg0[] = "test_pack";
+  static char* Argv[] = {Arg0, nullptr};
+  static QApplication* App = new QApplication(Argc, Argv);
+  (void)App;
+  UseFakePointer(true);
+}
+
+// Shows a top-level host: controls paint only while they are on the (offscreen) screen.
+inline void Ny_Show(TControl& Host) {
+  if (Host.Widget()) Host.Widget()->show();
+}
+
+// Pixel of a control's retained image as a TColor ($00BBGGRR).
+inline TColor Ny_Pixel(TCustomControl& C, int X, int Y) { return C.Canvas()->Pixel(X, Y); }
+
+// Counts the invalidations a control asks for.
+template <class T>
+class TCounted : public T {
+ public:
+  using T::T;
+  void Invalidate() override {
+    ++Invalidations;
+    T::Invalidate();
+  }
+  int Invalidations = 0;
+};
