@@ -1,0 +1,60 @@
+// Sharc_Simul: software emulation of the model 5000 Doppler DSP program, used in
+// simulation mode (no instrument connected).
+//
+// Every profile synthesises the echoes of its emissions (a sine and cosine of the
+// simulated Doppler frequency per gate, plus uniform noise), processes them as the
+// DSP does (first-order wall filter, lag-one autocorrelation, phase, amplitude,
+// gate spectrum) in an emulated processor memory addressed through index
+// registers with circular bounds, and leaves one profile in Tmp_Profile_Data in
+// the raw result frame of the model being simulated.
+//
+// Echo settings per channel (Sharc_Simul_Flg, Sharc_Simul_Fkel):
+//   Flg  bits 0..7  signal-to-noise ratio in dB + 20
+//        bits 8..15 amplitude in units of 32 A/D codes
+//        bit 16     wall filter on
+//        bit 18     Doppler frequency varies as a triangle
+//        bits 20..23 profile shape (1 parabolic over the middle half of the gates)
+//   Fkel bits 0..15 Doppler frequency in Hz, bits 16..31 triangle period in ms
+#pragma once
+
+#include <cstdint>
+
+#include "state/Orva_Data.h"
+
+namespace Orva_Data {
+// emulation state; move into Orva_Data.h when it is consolidated
+// Profiles left before the simulated multiplexer asks for the next channel
+// (set by the multiplexer step, counted down by Create_Simul_Profil).
+extern Integer Simul_Mpx_Cnt_Pro;
+}  // namespace Orva_Data
+
+namespace Sharc_Simul {
+
+// Reconfiguration in simulation mode: reserves and lays out the emulated memory
+// (sized from the gate count, the channel set and the dual-PRF setting), sets
+// the registers, the tables and the per-channel processing constants.
+void Sharc_Ini_Simulation();
+
+// One profile into Tmp_Profile_Data (data, time stamp, status byte in the frame
+// layout of Kel_Model); Nb_Available_Profiles := 1, or 0 when the frame would not
+// fit into Tmp_Profile_Data (logged once per initialisation). Initialises the
+// emulation first when the set-up no longer matches the memory layout.
+void Create_Simul_Profil();
+
+// Releases the emulated memory (shut-down); Adr_Sharc_Mem := nil.
+void Sharc_Release_Simulation();
+
+// Bytes written into Tmp_Profile_Data by the last Create_Simul_Profil.
+int Last_Frame_Length();
+
+// Source of the profile time stamps, in microseconds since the acquisition
+// started (the engine points it at Profile_Timer). Without one, the emulation
+// counts from its last initialisation on the monotonic clock.
+using TElapsed_us = std::uint32_t (*)();
+void Set_Time_Source(TElapsed_us Source);
+
+// Restarts the noise generator with a given seed (the initialisation always
+// restarts it with the same seed, so a run is reproducible).
+void Set_Noise_Seed(std::uint64_t Seed);
+
+}  // namespace Sharc_Simul

@@ -1,0 +1,174 @@
+// DSP emulation: lengths and layouts of the raw result frame per measured-data
+// code, model, dual PRF, group and IQ acquisition.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "instrument/Sharc_Simul.h"
+#include "sharc_simul_fixture.h"
+
+namespace {
+
+using namespace Orva_Data;
+
+// Frame = section data (G bytes per section; spectrum Nb_Tir_FFT, gain cells
+// Nb_Tgc_Cells on model 5000 only) + tail: models 4000 and 5000 u32 stamp and
+// status (5 bytes); models 3000 and 3010 a pad byte when the data count is odd,
+// the stamp, an unused byte and the status (6 bytes).
+struct Length_Case {
+  int Model, Md, Gates;
+  bool Dual;
+  int Length;
+};
+
+TEST_F(Sharc_Simul_Test, FrameLengthsPerCodeAndModel) {
+  const Length_Case Cases[] = {
+      {5000, 0, 20, false, 25},   {5000, 0, 20, true, 45},    {5000, 1, 20, false, 25},
+      {5000, 1, 20, true, 45},    {5000, 2, 20, true, 45},    {5000, 30, 20, false, 45},
+      {5000, 30, 20, true, 85},   {5000, 31, 20, false, 45},  {5000, 31, 20, true, 85},
+      {5000, 32, 20, false, 89},  {5000, 33, 20, false, 25},  {5000, 36, 20, false, 25},
+      {5000, 34, 20, false, 35},  {5000, 35, 20, false, 35},  {5000, 38, 20, false, 25},
+      {5000, 39, 20, false, 25},  {5000, 40, 20, false, 45},  {5000, 40, 20, true, 85},
+      {5000, 41, 20, false, 45},  {5000, 60, 20, false, 65},  {5000, 61, 20, true, 125},
+      {5000, 63, 20, true, 125},  {5000, 7, 20, false, 5},    {4000, 0, 20, false, 25},
+      {4000, 34, 20, false, 25},  {4000, 30, 20, false, 45},  {3000, 0, 20, false, 26},
+      {3000, 0, 21, false, 28},   {3010, 30, 21, false, 48},  {3010, 1, 21, true, 48},
+      {5000, 62, 1000, false, 3005},
+  };
+  for (const auto& c : Cases) {
+    Kel_Model = c.Model;
+    Measured_Data = c.Md;
+    Nb_Gates = c.Gates;
+    Aliasing_Ctrl_1 = c.Dual ? 1 : 0;
+    Run();
+    EXPECT_EQ(Sharc_Simul::Last_Frame_Length(), c.Length)
+        << "model " << c.Model << " code " << c.Md << " gates " << c.Gates << " dual " << c.Dual;
+    EXPECT_EQ(Nb_Available_Profiles, 1);
+  }
+}
+
+// Model 3000 with an odd data count: data, pad, stamp, then the status byte
+// twice (the profile reading takes it after the unused byte, the IQ reading
+// right after the stamp).
+TEST_F(Sharc_Simul_Test, Model3000TailHasPadAndStatus) {
+  Kel_Model = 3000;
+  Nb_Gates = 21;
+  Simul_Byte_Info = 8;
+  Run();
+  EXPECT_EQ(Tmp_Profile_Data[21], 0);
+  EXPECT_EQ(Stamp_At(22), 1234u);
+  EXPECT_EQ(Tmp_Profile_Data[26], 8);
+  EXPECT_EQ(Tmp_Profile_Data[27], 8);
+}
+
+// Group mode on model 5000 (mode 1): the sections of each channel of the group
+// in channel order, one stamp and status for the group. Velocity bytes as
+// derived for one channel (250 Hz 64, 100 Hz 26, 0 Hz 0, 533 Hz $88); echo
+// 512 shr 5 = 16, or 1024 shr 5 = 32 for amplitude byte 32.
+TEST_F(Sharc_Simul_Test, GroupFramesHoldChannelAfterChannel) {
+  KEL5000_Mod_Fct1 = 1;
+  const int Hz[] = {250, 100, 0, 533};
+  const std::uint8_t Vel[] = {64, 26, 0, 0x88};
+  for (int k = 0; k < 4; ++k) Set_Echo(k + 1, Hz[k], 100, k == 1 ? 32 : 16);
+
+  KEL5000_Group_Mode[1] = 1;  // two channels, velocity and echo
+  Measured_Data = 30;
+  Run();
+  ASSERT_EQ(Sharc_Simul::Last_Frame_Length(), 4 * G + 5);
+  const std::uint8_t Expect2[] = {64, 16, 26, 32};
+  for (int s = 0; s < 4; ++s)
+    for (int g = 0; g < G; ++g) ASSERT_EQ(Tmp_Profile_Data[s * G + g], Expect2[s]) << "section " << s << " gate " << g;
+  EXPECT_EQ(Stamp_At(4 * G), 1234u);
+
+  for (int Word : {2, 3}) {  // three channels (four slots per gate), four channels
+    const int C = Word + 1;
+    KEL5000_Group_Mode[1] = Word;
+    Measured_Data = 0;
+    Run();
+    ASSERT_EQ(Sharc_Simul::Last_Frame_Length(), C * G + 5);
+    for (int k = 0; k < C; ++k)
+      for (int g = 0; g < G; ++g) ASSERT_EQ(Tmp_Profile_Data[k * G + g], Vel[k]) << C << " channels, channel " << k + 1;
+  }
+
+  KEL5000_Group_Mode[1] = 1;  // dual PRF: velocity and reference per channel
+  Aliasing_Ctrl_1 = 1;
+  Run();
+  EXPECT_EQ(Sharc_Simul::Last_Frame_Length(), 4 * G + 5);
+}
+
+// Raw IQ (code 29). Model 5000: per channel and emission the IQ bytes of the
+// gate window, no stamp and no status; with KEL5000_Dbg_1 bit 31 one gate along
+// the emissions. Model 4000: data, stamp, status (first emission only with
+// KEL4000_Mod_Fct1 bit 27). Model 3000: data, stamp, status twice.
+TEST_F(Sharc_Simul_Test, IqFramesPerModel) {
+  Measured_Data = 29;
+  struct Case {
+    int Model, Group_Word, Dbg, Mod4000, Length;
+  };
+  const Case Cases[] = {{5000, -1, 0, 0, 8 * 10 * 4},         {5000, 1, 0, 0, 2 * 8 * 10 * 4},
+                        {5000, -1, int(0x80000000u), 0, 8 * 4}, {5000, 2, int(0x80000000u), 0, 3 * 8 * 4},
+                        {4000, -1, 0, 0, 8 * 10 * 4 + 5},      {4000, -1, 0, 1 << 27, 10 * 4 + 5},
+                        {3000, -1, 0, 0, 8 * 10 * 4 + 6}};
+  for (const auto& c : Cases) {
+    Kel_Model = c.Model;
+    KEL5000_Mod_Fct1 = c.Group_Word >= 0 ? 1 : 0;
+    KEL5000_Group_Mode[1] = std::max(c.Group_Word, 0);
+    KEL5000_Dbg_1 = c.Dbg;
+    KEL4000_Mod_Fct1 = c.Mod4000;
+    Run();
+    EXPECT_EQ(Sharc_Simul::Last_Frame_Length(), c.Length) << c.Model << " " << c.Group_Word << " " << c.Dbg;
+  }
+  // First emission (t = 0), no noise: every pair is (512 sin 0, 512 cos 0).
+  for (int p = 0; p < 10; ++p) {
+    EXPECT_EQ(S16_At(4 * p), 0);
+    EXPECT_EQ(S16_At(4 * p + 2), 512);
+  }
+  EXPECT_EQ(Stamp_At(320), 1234u);
+}
+
+// Gate spectrum (code 32, 64 emissions, no window, FFT_Scale_Pmax 10). At 0 Hz
+// every sample is 0 + 512 i: bin 0 holds (64 x 512)^2 = 2^30, so p = 2^30 x
+// 2^-26 = 16, p / 64^2 = 2^-8, 10 log10 = -24.08, (-24.08 + 50) x 255 / 60 =
+// 110.15 -> 110. The other bins hold (next to) nothing: the floor 0, not the
+// low bits of a large negative value.
+TEST_F(Sharc_Simul_Test, GateSpectrumOfASteadyEchoLandsInBinZero) {
+  Measured_Data = 32;
+  Nprf = 64;
+  Set_Echo(1, 0);
+  Run();
+  ASSERT_EQ(Sharc_Simul::Last_Frame_Length(), G + 64 + 5);
+  EXPECT_EQ(Tmp_Profile_Data[G], 110);
+  for (int n = 1; n < 64; ++n) EXPECT_EQ(Tmp_Profile_Data[G + n], 0) << n;
+}
+
+// A frame that does not fit into the result buffer gives no profile.
+TEST_F(Sharc_Simul_Test, OversizedFrameGivesNoProfile) {
+  Measured_Data = 29;
+  Acqui_IQ_Nprf = 1000;
+  Acqui_IQ_Nb_Gates = 10;  // 40000 bytes
+  Run();
+  EXPECT_EQ(Nb_Available_Profiles, 0);
+  EXPECT_EQ(Sharc_Simul::Last_Frame_Length(), 0);
+}
+
+// Zero periods, emission counts and gates never divide by zero or crash.
+TEST_F(Sharc_Simul_Test, DegenerateSetUpsStillGiveAProfile) {
+  Prf_Periode_us = Prf_Periode_us_Dealiazed = 0;
+  Nprf = Nstb = 0;
+  Sharc_Simul_Fkel[1] = 533;  // triangle period 0
+  Sharc_Simul_Flg[1] |= 1 << 18;
+  Set_Slot(1, 14, 0);
+  Set_Slot(1, 15, 0);
+  for (int Md : {0, 32, 30}) {
+    Measured_Data = Md;
+    Run();
+    EXPECT_EQ(Nb_Available_Profiles, 1) << Md;
+  }
+  Nb_Gates = 0;
+  Measured_Data = 0;
+  Run();
+  EXPECT_EQ(Sharc_Simul::Last_Frame_Length(), 5);
+}
+
+}  // namespace
