@@ -1,0 +1,578 @@
+// Standard controls over Qt widgets.
+#include "platform/vcl/StdCtrls.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+QString Q(const String& S) { return QString::fromUtf8(S.data(), static_cast<int>(S.size())); }
+String S(const QString& Q) { return Q.toUtf8().toStdString(); }
+
+bool SameText(const String& A, const String& B) { return QString::compare(Q(A), Q(B), Qt::CaseInsensitive) == 0; }
+
+std::vector<String> SplitLines(const String& T) {
+  std::vector<String> L;
+  std::size_t Start = 0;
+  while (Start < T.size()) {
+    std::size_t End = T.find('\n', Start);
+    if (End == String::npos) End = T.size();
+    String Line = T.substr(Start, End - Start);
+    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    L.push_back(Line);
+    Start = End + 1;
+  }
+  return L;
+}
+
+String JoinLines(const std::vector<String>& L) {
+  String T;
+  for (std::size_t i = 0; i < L.size(); ++i) {
+    if (i) T += '\n';
+    T += L[i];
+  }
+  return T;
+}
+
+// Combo box widget reporting when its list opens and closes.
+class ComboWidget : public QComboBox {
+ public:
+  TComboBox* Owner = nullptr;
+  void showPopup() override {
+    if (Owner) Owner->DropDown();
+    QComboBox::showPopup();
+  }
+  void hidePopup() override {
+    QComboBox::hidePopup();
+    if (Owner) Owner->CloseUp();
+  }
+};
+
+// Image widget: paints its owner's picture.
+class ImageWidget : public QWidget {
+ public:
+  TImage* Owner = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!Owner || Owner->Shown().isNull()) return;
+    const TRect R = Owner->DestRect();
+    QPainter P(this);
+    P.drawImage(QRect(R.Left, R.Top, R.Width(), R.Height()), Owner->Shown());
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- TStringList
+
+void TStringList::Check(int i, int Limit) const {
+  if (i < 0 || i >= Limit) throw std::out_of_range("list index " + std::to_string(i) + " out of bounds");
+}
+String TStringList::Strings(int i) const {
+  Check(i, Count());
+  return FItems[static_cast<std::size_t>(i)];
+}
+void TStringList::SetStrings(int i, const String& S) {
+  Check(i, Count());
+  FItems[static_cast<std::size_t>(i)] = S;
+  Changed();
+}
+int TStringList::Add(const String& S) {
+  FItems.push_back(S);
+  Changed();
+  return Count() - 1;
+}
+void TStringList::Insert(int i, const String& S) {
+  Check(i, Count() + 1);
+  FItems.insert(FItems.begin() + i, S);
+  Changed();
+}
+void TStringList::Delete(int i) {
+  Check(i, Count());
+  FItems.erase(FItems.begin() + i);
+  Changed();
+}
+void TStringList::Clear() {
+  FItems.clear();
+  Changed();
+}
+int TStringList::IndexOf(const String& S) const {
+  for (int i = 0; i < Count(); ++i)
+    if (SameText(FItems[static_cast<std::size_t>(i)], S)) return i;
+  return -1;
+}
+void TStringList::AddStrings(const TStringList& O) {
+  std::vector<String> L = FItems;
+  L.insert(L.end(), O.FItems.begin(), O.FItems.end());
+  SetList(std::move(L));
+}
+String TStringList::Text() const {
+  String T;
+  for (const String& L : FItems) T += L + "\n";
+  return T;
+}
+void TStringList::SetText(const String& T) { SetList(SplitLines(T)); }
+void TStringList::SetList(std::vector<String> L) {
+  FItems = std::move(L);
+  Changed();
+}
+void TStringList::EndUpdate() {
+  if (FUpdating > 0 && --FUpdating == 0 && FPending) Changed();
+}
+void TStringList::Changed() {
+  if (FUpdating) {
+    FPending = true;
+    return;
+  }
+  FPending = false;
+  if (OnChange) OnChange();
+}
+
+// ---------------------------------------------------------------- look
+
+void StdCtrlsDetail::ApplyColors(QWidget* W, TColor Background, TColor Text, bool PaintBackground) {
+  if (!W) return;
+  QPalette P = W->palette();
+  const QColor B = QColor::fromRgb(ColorToQRgb(Background));
+  const QColor T = QColor::fromRgb(ColorToQRgb(Text));
+  for (QPalette::ColorRole R : {QPalette::Window, QPalette::Base, QPalette::Button}) P.setColor(R, B);
+  for (QPalette::ColorRole R : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) P.setColor(R, T);
+  W->setPalette(P);
+  W->setAutoFillBackground(PaintBackground);
+}
+
+TStdControl::TStdControl(TComponent* AOwner) : TWinControl(AOwner) {}
+
+void TStdControl::SetColor(TColor C) {
+  TWinControl::SetColor(C);
+  ApplyLook();
+}
+void TStdControl::FontChanged() {
+  TWinControl::FontChanged();
+  ApplyLook();
+}
+void TStdControl::ApplyLook() {
+  if (!Widget()) return;
+  Widget()->setFont(Font()->ToQFont());
+  StdCtrlsDetail::ApplyColors(Widget(), Color(), Font()->Color(), !FTransparentLook);
+}
+
+// ---------------------------------------------------------------- TLabel
+
+TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
+  auto* L = new QLabel;
+  L->setTextFormat(Qt::PlainText);
+  L->setContentsMargins(0, 0, 0, 0);
+  L->setMargin(0);
+  L->setIndent(0);
+  SetWidget(L);
+  FontChanged();
+  ApplyText();
+}
+QLabel* TLabel::Label() const { return static_cast<QLabel*>(Widget()); }
+
+void TLabel::SetCaption(const String& C) {
+  FCaption = C;
+  if (Label()) Label()->setText(Q(C));
+  AdjustSize();
+}
+void TLabel::SetAlignment(TAlignment A) {
+  FAlignment = A;
+  ApplyText();
+}
+void TLabel::SetLayout(TTextLayout L) {
+  FLayout = L;
+  ApplyText();
+}
+void TLabel::SetAutoSize(bool A) {
+  FAutoSize = A;
+  AdjustSize();
+}
+void TLabel::SetWordWrap(bool W) {
+  FWordWrap = W;
+  if (Label()) Label()->setWordWrap(W);
+  AdjustSize();
+}
+void TLabel::SetTransparent(bool T) {
+  FTransparent = T;
+  FontChanged();
+}
+void TLabel::SetParentColor(bool P) {
+  FParentColor = P;
+  FontChanged();
+}
+void TLabel::SetColor(TColor C) {
+  TControl::SetColor(C);
+  FParentColor = false;
+  FontChanged();
+}
+void TLabel::FontChanged() {
+  TControl::FontChanged();
+  if (!Label()) return;
+  Label()->setFont(Font()->ToQFont());
+  StdCtrlsDetail::ApplyColors(Label(), Color(), Font()->Color(), !FTransparent && !FParentColor);
+  AdjustSize();
+}
+void TLabel::ApplyText() {
+  if (!Label()) return;
+  Qt::Alignment H = FAlignment == taRightJustify ? Qt::AlignRight : FAlignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+  Qt::Alignment V = FLayout == tlBottom ? Qt::AlignBottom : FLayout == tlCenter ? Qt::AlignVCenter : Qt::AlignTop;
+  Label()->setAlignment(H | V);
+  Label()->setText(Q(FCaption));
+}
+// Auto-size: the label takes the size of its text; a right-justified label keeps its right edge.
+void TLabel::AdjustSize() {
+  if (!FAutoSize || !Label() || FWordWrap) return;
+  const QFontMetrics M(Label()->font());
+  const QRect B = M.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, Q(FCaption));
+  const int W = FCaption.empty() ? 0 : B.width();
+  const int H = std::max(B.height(), M.height());
+  const int L = FAlignment == taRightJustify ? Left() + Width() - W : Left();
+  if (W != Width() || H != Height() || L != Left()) SetBounds(L, Top(), W, H);
+}
+
+// ---------------------------------------------------------------- TEdit
+
+TEdit::TEdit(TComponent* AOwner) : TStdControl(AOwner) {
+  auto* E = new QLineEdit;
+  E->setMaxLength(32767);
+  SetWidget(E);
+  QObject::connect(E, &QLineEdit::textEdited, E, [this](const QString&) {
+    if (OnChange) OnChange(this);
+  });
+  ApplyLook();
+}
+QLineEdit* TEdit::Edit() const { return static_cast<QLineEdit*>(Widget()); }
+
+String TEdit::Text() const { return Edit() ? S(Edit()->text()) : String(); }
+void TEdit::SetText(const String& T) {
+  if (!Edit()) return;
+  const QSignalBlocker B(Edit());
+  Edit()->setText(Q(T));
+}
+void TEdit::SetMaxLength(int M) {
+  FMaxLength = M < 0 ? 0 : M;
+  if (Edit()) Edit()->setMaxLength(FMaxLength == 0 ? 32767 : FMaxLength);
+}
+bool TEdit::ReadOnly() const { return Edit() && Edit()->isReadOnly(); }
+void TEdit::SetReadOnly(bool R) {
+  if (Edit()) Edit()->setReadOnly(R);
+}
+void TEdit::SetBorderStyle(TBorderStyle B) {
+  FBorderStyle = B == bsNone ? bsNone : bsSingle;
+  if (Edit()) Edit()->setFrame(FBorderStyle != bsNone);
+}
+void TEdit::SetPasswordChar(char C) {
+  FPasswordChar = C;
+  if (Edit()) Edit()->setEchoMode(C ? QLineEdit::Password : QLineEdit::Normal);
+}
+void TEdit::SelectAll() {
+  if (Edit()) Edit()->selectAll();
+}
+int TEdit::SelStart() const {
+  if (!Edit()) return 0;
+  return Edit()->hasSelectedText() ? Edit()->selectionStart() : Edit()->cursorPosition();
+}
+void TEdit::SetSelStart(int St) {
+  if (Edit()) Edit()->setCursorPosition(St);
+}
+int TEdit::SelLength() const { return Edit() ? Edit()->selectedText().size() : 0; }
+void TEdit::SetSelLength(int L) {
+  if (Edit()) Edit()->setSelection(SelStart(), L);
+}
+String TEdit::SelText() const { return Edit() ? S(Edit()->selectedText()) : String(); }
+
+// ---------------------------------------------------------------- TMemo
+
+TMemo::TMemo(TComponent* AOwner) : TStdControl(AOwner) {
+  auto* M = new QPlainTextEdit;
+  SetWidget(M);
+  FLines.OnChange = [this] { LinesChanged(); };
+  QObject::connect(M, &QPlainTextEdit::textChanged, M, [this] { OperatorEdited(); });
+  SetScrollBars(ssNone);
+  ApplyLook();
+}
+QPlainTextEdit* TMemo::Memo() const { return static_cast<QPlainTextEdit*>(Widget()); }
+
+void TMemo::LinesChanged() {
+  if (FSyncing || !Memo()) return;
+  const QSignalBlocker B(Memo());
+  Memo()->setPlainText(Q(JoinLines(FLines.List())));
+}
+// Signals are blocked while code writes: whatever arrives here is the operator's.
+void TMemo::OperatorEdited() {
+  FSyncing = true;
+  FLines.SetText(S(Memo()->toPlainText()));
+  FSyncing = false;
+  if (OnChange) OnChange(this);
+}
+String TMemo::Text() const { return Memo() ? S(Memo()->toPlainText()) : String(); }
+void TMemo::SetText(const String& T) {
+  FLines.SetText(T);
+  // Keep a final line break the caller wrote (the list itself drops it).
+  if (Memo() && Text() != T) {
+    const QSignalBlocker B(Memo());
+    Memo()->setPlainText(Q(T));
+  }
+}
+bool TMemo::ReadOnly() const { return Memo() && Memo()->isReadOnly(); }
+void TMemo::SetReadOnly(bool R) {
+  if (Memo()) Memo()->setReadOnly(R);
+}
+void TMemo::SetWordWrap(bool W) {
+  FWordWrap = W;
+  if (Memo()) Memo()->setLineWrapMode(W ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+void TMemo::SetScrollBars(TScrollStyle St) {
+  FScrollBars = St;
+  if (!Memo()) return;
+  const bool H = St == ssHorizontal || St == ssBoth, V = St == ssVertical || St == ssBoth;
+  Memo()->setHorizontalScrollBarPolicy(H ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  Memo()->setVerticalScrollBarPolicy(V ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+// ---------------------------------------------------------------- TComboBox
+
+TComboBox::TComboBox(TComponent* AOwner) : TStdControl(AOwner) {
+  auto* C = new ComboWidget;
+  C->Owner = this;
+  C->setInsertPolicy(QComboBox::NoInsert);
+  SetWidget(C);
+  FItems.OnChange = [this] { ItemsChanged(); };
+  QObject::connect(C, &QComboBox::activated, C, [this](int) { Change(); });
+  SetStyle(csDropDown);
+  SetDropDownCount(8);
+  ApplyLook();
+}
+TComboBox::~TComboBox() {
+  if (auto* C = dynamic_cast<ComboWidget*>(Widget())) C->Owner = nullptr;
+}
+QComboBox* TComboBox::Combo() const { return static_cast<QComboBox*>(Widget()); }
+
+void TComboBox::ItemsChanged() {
+  if (!Combo()) return;
+  const QSignalBlocker B(Combo());
+  const int Old = Combo()->currentIndex();
+  const QString OldText = Combo()->currentText();
+  Combo()->clear();
+  for (const String& It : FItems.List()) Combo()->addItem(Q(It));
+  Combo()->setCurrentIndex(Old < FItems.Count() ? Old : -1);
+  if (Combo()->isEditable() && Combo()->currentIndex() < 0 && FItems.Count() > 0) Combo()->setEditText(OldText);
+}
+int TComboBox::ItemIndex() const { return Combo() ? Combo()->currentIndex() : -1; }
+void TComboBox::SetItemIndex(int I) {
+  if (!Combo() || I < -1 || I >= FItems.Count()) return;
+  const QSignalBlocker B(Combo());
+  Combo()->setCurrentIndex(I);
+}
+String TComboBox::Text() const {
+  if (!Combo()) return {};
+  if (Combo()->isEditable()) return S(Combo()->currentText());
+  return ItemIndex() >= 0 ? FItems.Strings(ItemIndex()) : String();
+}
+void TComboBox::SetText(const String& T) {
+  if (!Combo()) return;
+  const QSignalBlocker B(Combo());
+  if (Combo()->isEditable()) {
+    Combo()->setEditText(Q(T));
+    return;
+  }
+  int I = -1;
+  for (int i = 0; i < FItems.Count() && I < 0; ++i)
+    if (FItems.Strings(i) == T) I = i;
+  if (I < 0) I = FItems.IndexOf(T);
+  Combo()->setCurrentIndex(I);
+}
+void TComboBox::SetStyle(TComboBoxStyle St) {
+  FStyle = St;
+  if (!Combo()) return;
+  const QSignalBlocker B(Combo());
+  const bool Editable = St != csDropDownList;
+  if (Combo()->isEditable() == Editable) return;
+  Combo()->setEditable(Editable);
+  if (Editable && Combo()->lineEdit()) {
+    Combo()->setInsertPolicy(QComboBox::NoInsert);
+    QObject::connect(Combo()->lineEdit(), &QLineEdit::textEdited, Combo(), [this](const QString&) { Change(); });
+  }
+}
+void TComboBox::SetDropDownCount(int N) {
+  FDropDownCount = std::max(1, N);
+  if (Combo()) Combo()->setMaxVisibleItems(FDropDownCount);
+}
+void TComboBox::SetDroppedDown(bool D) {
+  if (!Combo() || D == FDropped) return;
+  if (D)
+    Combo()->showPopup();
+  else
+    Combo()->hidePopup();
+}
+void TComboBox::Change() {
+  if (OnChange) OnChange(this);
+}
+void TComboBox::DropDown() {
+  FDropped = true;
+  if (OnDropDown) OnDropDown(this);
+}
+void TComboBox::CloseUp() {
+  if (!FDropped) return;
+  FDropped = false;
+  if (OnCloseUp) OnCloseUp(this);
+}
+
+// ---------------------------------------------------------------- TListBox
+
+TListBox::TListBox(TComponent* AOwner) : TStdControl(AOwner) {
+  auto* L = new QListWidget;
+  L->setSelectionMode(QAbstractItemView::SingleSelection);
+  L->setUniformItemSizes(true);
+  SetWidget(L);
+  FItems.OnChange = [this] { RowsChanged(); };
+  // Code writes are blocked, so a change of row is the operator's (mouse or keys).
+  QObject::connect(L, &QListWidget::currentRowChanged, L, [this](int) { OperatorSelected(); });
+  ApplyLook();
+}
+QListWidget* TListBox::List() const { return static_cast<QListWidget*>(Widget()); }
+
+void TListBox::RowsChanged() {
+  if (!List()) return;
+  const QSignalBlocker B(List());
+  const int Old = List()->currentRow();
+  List()->clear();
+  for (const String& It : FItems.List()) List()->addItem(Q(It));
+  List()->setCurrentRow(Old < FItems.Count() ? Old : -1);
+}
+void TListBox::OperatorSelected() { Click(); }
+int TListBox::ItemIndex() const { return List() ? List()->currentRow() : -1; }
+void TListBox::SetItemIndex(int I) {
+  if (!List() || I < -1 || I >= List()->count()) return;
+  const QSignalBlocker B(List());
+  if (I < 0) {
+    List()->setCurrentRow(-1);
+    List()->clearSelection();
+  } else {
+    List()->setCurrentRow(I);
+  }
+}
+int TListBox::TopIndex() const {
+  if (!List() || List()->count() == 0) return 0;
+  const QModelIndex M = List()->indexAt(QPoint(1, 1));
+  return M.isValid() ? M.row() : 0;
+}
+int TListBox::ItemHeight() const {
+  if (!List()) return 0;
+  const int H = List()->count() > 0 ? List()->sizeHintForRow(0) : -1;
+  return H > 0 ? H : QFontMetrics(List()->font()).height();
+}
+TRect TListBox::ItemRect(int I) const {
+  if (!List() || I < 0 || I >= List()->count()) return TRect();
+  const QRect R = List()->visualItemRect(List()->item(I)).translated(List()->viewport()->geometry().topLeft());
+  return TRect(R.left(), R.top(), R.left() + R.width(), R.top() + R.height());
+}
+int TListBox::ItemAtPos(TPoint P) const {
+  if (!List()) return -1;
+  const QPoint V = QPoint(P.X, P.Y) - List()->viewport()->geometry().topLeft();
+  const QModelIndex M = List()->indexAt(V);
+  return M.isValid() ? M.row() : -1;
+}
+
+// ---------------------------------------------------------------- pictures
+
+QImage LoadPictureFile(const String& FileName) {
+  QFile F(Q(FileName));
+  if (!F.open(QIODevice::ReadOnly)) return {};
+  const QByteArray Head = F.read(3);
+  F.close();
+  if (Head.size() >= 2 && static_cast<unsigned char>(Head[0]) == 0xFF && static_cast<unsigned char>(Head[1]) == 0xD8)
+    return DecodeJpegFile(FileName);
+  QImage I;
+  if (!I.load(Q(FileName))) return {};
+  return I;
+}
+
+bool TPicture::LoadFromFile(const String& FileName) {
+  SetImage(LoadPictureFile(FileName));
+  return !FImage.isNull();
+}
+void TPicture::SetImage(const QImage& I) {
+  FImage = I;
+  if (OnChange) OnChange();
+}
+
+// ---------------------------------------------------------------- TImage
+
+TImage::TImage(TComponent* AOwner) : TControl(AOwner) {
+  auto* W = new ImageWidget;
+  W->Owner = this;
+  SetWidget(W);
+  FPicture.OnChange = [this] { PictureChanged(); };
+}
+TImage::~TImage() {
+  if (auto* W = dynamic_cast<ImageWidget*>(Widget())) W->Owner = nullptr;
+}
+void TImage::SetStretch(bool St) {
+  FStretch = St;
+  PictureChanged();
+}
+void TImage::SetCenter(bool C) {
+  FCenter = C;
+  PictureChanged();
+}
+void TImage::SetProportional(bool P) {
+  FProportional = P;
+  PictureChanged();
+}
+void TImage::SetTransparent(bool T) {
+  FTransparent = T;
+  PictureChanged();
+}
+void TImage::SetAutoSize(bool A) {
+  FAutoSize = A;
+  PictureChanged();
+}
+void TImage::PictureChanged() {
+  const QImage& I = FPicture.Image();
+  FShown = I;
+  if (FTransparent && !I.isNull() && !I.hasAlphaChannel()) {
+    FShown = I.convertToFormat(QImage::Format_ARGB32);
+    const QRgb Key = FShown.pixel(0, FShown.height() - 1) | 0xFF000000u;
+    for (int y = 0; y < FShown.height(); ++y) {
+      auto* Row = reinterpret_cast<QRgb*>(FShown.scanLine(y));
+      for (int x = 0; x < FShown.width(); ++x)
+        if ((Row[x] | 0xFF000000u) == Key) Row[x] = 0;
+    }
+  }
+  if (FAutoSize && !I.isNull()) SetBounds(Left(), Top(), I.width(), I.height());
+  Invalidate();
+}
+TRect TImage::DestRect() const {
+  const int PW = FPicture.Width(), PH = FPicture.Height();
+  int W = PW, H = PH;
+  if (FStretch) {
+    W = Width();
+    H = Height();
+    if (FProportional && PW > 0 && PH > 0) {
+      // The largest size of the picture's aspect that fits.
+      if (static_cast<Int64>(Width()) * PH <= static_cast<Int64>(Height()) * PW) {
+        W = Width();
+        H = static_cast<int>(static_cast<Int64>(PH) * Width() / PW);
+      } else {
+        H = Height();
+        W = static_cast<int>(static_cast<Int64>(PW) * Height() / PH);
+      }
+    }
+  }
+  const int X = FCenter ? (Width() - W) / 2 : 0;
+  const int Y = FCenter ? (Height() - H) / 2 : 0;
+  return TRect(X, Y, X + W, Y + H);
+}

@@ -1,0 +1,245 @@
+// Standard controls: code writes fire no change event, operator input does; string
+// lists check their indices; pictures; the colour dialog.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdlib>
+
+#include "platform/test_stdctrls_app.h"
+
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/StdCtrls.h"
+
+namespace {
+
+// The operator presses a key in a widget.
+void Press(QWidget* W, int Key, const QString& Text = QString()) {
+  QKeyEvent Down(QEvent::KeyPress, Key, Qt::NoModifier, Text);
+  QApplication::sendEvent(W, &Down);
+  QKeyEvent Up(QEvent::KeyRelease, Key, Qt::NoModifier, Text);
+  QApplication::sendEvent(W, &Up);
+}
+
+class StdCtrls : public ::testing::Test {
+ protected:
+  void SetUp() override { StdTestApp(); }
+  int Changes = 0;
+  TNotifyEvent Count = [this](TObject*) { ++Changes; };
+};
+
+}  // namespace
+
+TEST(StringList, AddTextAndCheckedIndex) {
+  TStringList L;
+  EXPECT_EQ(L.Add("Low"), 0);
+  L.Add("Medium");
+  L.Add("High");
+  EXPECT_EQ(L.Count(), 3);
+  EXPECT_EQ(L.Strings(1), "Medium");
+  EXPECT_EQ(L.IndexOf("HIGH"), 2);
+  EXPECT_EQ(L.IndexOf("none"), -1);
+  EXPECT_EQ(L.Text(), "Low\nMedium\nHigh\n");
+  EXPECT_THROW(L.Strings(3), std::out_of_range);
+  EXPECT_THROW(L.Strings(-1), std::out_of_range);
+  EXPECT_THROW(L.Delete(3), std::out_of_range);
+  L.SetText("a\r\nb\n\nc\n");
+  EXPECT_EQ(L.List(), (std::vector<String>{"a", "b", "", "c"}));
+  L.Clear();
+  EXPECT_EQ(L.Count(), 0);
+}
+
+TEST_F(StdCtrls, EditFiresOnChangeOnlyOnOperatorInput) {
+  TEdit E;
+  E.OnChange = Count;
+  Word Down = 0;
+  char Typed = 0;
+  E.OnKeyDown = [&](TObject*, Word& Key, TShiftState) { Down = Key; };
+  E.OnKeyPress = [&](TObject*, char& Key) { Typed = Key; };
+  E.SetText("12");
+  EXPECT_EQ(Changes, 0);
+  Press(E.Widget(), Qt::Key_5, "5");
+  EXPECT_EQ(E.Text(), "125");
+  EXPECT_EQ(Changes, 1);
+  EXPECT_EQ(Down, Word('5'));  // digits are their ASCII codes as virtual keys
+  EXPECT_EQ(Typed, '5');
+  // Over the limit the operator's key is refused and nothing changes.
+  E.SetMaxLength(3);
+  Press(E.Widget(), Qt::Key_7, "7");
+  EXPECT_EQ(E.Text(), "125");
+  EXPECT_EQ(Changes, 1);
+  E.SetMaxLength(0);
+  E.SetReadOnly(true);
+  Press(E.Widget(), Qt::Key_7, "7");
+  EXPECT_EQ(E.Text(), "125");
+  E.SelectAll();
+  EXPECT_EQ(E.SelText(), "125");
+}
+
+TEST_F(StdCtrls, ComboBoxCodeWritesAreSilentOperatorChoiceIsNot) {
+  TComboBox C;
+  C.SetStyle(csDropDownList);
+  C.OnChange = Count;
+  C.Items()->Add("Low");
+  C.Items()->Add("Medium");
+  C.Items()->Add("High");
+  C.SetItemIndex(1);
+  EXPECT_EQ(C.Text(), "Medium");
+  C.SetText("high");  // a drop-down list selects the item of that text
+  EXPECT_EQ(C.ItemIndex(), 2);
+  C.SetItemIndex(0);
+  C.SetItemIndex(7);  // out of range: ignored
+  EXPECT_EQ(C.ItemIndex(), 0);
+  EXPECT_EQ(Changes, 0);
+  Press(C.Widget(), Qt::Key_Down);
+  EXPECT_EQ(C.ItemIndex(), 1);
+  EXPECT_EQ(Changes, 1);
+  C.Items()->Clear();
+  EXPECT_EQ(C.ItemIndex(), -1);
+  EXPECT_EQ(C.Text(), "");
+  EXPECT_EQ(Changes, 1);
+}
+
+TEST_F(StdCtrls, ComboBoxDropDownAndCloseUp) {
+  TComboBox C;
+  C.Items()->SetList({"1", "2"});
+  int Down = 0, Up = 0;
+  C.OnDropDown = [&](TObject*) { ++Down; };
+  C.OnCloseUp = [&](TObject*) { ++Up; };
+  C.SetDroppedDown(true);
+  EXPECT_TRUE(C.DroppedDown());
+  C.SetDroppedDown(false);
+  EXPECT_FALSE(C.DroppedDown());
+  EXPECT_EQ(Down, 1);
+  EXPECT_EQ(Up, 1);
+}
+
+TEST_F(StdCtrls, ListBoxClickAndRows) {
+  TListBox L;
+  L.SetBounds(0, 0, 120, 200);
+  L.OnClick = Count;
+  L.Items()->SetList({"one", "two", "three"});
+  L.SetItemIndex(0);
+  EXPECT_EQ(Changes, 0);
+  Press(L.Widget(), Qt::Key_Down);
+  EXPECT_EQ(L.ItemIndex(), 1);
+  EXPECT_EQ(Changes, 1);
+  // Rows are stacked: each starts where the one above ends, one item height tall.
+  const TRect R0 = L.ItemRect(0), R1 = L.ItemRect(1);
+  EXPECT_EQ(R1.Top, R0.Bottom);
+  EXPECT_EQ(R1.Height(), L.ItemHeight());
+  EXPECT_GT(R0.Width(), 0);
+  EXPECT_EQ(L.ItemAtPos(TPoint(R1.Left + 2, R1.Top + 1)), 1);
+  EXPECT_EQ(L.ItemRect(3), TRect());
+}
+
+TEST_F(StdCtrls, MemoLines) {
+  TMemo M;
+  M.OnChange = Count;
+  M.Lines()->Add("first");
+  M.Lines()->Add("second");
+  EXPECT_EQ(M.Text(), "first\nsecond");
+  EXPECT_EQ(M.Lines()->Count(), 2);
+  EXPECT_EQ(Changes, 0);
+  M.Lines()->Clear();
+  Press(M.Widget(), Qt::Key_A, "a");
+  EXPECT_EQ(Changes, 1);
+  EXPECT_EQ(M.Lines()->Count(), 1);
+  EXPECT_EQ(M.Lines()->Strings(0), "a");
+}
+
+TEST_F(StdCtrls, LabelCaptionAndAutoSize) {
+  TLabel L;
+  L.SetAutoSize(false);
+  L.SetBounds(5, 6, 70, 20);
+  L.SetCaption("Drive");
+  EXPECT_EQ(L.Width(), 70);
+  L.SetAutoSize(true);
+  EXPECT_GT(L.Width(), 0);
+  EXPECT_LT(L.Width(), 70);
+  EXPECT_EQ(L.Caption(), "Drive");
+  EXPECT_TRUE(L.ParentColor());
+  L.SetColor(clBlue);
+  EXPECT_FALSE(L.ParentColor());
+}
+
+TEST_F(StdCtrls, ImagePictureFromFiles) {
+  QTemporaryDir Dir;
+  // 4 x 3 picture: red, with a white bottom-left pixel that transparency removes.
+  QImage Src(4, 3, QImage::Format_RGB32);
+  Src.fill(qRgb(255, 0, 0));
+  Src.setPixel(0, 2, qRgb(255, 255, 255));
+  Src.setPixel(3, 0, qRgb(255, 255, 255));
+  for (const char* Ext : {"bmp", "png"}) {
+    const QString Path = Dir.filePath(QString("pic.") + Ext);
+    ASSERT_TRUE(Src.save(Path));
+    TImage I;
+    ASSERT_TRUE(I.Picture()->LoadFromFile(Path.toStdString())) << Ext;
+    EXPECT_EQ(I.Picture()->Width(), 4);
+    EXPECT_EQ(I.Picture()->Height(), 3);
+    I.SetTransparent(true);
+    EXPECT_EQ(qAlpha(I.Shown().pixel(0, 2)), 0);
+    EXPECT_EQ(qAlpha(I.Shown().pixel(3, 0)), 0);
+    EXPECT_EQ(qAlpha(I.Shown().pixel(1, 1)), 255);
+  }
+  const QString Jpeg = Dir.filePath("pic.jpg");
+  QImage Grey(8, 8, QImage::Format_RGB32);
+  Grey.fill(qRgb(128, 128, 128));
+  if (Grey.save(Jpeg, "JPG")) {
+    TPicture P;
+    ASSERT_TRUE(P.LoadFromFile(Jpeg.toStdString()));
+    EXPECT_EQ(P.Width(), 8);
+  }
+  TPicture Missing;
+  EXPECT_FALSE(Missing.LoadFromFile(Dir.filePath("none.bmp").toStdString()));
+  EXPECT_TRUE(Missing.Empty());
+}
+
+TEST_F(StdCtrls, ImagePlacement) {
+  // Picture 40 x 20 in a control 100 x 100.
+  struct Case {
+    bool Stretch, Center, Proportional;
+    TRect Expected;
+  } Cases[] = {
+      {false, false, false, TRect(0, 0, 40, 20)},
+      {false, true, false, TRect(30, 40, 70, 60)},      // (100-40)/2, (100-20)/2
+      {true, false, false, TRect(0, 0, 100, 100)},
+      {true, false, true, TRect(0, 0, 100, 50)},        // width bound: 100 x 100*20/40
+      {true, true, true, TRect(0, 25, 100, 75)},
+  };
+  TImage I;
+  I.SetBounds(0, 0, 100, 100);
+  I.Picture()->SetImage(QImage(40, 20, QImage::Format_RGB32));
+  for (const Case& C : Cases) {
+    I.SetStretch(C.Stretch);
+    I.SetCenter(C.Center);
+    I.SetProportional(C.Proportional);
+    EXPECT_EQ(I.DestRect(), C.Expected) << C.Stretch << C.Center << C.Proportional;
+  }
+  I.SetAutoSize(true);
+  EXPECT_EQ(I.Width(), 40);
+  EXPECT_EQ(I.Height(), 20);
+}
+
+TEST_F(StdCtrls, ColorDialogOkAndCancel) {
+  TColorDialog D;
+  D.SetColor(clRed);
+  auto Answer = [](bool Ok) {
+    QTimer::singleShot(0, [Ok] {
+      auto* Dlg = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(Dlg, nullptr);
+      EXPECT_EQ(Dlg->currentColor(), QColor(255, 0, 0));  // clRed = $000000FF
+      Dlg->setCurrentColor(QColor(255, 255, 0));
+      Ok ? Dlg->accept() : Dlg->reject();
+    });
+  };
+  Answer(false);
+  EXPECT_FALSE(D.Execute());
+  EXPECT_EQ(D.Color(), clRed);
+  Answer(true);
+  EXPECT_TRUE(D.Execute());
+  EXPECT_EQ(D.Color(), TColor(0x0000FFFF));  // yellow RGB(255, 255, 0) is $0000FFFF
+}

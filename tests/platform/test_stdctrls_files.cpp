@@ -1,0 +1,142 @@
+// Drive, directory, file and filter lists: masks without case, the path rows of a
+// directory, the links between the lists.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "platform/test_stdctrls_app.h"
+
+#include "platform/vcl/FileCtrl.h"
+
+namespace {
+
+// A folder with data files of mixed case, other files, two subfolders and a hidden one.
+class FileLists : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StdTestApp();
+    ASSERT_TRUE(Tmp.isValid());
+    Root = QDir(Tmp.path()).canonicalPath().toStdString();
+    for (const char* F : {"a.BDD", "b.bdd", "c.cdp", "d.txt", "README"}) {
+      QFile File(QDir(Tmp.path()).filePath(F));
+      ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    }
+    for (const char* D : {"sub2", "Sub1", ".hidden"}) ASSERT_TRUE(QDir(Tmp.path()).mkdir(D));
+  }
+  QTemporaryDir Tmp;
+  String Root;
+};
+
+std::vector<String> Items(TListBox& L) { return L.Items()->List(); }
+
+}  // namespace
+
+TEST(FileMask, MatchesWithoutCase) {
+  struct Case {
+    const char* Name;
+    const char* Mask;
+    bool Match;
+  } Cases[] = {
+      {"X.BDD", "*.bdd", true},     {"x.bdd", "*.BDD", true},        {"x.bdd", "*.cdp", false},
+      {"x.cdp", "*.bdd;*.cdp", true}, {"README", "*.*", true},      {"x.bdd.bak", "*.bdd", false},
+      {"ab.bdd", "?b.bdd", true},   {"b.bdd", "?b.bdd", false},      {"Data1.bdd", "data*.B?D", true},
+      {"x", "", false},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(MatchesMask(C.Name, C.Mask), C.Match) << C.Name << " " << C.Mask;
+}
+
+TEST_F(FileLists, FileListFilteredByMaskWithoutCase) {
+  TFileListBox F;
+  F.SetDirectory(Root);
+  EXPECT_EQ(Items(F), (std::vector<String>{"a.BDD", "b.bdd", "c.cdp", "d.txt", "README"}));
+  F.SetMask("*.bdd");
+  EXPECT_EQ(Items(F), (std::vector<String>{"a.BDD", "b.bdd"}));
+  F.SetMask("*.BDD;*.cdp");
+  EXPECT_EQ(Items(F), (std::vector<String>{"a.BDD", "b.bdd", "c.cdp"}));
+  // Selecting by name ignores case; the answer is the full path.
+  F.SetFileName("A.bdd");
+  EXPECT_EQ(F.FileName(), Root + "/a.BDD");
+  F.SetFileName(Root + "/B.BDD");
+  EXPECT_EQ(F.ItemIndex(), 1);
+  F.SetFileName("none.bdd");
+  EXPECT_EQ(F.ItemIndex(), -1);
+  EXPECT_EQ(F.FileName(), "");
+  EXPECT_EQ(F.GetItemPath(2), Root + "/c.cdp");
+  EXPECT_EQ(F.GetItemPath(3), "");
+  EXPECT_GT(F.ItemRect(0).Height(), 0);
+}
+
+TEST_F(FileLists, FilterStringsWithOrWithoutFinalBar) {
+  TFileListBox F;
+  F.SetDirectory(Root);
+  for (const char* Filter : {"Data files (*.BDD)|*.BDD|Comparison (*.cdp)|*.cdp", "Data files (*.BDD)|*.BDD|Comparison (*.cdp)|*.cdp|"}) {
+    TFilterComboBox C;
+    C.SetFileList(&F);
+    C.SetFilter(Filter);
+    EXPECT_EQ(C.Items()->List(), (std::vector<String>{"Data files (*.BDD)", "Comparison (*.cdp)"})) << Filter;
+    EXPECT_EQ(C.Mask(), "*.BDD");
+    EXPECT_EQ(Items(F), (std::vector<String>{"a.BDD", "b.bdd"}));
+    C.SetItemIndex(1);
+    EXPECT_EQ(F.Mask(), "*.cdp");
+    EXPECT_EQ(Items(F), (std::vector<String>{"c.cdp"}));
+    EXPECT_EQ(C.GetItemPath(0), "*.BDD");
+  }
+}
+
+TEST_F(FileLists, DirectoryRowsAndLinks) {
+  TDirectoryListBox D;
+  TFileListBox F;
+  D.SetFileList(&F);
+  ASSERT_TRUE(D.SetDirectory(Root));
+  // Rows: the drive root, each folder down to the directory (selected), then its
+  // subfolders sorted without case; hidden folders are left out.
+  const int Current = D.ItemIndex();
+  EXPECT_EQ(D.GetItemPath(0), DriveOf(Root));
+  EXPECT_EQ(D.GetItemPath(Current), Root);
+  EXPECT_EQ(D.Level(Current), Current);
+  EXPECT_EQ(D.Count(), Current + 3);
+  EXPECT_EQ(D.GetItemPath(Current + 1), Root + "/Sub1");
+  EXPECT_EQ(D.GetItemPath(Current + 2), Root + "/sub2");
+  EXPECT_EQ(D.Level(Current + 1), Current + 1);
+  EXPECT_EQ(F.Directory(), Root);
+  // Opening a subfolder moves the file list too.
+  D.SetItemIndex(Current + 2);
+  D.OpenCurrent();
+  EXPECT_EQ(D.Directory(), Root + "/sub2");
+  EXPECT_EQ(D.GetItemPath(D.ItemIndex()), Root + "/sub2");
+  EXPECT_EQ(F.Directory(), Root + "/sub2");
+  EXPECT_TRUE(Items(F).empty());
+  // Back to a parent row.
+  D.SetItemIndex(Current);
+  D.OpenCurrent();
+  EXPECT_EQ(D.Directory(), Root);
+  // A folder that does not exist leaves the list where it was.
+  EXPECT_FALSE(D.SetDirectory(Root + "/none"));
+  EXPECT_EQ(D.Directory(), Root);
+  // A row's rectangle lies below the one above it.
+  EXPECT_EQ(D.ItemRect(1).Top, D.ItemRect(0).Bottom);
+}
+
+TEST_F(FileLists, DrivesAreRootAndHome) {
+  const String Home = NormalizeDirectory(QDir::homePath().toStdString());
+  EXPECT_EQ(DriveRoots().front(), "/");
+  EXPECT_EQ(DriveOf("/usr/lib"), "/");
+  EXPECT_EQ(DriveOf(Root), Root.rfind(Home + "/", 0) == 0 ? Home : "/");
+  if (Home != "/") {
+    EXPECT_EQ(DriveRoots().back(), Home);
+    EXPECT_EQ(DriveOf(Home + "/data"), Home);
+    EXPECT_EQ(DriveOf(Home + "x"), "/");  // a sibling with the same prefix is not in the home
+  }
+  TDriveComboBox C;
+  TDirectoryListBox D;
+  C.SetDirList(&D);
+  C.SetDrive(Root);
+  EXPECT_EQ(C.Drive(), DriveOf(Root));
+  EXPECT_EQ(D.Directory(), DriveOf(Root));
+  EXPECT_EQ(D.ItemIndex(), 0);
+  EXPECT_EQ(NormalizeDirectory("/tmp\\x/../y/"), "/tmp/y");
+}
