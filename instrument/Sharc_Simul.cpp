@@ -53,7 +53,7 @@ struct TIndex_Register {
 inline void Check_ix(TIndex_Register& R) {
   if (R.Pos > R.Length - 1) R.Pos -= R.Length;
   if (R.Pos < 0) R.Pos += R.Length;
-  if (R.Pos < 0 || R.Pos >= R.Length) {
+  if (R.Pos < 0 || R.Pos >= R.Length) [[unlikely]] {
     R.Pos %= R.Length;
     if (R.Pos < 0) R.Pos += R.Length;
   }
@@ -177,6 +177,14 @@ std::uint32_t Elapsed_us() {
 inline std::uint32_t U(Integer v) { return static_cast<std::uint32_t>(v); }
 
 inline std::int64_t Rounded(double v) { return static_cast<std::int64_t>(std::nearbyint(v)); }
+
+// Rounded for the samples: adding and removing 1.5 x 2^52 rounds to the nearest
+// integer, halves to even, exactly as nearbyint does for |v| < 2^51.
+inline std::int64_t Rounded_Sample(double v) {
+  constexpr double Magic = 6755399441055744.0;
+  if (std::fabs(v) < 1e15) return static_cast<std::int64_t>((v + Magic) - Magic);
+  return Rounded(v);
+}
 
 int Clamp_Channel(int ch) { return std::clamp(ch, 1, 16); }
 
@@ -303,9 +311,9 @@ inline void Echo_Pair(int k, int g, int H, int Q, std::int16_t& I, std::int16_t&
   const std::int64_t Noise = e.N > 0 ? Random_Below(e.N) - static_cast<std::int64_t>(e.N / 2) : 0;
   const std::int64_t Lo = -std::int64_t{OD::AD_Vmax}, Hi = std::int64_t{OD::AD_Vmax} - 1;
   // Saturating conversion: a value beyond the converter's range sticks at its limit.
-  const std::int64_t vi = std::clamp<std::int64_t>(Rounded(gf.Sin[j] * e.A + Noise), std::max<std::int64_t>(Lo, -32768),
+  const std::int64_t vi = std::clamp<std::int64_t>(Rounded_Sample(gf.Sin[j] * e.A + Noise), std::max<std::int64_t>(Lo, -32768),
                                                    std::min<std::int64_t>(Hi, 32767));
-  const std::int64_t vq = std::clamp<std::int64_t>(Rounded(gf.Cos[j] * e.A + Noise), std::max<std::int64_t>(Lo, -32768),
+  const std::int64_t vq = std::clamp<std::int64_t>(Rounded_Sample(gf.Cos[j] * e.A + Noise), std::max<std::int64_t>(Lo, -32768),
                                                    std::min<std::int64_t>(Hi, 32767));
   I = static_cast<std::int16_t>(vi);
   Qs = static_cast<std::int16_t>(vq);
@@ -347,14 +355,36 @@ void Swap_PRF() { std::swap(Prf_1, Prf_2); }
 // ---------------------------------------------------------------------------
 // Processing of one emission
 
+// Wall filter of one component (steps 3 to 5): reads the previous filtered
+// value and the value m3 further (the other half with dual PRF), replaces the
+// previous raw value by x, stores the filtered value and gives its partner.
+struct TWall {
+  bool On, First, Dual;
+  double a;
+  std::int64_t m3;
+};
+
+inline double Filter_Component(TIndex_Register& Flt, TIndex_Register& Raw, double x, std::int64_t m2, const TWall& w,
+                               double& Partner) {
+  const double Prev_Flt = Read_float(Flt, w.m3);
+  const double Other = Read_float(Flt, w.m3);
+  const double Prev_Raw = Read_float(Raw, 0);
+  Write_float(Raw, x, m2);
+  const double y = !w.On ? x : w.First ? x / 2 : x - Prev_Raw + w.a * Prev_Flt;
+  Write_float(Flt, y, m2);
+  Partner = w.Dual ? Other : Prev_Flt;
+  return y;
+}
+
 // Compute_operandes: wall filter and autocorrelation sums for every IQ pair of
 // the emission. Settling forces the sums to 0; the first emission starts the
 // filter at half the input.
 void Compute_operandes(bool Settling, bool First, bool Wall_Filter, double a) {
-  TIndex_Register &r0 = Ix[0], &r1 = Ix[1], &r2 = Ix[2], &r3 = Ix[3], &r4 = Ix[4], &r5 = Ix[5], &r6 = Ix[6],
-                  &r7 = Ix[7], &r9 = Ix[9];
-  const std::int64_t m3 = Lay.m3;
-  const bool Dual = Lay.D == 2;
+  // Working copies of the registers: the memory written below cannot alias
+  // them, so they stay in processor registers.
+  TIndex_Register r0 = Ix[0], r1 = Ix[1], r2 = Ix[2], r3 = Ix[3], r4 = Ix[4], r5 = Ix[5], r6 = Ix[6], r7 = Ix[7],
+                  r9 = Ix[9];
+  const TWall w{Wall_Filter, First, Lay.D == 2, a, Lay.m3};
   r0.Pos = 0;
   const std::int64_t Pairs = static_cast<std::int64_t>(Lay.G) * Lay.Slots;
   for (std::int64_t p = 0; p < Pairs; ++p) {
@@ -363,37 +393,12 @@ void Compute_operandes(bool Settling, bool First, bool Wall_Filter, double a) {
     const std::int64_t m2 = Read_Small(r9, 1);
     if (m2 == 0) continue;
 
+    double Partner_I, Partner_Q;
     const double Ip = I - Read_Integer(r2, 1);
-    const double Prev_Flt_I = Read_float(r1, m3);
-    const double Other_I = Read_float(r1, m3);
-    const double Prev_Raw_I = Read_float(r6, 0);
-    Write_float(r6, Ip, m2);
-    double y;
-    if (!Wall_Filter)
-      y = Ip;
-    else if (First)
-      y = Ip / 2;
-    else
-      y = Ip - Prev_Raw_I + a * Prev_Flt_I;
-    Write_float(r1, y, m2);
-    const double Partner_I = Dual ? Other_I : Prev_Flt_I;
-
+    const double y = Filter_Component(r1, r6, Ip, m2, w, Partner_I);
     const double Q_Offset = Read_Integer(r2, 1);
     const double Q_Factor = Read_Integer(r2, 1);
-    const double Qp = (Q - Q_Offset) * Q_Factor;
-    const double Prev_Flt_Q = Read_float(r3, m3);
-    const double Other_Q = Read_float(r3, m3);
-    const double Prev_Raw_Q = Read_float(r7, 0);
-    Write_float(r7, Qp, m2);
-    double yQ;
-    if (!Wall_Filter)
-      yQ = Qp;
-    else if (First)
-      yQ = Qp / 2;
-    else
-      yQ = Qp - Prev_Raw_Q + a * Prev_Flt_Q;
-    Write_float(r3, yQ, m2);
-    const double Partner_Q = Dual ? Other_Q : Prev_Flt_Q;
+    const double yQ = Filter_Component(r3, r7, (Q - Q_Offset) * Q_Factor, m2, w, Partner_Q);
 
     double Den = Read_float(r5, 0) + yQ * Partner_Q + y * Partner_I;
     double Num = Read_float(r4, 0) + y * Partner_Q - yQ * Partner_I;
@@ -401,6 +406,15 @@ void Compute_operandes(bool Settling, bool First, bool Wall_Filter, double a) {
     Write_float(r5, Den, m2);
     Write_float(r4, Num, m2);
   }
+  Ix[0] = r0;
+  Ix[1] = r1;
+  Ix[2] = r2;
+  Ix[3] = r3;
+  Ix[4] = r4;
+  Ix[5] = r5;
+  Ix[6] = r6;
+  Ix[7] = r7;
+  Ix[9] = r9;
   for (int r : {1, 3, 4, 5, 6, 7}) Advance(Ix[r], Lay.m1, 8);
 }
 
