@@ -463,13 +463,20 @@ class TBuilder {
       if (!Parent) throw TLoadFail{K.Line, "'" + N.Name + "' (" + N.Class + ") cannot hold controls"};
       if (FRoot->FindComponent(K.Name) || Same(K.Name, FRoot->Name()))
         throw TLoadFail{K.Line, "the name '" + K.Name + "' is used twice"};
-      TControl* Child = CreateControlByClass(K.Class, FRoot);
-      if (!Child) throw TLoadFail{K.Line, "unknown class '" + K.Class + "'"};
-      Created.push_back(Child);
-      if (!IsPropertyClassRegistered(Child->ClassName()))
-        throw TLoadFail{K.Line, "class " + Child->ClassName() + " has no published properties registered"};
-      Child->SetName(K.Name);
-      Child->SetParent(Parent);
+      TControl* Child = nullptr;
+      try {
+        Child = CreateControlByClass(K.Class, FRoot);
+        if (!Child) throw TLoadFail{K.Line, "unknown class '" + K.Class + "'"};
+        Created.push_back(Child);
+        if (!IsPropertyClassRegistered(Child->ClassName()))
+          throw TLoadFail{K.Line, "class " + Child->ClassName() + " has no published properties registered"};
+        Child->SetName(K.Name);
+        Child->SetParent(Parent);
+      } catch (const TLoadFail&) {
+        throw;
+      } catch (const std::exception& E) {
+        throw TLoadFail{K.Line, "cannot create '" + K.Name + "' (" + K.Class + "): " + E.what()};
+      }
       Fill(Child, K);
     }
   }
@@ -492,6 +499,8 @@ class TBuilder {
       throw;
     } catch (const std::exception& E) {
       throw TLoadFail{P.Line, "cannot set " + P.Name + ": " + E.what()};
+    } catch (...) {
+      throw TLoadFail{P.Line, "cannot set " + P.Name};
     }
   }
 

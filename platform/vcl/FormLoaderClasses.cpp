@@ -25,6 +25,7 @@ void RegisterBaseClasses() {
       .Text(ORVA_PROP(TControl, Hint))
       .Color(ORVA_PROP(TControl, Color))
       .Font("Font", [](TControl& c) { return c.Font(); })
+      .Boolean(ORVA_PROP(TControl, ParentFont))
       .Enumeration({{"crDefault", crDefault}, {"crArrow", crArrow}, {"crCross", crCross}, {"crIBeam", crIBeam},
                     {"crSizeAll", crSizeAll}, {"crSizeNESW", crSizeNESW}, {"crSizeNS", crSizeNS},
                     {"crSizeNWSE", crSizeNWSE}, {"crSizeWE", crSizeWE}, {"crUpArrow", crUpArrow},

@@ -403,6 +403,7 @@ void TComboBox::SetStyle(TComboBoxStyle St) {
   Combo()->setEditable(Editable);
   if (Editable && Combo()->lineEdit()) {
     Combo()->setInsertPolicy(QComboBox::NoInsert);
+    AddEventSource(Combo()->lineEdit());  // keys typed in the editor reach OnKeyDown/OnKeyPress
     QObject::connect(Combo()->lineEdit(), &QLineEdit::textEdited, Combo(), [this](const QString&) { Change(); });
   }
 }

@@ -71,7 +71,12 @@ TEST_F(StdCtrls, EditFiresOnChangeOnlyOnOperatorInput) {
   Press(E.Widget(), Qt::Key_7, "7");
   EXPECT_EQ(E.Text(), "125");
   EXPECT_EQ(Changes, 1);
+  // A key press handler that clears the key keeps the character out.
   E.SetMaxLength(0);
+  E.OnKeyPress = [&](TObject*, char& Key) { Key = 0; };
+  Press(E.Widget(), Qt::Key_8, "8");
+  EXPECT_EQ(E.Text(), "125");
+  EXPECT_EQ(Changes, 1);
   E.SetReadOnly(true);
   Press(E.Widget(), Qt::Key_7, "7");
   EXPECT_EQ(E.Text(), "125");
@@ -100,6 +105,18 @@ TEST_F(StdCtrls, ComboBoxCodeWritesAreSilentOperatorChoiceIsNot) {
   C.Items()->Clear();
   EXPECT_EQ(C.ItemIndex(), -1);
   EXPECT_EQ(C.Text(), "");
+  EXPECT_EQ(Changes, 1);
+}
+
+TEST_F(StdCtrls, EditableComboBoxTyping) {
+  TComboBox C;
+  C.OnChange = Count;
+  C.Items()->SetList({"1", "2"});
+  C.SetText("12");
+  EXPECT_EQ(C.Text(), "12");
+  EXPECT_EQ(Changes, 0);
+  Press(C.Widget(), Qt::Key_3, "3");
+  EXPECT_EQ(C.Text(), "123");
   EXPECT_EQ(Changes, 1);
 }
 
