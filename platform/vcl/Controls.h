@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -15,6 +16,9 @@
 #include "platform/vcl/Graphics.h"
 
 class QWidget;
+class QEvent;
+class QMouseEvent;
+class QKeyEvent;
 
 class TObject {
  public:
@@ -40,8 +44,18 @@ enum : Word {
   VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18,
   VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36,
   VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46,
-  VK_F1 = 112, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_F11, VK_F12
+  VK_F1 = 112, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_F11, VK_F12,
+  VK_PAUSE = 19, VK_CAPITAL = 20, VK_NUMPAD0 = 96, VK_MULTIPLY = 106, VK_ADD = 107, VK_SUBTRACT = 109,
+  VK_DECIMAL = 110, VK_DIVIDE = 111, VK_NUMLOCK = 144, VK_SCROLL = 145, VK_OEM_1 = 186, VK_OEM_PLUS = 187,
+  VK_OEM_COMMA = 188, VK_OEM_MINUS = 189, VK_OEM_PERIOD = 190, VK_OEM_2 = 191, VK_OEM_3 = 192,
+  VK_OEM_4 = 219, VK_OEM_5 = 220, VK_OEM_6 = 221, VK_OEM_7 = 222
 };
+
+// Virtual-key code of a Qt key (letters and digits are their upper-case ASCII codes,
+// keypad digits VK_NUMPAD0..); 0 for keys the system has no code for.
+Word VirtualKeyFromQt(int QtKey, Qt::KeyboardModifiers Modifiers);
+// Shift state of modifier keys and held mouse buttons.
+TShiftState ShiftStateFromQt(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons);
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
@@ -66,7 +80,12 @@ class TComponent : public TObject {
   // By name, without case, among the owned components (also names built at run time).
   TComponent* FindComponent(const String& N) const;
 
+ protected:
+  // Frees every owned component (last first), as the destructor does.
+  void DestroyComponents();
+
  private:
+  friend class TApplication;
   void InsertComponent(TComponent* C);
   void RemoveComponent(TComponent* C);
   String FName;
@@ -84,6 +103,10 @@ class TControl : public TComponent {
   String ClassName() const override { return "TControl"; }
 
   QWidget* Widget() const { return FWidget; }
+  // The control that wraps a widget (or receives its events), nullptr if none.
+  static TControl* FromWidget(const QObject* W);
+  // Routes the events of an inner widget (the editor of a combo box...) to this control.
+  void AddEventSource(QWidget* W);
 
   TWinControl* Parent() const { return FParent; }
   virtual void SetParent(TWinControl* P);
@@ -93,8 +116,9 @@ class TControl : public TComponent {
   int Top() const; void SetTop(int V);
   int Width() const; void SetWidth(int V);
   int Height() const; void SetHeight(int V);
-  int ClientWidth() const { return Width(); }
-  int ClientHeight() const { return Height(); }
+  // A form's Left/Top/Width/Height include the window frame; the client size does not.
+  int ClientWidth() const;
+  int ClientHeight() const;
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
   TRect BoundsRect() const { return TRect(Left(), Top(), Left() + Width(), Top() + Height()); }
   TRect ClientRect() const { return TRect(0, 0, Width(), Height()); }
@@ -110,12 +134,16 @@ class TControl : public TComponent {
   virtual void SetColor(TColor C);
   TFont* Font() { return &FFont; }
   void SetFont(const TFont& F) { FFont.Assign(F); }
+  // With ParentFont (the default) the control takes its parent's font until its own
+  // font is changed.
+  bool ParentFont() const { return FParentFont; }
+  void SetParentFont(bool P);
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor C);
   String Hint() const { return FHint; }
-  void SetHint(const String& H) { FHint = H; }
+  void SetHint(const String& H);
   bool ShowHint() const { return FShowHint; }
-  void SetShowHint(bool S) { FShowHint = S; }
+  void SetShowHint(bool S);
 
   void BringToFront();
   void SendToBack();
@@ -150,10 +178,25 @@ class TControl : public TComponent {
   virtual void FontChanged() {}
 
  protected:
-  // Subclasses create their widget in their constructor and hand it over here.
+  // Subclasses create their widget in their constructor and hand it over here; the
+  // control takes it over (name, parent, geometry, visibility...) and deletes the old one.
   void SetWidget(QWidget* W);
+  // Every event of the widget passes here first; true eats it. The base turns mouse,
+  // enter/leave, resize and show events into the dispatch points above.
+  virtual bool WidgetEvent(QEvent* E);
+  // The control's size changed (from code or from the window system), before Resize().
+  virtual void SizeChanged() {}
+  // Applies FVisible to the widget (a control without parent is never shown as a window).
+  void ApplyVisible();
 
  private:
+  friend class TWinControl;
+  friend class TControlEvents;
+  void DispatchMouse(QMouseEvent* E);
+  void NoteSize();
+  void ApplyFont();
+  void ApplyHint();
+  void InheritFont();
   QPointer<QWidget> FWidget;
   TWinControl* FParent = nullptr;
   bool FVisible = true;
@@ -163,6 +206,12 @@ class TControl : public TComponent {
   TCursor FCursor = crDefault;
   String FHint;
   bool FShowHint = false;
+  bool FParentFont = true;
+  bool FInheritingFont = false;
+  bool FClicked = false;   // a left press started in this control: its release may click
+  bool FInResize = false;
+  QSize FLastSize{-1, -1};
+  std::vector<QPointer<QWidget>> FEventSources;
 };
 
 class TWinControl : public TControl {
@@ -186,9 +235,16 @@ class TWinControl : public TControl {
   virtual void KeyDown(Word& Key, TShiftState Shift);
   virtual void KeyUp(Word& Key, TShiftState Shift);
   virtual void KeyPress(char& Key);
+  virtual void DoEnter();  // focus arrives: OnEnter
+  virtual void DoExit();   // focus leaves: OnExit
+
+ protected:
+  bool WidgetEvent(QEvent* E) override;
 
  private:
   friend class TControl;
+  friend class TControlEvents;
+  bool DispatchKey(QKeyEvent* E);
   std::vector<TControl*> FControls;
 };
 
@@ -208,11 +264,19 @@ class TCustomControl : public TWinControl {
   void Invalidate() override;
   void Repaint() override;
   void Update() override;
+  void SetColor(TColor C) override;
   // True while Paint() runs (a nested Repaint is ignored).
   bool Painting() const { return FPainting; }
+  // True while a coalesced Paint() is posted and has not run yet.
+  bool PaintPending() const { return FPaintPending; }
+  // Asks for the image to be copied to the screen (throttled to about 60 per second);
+  // the canvas calls it after every drawing.
+  void RequestBlit();
 
  protected:
   virtual void Paint() {}
+  bool WidgetEvent(QEvent* E) override;
+  void SizeChanged() override;
 
  private:
   friend class TCustomControlWidget;
@@ -233,7 +297,12 @@ bool SetCursorPos(int X, int Y);
 bool GetCursorPos(TPoint* P);
 void UseFakePointer(bool Fake);
 
-// Class registry for the form loader: class name -> factory.
+// True while the fake pointer is in use.
+bool FakePointerInUse();
+
+// Class registry for the form loader: class name -> factory. Names without case;
+// registering a name again replaces its factory. nullptr for an unknown class.
 using TControlFactory = std::function<TControl*(TComponent* Owner)>;
 void RegisterControlClass(const String& ClassName, TControlFactory Factory);
 TControl* CreateControlByClass(const String& ClassName, TComponent* Owner);
+bool IsControlClassRegistered(const String& ClassName);

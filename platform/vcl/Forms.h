@@ -33,17 +33,33 @@ class TForm : public TWinControl {
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TFormBorderStyle B);
 
-  void Close();  // asks OnCloseQuery, then OnClose
+  // Asks OnCloseQuery, then OnClose with caHide (the main form: the application ends
+  // when its loop does). A modal form only gets ModalResult mrCancel. Closing the
+  // window by its frame comes here too.
+  void Close();
   int ShowModal();  // runs a nested loop until ModalResult is set or the form closes
   int ModalResult() const { return FModalResult; }
   void SetModalResult(int R) { FModalResult = R; }
+  bool Modal() const { return FModal; }
+  // OnCloseQuery; true when the form may close.
+  virtual bool CloseQuery();
+  // Fires OnCreate once (CreateForm and the form loader call it).
+  void DoCreate();
+  // Frees the form once the current event has been handled.
+  void Release();
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
   TCloseQueryEvent OnCloseQuery;
   TCloseEvent OnClose;
 
+ protected:
+  bool WidgetEvent(QEvent* E) override;
+
  private:
+  bool CloseModal();  // OnCloseQuery + OnClose at the end of a modal loop; false = refused
+  bool FCreated = false;
   String FCaption;
   bool FKeyPreview = false;
   TFormBorderStyle FBorderStyle = bsSizeable;
@@ -56,7 +72,10 @@ class TApplication : public TComponent {
   TApplication();
   ~TApplication() override;
 
+  // Creates the QApplication when there is none. The overload hands Qt the program's
+  // arguments; argc and argv must outlive the application (those of main do).
   void Initialize();
+  void Initialize(int& argc, char** argv);
   void CreateForm(TForm* Form);  // the first form becomes the main form
   TForm* MainForm() const { return FMainForm; }
   void Run();  // QApplication::exec() until Terminate()
@@ -79,6 +98,14 @@ class TApplication : public TComponent {
   String ExeName() const;
 
  private:
+  void EnsureLoop();    // idle timer and activity watch, once a QApplication exists
+  void RefreshIdle();   // starts or stops the idle timer
+  void RunIdle();
+  bool ScriptedPump();
+  void NoteActivity(const QObject* Receiver);
+  void ForgetForm(TForm* F);  // a form is being freed
+  friend class TAppActivity;
+  friend class TForm;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
   TIdleEvent FOnIdle;
@@ -89,6 +116,9 @@ class TApplication : public TComponent {
 };
 
 extern TApplication* Application;
+
+// The form a control lies on (its window), nullptr when none.
+TForm* GetParentForm(const TControl* C);
 
 class TScreen {
  public:

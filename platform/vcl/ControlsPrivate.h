@@ -1,0 +1,25 @@
+// Pieces shared by the control, form and application sources of the layer.
+#pragma once
+
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "platform/vcl/Controls.h"
+
+// The plain widget of a control or form that has no widget of its own. It takes the
+// mouse events it is given, so that a press and its release stay with one control.
+class TPlainWidget : public QWidget {
+ public:
+  explicit TPlainWidget(QWidget* Parent = nullptr) : QWidget(Parent) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* E) override { E->accept(); }
+  void mouseReleaseEvent(QMouseEvent* E) override { E->accept(); }
+  void mouseDoubleClickEvent(QMouseEvent* E) override { E->accept(); }
+  void mouseMoveEvent(QMouseEvent* E) override { E->accept(); }
+};
+
+// Qt cursor shape of a system cursor.
+Qt::CursorShape CursorShapeOf(TCursor C);
+// Creates the QApplication when a control is made before Application->Initialize().
+void EnsureGuiApplication();

@@ -1,0 +1,194 @@
+// Forms (top-level windows) and the screen.
+#include "platform/vcl/Forms.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/vcl/ControlsPrivate.h"
+
+TForm* GetParentForm(const TControl* C) {
+  if (!C) return nullptr;
+  if (QWidget* W = C->Widget()) return dynamic_cast<TForm*>(TControl::FromWidget(W->window()));
+  while (C->Parent()) C = C->Parent();
+  return dynamic_cast<TForm*>(const_cast<TControl*>(C));
+}
+
+// ---------------------------------------------------------------------------------
+// TForm
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+  auto* W = new TPlainWidget;
+  W->setWindowFlag(Qt::Window);
+  W->setAttribute(Qt::WA_QuitOnClose, false);
+  W->resize(320, 240);
+  SetVisible(false);
+  SetWidget(W);
+}
+
+TForm::~TForm() {
+  if (Application) Application->ForgetForm(this);
+}
+
+void TForm::SetCaption(const String& C) {
+  FCaption = C;
+  if (Widget()) Widget()->setWindowTitle(QString::fromStdString(C));
+}
+
+void TForm::SetClientWidth(int W) { SetBounds(Left(), Top(), W + (Width() - ClientWidth()), Height()); }
+
+void TForm::SetClientHeight(int H) { SetBounds(Left(), Top(), Width(), H + (Height() - ClientHeight())); }
+
+void TForm::SetBorderStyle(TFormBorderStyle B) {
+  FBorderStyle = B;
+  QWidget* W = Widget();
+  if (!W) return;
+  Qt::WindowFlags F = Qt::Window;
+  switch (B) {
+    case bsNone: F |= Qt::FramelessWindowHint; break;
+    case bsDialog: F = Qt::Dialog; break;
+    case bsToolWindow:
+    case bsSizeToolWin: F = Qt::Tool; break;
+    default: break;
+  }
+  W->setWindowFlags(F);  // hides the window
+  ApplyVisible();
+}
+
+bool TForm::CloseQuery() {
+  bool CanClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, CanClose);
+  return CanClose;
+}
+
+void TForm::DoCreate() {
+  if (FCreated) return;
+  FCreated = true;
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::Release() {
+  Hide();
+  QPointer<QWidget> Guard = Widget();
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [this, Guard] {
+        if (Guard && TControl::FromWidget(Guard) == this) delete this;
+      },
+      Qt::QueuedConnection);
+}
+
+void TForm::Close() {
+  if (FModal) {
+    FModalResult = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction Action = caHide;
+  QPointer<QWidget> Alive = Widget();
+  if (OnClose) OnClose(this, Action);
+  if (!Alive || Action == caNone) return;
+  if (Application && Application->MainForm() == this) {
+    // The main window stays until the program's loop ends.
+    Application->Terminate();
+    return;
+  }
+  switch (Action) {
+    case caMinimize:
+      if (Widget()) Widget()->showMinimized();
+      break;
+    case caFree:
+      Release();
+      break;
+    default:
+      Hide();
+      break;
+  }
+}
+
+// OnCloseQuery and OnClose when a modal loop ends; false when the form refuses.
+bool TForm::CloseModal() {
+  if (!CloseQuery()) return false;
+  TCloseAction Action = caHide;
+  if (OnClose) OnClose(this, Action);
+  return Action != caNone;
+}
+
+int TForm::ShowModal() {
+  if (FModal || !Widget()) return mrNone;
+  QPointer<QWidget> Alive = Widget();
+  FModal = true;
+  FModalResult = mrNone;
+  if (Widget()->isVisible()) Widget()->hide();
+  Widget()->setWindowModality(Qt::ApplicationModal);
+  Show();
+  BringToFront();
+  for (;;) {
+    if (Application->Terminated()) FModalResult = mrCancel;
+    if (FModalResult != mrNone) {
+      if (CloseModal() || Application->Terminated()) break;
+      if (!Alive) return mrCancel;
+      FModalResult = mrNone;
+    }
+    if (!Visible()) {  // hidden from code
+      FModalResult = mrCancel;
+      break;
+    }
+    Application->HandleMessage();
+    if (!Alive) return mrCancel;  // freed by a handler
+  }
+  FModal = false;
+  Hide();
+  Widget()->setWindowModality(Qt::NonModal);
+  return FModalResult;
+}
+
+bool TForm::WidgetEvent(QEvent* E) {
+  switch (E->type()) {
+    case QEvent::Close:
+      // The frame's close button: the form decides (Close hides it or not).
+      E->ignore();
+      Close();
+      return true;
+    case QEvent::Show:
+      if (!E->spontaneous() && OnShow) OnShow(this);
+      break;
+    case QEvent::Hide:
+      if (!E->spontaneous() && OnHide) OnHide(this);
+      break;
+    default:
+      break;
+  }
+  return TWinControl::WidgetEvent(E);
+}
+
+// ---------------------------------------------------------------------------------
+// TScreen
+
+namespace {
+TScreen GScreen;
+}
+TScreen* Screen = &GScreen;
+
+static QRect PrimaryGeometry() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return QRect();
+  QScreen* S = QGuiApplication::primaryScreen();
+  return S ? S->geometry() : QRect();
+}
+
+int TScreen::Width() const { return PrimaryGeometry().width(); }
+int TScreen::Height() const { return PrimaryGeometry().height(); }
+
+// The screen cursor overrides every control's cursor until it is crDefault again.
+void TScreen::SetCursor(TCursor C) {
+  if (C == FCursor) return;
+  FCursor = C;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  if (C == crDefault) {
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+  } else if (QGuiApplication::overrideCursor()) {
+    QGuiApplication::changeOverrideCursor(QCursor(CursorShapeOf(C)));
+  } else {
+    QGuiApplication::setOverrideCursor(QCursor(CursorShapeOf(C)));
+  }
+}

@@ -1,0 +1,171 @@
+// The mouse pointer: position and confinement, in screen coordinates.
+//
+// One service holds the confinement rectangle (right and bottom edges excluded). An
+// application-wide filter drops presses outside it and turns moves outside it into
+// moves at the nearest point inside; on a window system that lets programs move the
+// pointer (X11) the pointer is put back there. With the fake pointer (tests) the
+// position lives only here: SetCursorPos and the mouse events move it.
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+#include "platform/vcl/Controls.h"
+
+namespace {
+
+struct TPointerService {
+  bool Confined = false;
+  TRect Clip;
+  bool Fake = false;
+  TPoint FakePos;
+  bool FilterInstalled = false;
+  bool Resending = false;
+};
+
+TPointerService& Service() {
+  static TPointerService S;
+  return S;
+}
+
+bool HasGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+TRect ScreenRect() {
+  if (HasGui())
+    if (QScreen* S = QGuiApplication::primaryScreen()) {
+      QRect G = S->virtualGeometry();
+      return TRect(G.left(), G.top(), G.left() + G.width(), G.top() + G.height());
+    }
+  return TRect(0, 0, 0, 0);
+}
+
+TPoint ClampToClip(TPoint P) {
+  const TRect& R = Service().Clip;
+  P.X = std::clamp(P.X, R.Left, R.Right - 1);
+  P.Y = std::clamp(P.Y, R.Top, R.Bottom - 1);
+  return P;
+}
+
+void MoveRealPointer(TPoint P) {
+  if (HasGui()) QCursor::setPos(P.X, P.Y);
+}
+
+QPointF MapFromGlobal(QObject* Receiver, const QPointF& Global) {
+  if (auto* W = qobject_cast<QWidget*>(Receiver)) return W->mapFromGlobal(Global);
+  if (auto* Win = qobject_cast<QWindow*>(Receiver)) return Win->mapFromGlobal(Global);
+  return Global;
+}
+
+class TPointerFilter : public QObject {
+ public:
+  bool eventFilter(QObject* O, QEvent* E) override {
+    TPointerService& S = Service();
+    if (S.Resending) return false;
+    const QEvent::Type T = E->type();
+    if (T != QEvent::MouseButtonPress && T != QEvent::MouseButtonDblClick && T != QEvent::MouseMove &&
+        T != QEvent::MouseButtonRelease)
+      return false;
+    auto* M = static_cast<QMouseEvent*>(E);
+    const QPoint G = M->globalPosition().toPoint();
+    TPoint P(G.x(), G.y());
+    const bool Inside = !S.Confined || S.Clip.Contains(P.X, P.Y);
+    if (Inside) {
+      if (S.Fake) S.FakePos = P;
+      return false;
+    }
+    if (T == QEvent::MouseButtonPress || T == QEvent::MouseButtonDblClick) return true;  // outside: dropped
+    // A move or release outside: it happens at the nearest point inside.
+    P = ClampToClip(P);
+    if (S.Fake)
+      S.FakePos = P;
+    else
+      MoveRealPointer(P);
+    const QPointF Global(P.X, P.Y);
+    QMouseEvent Clamped(T, MapFromGlobal(O, Global), Global, Global, M->button(), M->buttons(), M->modifiers(),
+                        M->pointingDevice());
+    S.Resending = true;
+    QCoreApplication::sendEvent(O, &Clamped);
+    S.Resending = false;
+    return true;
+  }
+};
+
+void InstallFilter() {
+  TPointerService& S = Service();
+  if (S.FilterInstalled || !QCoreApplication::instance()) return;
+  static TPointerFilter* F = new TPointerFilter;  // lives as long as the application
+  QCoreApplication::instance()->installEventFilter(F);
+  S.FilterInstalled = true;
+}
+
+}  // namespace
+
+bool ClipCursor(const TRect* R) {
+  TPointerService& S = Service();
+  if (!R) {
+    S.Confined = false;
+    return true;
+  }
+  TRect C = *R;
+  if (C.Right < C.Left) std::swap(C.Left, C.Right);
+  if (C.Bottom < C.Top) std::swap(C.Top, C.Bottom);
+  // An empty rectangle still holds the pointer on its top-left point.
+  if (C.Right == C.Left) C.Right = C.Left + 1;
+  if (C.Bottom == C.Top) C.Bottom = C.Top + 1;
+  const TRect Scr = ScreenRect();
+  if (Scr.Width() > 0 && C.Left <= Scr.Left && C.Top <= Scr.Top && C.Right >= Scr.Right && C.Bottom >= Scr.Bottom) {
+    // The whole screen (a confinement saved while free, given back): free.
+    S.Confined = false;
+    return true;
+  }
+  S.Clip = C;
+  S.Confined = true;
+  InstallFilter();
+  TPoint P;
+  GetCursorPos(&P);
+  if (!C.Contains(P.X, P.Y)) SetCursorPos(P.X, P.Y);
+  return true;
+}
+
+bool GetClipCursor(TRect* R) {
+  if (!R) return false;
+  *R = Service().Confined ? Service().Clip : ScreenRect();
+  return true;
+}
+
+bool SetCursorPos(int X, int Y) {
+  TPointerService& S = Service();
+  TPoint P(X, Y);
+  if (S.Confined) P = ClampToClip(P);
+  S.FakePos = P;
+  if (!S.Fake) MoveRealPointer(P);
+  return true;
+}
+
+bool GetCursorPos(TPoint* P) {
+  if (!P) return false;
+  TPointerService& S = Service();
+  if (S.Fake || !HasGui()) {
+    *P = S.FakePos;
+  } else {
+    QPoint Q = QCursor::pos();
+    *P = TPoint(Q.x(), Q.y());
+  }
+  return true;
+}
+
+void UseFakePointer(bool Fake) {
+  TPointerService& S = Service();
+  if (Fake && !S.Fake && HasGui()) {
+    QPoint Q = QCursor::pos();
+    S.FakePos = TPoint(Q.x(), Q.y());
+  }
+  S.Fake = Fake;
+  InstallFilter();
+}
+
+bool FakePointerInUse() { return Service().Fake; }

@@ -1,0 +1,232 @@
+// The application object: blocking waits, the idle handler, the scripted pump, forms'
+// closing and modal loops, and the start-up chain inside the main loop.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTimer>
+#include <ctime>
+#include <vector>
+
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/test_controls_app.h"
+
+namespace {
+
+double ProcessCpuSeconds() {
+  timespec T{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
+}
+
+// Pumps with HandleMessage until Done, or until a safety timer gives up (a broken
+// pump must fail the test, not hang it).
+void WaitFor(const bool& Done, int SafetyMs = 3000) {
+  bool GaveUp = false;
+  QTimer Safety;
+  Safety.setSingleShot(true);
+  QObject::connect(&Safety, &QTimer::timeout, [&] { GaveUp = true; });
+  Safety.start(SafetyMs);
+  while (!Done && !GaveUp) Application->HandleMessage();
+  EXPECT_FALSE(GaveUp) << "wait not ended";
+}
+
+// Pumps for a while (a timer ends it).
+void PumpFor(int Ms) {
+  bool Over = false;
+  QTimer::singleShot(Ms, [&] { Over = true; });
+  while (!Over) Application->HandleMessage();
+}
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureApp(); }
+  void TearDown() override {
+    Application->SetOnIdle(nullptr);
+    Application->SetPumpHook(nullptr);
+  }
+};
+
+TEST_F(ApplicationTest, ModalWaitOnHandleMessageSleeps) {
+  bool Ended = false;
+  QTimer::singleShot(1000, [&] { Ended = true; });
+  const double Before = ProcessCpuSeconds();
+  WaitFor(Ended, 5000);
+  const double Used = ProcessCpuSeconds() - Before;
+  EXPECT_LT(Used, 0.1) << "a one-second wait used " << Used << " s of processor time";
+}
+
+TEST_F(ApplicationTest, ScriptedPumpPressesAButtonAtTheNthPoint) {
+  int ExitPanel = 0;
+  std::vector<long> Points;
+  Application->SetPumpHook([&](long Point) {
+    Points.push_back(Point);
+    if (Point == 4) ExitPanel = 1;  // the operator presses "Continue"
+  });
+  // A modal panel's loop: pump until a button handler sets the exit code.
+  while (ExitPanel == 0) Application->ProcessMessages();
+  EXPECT_EQ(Points, (std::vector<long>{1, 2, 3, 4}));
+  Application->HandleMessage();
+  EXPECT_EQ(Application->PumpPoints(), 5);
+  Application->SetPumpHook(nullptr);
+  EXPECT_EQ(Application->PumpPoints(), 0);
+}
+
+TEST_F(ApplicationTest, ScriptedPumpEndsAModalForm) {
+  TForm Dialog(nullptr);
+  Application->SetPumpHook([&](long Point) {
+    if (Point == 3) Dialog.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(Dialog.ShowModal(), mrOk);
+  EXPECT_EQ(Application->PumpPoints(), 3);
+  EXPECT_FALSE(Dialog.Visible());
+}
+
+TEST_F(ApplicationTest, IdleRunsOnAnEmptyQueueAndStopsWhenRemoved) {
+  int Handled = 0;
+  for (int i = 0; i < 5; ++i) QMetaObject::invokeMethod(qApp, [&] { ++Handled; }, Qt::QueuedConnection);
+  std::vector<int> SeenAtIdle;
+  bool Ran = false;
+  Application->SetOnIdle([&](TObject* Sender, bool& Done) {
+    EXPECT_EQ(Sender, Application);
+    EXPECT_TRUE(Done);
+    SeenAtIdle.push_back(Handled);
+    Ran = true;
+  });
+  WaitFor(Ran);
+  ASSERT_FALSE(SeenAtIdle.empty());
+  EXPECT_EQ(SeenAtIdle[0], 5);  // every posted event came first
+
+  // Done left true: no new call without new events (a short wait brings one timer event).
+  const std::size_t Calls = SeenAtIdle.size();
+  PumpFor(100);
+  EXPECT_LE(SeenAtIdle.size(), Calls + 2);
+
+  Application->SetOnIdle(nullptr);
+  const std::size_t AtRemoval = SeenAtIdle.size();
+  for (int i = 0; i < 3; ++i) QMetaObject::invokeMethod(qApp, [&] { ++Handled; }, Qt::QueuedConnection);
+  PumpFor(50);
+  EXPECT_EQ(SeenAtIdle.size(), AtRemoval);
+}
+
+TEST_F(ApplicationTest, IdleAskingForMoreIsCalledAgainButNeverInsideProcessMessages) {
+  int Calls = 0;
+  Application->SetOnIdle([&](TObject*, bool& Done) {
+    ++Calls;
+    Done = false;  // call again
+    if (Calls == 5) Application->SetOnIdle(nullptr);
+  });
+  for (int i = 0; i < 20; ++i) Application->ProcessMessages();
+  EXPECT_EQ(Calls, 0);
+  bool Five = false;
+  QTimer Poll;
+  QObject::connect(&Poll, &QTimer::timeout, [&] { Five = Calls >= 5; });
+  Poll.start(1);
+  WaitFor(Five);
+  PumpFor(30);
+  EXPECT_EQ(Calls, 5);
+}
+
+TEST_F(ApplicationTest, StartUpHandlerHandsOverToTheMeasurementLoop) {
+  // The program's shape: the idle handler runs start-up, which installs the main
+  // loop as the next idle handler; that loop pumps messages (and waits modally) until
+  // a command ends it. Neither re-enters the other.
+  std::vector<std::string> Log;
+  int ExecutionCode = 0;
+  bool Finished = false;
+  TIdleEvent Measure = [&](TObject*, bool&) {
+    Application->SetOnIdle(nullptr);
+    Log.push_back("measure");
+    QTimer::singleShot(20, [&] { ExecutionCode = 1; });  // the Exit button
+    while (ExecutionCode == 0) Application->HandleMessage();
+    Log.push_back("end");
+    Finished = true;
+  };
+  Application->SetOnIdle([&](TObject*, bool&) {
+    Application->SetOnIdle(nullptr);
+    Log.push_back("init");
+    Application->SetOnIdle(Measure);
+    for (int i = 0; i < 3; ++i) Application->ProcessMessages();  // start-up pumps too
+    Log.push_back("init done");
+  });
+  WaitFor(Finished);
+  EXPECT_EQ(Log, (std::vector<std::string>{"init", "init done", "measure", "end"}));
+}
+
+TEST_F(ApplicationTest, FormCloseCanBeRefused) {
+  TForm F(nullptr);
+  F.Show();
+  bool Allow = false;
+  int Closes = 0;
+  F.OnCloseQuery = [&](TObject*, bool& CanClose) { CanClose = Allow; };
+  F.OnClose = [&](TObject*, TCloseAction&) { ++Closes; };
+  F.Close();
+  EXPECT_TRUE(F.Visible());
+  EXPECT_EQ(Closes, 0);
+  // The frame's close button takes the same road.
+  QCloseEvent Frame;
+  QApplication::sendEvent(F.Widget(), &Frame);
+  EXPECT_TRUE(F.Widget()->isVisible());
+  Allow = true;
+  QApplication::sendEvent(F.Widget(), &Frame);
+  EXPECT_EQ(Closes, 1);
+  EXPECT_FALSE(F.Visible());
+}
+
+TEST_F(ApplicationTest, ModalFormEndsWithItsResultUnlessItsCloseIsRefused) {
+  TForm Dialog(nullptr);
+  int Queries = 0;
+  Dialog.OnCloseQuery = [&](TObject*, bool& CanClose) { CanClose = ++Queries >= 2; };
+  QTimer::singleShot(10, [&] { Dialog.SetModalResult(mrOk); });  // refused once
+  QTimer::singleShot(40, [&] { Dialog.Close(); });                // then accepted: cancel
+  EXPECT_EQ(Dialog.ShowModal(), mrCancel);
+  EXPECT_EQ(Queries, 2);
+  EXPECT_FALSE(Dialog.Widget()->isVisible());
+}
+
+TEST_F(ApplicationTest, ProcessMessagesRunsDeferredDeletes) {
+  QPointer<QObject> Doomed = new QObject;
+  Doomed->deleteLater();
+  Application->ProcessMessages();
+  EXPECT_TRUE(Doomed.isNull());
+}
+
+// The program's life in brief: create the main form, run, close the window from the
+// frame while the measurement loop waits, end. Exits 0 when everything came in order.
+[[noreturn]] void RunProgramAndExit() {
+  EnsureApp();
+  auto* Main = new TForm(nullptr);
+  int ExecutionCode = 0;
+  std::vector<std::string> Log;
+  Main->OnCreate = [&](TObject*) { Log.push_back("create"); };
+  Main->OnShow = [&](TObject*) { Log.push_back("show"); };
+  Main->OnClose = [&](TObject*, TCloseAction&) {
+    Log.push_back("close");
+    ExecutionCode = 1;
+  };
+  Application->CreateForm(Main);
+  Application->SetOnIdle([&](TObject*, bool&) {
+    Application->SetOnIdle(nullptr);
+    Log.push_back("loop");
+    QTimer::singleShot(10, [&] {
+      QCloseEvent Frame;
+      QApplication::sendEvent(Main->Widget(), &Frame);
+    });
+    while (ExecutionCode == 0) Application->HandleMessage();
+    Log.push_back(Application->Terminated() ? "terminated" : "running");
+    Log.push_back(Main->Widget()->isVisible() ? "still shown" : "hidden");
+  });
+  Application->Run();
+  const bool Ok = Application->MainForm() == nullptr &&
+                  Log == std::vector<std::string>{"create", "show", "loop", "close", "terminated", "still shown"};
+  std::exit(Ok ? 0 : 1);
+}
+
+TEST(ApplicationRun, MainFormCloseEndsTheProgramWhenItsLoopEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Run ends the program's life, so it runs in a child process.
+  EXPECT_EXIT(RunProgramAndExit(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

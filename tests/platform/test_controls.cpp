@@ -1,0 +1,387 @@
+// Controls: ownership, painting outside Qt's paint event, mouse and key events, and
+// code writes that fire nothing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/test_controls_app.h"
+
+namespace {
+
+// Handles everything pending, the posted paints included.
+void Settle() {
+  for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+}
+
+// An owner-drawn control whose Paint lays itself out, as the system's buttons do: it
+// sets its own size and its child's place, and asks for a repaint on the way.
+class TSelfSizing : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  int Paints = 0;
+  int LayoutWidth = 50, LayoutHeight = 20;
+  TControl* Child = nullptr;
+
+ protected:
+  void Paint() override {
+    ++Paints;
+    SetBounds(Left(), Top(), LayoutWidth, LayoutHeight);
+    if (Child) Child->SetBounds(2, 2, LayoutWidth - 4, LayoutHeight - 4);
+    Image().fill(qRgb(0, 0, 255));
+    Repaint();     // nested: ignored
+    Invalidate();  // during Paint: dropped
+  }
+};
+
+// The smallest edit box: a QLineEdit as a windowed control.
+class TTinyEdit : public TWinControl {
+ public:
+  explicit TTinyEdit(TComponent* AOwner) : TWinControl(AOwner) {
+    FEdit = new QLineEdit;
+    SetWidget(FEdit);
+  }
+  String Text() const { return FEdit->text().toStdString(); }
+  QLineEdit* Edit() const { return FEdit; }
+
+ private:
+  QLineEdit* FEdit;
+};
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApp();
+    Form = new TForm(nullptr);
+    Form->SetBounds(100, 100, 400, 300);
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    delete Form;
+    Settle();
+  }
+  TForm* Form = nullptr;
+};
+
+void SendMouse(TControl* C, QEvent::Type T, Qt::MouseButton B, QPoint Local, Qt::KeyboardModifiers M = {}) {
+  QWidget* W = C->Widget();
+  Qt::MouseButtons Held = (T == QEvent::MouseButtonRelease || T == QEvent::MouseMove) ? Qt::NoButton : Qt::MouseButtons(B);
+  QMouseEvent E(T, QPointF(Local), QPointF(Local), QPointF(W->mapToGlobal(Local)), B, Held, M);
+  QApplication::sendEvent(W, &E);
+}
+
+void SendKey(QWidget* W, int Key, const QString& Text, Qt::KeyboardModifiers M = {}) {
+  QKeyEvent Down(QEvent::KeyPress, Key, M, Text);
+  QApplication::sendEvent(W, &Down);
+  QKeyEvent Up(QEvent::KeyRelease, Key, M, Text);
+  QApplication::sendEvent(W, &Up);
+}
+
+TEST(Components, OwnerFreesOwnedAndFindsByNameWithoutCase) {
+  EnsureApp();
+  int Freed = 0;
+  struct TCounted : TComponent {
+    TCounted(TComponent* O, int* N) : TComponent(O), Count(N) {}
+    ~TCounted() override { ++*Count; }
+    int* Count;
+  };
+  auto* Owner = new TComponent(nullptr);
+  for (int i = 1; i <= 3; ++i) (new TCounted(Owner, &Freed))->SetName("Btn_Add_Cursor" + std::to_string(i));
+  EXPECT_EQ(Owner->ComponentCount(), 3);
+  // A name built at run time, spelled with another case.
+  ASSERT_NE(Owner->FindComponent("btn_add_CURSOR" + std::to_string(2)), nullptr);
+  EXPECT_EQ(Owner->FindComponent("BTN_ADD_CURSOR2")->Name(), "Btn_Add_Cursor2");
+  EXPECT_EQ(Owner->FindComponent("Btn_Add_Cursor4"), nullptr);
+  EXPECT_EQ(Owner->FindComponent(""), nullptr);
+  delete Owner->Components(0);  // freed early: leaves its owner's list
+  EXPECT_EQ(Owner->ComponentCount(), 2);
+  delete Owner;
+  EXPECT_EQ(Freed, 3);
+}
+
+TEST_F(ControlsTest, ParentFreesChildControlsOwnedElsewhere) {
+  auto* Panel = new TWinControl(Form);
+  Panel->SetParent(Form);
+  auto* Child = new TWinControl(Form);
+  Child->SetName("Child");
+  Child->SetParent(Panel);
+  EXPECT_EQ(Panel->ControlCount(), 1);
+  EXPECT_EQ(Form->ComponentCount(), 2);
+  delete Panel;
+  EXPECT_EQ(Form->ComponentCount(), 0);
+  EXPECT_EQ(Form->FindComponent("Child"), nullptr);
+}
+
+TEST_F(ControlsTest, PaintThatResizesItselfRunsOnceAndInvalidatesCoalesce) {
+  auto* C = new TSelfSizing(Form);
+  C->SetParent(Form);
+  C->SetBounds(10, 10, 100, 100);
+  Settle();
+  EXPECT_EQ(C->Paints, 1);
+  EXPECT_EQ(C->Width(), 50);
+  EXPECT_EQ(C->Height(), 20);
+  EXPECT_EQ(C->Image().size(), QSize(50, 20));
+  EXPECT_EQ(C->Image().format(), QImage::Format_RGB32);
+
+  for (int i = 0; i < 5; ++i) C->Invalidate();
+  EXPECT_TRUE(C->PaintPending());
+  EXPECT_EQ(C->Paints, 1);  // posted, not run
+  Settle();
+  EXPECT_EQ(C->Paints, 2);
+
+  C->Repaint();  // at once
+  EXPECT_EQ(C->Paints, 3);
+  C->Update();
+  EXPECT_EQ(C->Paints, 4);
+  Settle();
+  EXPECT_EQ(C->Paints, 4);  // nothing left behind
+}
+
+TEST_F(ControlsTest, HiddenControlPaintsWhenShown) {
+  auto* C = new TSelfSizing(Form);
+  C->SetVisible(false);
+  C->SetParent(Form);
+  C->Invalidate();
+  C->Repaint();
+  Settle();
+  EXPECT_EQ(C->Paints, 0);
+  C->Show();
+  Settle();
+  EXPECT_EQ(C->Paints, 1);
+}
+
+TEST_F(ControlsTest, ImageFollowsSizeKeepingItsContent) {
+  auto* C = new TCustomControl(Form);
+  C->SetParent(Form);
+  C->SetColor(clYellow);
+  C->SetBounds(0, 0, 10, 10);
+  ASSERT_EQ(C->Image().size(), QSize(10, 10));
+  C->Image().setPixel(3, 4, qRgb(1, 2, 3));
+  C->SetBounds(0, 0, 20, 15);
+  EXPECT_EQ(C->Image().size(), QSize(20, 15));
+  EXPECT_EQ(C->Image().pixel(3, 4), qRgb(1, 2, 3));
+  // The new part takes the control's colour: yellow $0000FFFF is RGB (255, 255, 0).
+  EXPECT_EQ(C->Image().pixel(19, 14), qRgb(255, 255, 0));
+}
+
+TEST_F(ControlsTest, BlitsAreMergedHoweverOftenTheImageChanges) {
+  auto* C = new TCustomControl(Form);
+  C->SetParent(Form);
+  C->SetBounds(0, 0, 30, 30);
+  Settle();
+  struct TPaintCounter : QObject {
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* E) override {
+      if (E->type() == QEvent::Paint) ++Paints;
+      return false;
+    }
+  } Counter;
+  C->Widget()->installEventFilter(&Counter);
+  for (int i = 0; i < 200; ++i) C->RequestBlit();
+  // A copy may wait for the rest of the interval since the last one: pump well past it.
+  bool Over = false;
+  QTimer::singleShot(100, [&] { Over = true; });
+  while (!Over) Application->HandleMessage();
+  EXPECT_EQ(Counter.Paints, 1);
+  C->Widget()->removeEventFilter(&Counter);
+}
+
+TEST_F(ControlsTest, SelfSizingPaintKeepsTheEditBoxTyping) {
+  auto* Button = new TSelfSizing(Form);
+  Button->SetParent(Form);
+  Button->LayoutWidth = 120;
+  Button->LayoutHeight = 30;
+  auto* Edit = new TTinyEdit(Form);
+  Edit->SetParent(Button);
+  Button->Child = Edit;
+  Settle();
+  Edit->SetFocus();
+  const char* Typed = "12.5";
+  for (const char* P = Typed; *P; ++P) {
+    SendKey(Edit->Edit(), *P == '.' ? int(Qt::Key_Period) : Qt::Key_0 + (*P - '0'), QString(QChar(*P)));
+    Button->LayoutWidth += 3;  // every paint resizes the button and moves the edit box
+    Button->Invalidate();
+    Settle();
+    Button->Repaint();
+  }
+  EXPECT_EQ(Edit->Text(), "12.5");
+  EXPECT_EQ(Edit->Width(), Button->Width() - 4);
+  EXPECT_EQ(Button->Paints, 9);
+}
+
+TEST_F(ControlsTest, KeysReachTheFormFirstWithKeyPreviewAndHandlersFilterCharacters) {
+  auto* Edit = new TTinyEdit(Form);
+  Edit->SetParent(Form);
+  Form->SetKeyPreview(true);
+  std::vector<std::string> Log;
+  Form->OnKeyDown = [&](TObject*, Word& K, TShiftState S) {
+    Log.push_back("form down " + std::to_string(K) + ((S & ssShift) ? " shift" : ""));
+  };
+  Form->OnKeyPress = [&](TObject*, char& K) {
+    Log.push_back(std::string("form press ") + K);
+    if (K == 'x') K = 0;  // swallowed
+  };
+  Edit->OnKeyDown = [&](TObject*, Word& K, TShiftState) { Log.push_back("edit down " + std::to_string(K)); };
+  Edit->OnKeyPress = [&](TObject*, char& K) {
+    if (K == 'a') K = 'b';  // replaced
+  };
+
+  SendKey(Edit->Edit(), Qt::Key_5, "5");
+  SendKey(Edit->Edit(), Qt::Key_X, "x");
+  SendKey(Edit->Edit(), Qt::Key_A, "a");
+  SendKey(Edit->Edit(), Qt::Key_Up, "", Qt::ShiftModifier);
+  const std::vector<std::string> Expected = {
+      "form down 53", "edit down 53", "form press 5",     // '5' = 53
+      "form down 88", "edit down 88", "form press x",     // 'X' = 88, character dropped
+      "form down 65", "edit down 65", "form press a",     // 'A' = 65, character replaced
+      "form down 38 shift", "edit down 38"};              // VK_UP: the edit ignores it, the form
+                                                          // does not see it a second time
+  EXPECT_EQ(Log, Expected);
+  EXPECT_EQ(Edit->Text(), "5b");
+}
+
+TEST(VirtualKeys, QtKeysGiveTheSystemsCodes) {
+  struct Case {
+    int Key;
+    Qt::KeyboardModifiers Mods;
+    Word Expected;
+  };
+  const Case Cases[] = {
+      {Qt::Key_A, {}, 65},          {Qt::Key_Z, {}, 90},         {Qt::Key_0, {}, 48},
+      {Qt::Key_7, Qt::KeypadModifier, 103},                       {Qt::Key_Return, {}, VK_RETURN},
+      {Qt::Key_Enter, Qt::KeypadModifier, 13},                    {Qt::Key_Escape, {}, 27},
+      {Qt::Key_Space, {}, 32},      {Qt::Key_Up, {}, 38},        {Qt::Key_Down, {}, 40},
+      {Qt::Key_F1, {}, 112},        {Qt::Key_F12, {}, 123},      {Qt::Key_Delete, {}, 46},
+      {Qt::Key_Backspace, {}, 8},   {Qt::Key_PageUp, {}, 33},    {Qt::Key_Minus, Qt::KeypadModifier, 109},
+      {Qt::Key_unknown, {}, 0},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(VirtualKeyFromQt(C.Key, C.Mods), C.Expected) << "Qt key " << C.Key;
+  EXPECT_EQ(ShiftStateFromQt(Qt::ShiftModifier | Qt::ControlModifier, Qt::LeftButton | Qt::RightButton),
+            TShiftState(ssShift | ssCtrl | ssLeft | ssRight));
+}
+
+// The mouse: each row sends a sequence of events and expects the dispatch order.
+TEST_F(ControlsTest, MouseSequencesGiveTheSystemsEvents) {
+  auto* C = new TCustomControl(Form);
+  C->SetParent(Form);
+  C->SetBounds(20, 20, 60, 40);
+  Settle();
+  std::vector<std::string> Log;
+  auto Btn = [](TMouseButton B) { return B == mbLeft ? "L" : B == mbRight ? "R" : "M"; };
+  C->OnMouseDown = [&](TObject*, TMouseButton B, TShiftState S, int X, int Y) {
+    Log.push_back(std::string("down ") + Btn(B) + ((S & ssDouble) ? " double" : "") + " " + std::to_string(X) +
+                  "," + std::to_string(Y));
+  };
+  C->OnMouseUp = [&](TObject*, TMouseButton B, TShiftState, int, int) { Log.push_back(std::string("up ") + Btn(B)); };
+  C->OnClick = [&](TObject*) { Log.push_back("click"); };
+  C->OnDblClick = [&](TObject*) { Log.push_back("dblclick"); };
+  C->OnMouseMove = [&](TObject*, TShiftState S, int X, int Y) {
+    Log.push_back("move " + std::to_string(X) + "," + std::to_string(Y) + ((S & ssShift) ? " shift" : ""));
+  };
+
+  using T = QEvent::Type;
+  struct Ev {
+    T Type;
+    Qt::MouseButton B;
+    QPoint P;
+  };
+  struct Row {
+    const char* Name;
+    std::vector<Ev> Events;
+    std::vector<std::string> Expected;
+  };
+  const Row Rows[] = {
+      {"click",
+       {{T::MouseButtonPress, Qt::LeftButton, {5, 6}}, {T::MouseButtonRelease, Qt::LeftButton, {5, 6}}},
+       {"down L 5,6", "click", "up L"}},
+      {"double click",
+       {{T::MouseButtonPress, Qt::LeftButton, {5, 6}},
+        {T::MouseButtonRelease, Qt::LeftButton, {5, 6}},
+        {T::MouseButtonDblClick, Qt::LeftButton, {5, 6}},
+        {T::MouseButtonRelease, Qt::LeftButton, {5, 6}}},
+       {"down L 5,6", "click", "up L", "dblclick", "down L double 5,6", "up L"}},
+      {"released outside: no click",
+       {{T::MouseButtonPress, Qt::LeftButton, {5, 6}}, {T::MouseButtonRelease, Qt::LeftButton, {70, 6}}},
+       {"down L 5,6", "up L"}},
+      {"right button: no click",
+       {{T::MouseButtonPress, Qt::RightButton, {1, 2}}, {T::MouseButtonRelease, Qt::RightButton, {1, 2}}},
+       {"down R 1,2", "up R"}},
+      {"move", {{T::MouseMove, Qt::NoButton, {7, 8}}}, {"move 7,8"}},
+  };
+  for (const Row& R : Rows) {
+    Log.clear();
+    for (const Ev& E : R.Events) SendMouse(C, E.Type, E.B, E.P);
+    EXPECT_EQ(Log, R.Expected) << R.Name;
+  }
+  Log.clear();
+  SendMouse(C, T::MouseMove, Qt::NoButton, {1, 1}, Qt::ShiftModifier);
+  EXPECT_EQ(Log, std::vector<std::string>{"move 1,1 shift"});
+}
+
+TEST_F(ControlsTest, CodeWritesFireNoEvents) {
+  auto* C = new TSelfSizing(Form);
+  C->SetParent(Form);
+  Settle();
+  int Fired = 0;
+  auto Count = [&](TObject*) { ++Fired; };
+  C->OnClick = Count;
+  C->OnDblClick = Count;
+  C->OnEnter = Count;
+  C->OnExit = Count;
+  C->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Fired; };
+  C->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Fired; };
+  C->OnMouseMove = [&](TObject*, TShiftState, int, int) { ++Fired; };
+  C->OnKeyDown = [&](TObject*, Word&, TShiftState) { ++Fired; };
+  C->SetVisible(false);
+  C->SetVisible(true);
+  C->SetEnabled(false);
+  C->SetEnabled(true);
+  C->SetBounds(5, 6, 70, 80);
+  C->SetLeft(9);
+  C->SetColor(clRed);
+  C->SetName("Pnl_Info");
+  C->SetHint("hint");
+  C->SetCursor(crHandPoint);
+  C->BringToFront();
+  C->SendToBack();
+  C->Invalidate();
+  C->Repaint();
+  Settle();
+  EXPECT_EQ(Fired, 0);
+  EXPECT_EQ(C->Widget()->objectName(), "Pnl_Info");
+  EXPECT_EQ(Form->FindComponent("PNL_INFO"), C);
+}
+
+TEST_F(ControlsTest, ScreenAndClientCoordinates) {
+  auto* C = new TWinControl(Form);
+  C->SetParent(Form);
+  C->SetBounds(30, 40, 50, 50);
+  const TPoint Origin = C->ClientOrigin();
+  const TPoint FormOrigin = Form->ClientOrigin();
+  EXPECT_EQ(Origin.X - FormOrigin.X, 30);
+  EXPECT_EQ(Origin.Y - FormOrigin.Y, 40);
+  EXPECT_EQ(C->ScreenToClient(C->ClientToScreen(TPoint(7, 9))), TPoint(7, 9));
+  EXPECT_EQ(C->BoundsRect(), TRect(30, 40, 80, 90));
+}
+
+TEST(ControlClasses, RegistryCreatesByNameWithoutCase) {
+  EnsureApp();
+  RegisterControlClass("TTestPanelClass", [](TComponent* O) { return new TCustomControl(O); });
+  auto* Owner = new TComponent(nullptr);
+  TControl* C = CreateControlByClass("ttestpanelclass", Owner);
+  ASSERT_NE(C, nullptr);
+  EXPECT_EQ(C->Owner(), Owner);
+  EXPECT_TRUE(IsControlClassRegistered("TTESTPANELCLASS"));
+  EXPECT_EQ(CreateControlByClass("TNoSuchClass", Owner), nullptr);
+  delete Owner;
+}
+
+}  // namespace

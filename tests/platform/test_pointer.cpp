@@ -1,0 +1,137 @@
+// The pointer service: position, confinement, and the filter that keeps presses and
+// moves inside the confinement.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/test_controls_app.h"
+
+namespace {
+
+class PointerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApp();
+    UseFakePointer(true);
+    ClipCursor(nullptr);
+  }
+  void TearDown() override {
+    ClipCursor(nullptr);
+    UseFakePointer(false);
+  }
+};
+
+TEST_F(PointerTest, PositionIsClampedIntoTheConfinement) {
+  // Right and bottom edges are outside: (100, 100, 200, 150) holds x 100..199, y 100..149.
+  const TRect Clip(100, 100, 200, 150);
+  ASSERT_TRUE(ClipCursor(&Clip));
+  struct Case {
+    TPoint Asked, Expected;
+  };
+  const Case Cases[] = {
+      {{150, 120}, {150, 120}}, {{50, 50}, {100, 100}},   {{250, 120}, {199, 120}},
+      {{150, 200}, {150, 149}}, {{200, 150}, {199, 149}}, {{99, 149}, {100, 149}},
+  };
+  for (const Case& C : Cases) {
+    SetCursorPos(C.Asked.X, C.Asked.Y);
+    TPoint P;
+    ASSERT_TRUE(GetCursorPos(&P));
+    EXPECT_EQ(P, C.Expected) << C.Asked.X << "," << C.Asked.Y;
+  }
+  TRect R;
+  ASSERT_TRUE(GetClipCursor(&R));
+  EXPECT_EQ(R, Clip);
+}
+
+TEST_F(PointerTest, ConfiningMovesThePointerInsideAndTheSavedScreenRectFreesIt) {
+  SetCursorPos(10, 10);
+  TRect Saved;
+  ASSERT_TRUE(GetClipCursor(&Saved));  // free: the whole screen
+  const QRect Screen = QGuiApplication::primaryScreen()->virtualGeometry();
+  EXPECT_EQ(Saved, TRect(Screen.left(), Screen.top(), Screen.left() + Screen.width(), Screen.top() + Screen.height()));
+
+  const TRect Clip(300, 200, 310, 260);
+  ClipCursor(&Clip);
+  TPoint P;
+  GetCursorPos(&P);
+  EXPECT_EQ(P, TPoint(300, 200));
+
+  ClipCursor(&Saved);  // given back as the system's code does
+  SetCursorPos(5, 5);
+  GetCursorPos(&P);
+  EXPECT_EQ(P, TPoint(5, 5));
+}
+
+class PointerFormTest : public PointerTest {
+ protected:
+  void SetUp() override {
+    PointerTest::SetUp();
+    Form = new TForm(nullptr);
+    Form->SetBounds(50, 50, 300, 200);
+    Form->Show();
+    Inside = new TCustomControl(Form);
+    Inside->SetParent(Form);
+    Inside->SetBounds(10, 10, 100, 100);
+    Outside = new TCustomControl(Form);
+    Outside->SetParent(Form);
+    Outside->SetBounds(150, 10, 100, 100);
+    for (TControl* C : {Inside, Outside})
+      C->OnMouseDown = [this](TObject* S, TMouseButton, TShiftState, int, int) { Pressed.push_back(S); };
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    delete Form;
+    PointerTest::TearDown();
+  }
+  void Send(TControl* C, QEvent::Type T, QPoint Local) {
+    QWidget* W = C->Widget();
+    Qt::MouseButtons Held = T == QEvent::MouseMove ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent E(T, QPointF(Local), QPointF(Local), QPointF(W->mapToGlobal(Local)), Qt::LeftButton, Held,
+                  Qt::NoModifier);
+    QApplication::sendEvent(W, &E);
+  }
+  TForm* Form = nullptr;
+  TCustomControl* Inside = nullptr;
+  TCustomControl* Outside = nullptr;
+  std::vector<TObject*> Pressed;
+};
+
+TEST_F(PointerFormTest, PressOutsideTheConfinementReachesNoControl) {
+  // Confined to the first control, as a modal panel confines the pointer to itself.
+  const TPoint O = Inside->ClientOrigin();
+  const TRect Clip(O.X, O.Y, O.X + Inside->Width(), O.Y + Inside->Height());
+  ClipCursor(&Clip);
+  Send(Outside, QEvent::MouseButtonPress, {20, 20});
+  Send(Outside, QEvent::MouseButtonDblClick, {20, 20});
+  EXPECT_TRUE(Pressed.empty());
+  Send(Inside, QEvent::MouseButtonPress, {20, 20});
+  ASSERT_EQ(Pressed.size(), 1u);
+  EXPECT_EQ(Pressed[0], Inside);
+
+  ClipCursor(nullptr);
+  Send(Outside, QEvent::MouseButtonPress, {20, 20});
+  ASSERT_EQ(Pressed.size(), 2u);
+  EXPECT_EQ(Pressed[1], Outside);
+}
+
+TEST_F(PointerFormTest, MovesOutsideTheConfinementArriveClamped) {
+  const TPoint O = Inside->ClientOrigin();
+  const TRect Clip(O.X + 10, O.Y + 10, O.X + 40, O.Y + 30);  // client (10,10)..(39,29)
+  ClipCursor(&Clip);
+  TPoint Seen(-1, -1);
+  Inside->OnMouseMove = [&](TObject*, TShiftState, int X, int Y) { Seen = TPoint(X, Y); };
+  Send(Inside, QEvent::MouseMove, {80, 5});
+  EXPECT_EQ(Seen, TPoint(39, 10));
+  TPoint P;
+  GetCursorPos(&P);
+  EXPECT_EQ(P, TPoint(O.X + 39, O.Y + 10));
+  Send(Inside, QEvent::MouseMove, {20, 20});
+  EXPECT_EQ(Seen, TPoint(20, 20));
+}
+
+}  // namespace
