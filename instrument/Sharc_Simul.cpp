@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "instrument/Fourier.h"
+#include "pack/Ny_Timer.h"
+#include "platform/win/Windows.h"
 #include "state/Parameter.h"
 #include "state/Services.h"
 
@@ -124,7 +126,8 @@ struct TLayout {
 };
 
 TLayout Lay;
-std::vector<std::uint8_t> Sharc_Mem;  // backing store of Adr_Sharc_Mem
+// The emulated memory, reserved from the operating system (Adr_Sharc_Mem).
+std::uint8_t* Sharc_Mem = nullptr;
 
 // Increment table (16-bit entries) and calibration table (12 Integers).
 std::vector<std::int16_t> Adr_Inc_Tab;
@@ -167,6 +170,7 @@ std::chrono::steady_clock::time_point Ini_Time = std::chrono::steady_clock::now(
 
 std::uint32_t Elapsed_us() {
   if (Time_Source) return Time_Source();
+  if (OD::Profile_Timer) return static_cast<std::uint32_t>(OD::Profile_Timer->Delta_Time_us());
   const auto d = std::chrono::steady_clock::now() - Ini_Time;
   return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
 }
@@ -223,7 +227,7 @@ TChannel_Set Channel_Set() {
 }
 
 bool Layout_Matches() {
-  if (!Lay.Valid || OD::Adr_Sharc_Mem == nullptr || OD::Adr_Sharc_Mem != Sharc_Mem.data()) return false;
+  if (!Lay.Valid || Sharc_Mem == nullptr || OD::Adr_Sharc_Mem != Sharc_Mem) return false;
   const TChannel_Set s = Channel_Set();
   return Lay.Model == OD::Kel_Model && Lay.Group == s.Group && Lay.Acq_Mode == s.Acq_Mode && Lay.F == s.F &&
          Lay.C == s.C && Lay.Cp == s.Cp && Lay.D == (Dual_Prf() ? 2 : 1) && Lay.G == std::max(0, OD::Nb_Gates);
@@ -423,7 +427,7 @@ void Compute_operandes(bool Settling, bool First, bool Wall_Filter, double a) {
 
 inline double Area_Value(int Area, std::int64_t Element) {
   double v;
-  std::memcpy(&v, Sharc_Mem.data() + Lay.Area_Offset[Area] + Element * 8, sizeof v);
+  std::memcpy(&v, Sharc_Mem + Lay.Area_Offset[Area] + Element * 8, sizeof v);
   return v;
 }
 
@@ -693,8 +697,9 @@ void Set_Noise_Seed(std::uint64_t Seed) { Rng_State = Seed ? Seed : Default_Seed
 int Last_Frame_Length() { return Frame_Length; }
 
 void Sharc_Release_Simulation() {
-  std::vector<std::uint8_t>().swap(Sharc_Mem);
-  OD::Adr_Sharc_Mem = nullptr;
+  if (Sharc_Mem) VirtualFree(Sharc_Mem, 0, MEM_RELEASE);
+  if (OD::Adr_Sharc_Mem == Sharc_Mem) OD::Adr_Sharc_Mem = nullptr;
+  Sharc_Mem = nullptr;
   Lay.Valid = false;
 }
 
@@ -725,8 +730,15 @@ void Sharc_Ini_Simulation() {
   Lay.Area_Offset[Area_IQ] = 0;
   Lay.Area_Offset[Area_Spare] = L0;
   for (int a = Area_Raw_I; a < Nb_Areas; ++a) Lay.Area_Offset[a] = 2 * L0 + (a - Area_Raw_I) * Stride;
-  Sharc_Mem.assign(static_cast<std::size_t>(2 * L0 + 6 * Stride), 0);
-  OD::Adr_Sharc_Mem = Sharc_Mem.data();
+  Sharc_Mem = static_cast<std::uint8_t*>(
+      VirtualAlloc(nullptr, static_cast<std::size_t>(2 * L0 + 6 * Stride), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  OD::Adr_Sharc_Mem = Sharc_Mem;
+  if (!Sharc_Mem) {
+    static bool Logged = false;  // once, not at every profile
+    if (!Logged) Services::Info.Err_Log(0, "In Sharc_Ini_Simulation: the emulated DSP memory cannot be reserved");
+    Logged = true;
+    return;
+  }
 
   Lay.m1 = static_cast<std::int64_t>(s.Cp - 1) * Lay.G;
   Lay.m3 = Lay.D == 2 ? static_cast<std::int64_t>(Lay.G) * s.C : 0;
@@ -751,7 +763,7 @@ void Sharc_Ini_Simulation() {
   Ofs_Cal_Tab.fill(0);
   for (int c = 0; c < s.Cp; ++c) Ofs_Cal_Tab[static_cast<std::size_t>(12 - 3 * s.Cp + 3 * c + 2)] = 1;
 
-  std::uint8_t* M = Sharc_Mem.data();
+  std::uint8_t* M = Sharc_Mem;
   Ix[0].Point(M, Lay.Area_Offset[Area_IQ], L0);
   Ix[1].Point(M, Lay.Area_Offset[Area_Flt_I], Lay.R);
   Ix[2].Point(reinterpret_cast<std::uint8_t*>(Ofs_Cal_Tab.data()), 4 * (12 - 3 * s.Cp), 4 * 3 * s.Cp);
@@ -787,6 +799,12 @@ void Sharc_Ini_Simulation() {
 
 void Create_Simul_Profil() {
   if (!Layout_Matches()) Sharc_Ini_Simulation();
+  if (!Lay.Valid) {  // no memory for the emulation
+    Update_Status();
+    Frame_Length = 0;
+    OD::Nb_Available_Profiles = 0;
+    return;
+  }
   const int Model = OD::Kel_Model;
   const int G = Lay.G;
   const int Md = OD::Measured_Data;

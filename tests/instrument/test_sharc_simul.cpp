@@ -135,6 +135,23 @@ TEST_F(Sharc_Simul_Test, DualPrfGivesVelocityAndReferenceBytes) {
   }
 }
 
+// Triangular variation, F0 = 1000 Hz, period P = 1000 ms, one channel, 116000 us
+// between profiles: profile 1: T = 116000, i = T div 1000000 = 0, r = (T div 1000)
+// mod 1000 = 116: F0 x 116 / 1000 = 116 Hz. Profile 10: T = 1160000, i = 1 (odd),
+// r = 160: 1000 - 160 = 840 Hz. Each profile equals a steady echo of that
+// frequency.
+TEST_F(Sharc_Simul_Test, TriangleFrequencyFollowsTheProfileCount) {
+  auto Profile = [&](int Hz, bool Triangle, int No) {
+    No_Profile = No;
+    Set_Echo(1, Hz, 100, 16, Triangle ? 1 << 18 : 0);
+    Run();
+    return std::vector<std::uint8_t>(Tmp_Profile_Data.begin(), Tmp_Profile_Data.begin() + G);
+  };
+  EXPECT_EQ(Profile(1000, true, 1), Profile(116, false, 1));
+  EXPECT_EQ(Profile(1000, true, 10), Profile(840, false, 10));
+  EXPECT_NE(Profile(116, false, 1), Profile(840, false, 1));
+}
+
 // Noise range N = 2 x Rounded(A / 10^((SNR byte - 20) / 20)), one draw per pair,
 // noise in -N/2 .. N/2 - 1. At 0 Hz the raw IQ samples are I = noise and
 // Q = 512 + noise. SNR byte 20 (0 dB): N = 1024; 26 (6 dB): 512 / 1.99526 =

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "instrument/Sharc_Simul.h"
+#include "platform/win/Windows.h"
 #include "sharc_simul_fixture.h"
 
 namespace {
@@ -150,6 +151,18 @@ TEST_F(Sharc_Simul_Test, OversizedFrameGivesNoProfile) {
   Run();
   EXPECT_EQ(Nb_Available_Profiles, 0);
   EXPECT_EQ(Sharc_Simul::Last_Frame_Length(), 0);
+}
+
+// Without memory for the emulation there is no profile, and no crash.
+TEST_F(Sharc_Simul_Test, RefusedMemoryGivesNoProfile) {
+  SetVirtualAllocBudget(1);
+  Run();
+  SetVirtualAllocBudget(0);
+  EXPECT_EQ(Adr_Sharc_Mem, nullptr);
+  EXPECT_EQ(Nb_Available_Profiles, 0);
+  Sharc_Simul::Create_Simul_Profil();  // reserves again now that it can
+  EXPECT_NE(Adr_Sharc_Mem, nullptr);
+  EXPECT_EQ(Nb_Available_Profiles, 1);
 }
 
 // Zero periods, emission counts and gates never divide by zero or crash.
