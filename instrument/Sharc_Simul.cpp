@@ -123,6 +123,7 @@ struct TLayout {
   std::int64_t L0 = 0, R = 0;
   std::int64_t Area_Offset[Nb_Areas]{};
   std::int64_t m1 = 0, m3 = 0;
+  std::int64_t Vmax = 2048;  // converter full scale, within 16 bits
 };
 
 TLayout Lay;
@@ -168,11 +169,11 @@ inline std::int64_t Random_Below(std::uint32_t n) {
 TElapsed_us Time_Source = nullptr;
 std::chrono::steady_clock::time_point Ini_Time = std::chrono::steady_clock::now();
 
-std::uint32_t Elapsed_us() {
+std::uint64_t Elapsed_us() {
   if (Time_Source) return Time_Source();
-  if (OD::Profile_Timer) return static_cast<std::uint32_t>(OD::Profile_Timer->Delta_Time_us());
+  if (OD::Profile_Timer) return OD::Profile_Timer->Delta_Time_us();
   const auto d = std::chrono::steady_clock::now() - Ini_Time;
-  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
 }
 
 // ---------------------------------------------------------------------------
@@ -313,12 +314,9 @@ inline void Echo_Pair(int k, int g, int H, int Q, std::int16_t& I, std::int16_t&
   const TGate_Freqs& gf = Gate_Freqs[k];
   const int j = Freq_Index(e, g, H, Q);
   const std::int64_t Noise = e.N > 0 ? Random_Below(e.N) - static_cast<std::int64_t>(e.N / 2) : 0;
-  const std::int64_t Lo = -std::int64_t{OD::AD_Vmax}, Hi = std::int64_t{OD::AD_Vmax} - 1;
   // Saturating conversion: a value beyond the converter's range sticks at its limit.
-  const std::int64_t vi = std::clamp<std::int64_t>(Rounded_Sample(gf.Sin[j] * e.A + Noise), std::max<std::int64_t>(Lo, -32768),
-                                                   std::min<std::int64_t>(Hi, 32767));
-  const std::int64_t vq = std::clamp<std::int64_t>(Rounded_Sample(gf.Cos[j] * e.A + Noise), std::max<std::int64_t>(Lo, -32768),
-                                                   std::min<std::int64_t>(Hi, 32767));
+  const std::int64_t vi = std::clamp<std::int64_t>(Rounded_Sample(gf.Sin[j] * e.A + Noise), -Lay.Vmax, Lay.Vmax - 1);
+  const std::int64_t vq = std::clamp<std::int64_t>(Rounded_Sample(gf.Cos[j] * e.A + Noise), -Lay.Vmax, Lay.Vmax - 1);
   I = static_cast<std::int16_t>(vi);
   Qs = static_cast<std::int16_t>(vq);
 }
@@ -604,7 +602,7 @@ std::size_t Tail_Bytes(std::size_t Data_Bytes, int Model) {
 }
 
 void Write_Tail(TFrame& f, int Model) {
-  const std::uint32_t Stamp = Elapsed_us() / 100;
+  const std::uint32_t Stamp = static_cast<std::uint32_t>(Elapsed_us() / 100);
   if (Model == 4000 || Model == 5000) {
     f.U32(Stamp);
     f.Byte(OD::Simul_Byte_Info);
@@ -716,6 +714,7 @@ void Sharc_Ini_Simulation() {
   Lay.D = Dual_Prf() ? 2 : 1;
   Lay.G = std::max(0, OD::Nb_Gates);
   Lay.Gm = std::max(1, Lay.G);
+  Lay.Vmax = OD::AD_Vmax > 0 ? std::min<std::int64_t>(OD::AD_Vmax, 32768) : 32768;
   const std::int64_t G = Lay.Gm;
 
   // Layout, sized from the set-up: IQ input and spare area, then the six

@@ -50,7 +50,7 @@ int Last_Frame_Length();
 // Source of the profile time stamps, in microseconds since the acquisition
 // started (the engine points it at Profile_Timer). Without one, the emulation
 // counts from its last initialisation on the monotonic clock.
-using TElapsed_us = std::uint32_t (*)();
+using TElapsed_us = std::uint64_t (*)();
 void Set_Time_Source(TElapsed_us Source);
 
 // Restarts the noise generator with a given seed (the initialisation always

@@ -13,7 +13,7 @@ class Sharc_Simul_Test : public ::testing::Test {
  protected:
   int G = 20;
 
-  static std::uint32_t Fake_Clock() { return 123456; }
+  static std::uint64_t Fake_Clock() { return 123456; }
 
   void SetUp() override {
     using namespace Orva_Data;
