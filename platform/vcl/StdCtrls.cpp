@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -69,6 +70,36 @@ class ImageWidget : public QWidget {
     const TRect R = Owner->DestRect();
     QPainter P(this);
     P.drawImage(QRect(R.Left, R.Top, R.Width(), R.Height()), Owner->Shown());
+  }
+};
+
+// Mouse of a list's rows: a click on the row already selected clicks too (a click
+// that changes the row has clicked through the change of row), and a double click
+// reaches the control.
+class ListMouse : public QObject {
+ public:
+  explicit ListMouse(QListWidget* L) : QObject(L->viewport()), List(L) {}
+  QListWidget* List;
+  bool Pressing = false;
+  bool RowChanged = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* E) override {
+    TControl* Owner = TControl::FromWidget(List);  // none once the control is gone
+    if (!Owner) return false;
+    if (E->type() == QEvent::MouseButtonPress) {
+      Pressing = true;
+      RowChanged = false;
+    } else if (E->type() == QEvent::MouseButtonRelease) {
+      auto* M = static_cast<QMouseEvent*>(E);
+      const bool Click = Pressing && !RowChanged && M->button() == Qt::LeftButton &&
+                         List->indexAt(M->position().toPoint()).isValid();
+      Pressing = false;
+      if (Click) Owner->Click();
+    } else if (E->type() == QEvent::MouseButtonDblClick) {
+      Owner->DblClick();
+    }
+    return false;
   }
 };
 
@@ -153,6 +184,14 @@ void StdCtrlsDetail::ApplyColors(QWidget* W, TColor Background, TColor Text, boo
 }
 
 TStdControl::TStdControl(TComponent* AOwner) : TWinControl(AOwner) {}
+// The widget may outlive the control for a moment (freed from inside its own event):
+// its signals must no longer reach the control.
+TStdControl::~TStdControl() {
+  QWidget* W = Widget();
+  if (!W) return;
+  W->disconnect();
+  for (QObject* C : W->findChildren<QObject*>()) QObject::disconnect(C, nullptr, W, nullptr);
+}
 
 void TStdControl::SetColor(TColor C) {
   TWinControl::SetColor(C);
@@ -440,7 +479,12 @@ TListBox::TListBox(TComponent* AOwner) : TStdControl(AOwner) {
   SetWidget(L);
   FItems.OnChange = [this] { RowsChanged(); };
   // Code writes are blocked, so a change of row is the operator's (mouse or keys).
-  QObject::connect(L, &QListWidget::currentRowChanged, L, [this](int) { OperatorSelected(); });
+  auto* Mouse = new ListMouse(L);
+  L->viewport()->installEventFilter(Mouse);
+  QObject::connect(L, &QListWidget::currentRowChanged, L, [this, Mouse](int) {
+    Mouse->RowChanged = true;
+    OperatorSelected();
+  });
   ApplyLook();
 }
 QListWidget* TListBox::List() const { return static_cast<QListWidget*>(Widget()); }

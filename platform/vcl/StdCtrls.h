@@ -66,6 +66,7 @@ using TStrings = TStringList;
 class TStdControl : public TWinControl {
  public:
   explicit TStdControl(TComponent* AOwner = nullptr);
+  ~TStdControl() override;
   String ClassName() const override { return "TStdControl"; }
   void SetColor(TColor C) override;
   void FontChanged() override;

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
@@ -151,6 +153,27 @@ TEST_F(StdCtrls, ListBoxClickAndRows) {
   EXPECT_GT(R0.Width(), 0);
   EXPECT_EQ(L.ItemAtPos(TPoint(R1.Left + 2, R1.Top + 1)), 1);
   EXPECT_EQ(L.ItemRect(3), TRect());
+  // The mouse: a click on another row clicks once; a click on the selected row clicks
+  // too; a double click reaches OnDblClick.
+  int Double = 0;
+  L.OnDblClick = [&](TObject*) { ++Double; };
+  auto* View = static_cast<QAbstractItemView*>(L.Widget())->viewport();
+  auto Mouse = [&](QEvent::Type T, int Row) {
+    const TRect R = L.ItemRect(Row);
+    const QPointF At = QPointF(View->mapFrom(L.Widget(), QPoint(R.Left + 3, R.Top + 2)));
+    QMouseEvent E(T, At, View->mapToGlobal(At), Qt::LeftButton, T == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(View, &E);
+  };
+  Mouse(QEvent::MouseButtonPress, 2);
+  Mouse(QEvent::MouseButtonRelease, 2);
+  EXPECT_EQ(L.ItemIndex(), 2);
+  EXPECT_EQ(Changes, 2);
+  Mouse(QEvent::MouseButtonPress, 2);
+  Mouse(QEvent::MouseButtonRelease, 2);
+  EXPECT_EQ(Changes, 3);
+  Mouse(QEvent::MouseButtonDblClick, 2);
+  EXPECT_EQ(Double, 1);
 }
 
 TEST_F(StdCtrls, MemoLines) {
