@@ -580,10 +580,11 @@ int Section_Bytes(TKind k) {
   }
 }
 
-// Bounded writer into Tmp_Profile_Data.
+// Writer into Tmp_Profile_Data; the caller has checked with Fits that the whole
+// frame fits.
 struct TFrame {
   std::uint8_t* p;
-  std::size_t Size, n = 0;
+  std::size_t n = 0;
   std::uint8_t* Take(std::size_t Count) {
     std::uint8_t* q = p + n;
     n += Count;
@@ -658,7 +659,7 @@ void Create_IQ_Profil() {
     OD::Nb_Available_Profiles = 0;
     return;
   }
-  TFrame f{OD::Tmp_Profile_Data.data(), OD::Tmp_Profile_Data.size()};
+  TFrame f{OD::Tmp_Profile_Data.data()};
   const int H = Lay.G / 2, Q = H / 2;
   auto Put = [&](std::int16_t v) {
     f.Byte(static_cast<std::uint8_t>(v & 255));
@@ -872,7 +873,7 @@ void Create_Simul_Profil() {
   }
 
   // 7. Outputs.
-  TFrame f{OD::Tmp_Profile_Data.data(), OD::Tmp_Profile_Data.size()};
+  TFrame f{OD::Tmp_Profile_Data.data()};
   for (int k = 1; k <= Lay.C; ++k) {
     std::uint8_t* Vel_Bytes = nullptr;
     std::uint8_t* Vel_Ref_Bytes = nullptr;
