@@ -56,7 +56,13 @@ TNy_Value_Pot::TNy_Value_Pot(TComponent* AOwner) : TNy_Panel(AOwner) {
   SetMovable(false);
 }
 
-TNy_Value_Pot::~TNy_Value_Pot() = default;
+TNy_Value_Pot::~TNy_Value_Pot() {
+  // Freed with its parent while still open: the button lets the pointer go.
+  if (FButton) {
+    ClipCursor(&FButton->Org_Clip_Rect);
+    FButton->FPot = nullptr;
+  }
+}
 
 void TNy_Value_Pot::SetMode(int V) { Ny_Store(this, FMode, V); }
 void TNy_Value_Pot::SetPot_Value(int V) { Ny_Store(this, FPot_Value, V); }
@@ -402,6 +408,7 @@ void TNy_Value_Button::Open_Pot(int Which) {
   Pot->SetVisible(true);
   Pot->Repaint();
   FPot = Pot;
+  Pot->FButton = this;
 
   const TPoint Knob = Pot->ClientToScreen(TPoint(Pot->Org_X(), Pot->Pot_Value()));
   const int Y0 = Pot->ClientToScreen(TPoint(0, Pot->Org_Y())).Y;
@@ -438,6 +445,7 @@ void TNy_Value_Button::Close_Pot() {
   const TPoint Centre = Pot->ClientToScreen(TPoint(Pot->Width() / 2, Pot->Height() / 2));
   SetCursorPos(Centre.X, Centre.Y);
   FPot = nullptr;
+  Pot->FButton = nullptr;
   delete Pot;
 }
 

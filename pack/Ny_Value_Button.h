@@ -33,6 +33,8 @@ class TNy_Edit : public TEdit {
 
 // The pop-up potentiometer: a scale and a red knob; the value button follows the
 // mouse while it is open.
+class TNy_Value_Button;
+
 class TNy_Value_Pot : public TNy_Panel {
  public:
   explicit TNy_Value_Pot(TComponent* AOwner = nullptr);
@@ -60,6 +62,9 @@ class TNy_Value_Pot : public TNy_Panel {
   void Paint() override;
 
  private:
+  friend class TNy_Value_Button;
+  // The button that opened the pot: told when the pot goes with its parent.
+  TNy_Value_Button* FButton = nullptr;
   void Draw_Scale();
   TRect Knob_Rect(int Y) const;
   int FMode = 1;
@@ -151,6 +156,7 @@ class TNy_Value_Button : public TNy_Panel {
   void Layout_Value_Button();
 
  private:
+  friend class TNy_Value_Pot;
   void Store_Value(double V);
   void Open_Pot(int Which);
   void Drag_Pot(int X, int Y);
