@@ -12,7 +12,7 @@
 // colours (clBlack ... or a $00BBGGRR number), enumeration names (taCenter), sets
 // ([fsBold, fsItalic]), text in single quotes ('It''s', with #13 style codes glued on,
 // and 'a' + 'b' to continue on another line), string lists (('Low' 'Medium' 'High'),
-// over several lines if need be), pictures (a quoted file name relative to the form
+// over several lines if need be; "Items.Strings = (...)" is accepted too), pictures (a quoted file name relative to the form
 // file's folder) and event handlers (the handler's registered name).
 // Lines whose first non-blank characters are '#' or '//' are comments; '//' also ends
 // a line. Names of keywords, properties, values and handlers are read without case.
@@ -493,7 +493,9 @@ class TBuilder {
         if (F) SetFont(*F, P);
         return;
       }
-      if (!P.Sub.empty()) throw TLoadFail{P.Line, "property '" + P.Name + "' has no setting '" + P.Sub + "'"};
+      // "Items.Strings = (...)" is read like "Items = (...)".
+      const bool ListStrings = I->Kind == TPropKind::StringList && Same(P.Sub, "Strings");
+      if (!P.Sub.empty() && !ListStrings) throw TLoadFail{P.Line, "property '" + P.Name + "' has no setting '" + P.Sub + "'"};
       I->Set(C, Convert(*I, P.Value, P.Name));
     } catch (const TLoadFail&) {
       throw;

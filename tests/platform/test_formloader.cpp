@@ -62,7 +62,7 @@ object Frm_Test: TForm
     Width = 100
     Height = 21
     Style = csDropDownList
-    Items = ('Low' 'Medium' 'High')
+    Items.Strings = ('Low' 'Medium' 'High')
     ItemIndex = 2
     OnChange = Combo_PowerChange
   end

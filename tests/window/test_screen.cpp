@@ -68,6 +68,7 @@ cat window.txt 2>/dev/null
 kill -TERM $P 2>/dev/null
 wait $P
 echo "rc=$?"
+sed 's/^/out: /' program.out
 )");
   const String ScriptFile = QDir(Work.path()).filePath("run.sh").toStdString();
   std::ofstream(ScriptFile) << Script;
@@ -81,4 +82,5 @@ echo "rc=$?"
   EXPECT_NE(Text.find("found=1"), String::npos) << Text;
   if (OnPath("xwininfo")) EXPECT_NE(Text.find("1672x911"), String::npos) << Text;  // the client area
   EXPECT_NE(Text.find("rc=0"), String::npos) << Text;
+  EXPECT_EQ(Text.find("out: orva:"), String::npos) << Text;  // no error of the program's own
 }
