@@ -194,6 +194,11 @@ void Set_Tgc_Value(int Cell, std::uint8_t Value) {
   Tgc_Values[static_cast<std::size_t>(Cell - 1)] = Value;
 }
 
+bool Mpx_Simultaneous() {
+  const std::uint32_t M = static_cast<std::uint32_t>(Mpx_Mode);
+  return Kel_Model == 4000 && (M & 2u) != 0 && (M & (1u << 30)) != 0;
+}
+
 ColorRef RainBow(std::uint8_t Value) {
   if (Value == 0) return 0xFFFFFF;
   int S = Value >> 6;

@@ -40,6 +40,10 @@ int Tgc_Cell_To_Tgc_Gate(int Tgc_Cell);
 std::uint8_t Get_Tgc_Value(int Cell);
 void Set_Tgc_Value(int Cell, std::uint8_t Value);
 
+// True on model 4000 while the multiplexer runs (Mpx_Mode bit 1) with
+// simultaneous channels (bit 30).
+bool Mpx_Simultaneous();
+
 // Intensity colour scale, $00BBGGRR: 0 white, then blue, cyan, green, yellow, red.
 ColorRef RainBow(std::uint8_t Value);
 
