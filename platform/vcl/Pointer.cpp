@@ -54,10 +54,15 @@ void MoveRealPointer(TPoint P) {
   if (HasGui()) QCursor::setPos(P.X, P.Y);
 }
 
-QPointF MapFromGlobal(QObject* Receiver, const QPointF& Global) {
-  if (auto* W = qobject_cast<QWidget*>(Receiver)) return W->mapFromGlobal(Global);
-  if (auto* Win = qobject_cast<QWindow*>(Receiver)) return Win->mapFromGlobal(Global);
-  return Global;
+// A screen point in the receiver's coordinates and in its window's (the scene).
+void MapFromGlobal(QObject* Receiver, const QPointF& Global, QPointF& Local, QPointF& Scene) {
+  Local = Scene = Global;
+  if (auto* W = qobject_cast<QWidget*>(Receiver)) {
+    Local = W->mapFromGlobal(Global);
+    Scene = W->window()->mapFromGlobal(Global);
+  } else if (auto* Win = qobject_cast<QWindow*>(Receiver)) {
+    Local = Scene = Win->mapFromGlobal(Global);
+  }
 }
 
 class TPointerFilter : public QObject {
@@ -85,8 +90,9 @@ class TPointerFilter : public QObject {
     else
       MoveRealPointer(P);
     const QPointF Global(P.X, P.Y);
-    QMouseEvent Clamped(T, MapFromGlobal(O, Global), Global, Global, M->button(), M->buttons(), M->modifiers(),
-                        M->pointingDevice());
+    QPointF Local, Scene;
+    MapFromGlobal(O, Global, Local, Scene);
+    QMouseEvent Clamped(T, Local, Scene, Global, M->button(), M->buttons(), M->modifiers(), M->pointingDevice());
     S.Resending = true;
     QCoreApplication::sendEvent(O, &Clamped);
     S.Resending = false;

@@ -268,7 +268,8 @@ TEST(VirtualKeys, QtKeysGiveTheSystemsCodes) {
             TShiftState(ssShift | ssCtrl | ssLeft | ssRight));
 }
 
-// The mouse: each row sends a sequence of events and expects the dispatch order.
+// The mouse, as the window system reports it: each row sends a sequence of events
+// and expects the dispatch order.
 TEST_F(ControlsTest, MouseSequencesGiveTheSystemsEvents) {
   auto* C = new TCustomControl(Form);
   C->SetParent(Form);
@@ -302,24 +303,29 @@ TEST_F(ControlsTest, MouseSequencesGiveTheSystemsEvents) {
       {"click",
        {{T::MouseButtonPress, Qt::LeftButton, {5, 6}}, {T::MouseButtonRelease, Qt::LeftButton, {5, 6}}},
        {"down L 5,6", "click", "up L"}},
-      {"double click",
+      {"double click: the second press is the double click",
        {{T::MouseButtonPress, Qt::LeftButton, {5, 6}},
         {T::MouseButtonRelease, Qt::LeftButton, {5, 6}},
-        {T::MouseButtonDblClick, Qt::LeftButton, {5, 6}},
+        {T::MouseButtonPress, Qt::LeftButton, {5, 6}},
         {T::MouseButtonRelease, Qt::LeftButton, {5, 6}}},
        {"down L 5,6", "click", "up L", "dblclick", "down L double 5,6", "up L"}},
       {"released outside: no click",
-       {{T::MouseButtonPress, Qt::LeftButton, {5, 6}}, {T::MouseButtonRelease, Qt::LeftButton, {70, 6}}},
-       {"down L 5,6", "up L"}},
+       {{T::MouseButtonPress, Qt::LeftButton, {5, 6}},
+        {T::MouseMove, Qt::NoButton, {70, 6}},
+        {T::MouseButtonRelease, Qt::LeftButton, {70, 6}}},
+       {"down L 5,6", "move 70,6", "up L"}},
       {"right button: no click",
        {{T::MouseButtonPress, Qt::RightButton, {1, 2}}, {T::MouseButtonRelease, Qt::RightButton, {1, 2}}},
        {"down R 1,2", "up R"}},
-      {"move", {{T::MouseMove, Qt::NoButton, {7, 8}}}, {"move 7,8"}},
   };
+  int Time = 10000;
   for (const Row& R : Rows) {
     Log.clear();
-    for (const Ev& E : R.Events) SendMouse(C, E.Type, E.B, E.P);
+    WindowMouse(C, T::MouseMove, Qt::NoButton, R.Events[0].P, Time);
+    Log.clear();
+    for (const Ev& E : R.Events) WindowMouse(C, E.Type, E.B, E.P, Time += 20);
     EXPECT_EQ(Log, R.Expected) << R.Name;
+    Time += 5000;  // no double click across rows
   }
   Log.clear();
   SendMouse(C, T::MouseMove, Qt::NoButton, {1, 1}, Qt::ShiftModifier);

@@ -88,13 +88,16 @@ class PointerFormTest : public PointerTest {
     delete Form;
     PointerTest::TearDown();
   }
+  // As the window system reports it, and straight to the control's widget.
   void Send(TControl* C, QEvent::Type T, QPoint Local) {
+    WindowMouse(C, T, T == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Local, Time += 1000);
     QWidget* W = C->Widget();
-    Qt::MouseButtons Held = T == QEvent::MouseMove ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
-    QMouseEvent E(T, QPointF(Local), QPointF(Local), QPointF(W->mapToGlobal(Local)), Qt::LeftButton, Held,
-                  Qt::NoModifier);
+    Qt::MouseButtons Held = T == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
+    QMouseEvent E(T, QPointF(Local), QPointF(Local), QPointF(W->mapToGlobal(Local)),
+                  T == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Held, Qt::NoModifier);
     QApplication::sendEvent(W, &E);
   }
+  int Time = 100000;
   TForm* Form = nullptr;
   TCustomControl* Inside = nullptr;
   TCustomControl* Outside = nullptr;
@@ -106,32 +109,33 @@ TEST_F(PointerFormTest, PressOutsideTheConfinementReachesNoControl) {
   const TPoint O = Inside->ClientOrigin();
   const TRect Clip(O.X, O.Y, O.X + Inside->Width(), O.Y + Inside->Height());
   ClipCursor(&Clip);
-  Send(Outside, QEvent::MouseButtonPress, {20, 20});
-  Send(Outside, QEvent::MouseButtonDblClick, {20, 20});
+  for (QEvent::Type T : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick})
+    Send(Outside, T, {20, 20});
   EXPECT_TRUE(Pressed.empty());
   Send(Inside, QEvent::MouseButtonPress, {20, 20});
-  ASSERT_EQ(Pressed.size(), 1u);
-  EXPECT_EQ(Pressed[0], Inside);
+  Send(Inside, QEvent::MouseButtonRelease, {20, 20});
+  EXPECT_EQ(Pressed, (std::vector<TObject*>{Inside, Inside}));
 
   ClipCursor(nullptr);
+  Pressed.clear();
   Send(Outside, QEvent::MouseButtonPress, {20, 20});
-  ASSERT_EQ(Pressed.size(), 2u);
-  EXPECT_EQ(Pressed[1], Outside);
+  EXPECT_EQ(Pressed, (std::vector<TObject*>{Outside, Outside}));
 }
 
 TEST_F(PointerFormTest, MovesOutsideTheConfinementArriveClamped) {
   const TPoint O = Inside->ClientOrigin();
   const TRect Clip(O.X + 10, O.Y + 10, O.X + 40, O.Y + 30);  // client (10,10)..(39,29)
   ClipCursor(&Clip);
-  TPoint Seen(-1, -1);
-  Inside->OnMouseMove = [&](TObject*, TShiftState, int X, int Y) { Seen = TPoint(X, Y); };
+  std::vector<TPoint> Seen;
+  Inside->OnMouseMove = [&](TObject*, TShiftState, int X, int Y) { Seen.push_back(TPoint(X, Y)); };
   Send(Inside, QEvent::MouseMove, {80, 5});
-  EXPECT_EQ(Seen, TPoint(39, 10));
+  EXPECT_EQ(Seen, (std::vector<TPoint>{TPoint(39, 10), TPoint(39, 10)}));
   TPoint P;
   GetCursorPos(&P);
   EXPECT_EQ(P, TPoint(O.X + 39, O.Y + 10));
+  Seen.clear();
   Send(Inside, QEvent::MouseMove, {20, 20});
-  EXPECT_EQ(Seen, TPoint(20, 20));
+  EXPECT_EQ(Seen, (std::vector<TPoint>{TPoint(20, 20), TPoint(20, 20)}));
 }
 
 }  // namespace
