@@ -476,6 +476,7 @@ TListBox::TListBox(TComponent* AOwner) : TStdControl(AOwner) {
   auto* L = new QListWidget;
   L->setSelectionMode(QAbstractItemView::SingleSelection);
   L->setUniformItemSizes(true);
+  L->setIconSize(QSize(16, 16));  // glyph rows as tall as a line of text
   SetWidget(L);
   FItems.OnChange = [this] { RowsChanged(); };
   // Code writes are blocked, so a change of row is the operator's (mouse or keys).
