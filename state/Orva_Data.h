@@ -237,6 +237,7 @@ extern String Orva_Bin_File_Name;
 
 // ---- model control words ----
 extern Integer IO_definition;
+extern std::vector<std::uint8_t> Ispac_All_Filters_Bin_Table;  // 3072 bytes
 extern Integer Div_Freq_Demod, Div_Freq_AD;
 extern Integer KEL4000_Mod_Fct1, KEL4000_Tgc_values, KEL4000_DA_values;
 extern Double KEL4000_Calib_Factor;
@@ -450,11 +451,23 @@ extern TNy_Timer* Profile_Timer;
 extern TNy_Timer* USB_Timer;
 extern TNy_Timer* Waiting_Timer;
 extern Integer CompPro_Mode;
+extern std::uint8_t* Ptr_Mem_Pro_Restore;
+extern Integer Skip_Profiles_Cnt;
+extern Boolean Mpx_Change_Channel_Requested;
+extern Integer Simul_Mpx_Cnt_Pro;
+extern Integer Extract_Flt_Flag;
+extern Boolean Force_Prf;
+extern Boolean Prf_Periode_us_Sweep_Mode;
+// Translation of model-2000 files.
+extern Integer KEL2000_Flg, KEL2000_Block, KEL2000_Channel;
 
 // ---- time between profiles ----
-extern std::array<Integer, 9> TBP_Tab;  // 1..8
-extern Double TBP_Mean;
-extern std::uint32_t Previous_Time_Stamp;
+extern std::array<Double, 9> TBP_Tab;  // 1..8, ms
+extern Integer TBP_i;
+extern Double TBP_Som, TBP_Mean, TBP_Max, TBP_Min;
+extern Boolean Allow_Display_TBP;
+extern Double Old_Time_Stamp, Sharc_Time_Stamp;  // ms
+extern Double A_Time_Stamp, Previous_Time_Stamp;  // ms, replay read-out
 
 // ---- filters, de-aliasing, spectrum ----
 extern std::array<TMA_Filter, 21> MA_Filter;    // 1..20
@@ -490,6 +503,14 @@ extern std::array<Double, 1001> Depths;            // 1..1000
 extern Integer Nb_Graphiques;
 extern ColorRef Profil_Plot_Color_Ground, Profil_Plot_Color_Axe, Profil_Plot_Color_Text;
 extern Integer Profile_Previsu_Unit;
+extern Integer No_Curve_Vector_Plot_Vx, No_Curve_Vector_Plot_Vy, No_Curve_Vector_Plot_Vz;
+extern Integer History_Indice, Lg_Color_Plot;
+// Time trace: draw and erase buffers (1..4), their counts and time origin (ms).
+extern std::array<std::uint8_t*, 5> Ptr_Draw_Base, Ptr_Erase_Base;
+extern Integer Ft_Nb_Draw, Ft_Nb_Erase;
+extern Double Xt_Ofs;
+extern std::array<TKel_Plot*, 4> Simul_MD_Plot;  // 1..3
+extern TNy_Panel* Previous_Mouse_Panel;
 extern Integer Display_Info_Byte;
 
 // ---- statistics and flow ----
@@ -504,6 +525,8 @@ extern Double Mean1_V, Ecart1_V, Max1_V, Min1_V;
 // ---- sound-speed measurement ----
 extern Integer Sound_Speed_Mode_Fct;
 extern Integer Computed_Sound_Speed;
+extern Integer Computed_Sound_Speed_Stat_Cnt;
+extern Integer Tgc_Cells_On_Sharc;
 extern TNy_StatValue* Computed_Sound_Speed_Stat;
 extern Integer Sound_Speed_Nb_Phases_Incr;
 extern Double Sound_Speed_Depth_Echo_Max;
@@ -513,12 +536,17 @@ extern std::array<Integer, 32> TR_Data;  // 0..31
 extern Integer MD_Indice_First_Gate_Tr1, MD_Indice_First_Gate_Tr2, MD_Indice_First_Gate_Tr3;
 extern Double MD_T_Vol_Min_ns, MD_T_Vol_Max_ns;
 extern std::array<Double, 1001> MD_Depths;  // 1..1000
+extern std::array<Double, 1001> Vx, Vy, Vz;      // 1..1000
+extern Integer Simulation_Runing, MD_Execution_Mode, Mpx_Mode_Saved;
 
 // ---- beam-field tool ----
 extern std::uint8_t* Ptr_Usf_Base;
 extern std::uint8_t* Ptr_Usf_Slice;
 extern String Usf_Directory;
 extern Integer Usf_Xorg, Usf_Yorg, Usf_Width, Usf_Step;
+extern Integer Usf_Mode;
+extern Double USF_Slice_Depth;
+extern Boolean Usf_Saved_Done;
 
 // ---- files and configuration ----
 extern TOrva_Cfg Orva_Cfg;
@@ -538,6 +566,9 @@ extern Boolean GetFile_Preview;
 extern std::vector<std::uint8_t> ORva_File_Header;
 extern Integer Nb_Blocks_On_File, Nb_Channels_On_File;
 extern Integer Record_Format;
+extern Boolean Same_Default_Dir;
+extern String Update_Src_Directory, Update_Dest_Directory;
+extern Integer Nb_Bytes_of_Data_In_File;
 extern TSelected_Setting Selected_Setting;
 
 // ---- window and panel state ----

@@ -2,6 +2,7 @@
 #include "Parameter.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Orva_Data;
 
@@ -202,7 +203,8 @@ int Write_Para_Fct(Integer* Buf_Para, int High_Index, int Channel_No) {
   B[1] = Assisted_Mode ? 1 : 0;
   B[12] = (Nb_Gates_Mode & 1) ? 1 : 0;
   B[28] = static_cast<Integer>(Gain_ispPAC);
-  B[40] = static_cast<Integer>(Round(Freq_Latch_Tgc_kHz * 1000.0));
+  const double Latch_Hz = Freq_Latch_Tgc_kHz * 1000.0;
+  B[40] = std::isfinite(Latch_Hz) ? static_cast<Integer>(Round(std::clamp(Latch_Hz, -2147483648.0, 2147483647.0))) : 0;
   B[44] = Show_All_Blocks ? 1 : 0;
   B[45] = Show_All_Gates ? 1 : 0;
   return 0;
