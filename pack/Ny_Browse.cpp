@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <mutex>
+
+#include "platform/vcl/FormLoader.h"
 
 namespace {
 QString Q(const String& S) { return QString::fromStdString(S); }
@@ -338,4 +341,20 @@ void TNy_Browse::NewDirValueKeyPress(TObject* Sender, char& Key) {
 
 void TNy_Browse::NewDirValueExit(TObject* Sender) {
   if (!FCreated_Dir.empty() && FNewDirValue && FNewDirValue->Visible()) End_New_Dir(false);
+}
+
+void Ny_Browse::Register_Classes() {
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    Ny_Button::Register_Classes();
+    RegisterControlClass("TNy_Browse", [](TComponent* Owner) -> TControl* { return new TNy_Browse(Owner); });
+    TPublish<TNy_Browse>("TNy_Browse", "TNy_Button")
+        .Text(ORVA_PROP(TNy_Browse, Selected_Directory))
+        .Text(ORVA_PROP(TNy_Browse, Selected_File))
+        .Text(ORVA_PROP(TNy_Browse, Path_And_File))
+        .Boolean(ORVA_PROP(TNy_Browse, Show_Files_List))
+        .Text(ORVA_PROP(TNy_Browse, FilterType))
+        .Color(ORVA_PROP(TNy_Browse, Color_Legende))
+        .Event("OnCLick", &TNy_Browse::OnClick);
+  });
 }

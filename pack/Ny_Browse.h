@@ -97,3 +97,8 @@ class TNy_Browse : public TNy_Button {
   // the window ever removes.
   String FCreated_Dir;
 };
+
+namespace Ny_Browse {
+// Registers TNy_Browse (and the button) with the form loader (idempotent).
+void Register_Classes();
+}  // namespace Ny_Browse

@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <mutex>
 
 #include "pack/Ny_Panel.h"
+#include "platform/vcl/FormLoader.h"
 
 namespace {
 String& Image_Folder_Override() {
@@ -195,4 +197,45 @@ void TNy_Button::MouseLeave() {
   FMouse_Over_Btn = false;
   SetCursor(crDefault);
   Invalidate();
+}
+
+void Ny_Button::Register_Classes() {
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    RegisterStandardClasses();
+    RegisterControlClass("TNy_Button", [](TComponent* Owner) -> TControl* { return new TNy_Button(Owner); });
+    TPublish<TNy_Button>("TNy_Button", "TCustomControl")
+        .Integer(ORVA_PROP(TNy_Button, Width_Button))
+        .Integer(ORVA_PROP(TNy_Button, Height_Button))
+        .Color(ORVA_PROP(TNy_Button, Color_BorderTL))
+        .Color(ORVA_PROP(TNy_Button, Color_BorderBR))
+        .Color(ORVA_PROP(TNy_Button, Color_Ground))
+        .Color(ORVA_PROP(TNy_Button, Color_Button_On))
+        .Color(ORVA_PROP(TNy_Button, Color_Button_Off))
+        .Color(ORVA_PROP(TNy_Button, Color_MOver))
+        .Boolean(ORVA_PROP(TNy_Button, Rounded))
+        .Integer(ORVA_PROP(TNy_Button, NbPixRounded))
+        .Enumeration({{"Btn_On", Btn_On}, {"Btn_Off", Btn_Off}}, ORVA_PROP(TNy_Button, Status))
+        .Boolean(ORVA_PROP(TNy_Button, Disabled))
+        .Text(ORVA_PROP(TNy_Button, Caption))
+        .Font("Caption_Font", [](TNy_Button& c) { return c.Caption_Font(); })
+        .Integer(ORVA_PROP(TNy_Button, Caption_Height))
+        .Color(ORVA_PROP(TNy_Button, Caption_Color))
+        .Enumeration({{"T_Left", T_Left}, {"T_right", T_right}, {"T_Top", T_Top}, {"T_Bottom", T_Bottom},
+                      {"T_Inside", T_Inside}},
+                     ORVA_PROP(TNy_Button, Caption_Pos))
+        .Integer(ORVA_PROP(TNy_Button, Caption_Xofs))
+        .Integer(ORVA_PROP(TNy_Button, Caption_Yofs))
+        .Text(ORVA_PROP(TNy_Button, Image_Name_On))
+        .Text(ORVA_PROP(TNy_Button, Image_Name_Off))
+        .Integer(ORVA_PROP(TNy_Button, Image_Size))
+        .Boolean(ORVA_PROP(TNy_Button, Image_Visible))
+        .Enumeration({{"On_Center", On_Center}, {"On_Left", On_Left}}, ORVA_PROP(TNy_Button, Image_Position))
+        .Integer(ORVA_PROP(TNy_Button, Image_Xofs))
+        .Integer(ORVA_PROP(TNy_Button, Image_Yofs))
+        .Boolean(ORVA_PROP(TNy_Button, Allow_MC_Change))
+        .Boolean(ORVA_PROP(TNy_Button, Allow_MO_Change))
+        .Text(ORVA_PROP(TNy_Button, Tag_Str))
+        .Event("OnChange_State", &TNy_Button::OnChange_State);
+  });
 }

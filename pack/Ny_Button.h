@@ -137,3 +137,8 @@ class TNy_Button : public TCustomControl {
   static constexpr int FMarge = 4;
   int Ixb = 0, Iyb = 0, X_Caption = 0, Y_Caption = 0, Lg_Caption = 0;
 };
+
+namespace Ny_Button {
+// Registers TNy_Button and its published properties with the form loader (idempotent).
+void Register_Classes();
+}  // namespace Ny_Button

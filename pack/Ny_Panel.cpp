@@ -1,6 +1,9 @@
 #include "pack/Ny_Panel.h"
 
 #include <cstdlib>
+#include <mutex>
+
+#include "platform/vcl/FormLoader.h"
 
 namespace {
 // Width of the grab zones along the edges of a sizeable panel.
@@ -340,4 +343,36 @@ void TNy_Panel::PeekMessageMouseLeave() {
   if (OnMouseLeave) OnMouseLeave(this);
   if (FAllow_MC_Change) SetCursor(crSizeAll);
   Invalidate();
+}
+
+void Ny_Panel::Register_Classes() {
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    RegisterStandardClasses();
+    RegisterControlClass("TNy_Panel", [](TComponent* Owner) -> TControl* { return new TNy_Panel(Owner); });
+    TPublish<TNy_Panel>("TNy_Panel", "TCustomControl")
+        .Color(ORVA_PROP(TNy_Panel, Color_Icon))
+        .Color(ORVA_PROP(TNy_Panel, Color_BorderTL))
+        .Color(ORVA_PROP(TNy_Panel, Color_BorderBR))
+        .Color(ORVA_PROP(TNy_Panel, Color_Ground))
+        .Color(ORVA_PROP(TNy_Panel, Color_Panel_On))
+        .Color(ORVA_PROP(TNy_Panel, Color_Panel_Off))
+        .Color(ORVA_PROP(TNy_Panel, Color_Cadre))
+        .Enumeration({{"On", 0}, {"Off", 1}, {"Grayed", 2}}, ORVA_PROP(TNy_Panel, Panel_State))
+        .Boolean(ORVA_PROP(TNy_Panel, Cadre_Visible))
+        .Integer(ORVA_PROP(TNy_Panel, Cadre_Width))
+        .Boolean(ORVA_PROP(TNy_Panel, Icon_Visible))
+        .Boolean(ORVA_PROP(TNy_Panel, Sizeable))
+        .Boolean(ORVA_PROP(TNy_Panel, Movable))
+        .Boolean(ORVA_PROP(TNy_Panel, Centered))
+        .Boolean(ORVA_PROP(TNy_Panel, Rounded))
+        .Integer(ORVA_PROP(TNy_Panel, NbPixRounded))
+        .Boolean(ORVA_PROP(TNy_Panel, Force_Panel_Move))
+        .Boolean(ORVA_PROP(TNy_Panel, Allow_MC_Change))
+        .Text(ORVA_PROP(TNy_Panel, Caption))
+        .Font("Caption_Font", [](TNy_Panel& c) { return c.Caption_Font(); })
+        .Event("OnRightClick", &TNy_Panel::OnRightClick)
+        .Event("OnHide_Panel", &TNy_Panel::OnHide_Panel)
+        .Event("OnResize_Panel", &TNy_Panel::OnResize_Panel);
+  });
 }

@@ -142,3 +142,8 @@ void Ny_Cut_Corner(TCanvas* C, int X1, int Y1, int N, TColor Ground);
 // left and top edges in TL, right and bottom in BR; N > 0 bevels the top-left
 // corner diagonally across N pixels.
 void Ny_Bevel(TCanvas* C, int X1, int Y1, int X2, int Y2, TColor TL, TColor BR, int N);
+
+namespace Ny_Panel {
+// Registers TNy_Panel and its published properties with the form loader (idempotent).
+void Register_Classes();
+}  // namespace Ny_Panel

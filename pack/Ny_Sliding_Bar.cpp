@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
+
+#include "platform/vcl/FormLoader.h"
 
 namespace {
 constexpr int Arrow = 6;  // size of the arrowheads of the span dimension line
@@ -234,4 +237,41 @@ void TNy_Sliding_Bar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   if (FDisabled) return;
   if (Was1 && OnNew_Cursor1_Position) OnNew_Cursor1_Position(this);
   if (Was2 && OnNew_Cursor2_Position) OnNew_Cursor2_Position(this);
+}
+
+void Ny_Sliding_Bar::Register_Classes() {
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    Ny_Panel::Register_Classes();
+    RegisterControlClass("TNy_Sliding_Bar",
+                         [](TComponent* Owner) -> TControl* { return new TNy_Sliding_Bar(Owner); });
+    using B = TNy_Sliding_Bar;
+    TPublish<B>("TNy_Sliding_Bar", "TNy_Panel")
+        .Integer(ORVA_PROP(B, Marge))
+        .Enumeration({{"Vertical", Vertical}, {"Horizontal", Horizontal}}, ORVA_PROP(B, Orientation))
+        .Integer(ORVA_PROP(B, Bar_Length))
+        .Integer(ORVA_PROP(B, Bar_Thickness))
+        .Integer(ORVA_PROP(B, Cursor1_Position))
+        .Integer(ORVA_PROP(B, Cursor2_Position))
+        .Text(ORVA_PROP(B, Cursor1_Txt))
+        .Text(ORVA_PROP(B, Cursor2_Txt))
+        .Text(ORVA_PROP(B, Delta_Cursor_Txt))
+        .Color(ORVA_PROP(B, Color_Txt))
+        .Integer(ORVA_PROP(B, Height_Txt))
+        .Boolean(ORVA_PROP(B, Show_Position_Txt))
+        .Boolean(ORVA_PROP(B, Color_Bar_Two_Colors))
+        .Color(ORVA_PROP(B, Color_Bar))
+        .Color(ORVA_PROP(B, Color_Bar_Between_Cursors))
+        .Color(ORVA_PROP(B, Cursor1_Color))
+        .Color(ORVA_PROP(B, Cursor2_Color))
+        .Boolean(ORVA_PROP(B, Cursor1_Visible))
+        .Boolean(ORVA_PROP(B, Cursor2_Visible))
+        .Boolean(ORVA_PROP(B, Disabled))
+        .Float(ORVA_PROP(B, Cursor1_Value))
+        .Float(ORVA_PROP(B, Cursor2_Value))
+        .Event("OnNew_Cursor1_Position", &B::OnNew_Cursor1_Position)
+        .Event("OnNew_Cursor2_Position", &B::OnNew_Cursor2_Position)
+        .Event("On_Cursor1_Movement", &B::On_Cursor1_Movement)
+        .Event("On_Cursor2_Movement", &B::On_Cursor2_Movement);
+  });
 }

@@ -115,3 +115,8 @@ class TNy_Sliding_Bar : public TNy_Panel {
   TRect Org_Clip_Rect;
   TRect Clip_Rect;
 };
+
+namespace Ny_Sliding_Bar {
+// Registers TNy_Sliding_Bar (and the panel) with the form loader (idempotent).
+void Register_Classes();
+}  // namespace Ny_Sliding_Bar

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <mutex>
+
+#include "platform/vcl/FormLoader.h"
 
 namespace {
 // Value rounded half to even, held inside the range of an Integer.
@@ -492,4 +495,48 @@ void TNy_Value_Button::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
   if (!FPot) return;
   Close_Pot();
   NewValue();
+}
+
+void Ny_Value_Button::Register_Classes() {
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    Ny_Panel::Register_Classes();
+    RegisterControlClass("TNy_Value_Button",
+                         [](TComponent* Owner) -> TControl* { return new TNy_Value_Button(Owner); });
+    RegisterControlClass("TNy_Value_Pot", [](TComponent* Owner) -> TControl* { return new TNy_Value_Pot(Owner); });
+    RegisterControlClass("TNy_Edit", [](TComponent* Owner) -> TControl* { return new TNy_Edit(Owner); });
+    TPublish<TNy_Edit>("TNy_Edit", "TEdit")
+        .Boolean(ORVA_PROP(TNy_Edit, Disabled))
+        .Event("OnRightClick", &TNy_Edit::OnRightClick);
+    TPublish<TNy_Value_Pot>("TNy_Value_Pot", "TNy_Panel")
+        .Integer(ORVA_PROP(TNy_Value_Pot, Mode))
+        .Integer(ORVA_PROP(TNy_Value_Pot, Pot_Value));
+    using V = TNy_Value_Button;
+    // Limits before the value, so that a description's value is not clamped to the default range.
+    TPublish<V>("TNy_Value_Button", "TNy_Panel")
+        .Float(ORVA_PROP(V, Min))
+        .Float(ORVA_PROP(V, Max))
+        .Float(ORVA_PROP(V, Value))
+        .Float(ORVA_PROP(V, Increment))
+        .Integer(ORVA_PROP(V, Fine_And_Corse))
+        .Integer(ORVA_PROP(V, Zoom_Factor))
+        .Integer(ORVA_PROP(V, Pot_Height_Ratio))
+        .Enumeration({{"ffGeneral", ffGeneral}, {"ffExponent", ffExponent}, {"ffFixed", ffFixed},
+                      {"ffNumber", ffNumber}, {"ffCurrency", ffCurrency}},
+                     ORVA_PROP(V, FloatFormat))
+        .Integer(ORVA_PROP(V, Precision))
+        .Integer(ORVA_PROP(V, Ndigit))
+        .Text(ORVA_PROP(V, Caption))
+        .Enumeration({{"T_Left", T_Left}, {"T_right", T_right}, {"T_Top", T_Top}, {"T_Bottom", T_Bottom}},
+                     ORVA_PROP(V, Caption_Pos))
+        .Font("Caption_Font", [](V& c) { return c.Caption_Font(); })
+        .Integer(ORVA_PROP(V, Caption_Height))
+        .Color(ORVA_PROP(V, Caption_Color))
+        .Color(ORVA_PROP(V, Edit_Color))
+        .Integer(ORVA_PROP(V, Marge))
+        .Integer(ORVA_PROP(V, Width_Edit_Zone))
+        .Integer(ORVA_PROP(V, Height_Edit_Zone))
+        .Boolean(ORVA_PROP(V, Disabled))
+        .Event("OnNewValue", &V::OnNewValue);
+  });
 }

@@ -194,3 +194,9 @@ class TNy_Value_Button : public TNy_Panel {
   int FIcon_Width = 0, Icon_Pot_SizeX = 0, Icon_Pot_SizeY = 0, Ix_Pot = 0, Iy_Pot = 0;
   int Edit_Left = 0, Edit_Top = 0;
 };
+
+namespace Ny_Value_Button {
+// Registers TNy_Value_Button, TNy_Value_Pot and TNy_Edit (and the panel) with the
+// form loader (idempotent).
+void Register_Classes();
+}  // namespace Ny_Value_Button
