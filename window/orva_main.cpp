@@ -5,6 +5,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "pack/Ny_Browse.h"
+#include "pack/Ny_Button.h"
+#include "pack/Ny_Panel.h"
+#include "pack/Ny_Sliding_Bar.h"
+#include "pack/Ny_Value_Button.h"
 #include "platform/vcl/FormLoader.h"
 
 TMain_Scr* Main_Scr = nullptr;
@@ -17,8 +22,21 @@ String FormsDirectory() {
   return ORVA_SOURCE_FORMS_DIR;
 }
 
-TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner) {
+namespace {
+// Every class the form descriptions may name: the layer's own and the component pack's.
+void RegisterFormClasses() {
+  RegisterStandardClasses();
+  Ny_Panel::Register_Classes();
+  Ny_Button::Register_Classes();
+  Ny_Value_Button::Register_Classes();
+  Ny_Sliding_Bar::Register_Classes();
+  Ny_Browse::Register_Classes();
   TPublish<TMain_Scr>("TMain_Scr", "TForm");
+}
+}  // namespace
+
+TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner) {
+  RegisterFormClasses();
   TFormBindings B;
   B.RegisterHandler("FormClose", this, &TMain_Scr::FormClose);
   LoadForm(this, FormsDirectory() + "/Main_Scr.form", B);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/vcl/FormLoader.h"
 #include "window/orva_main.h"
 
 namespace {
@@ -37,6 +38,9 @@ TEST(Main_Scr, BuiltFromItsFormDescription) {
   EXPECT_EQ(Form->Color(), clBlack);
   EXPECT_TRUE(Form->KeyPreview());
   EXPECT_TRUE(static_cast<bool>(Form->OnClose));
+  // The component pack's controls may be named by the form descriptions.
+  for (const char* Class : {"TNy_Panel", "TNy_Button", "TNy_Value_Button", "TNy_Sliding_Bar", "TNy_Browse", "TLabel"})
+    EXPECT_TRUE(IsControlClassRegistered(Class) && IsPropertyClassRegistered(Class)) << Class;
   delete Form;
 }
 
