@@ -207,6 +207,8 @@ class TFormBindings {
 
 // Builds the controls described by the file under Root (the file's root object).
 // Throws EFormLoadError; on error every control created by this load is freed again.
+// A TForm root then gets its OnCreate (TForm::DoCreate, which fires once): bind it in
+// the file (OnCreate = FormCreate), as a handler set after loading would never run.
 void LoadForm(TWinControl* Root, const String& FileName, const TFormBindings& Bindings);
 // The same from text; FileName only names the source in messages, BaseDir resolves pictures.
 void LoadFormFromText(TWinControl* Root, const String& Text, const String& FileName, const String& BaseDir,
