@@ -132,6 +132,7 @@ TNy_Value_Button::TNy_Value_Button(TComponent* AOwner) : TNy_Panel(AOwner) {
   FNum->SetParent(this);
   FNum->OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) { Num_Key_Pressed(Sender, Key, Shift); };
   FNum->OnChange = [this](TObject*) { FTextValue = FNum->Text(); };
+  FNum->OnEnter = [this](TObject*) { FNum->SelectAll(); };  // typing replaces the whole number
   Layout_Value_Button();
 }
 

@@ -16,14 +16,8 @@ class NyButton : public ::testing::Test {
     Host.SetBounds(0, 0, 300, 200);
     Ny_Show(Host);
   }
-  // Caption width as the button measures it: its caption font at Caption_Height.
   int Caption_Width(const String& Text) {
-    TCanvas C;
-    QImage I(1, 1, QImage::Format_RGB32);
-    C.SetTarget(&I);
-    C.Font()->Assign(*B->Caption_Font());
-    C.Font()->SetHeight(B->Caption_Height());
-    return C.TextWidth(Text);
+    return Ny_Text_Width(*B->Caption_Font(), B->Caption_Height(), Text);
   }
   TCustomControl Host;
   TCounted<TNy_Button>* B = nullptr;

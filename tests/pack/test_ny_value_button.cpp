@@ -30,12 +30,7 @@ class NyValue : public ::testing::Test {
     QCoreApplication::sendEvent(V->Num()->Widget(), &Press);
   }
   int Caption_Width(const String& Text) {
-    TCanvas C;
-    QImage I(1, 1, QImage::Format_RGB32);
-    C.SetTarget(&I);
-    C.Font()->Assign(*V->Caption_Font());
-    C.Font()->SetHeight(V->Caption_Height());
-    return C.TextWidth(Text);
+    return Ny_Text_Width(*V->Caption_Font(), V->Caption_Height(), Text);
   }
   TNy_Panel Host;
   TNy_Value_Button* V = nullptr;
