@@ -268,6 +268,33 @@ TEST_F(ComputePara, Model4000Manual) {
   EXPECT_EQ(125, Nb_Tgc_Cells);
 }
 
+// Model 4000, assisted, defaults, gate count from the depth: Freq_Emi 2000 kHz, delay 1200 ns,
+// dead time 10 us, no settling time, first gate raised to its minimum 32.
+//  Prf_Depth_us = Round(133.33 + 1.2 + 10) = 145; Prf_Velocity_us = Round(1500e8 / (30000 x 8000)) = 625;
+//  F = 145 / 625 = 0.232, at least 0.3; knee 1000 - Round(400) = 600; 600 <= 600:
+//  period Round(625 x 0.3) = Round(187.5) = 188 (half to even), scale Round(942.3) = 942, Nprf 256.
+//  Round(942e5 x 1500 / (188 x 4 pi x 2000)) = Round(29905.04) = 29905; Round(942000 / (376 pi)) = 797.
+//  time left 145 - 10 - 32 / 5.88235 = 129.56 us: Trunc(129.56 x 5.88235) = 762 gates at skip 0;
+//  last gate 762 + 32 = 794; cells 1 .. 762 div 4 = 190.
+TEST_F(ComputePara, Model4000Assisted) {
+  Baseline(4000, true);
+  Nb_Gates_Mode = 1;
+  Parameter::Compute_Para();
+  EXPECT_EQ(32, Indice_First_Gate);
+  EXPECT_EQ(145, Prf_Depth_us);
+  EXPECT_EQ(625, Prf_Velocity_us);
+  EXPECT_EQ(188, Prf_Periode_us);
+  EXPECT_EQ(942, Scale_Angle);
+  EXPECT_EQ(256, Nprf);
+  EXPECT_EQ(29905, Velocity_Prf);
+  EXPECT_EQ(797, Doppler_Frequency_Prf);
+  EXPECT_EQ(0, Skip_Gate);
+  EXPECT_EQ(762, Nb_Gates);
+  EXPECT_EQ(794, Indice_Last_Gate);
+  EXPECT_EQ(1, Nb_Pro_DMA);
+  EXPECT_EQ(190, Ifin_Tgc);
+}
+
 // Model 4000 with a receive-only channel (bit 5 of KEL4000_Mod_Fct1): channel 1's
 // slots 119, 8 and 7 give the divider 80, 6 cycles and power 2; Freq_Emi 200000 div 80 = 2500;
 // bit 4 adds two emissions: (100 + 16 + 2) x 1000 = 118000.
@@ -433,4 +460,28 @@ TEST_F(ComputePara, CheckParaChange) {
   EXPECT_EQ("WARNING|All data profils contained in the memory will be", Messages[1]);
   EXPECT_EQ(2500, Channels_Para_Fct[256 + 0]);
   No_Block = 0;
+}
+
+// The products formed in integers exceed 32 bits: 55000 x 4 x 10000 = 2.2e9 and 1500 x 1e8.
+//  Prf_Velocity_us = Round(1.5e11 / 2.2e9) = Round(68.18) = 68;
+//  Prf_Depth_us = Round(10 x 2000 / 1500 + 0 + 5) = 18, at least 64; F = 1 - 4 / 68 = 0.941176;
+//  knee 1000 - Round(33.6) = 966; quality 600: period Round(64.0) = 64, scale Round(2956.24) = 2956,
+//  Nprf Round(600 / 966 x 252 + 4) = Round(160.52) = 161.
+TEST_F(ComputePara, BestPrfProductsInSixtyFourBits) {
+  Baseline(3010, true);
+  Sound_Speed = 1500;
+  User_Velocity = 55000;
+  Freq_Emi = 10000;
+  User_Depth = 10;
+  Retard_analog_ns = 0;
+  Temps_Mort_Entre_Tir_us = 5;
+  Cos_AngKel = 1.0;
+  Quality = 600;
+  EXPECT_EQ(0x000000FF, Parameter::Compute_Best_PRF());
+  EXPECT_EQ(68, Prf_Velocity_us);
+  EXPECT_EQ(64, Prf_Depth_us);
+  EXPECT_EQ(64, Prf_Periode_us);
+  EXPECT_EQ(2956, Scale_Angle);
+  EXPECT_EQ(161, Nprf);
+  EXPECT_EQ(55000, User_Velocity);
 }
