@@ -254,6 +254,11 @@ TEST_F(NyValue, NoPotWithoutARangeOrWhileDisabled) {
   V->MouseDown(mbLeft, 0, 80, 18);
   EXPECT_EQ(V->Pot(), nullptr);
   V->SetMax(100);
+  V->SetZoom_Factor(0);  // a zoom window of no width
+  V->MouseMove(0, 100, 18);
+  V->MouseDown(mbLeft, 0, 100, 18);
+  EXPECT_EQ(V->Pot(), nullptr);
+  V->MouseMove(0, 80, 18);
   V->SetDisabled(true);
   V->MouseDown(mbLeft, 0, 80, 18);
   EXPECT_EQ(V->Pot(), nullptr);
