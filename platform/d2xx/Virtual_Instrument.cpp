@@ -1,0 +1,320 @@
+#include "platform/d2xx/Virtual_Instrument.h"
+
+#include <algorithm>
+
+namespace D2xx {
+
+namespace {
+constexpr std::uint32_t kDestination_Base = 0x80180;  // first program word of the DSP
+constexpr std::size_t kKernel = 1536;
+constexpr std::size_t kFifo_Size = 4096;
+constexpr std::size_t kProgram_Memory = 256 * 1024;
+
+std::uint32_t U32(const TBytes& B, std::size_t At) {
+  return B[At] | B[At + 1] << 8 | B[At + 2] << 16 | static_cast<std::uint32_t>(B[At + 3]) << 24;
+}
+
+std::vector<std::uint32_t> Words(const TBytes& B, std::size_t From) {
+  std::vector<std::uint32_t> W;
+  for (std::size_t i = From; i + 4 <= B.size(); i += 4) W.push_back(U32(B, i));
+  return W;
+}
+}  // namespace
+
+std::uint32_t TDsp_Boot::Tag() const { return Program.size() >= 4 ? U32(Program, 0) : 0; }
+
+// ---------------------------------------------------------------------------
+// Board of models 3000 and 3010
+
+TVirtual_Board::TVirtual_Board(std::string Serial, std::string Description)
+    : TVirtual_Device(std::move(Serial), std::move(Description), 0x04036001) {}
+
+std::vector<std::uint8_t> TVirtual_Board::Message_Codes() const {
+  std::vector<std::uint8_t> C;
+  for (const auto& M : Messages) C.push_back(M[0]);
+  return C;
+}
+
+void TVirtual_Board::On_Write(const std::uint8_t* P, std::size_t N) {
+  FIn.insert(FIn.end(), P, P + N);
+  Parse();
+}
+
+void TVirtual_Board::On_Reset() {
+  TVirtual_Device::On_Reset();
+  FIn.clear();
+}
+
+void TVirtual_Board::On_Purge(DWORD Mask) {
+  TVirtual_Device::On_Purge(Mask);
+  if (Mask & FT_PURGE_TX) FIn.clear();
+}
+
+std::size_t TVirtual_Board::Message_Length() const {
+  const std::size_t Have = FIn.size();
+  switch (FIn[0]) {
+    case 12: case 13: case 19: return 1;
+    case 4: case 9: case 11: return Have >= 2 ? 2 : 0;
+    case 1: case 7: case 18: return Have >= 3 ? 3 : 0;
+    case 3: case 6: case 15: return Have >= 4 ? 4 : 0;
+    case 17: return Have >= 28 ? 28 : 0;
+    case 5: {
+      if (Have < 3) return 0;
+      const std::size_t L = 3 + (FIn[1] | FIn[2] << 8);
+      return Have >= L ? L : 0;
+    }
+    case 16: {
+      if (Have < 8) return 0;
+      const std::size_t L = 8 + (FIn[4] | FIn[5] << 8);
+      return Have >= L ? L : 0;
+    }
+    default: return 1;  // unknown code: dropped
+  }
+}
+
+void TVirtual_Board::Parse() {
+  while (!FIn.empty()) {
+    const std::size_t L = Message_Length();
+    if (L == 0) return;
+    TBytes M(FIn.begin(), FIn.begin() + static_cast<std::ptrdiff_t>(L));
+    FIn.erase(FIn.begin(), FIn.begin() + static_cast<std::ptrdiff_t>(L));
+    Messages.push_back(M);
+    Execute(M);
+  }
+}
+
+void TVirtual_Board::Set_Port_A(std::uint8_t V) {
+  const bool Was_Held = FPort_A & 1;
+  FPort_A = V;
+  if (V & 2) FRow_Selected = false;  // PLD interface disabled
+  if (Was_Held && !(V & 1)) Boot_From_Fifo();
+}
+
+void TVirtual_Board::Boot_From_Fifo() {
+  ++FBoot.Count;
+  FBoot.Error = false;
+  const TBytes F = std::move(FFifo);
+  FFifo.clear();
+  if (F.size() < kKernel + 8) {
+    FBoot.Error = true;
+    return;
+  }
+  const std::uint32_t N = U32(F, kKernel);
+  const std::uint32_t Dest = U32(F, kKernel + 4);
+  const std::uint64_t At = (static_cast<std::uint64_t>(Dest) - kDestination_Base) * 4;
+  if (Dest < kDestination_Base || kKernel + 8 + static_cast<std::uint64_t>(N) > F.size() ||
+      At + N > kProgram_Memory) {
+    FBoot.Error = true;
+    return;
+  }
+  FBoot.Kernel.assign(F.begin(), F.begin() + kKernel);
+  if (FBoot.Program.size() < At + N) FBoot.Program.resize(At + N);
+  std::copy_n(F.begin() + kKernel + 8, N, FBoot.Program.begin() + static_cast<std::ptrdiff_t>(At));
+  FBoot.Parameters = Words(F, kKernel + 8 + N);
+}
+
+void TVirtual_Board::Execute(const TBytes& M) {
+  switch (M[0]) {
+    case 1:  // board reset: ports, empty FIFOs
+      FFifo.clear();
+      FResult.clear();
+      FPort_B = M[2];
+      Set_Port_A(M[1]);
+      Answer({FPort_A, FPort_B});
+      break;
+    case 3:
+      if (M[1] == 0)
+        Set_Port_A(M[2]);
+      else
+        FPort_B = M[2];
+      if (M[3] == 1) Answer({M[1] == 0 ? FPort_A : FPort_B});
+      break;
+    case 4: Answer({static_cast<std::uint8_t>(FResult.empty() ? 0 : 0x20)}); break;
+    case 5: {
+      const std::size_t N = M.size() - 3;
+      const bool Ok = !Refuse_Load && FFifo.size() + N <= kFifo_Size;
+      if (Ok) FFifo.insert(FFifo.end(), M.begin() + 3, M.end());
+      Answer({static_cast<std::uint8_t>(Ok ? 1 : 0)});
+      break;
+    }
+    case 6: {
+      const std::size_t N = M[1] | M[2] << 8;
+      TBytes A(N, 0);
+      const std::size_t Have = std::min(N, FResult.size());
+      std::copy_n(FResult.begin(), Have, A.begin());
+      FResult.erase(FResult.begin(), FResult.begin() + static_cast<std::ptrdiff_t>(Have));
+      A.push_back(static_cast<std::uint8_t>((FPort_B & ~0x20) | (FResult.empty() ? 0 : 0x20)));
+      Answer(A);
+      break;
+    }
+    case 7:  // latch MODE and data-in; with both low the loaded instruction executes
+      FPort_B = M[2];
+      FPort_A = (FPort_A & ~4) | (M[1] & 4);
+      if (!(M[1] & 4) && !(M[2] & 0x10) && FInstruction == 17) FRow_Selected = true;
+      break;
+    case 9: {
+      const std::size_t N = M[1];
+      TBytes A(N, 0xFF);
+      const bool Enabled = !(FPort_A & 2);
+      if (Enabled && FInstruction == 2 && FRow_Selected)
+        for (std::size_t i = 0; i < N && FShift_Pos < Signature.size(); ++i) A[i] = Signature[FShift_Pos++];
+      Answer(A);
+      break;
+    }
+    case 11:
+      FInstruction = M[1];
+      FShift_Pos = 0;
+      break;
+    case 12: case 13: break;
+    case 15:
+      if (M[1] == 8) FExec = static_cast<std::uint16_t>(M[2] | M[3] << 8);
+      break;
+    case 16: {
+      const std::size_t Count = M[4] | M[5] << 8;
+      if (!Refuse_Load) FTgc[M[2] & 15].assign(M.begin() + 8, M.begin() + 8 + static_cast<std::ptrdiff_t>(Count));
+      Answer({static_cast<std::uint8_t>(Refuse_Load ? 0 : 1)});
+      break;
+    }
+    case 17: Answer({static_cast<std::uint8_t>(Refuse_Load ? 0 : 1)}); break;
+    case 18: FGain = M[2]; break;
+    case 19: Answer({Version_Byte}); break;
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// FT2232H interface A of models 4000 and 5000
+
+TVirtual_Bridge_A::TVirtual_Bridge_A(std::string Serial, std::string Description)
+    : TVirtual_Device(std::move(Serial), std::move(Description), 0x04036010) {}
+
+void TVirtual_Bridge_A::On_Bit_Mode(UCHAR, UCHAR Mode) {
+  FMode = Mode;
+  FIn.clear();
+}
+
+void TVirtual_Bridge_A::On_Reset() {
+  TVirtual_Device::On_Reset();
+  FIn.clear();
+}
+
+void TVirtual_Bridge_A::On_Replug() {
+  TVirtual_Device::On_Replug();
+  FIn.clear();
+  FMode = FT_BITMODE_RESET;
+  FDiv5 = true;
+  FAdaptive = FThree_Phase = FLoopback = false;
+}
+
+std::uint8_t TVirtual_Bridge_A::Low_Pins() const {
+  const std::uint8_t Ready = FResult.empty() ? 0x40 : 0;  // data ready is active low
+  return static_cast<std::uint8_t>((FLow & FLow_Dir) | (Ready & ~FLow_Dir));
+}
+
+void TVirtual_Bridge_A::Set_Low(std::uint8_t V, std::uint8_t Dir) {
+  const std::uint8_t Old = FLow & FLow_Dir;
+  FLow = V;
+  FLow_Dir = Dir;
+  FLow_History.push_back(V);
+  const std::uint8_t New = V & Dir;
+  if (!(New & 0x10)) {  // DSP in reset
+    FBooting = false;
+    FStream.clear();
+  } else if (!(Old & 0x10)) {  // reset released: the DSP waits for its boot stream
+    FBooting = true;
+    FStream.clear();
+  }
+  if (FBooting && !(Old & 0x08) && (New & 0x08) && !FStream.empty()) End_Of_Stream();
+}
+
+void TVirtual_Bridge_A::End_Of_Stream() {
+  FBooting = false;
+  ++FBoot.Count;
+  FBoot.Error = false;
+  const TBytes S = std::move(FStream);
+  FStream.clear();
+  if (S.size() < kKernel + 4) {
+    FBoot.Error = true;
+    return;
+  }
+  const std::uint32_t P = U32(S, kKernel);
+  if (kKernel + 4 + static_cast<std::uint64_t>(P) > S.size()) {
+    FBoot.Error = true;
+    return;
+  }
+  FBoot.Kernel.assign(S.begin(), S.begin() + kKernel);
+  FBoot.Program.assign(S.begin() + kKernel + 4, S.begin() + kKernel + 4 + P);
+  FBoot.Parameters = Words(S, kKernel + 4 + P);
+}
+
+void TVirtual_Bridge_A::On_Write(const std::uint8_t* P, std::size_t N) {
+  if (FMode != FT_BITMODE_MPSSE) return;
+  FIn.insert(FIn.end(), P, P + N);
+  std::size_t i = 0;
+  while (i < FIn.size()) {
+    const std::uint8_t C = FIn[i];
+    const std::size_t Have = FIn.size() - i;
+    std::size_t Used = 1;
+    switch (C) {
+      case 0x80: case 0x82: case 0x86:
+        if (Have < 3) goto wait_more;
+        Used = 3;
+        if (C == 0x80) Set_Low(FIn[i + 1], FIn[i + 2]);
+        if (C == 0x82) {
+          FHigh = FIn[i + 1];
+          FHigh_Dir = FIn[i + 2];
+        }
+        if (C == 0x86) FDivisor = static_cast<std::uint16_t>(FIn[i + 1] | FIn[i + 2] << 8);
+        break;
+      case 0x81: Answer({Low_Pins()}); break;
+      case 0x83: Answer({static_cast<std::uint8_t>(FHigh & FHigh_Dir)}); break;
+      case 0x8A: FDiv5 = false; break;
+      case 0x8B: FDiv5 = true; break;
+      case 0x96: FAdaptive = true; break;
+      case 0x97: FAdaptive = false; break;
+      case 0x8C: FThree_Phase = true; break;
+      case 0x8D: FThree_Phase = false; break;
+      case 0x84: FLoopback = true; break;
+      case 0x85: FLoopback = false; break;
+      case 0x87: break;  // send immediate
+      case 0x19: {
+        if (Have < 3) goto wait_more;
+        const std::size_t L = (FIn[i + 1] | FIn[i + 2] << 8) + 1u;
+        if (Have < 3 + L) goto wait_more;
+        Used = 3 + L;
+        if (FBooting && !(FLow & FLow_Dir & 0x08))
+          FStream.insert(FStream.end(), FIn.begin() + static_cast<std::ptrdiff_t>(i + 3),
+                         FIn.begin() + static_cast<std::ptrdiff_t>(i + 3 + L));
+        break;
+      }
+      case 0x28: {
+        if (Have < 3) goto wait_more;
+        Used = 3;
+        const std::size_t L = (FIn[i + 1] | FIn[i + 2] << 8) + 1u;
+        TBytes A(L, 0);
+        const std::size_t Got = std::min(L, FResult.size());
+        std::copy_n(FResult.begin(), Got, A.begin());
+        FResult.erase(FResult.begin(), FResult.begin() + static_cast<std::ptrdiff_t>(Got));
+        Answer(A);
+        break;
+      }
+      default:  // bad command: FA and the command
+        Answer({0xFA, static_cast<std::uint8_t>(Wrong_Bad_Command_Echo ? C ^ 0xFF : C)});
+        break;
+    }
+    i += Used;
+  }
+wait_more:
+  FIn.erase(FIn.begin(), FIn.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+TVirtual_Bridge::TVirtual_Bridge(const std::string& Serial, const std::string& Description)
+    : A(std::make_shared<TVirtual_Bridge_A>(Serial + "A", Description + " A")),
+      B(std::make_shared<TVirtual_Device>(Serial + "B", Description + " B")) {}
+
+void TVirtual_Bridge::Plug_Into(TVirtual_D2xx& Bus) const {
+  Bus.Plug(A);
+  Bus.Plug(B);
+}
+
+}  // namespace D2xx
