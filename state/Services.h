@@ -35,11 +35,17 @@ struct TEngine_Services {
 // Recording and data files.
 struct TFile_Services {
   std::function<int()> Store_Measure_Settings = [] { return 0; };
+  // Disk_uti's configuration file (files/Disk_uti.h), installed by Disk_uti::Install_Services.
+  std::function<int()> Read_Cfg_File = [] { return -1; };
+  std::function<int()> Create_Default_Cfg_File = [] { return 1; };
+  std::function<int()> Save_Cfg_File = [] { return 1; };
 };
 
 // Multi-dimensional velocimetry.
 struct TMD_Services {
   std::function<int()> Init_VIZ_MD_Mode = [] { return 0; };
+  // MD_Compute.Ini_VIZ_MD_Probes_Parameters (multidim/MD_Compute.h), installed by MD_Compute::Install_Services.
+  std::function<void()> Ini_VIZ_MD_Probes_Parameters = [] {};
 };
 
 // Message panel and error log.
