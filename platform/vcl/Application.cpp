@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "platform/vcl/ControlsPrivate.h"
@@ -177,14 +178,28 @@ void TApplication::RunIdle() {
   FImpl->InIdle = true;
   bool Done = true;
   TIdleEvent Handler = FOnIdle;  // the handler may replace or remove itself
-  try {
-    Handler(this, Done);
-  } catch (const std::exception& E) {
-    std::fprintf(stderr, "Idle handler failed: %s\n", E.what());
-  }
+  Guarded(this, [&] { Handler(this, Done); });
   FImpl->InIdle = false;
   if (!Done && FOnIdle) FImpl->IdleOwed = true;
   RefreshIdle();
+}
+
+void TApplication::HandleException(TObject* Sender, const std::exception& E) {
+  if (OnException) {
+    TExceptionEvent Handler = OnException;
+    try {
+      Handler(Sender, E);
+      return;
+    } catch (...) {
+      // A failing handler falls back to the plain report.
+    }
+  }
+  std::fprintf(stderr, "orva: %s\n", E.what());
+}
+
+void TApplication::HandleUnknownException(TObject* Sender) {
+  const std::runtime_error Unknown("unknown exception");
+  HandleException(Sender, Unknown);
 }
 
 String TApplication::ExeName() const {

@@ -53,6 +53,14 @@ class TControlEvents : public QObject {
       Depth() { ++GDispatchDepth; }
       ~Depth() { --GDispatchDepth; }
     } depth;
+    bool Eaten = false;
+    // A handler's exception stops at the event that raised it.
+    Application->Guarded(C, [&] { Eaten = Route(O, C, E); });
+    return Eaten;
+  }
+
+ private:
+  static bool Route(QObject* O, TControl* C, QEvent* E) {
     switch (E->type()) {
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
@@ -77,7 +85,6 @@ class TControlEvents : public QObject {
     }
   }
 
- private:
   // Keys go to the focused control only, as in the system: the control (after its
   // form, with KeyPreview) handles the key, then its widget does; the key is not
   // passed on to the parent widgets.

@@ -4,11 +4,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
-#include <cstdio>
-#include <exception>
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/ControlsPrivate.h"
+#include "platform/vcl/Forms.h"
 
 namespace {
 // Shortest interval between two copies of a control's image to the screen.
@@ -118,11 +117,7 @@ void TCustomControl::Invalidate() {
         if (!Guard || TControl::FromWidget(Guard) != this) return;  // freed meanwhile
         if (!FPaintPending) return;                                 // painted at once meanwhile
         FPaintPending = false;
-        try {
-          RunPaint();
-        } catch (const std::exception& E) {
-          std::fprintf(stderr, "Paint of %s failed: %s\n", Name().c_str(), E.what());
-        }
+        Application->Guarded(this, [this] { RunPaint(); });
       },
       Qt::QueuedConnection);
 }

@@ -7,6 +7,7 @@
 // at each pump point instead of Qt's event loop.
 #pragma once
 
+#include <exception>
 #include <functional>
 
 #include "platform/vcl/Controls.h"
@@ -97,7 +98,26 @@ class TApplication : public TComponent {
 
   String ExeName() const;
 
+  // An exception that escaped an event handler, a paint or the idle handler: given to
+  // OnException when set, else written to standard error. Exceptions never travel
+  // through Qt's event loop; the loop goes on, as the system's does.
+  using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
+  TExceptionEvent OnException;
+  void HandleException(TObject* Sender, const std::exception& E);
+  // Runs F, handing any exception it throws to HandleException.
+  template <class F>
+  void Guarded(TObject* Sender, F&& Fn) {
+    try {
+      Fn();
+    } catch (const std::exception& E) {
+      HandleException(Sender, E);
+    } catch (...) {
+      HandleUnknownException(Sender);
+    }
+  }
+
  private:
+  void HandleUnknownException(TObject* Sender);
   void EnsureLoop();    // idle timer and activity watch, once a QApplication exists
   void RefreshIdle();   // starts or stops the idle timer
   void RunIdle();

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,51 @@ TEST_F(ControlsTest, MouseSequencesGiveTheSystemsEvents) {
   Log.clear();
   SendMouse(C, T::MouseMove, Qt::NoButton, {1, 1}, Qt::ShiftModifier);
   EXPECT_EQ(Log, std::vector<std::string>{"move 1,1 shift"});
+}
+
+TEST_F(ControlsTest, PointerEnteringAndLeavingAControlIsReported) {
+  auto* Panel = new TCustomControl(Form);
+  Panel->SetParent(Form);
+  Panel->SetBounds(20, 20, 100, 80);
+  auto* Child = new TCustomControl(Form);
+  Child->SetParent(Panel);
+  Child->SetBounds(10, 10, 30, 30);
+  Settle();
+  std::vector<std::string> Log;
+  for (auto [C, N] : {std::pair<TControl*, const char*>{Panel, "panel"}, {Child, "child"}}) {
+    C->OnMouseEnter = [&Log, N = std::string(N)](TObject*) { Log.push_back(N + " enter"); };
+    C->OnMouseLeave = [&Log, N = std::string(N)](TObject*) { Log.push_back(N + " leave"); };
+  }
+  int Time = 50000;
+  WindowMouse(Panel, QEvent::MouseMove, Qt::NoButton, {60, 60}, Time += 10);  // on the panel
+  Log.clear();
+  WindowMouse(Panel, QEvent::MouseMove, Qt::NoButton, {15, 15}, Time += 10);   // onto the child
+  WindowMouse(Panel, QEvent::MouseMove, Qt::NoButton, {60, 60}, Time += 10);   // back on the panel
+  WindowMouse(Panel, QEvent::MouseMove, Qt::NoButton, {150, 150}, Time += 10); // off the panel
+  // Passing onto a child does not leave the panel: the panel is left when the
+  // pointer really leaves it.
+  const std::vector<std::string> Expected = {"child enter", "child leave", "panel leave"};
+  EXPECT_EQ(Log, Expected);
+}
+
+TEST_F(ControlsTest, ExceptionsOfHandlersAndPaintsStopAtTheirEvent) {
+  struct TFaultyPaint : TCustomControl {
+    using TCustomControl::TCustomControl;
+    void Paint() override { throw std::runtime_error("paint failed"); }
+  };
+  auto* C = new TFaultyPaint(Form);
+  C->SetParent(Form);
+  C->SetBounds(10, 10, 40, 40);
+  C->OnClick = [](TObject*) { throw std::runtime_error("click failed"); };
+  std::vector<std::string> Reported;
+  Application->OnException = [&](TObject*, const std::exception& E) { Reported.push_back(E.what()); };
+  Settle();
+  int Time = 70000;
+  WindowMouse(C, QEvent::MouseButtonPress, Qt::LeftButton, {5, 5}, Time += 10);
+  WindowMouse(C, QEvent::MouseButtonRelease, Qt::LeftButton, {5, 5}, Time += 10);
+  Application->OnException = nullptr;
+  EXPECT_EQ(Reported, (std::vector<std::string>{"paint failed", "click failed"}));
+  EXPECT_FALSE(C->Painting());
 }
 
 TEST_F(ControlsTest, CodeWritesFireNoEvents) {
