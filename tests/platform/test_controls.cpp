@@ -249,6 +249,28 @@ TEST_F(ControlsTest, KeysReachTheFormFirstWithKeyPreviewAndHandlersFilterCharact
   EXPECT_EQ(Edit->Text(), "5b");
 }
 
+TEST_F(ControlsTest, FocusMovesReportExitThenEnter) {
+  auto* First = new TTinyEdit(Form);
+  First->SetParent(Form);
+  auto* Second = new TTinyEdit(Form);
+  Second->SetParent(Form);
+  Second->SetTop(40);
+  QApplication::setActiveWindow(Form->Widget());
+  Settle();
+  std::vector<std::string> Log;
+  First->OnEnter = [&](TObject*) { Log.push_back("first enter"); };
+  First->OnExit = [&](TObject*) { Log.push_back("first exit"); };
+  Second->OnEnter = [&](TObject*) { Log.push_back("second enter"); };
+  First->SetFocus();
+  Settle();
+  ASSERT_TRUE(First->Focused());
+  Second->SetFocus();
+  Settle();
+  EXPECT_TRUE(Second->Focused());
+  EXPECT_FALSE(First->Focused());
+  EXPECT_EQ(Log, (std::vector<std::string>{"first enter", "first exit", "second enter"}));
+}
+
 TEST(VirtualKeys, QtKeysGiveTheSystemsCodes) {
   struct Case {
     int Key;
