@@ -121,7 +121,7 @@ class TControl : public TComponent {
   int ClientHeight() const;
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
   TRect BoundsRect() const { return TRect(Left(), Top(), Left() + Width(), Top() + Height()); }
-  TRect ClientRect() const { return TRect(0, 0, Width(), Height()); }
+  TRect ClientRect() const { return TRect(0, 0, ClientWidth(), ClientHeight()); }
 
   bool Visible() const { return FVisible; }
   virtual void SetVisible(bool V);
