@@ -673,7 +673,8 @@ bool TWinControl::DispatchKey(QKeyEvent* E) {
   const bool KeyKilled = Original != 0 && Key == 0;
 
   const QString Text = E->text();
-  if (Text.size() != 1 || Text[0].unicode() >= 256) return KeyKilled;
+  // Keys without a character (Delete gives DEL in Qt, none in the system) stop here.
+  if (Text.size() != 1 || Text[0].unicode() >= 256 || Text[0].unicode() == 127) return KeyKilled;
   const char Orig = static_cast<char>(Text[0].unicode());
   char Ch = Orig;
   if (Preview && FormAlive) Form->KeyPress(Ch);

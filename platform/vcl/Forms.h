@@ -86,7 +86,10 @@ class TApplication : public TComponent {
   void ProcessMessages();
   void HandleMessage();
 
-  // Installed and removed by assignment; run while the queue is empty.
+  // Installed and removed by assignment; run when the queue is empty: once after each
+  // batch of handled events, or again at once when it leaves Done false. A handler
+  // just installed is due at the next empty queue. It never runs inside
+  // ProcessMessages nor inside itself (HandleMessage may run it).
   void SetOnIdle(TIdleEvent E);
   const TIdleEvent& OnIdle() const { return FOnIdle; }
 
