@@ -1,0 +1,818 @@
+// Profile plot: layout, ticks, curve mapping and drawing, cursors and mouse handling.
+#include "Kel_Plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+#include "platform/vcl/FormLoader.h"
+
+namespace Kel_Plot {
+
+namespace {
+
+// Offsets beyond this many pixels are off any screen; they are held here so that
+// no unbounded value reaches an integer.
+constexpr int Pixel_Limit = 1 << 24;
+
+// Decimals of the tick labels stop at 10, the significant digits they are written with.
+constexpr double Max_Decimals_Factor = 1e10;
+
+// Arrow buttons: nine segments each, relative to the top-left corner of a 20 x 20 box.
+constexpr int Arrow_Up[9][4] = {{7, 6, 7, 7},    {8, 5, 8, 7},    {9, 4, 9, 7},    {10, 3, 10, 18}, {11, 2, 11, 18},
+                                {12, 3, 12, 18}, {13, 4, 13, 7},  {14, 5, 14, 7},  {15, 6, 15, 7}};
+constexpr int Arrow_Down[9][4] = {{7, 13, 7, 14},  {8, 13, 8, 15},   {9, 13, 9, 16},   {10, 3, 10, 17}, {11, 3, 11, 18},
+                                  {12, 3, 12, 17}, {13, 13, 13, 16}, {14, 13, 14, 15}, {15, 13, 15, 14}};
+constexpr int Arrow_Pointing_Right[9][4] = {{13, 7, 14, 7},   {13, 8, 15, 8},   {13, 9, 16, 9},
+                                            {3, 10, 17, 10},  {3, 11, 18, 11},  {3, 12, 17, 12},
+                                            {13, 13, 16, 13}, {13, 14, 15, 14}, {13, 15, 14, 15}};
+constexpr int Arrow_Pointing_Left[9][4] = {{6, 7, 7, 7},   {5, 8, 7, 8},   {4, 9, 7, 9},   {3, 10, 17, 10}, {2, 11, 17, 11},
+                                           {3, 12, 17, 12}, {4, 13, 7, 13}, {5, 14, 7, 14}, {6, 15, 7, 15}};
+
+constexpr int Max_Cursor_Size = 1000;
+
+// Damage of one grid line closer than this to the damage already noted is merged with
+// it: fewer, longer redraws of pixels that are grid pixels anyway.
+constexpr int Repair_Merge_Gap = 64;
+
+// Nearest integer, halves to even, of |V| < 2^51 (the offsets of the mapping are held
+// far below): adding and taking away 1.5 x 2^52 leaves V rounded in the default mode.
+inline double Nearest_Small(double V) {
+  constexpr double Magic = 6755399441055744.0;
+  return (V + Magic) - Magic;
+}
+
+}  // namespace
+
+double Safe_Range(double Range) { return (Range == 0 || !std::isfinite(Range)) ? 1.0 : Range; }
+
+void Solid_Pen(TCanvas* C, TColor Color) {
+  C->Pen()->SetColor(Color);
+  C->Pen()->SetMode(pmCopy);
+  C->Pen()->SetStyle(psSolid);
+  C->Pen()->SetWidth(1);
+}
+
+int Pixel_Offset(double V, int Limit, int NaN_Value) {
+  if (std::isnan(V)) return NaN_Value;
+  if (V >= Limit) return Limit;
+  if (V <= -Limit) return -Limit;
+  return static_cast<int>(Round(V));
+}
+
+TKel_Plot::TKel_Plot(TComponent* AOwner) : TCustomControl(AOwner) {
+  FFont_Value.Assign(*Canvas()->Font());
+  FFont_Value.SetColor(FColor_Text);
+  FFont_Value.SetHeight(-20);
+  FFont_Legende.Assign(*Canvas()->Font());
+  FFont_Legende.SetColor(FColor_Text);
+  FFont_Legende.SetHeight(-20);
+  for (int n = 1; n <= Nb_Max_Curves; ++n) XY_Curves[n].XY_Pixels[1] = TPoint(-1, -1);
+  SetBounds(1, 1, 75, 35);
+}
+
+TKel_Plot::~TKel_Plot() = default;
+
+// ---------------------------------------------------------------- properties
+
+void TKel_Plot::SetColor_Text(TColor V) {
+  if (V == FColor_Text) return;
+  FColor_Text = V;
+  FFont_Value.SetColor(V);
+  FFont_Legende.SetColor(V);
+}
+
+void TKel_Plot::SetFont_Value(const TFont& F) {
+  if (&F != &FFont_Value) FFont_Value.Assign(F);
+  FFont_Value.SetColor(FColor_Text);
+}
+
+void TKel_Plot::SetFont_Legende(const TFont& F) {
+  if (&F != &FFont_Legende) FFont_Legende.Assign(F);
+  FFont_Legende.SetColor(FColor_Text);
+}
+
+void TKel_Plot::SetRef_Curve(int V) {
+  if (Valid_Curve(V)) FRef_Curve = V;
+}
+
+// ---------------------------------------------------------------- scales and layout
+
+double TKel_Plot::Valeur_Tic(double Range, int Ntic) {
+  if (Ntic < 1) Ntic = 1;
+  const double Delta = std::fabs(Range) / Ntic;
+  if (!std::isfinite(Delta)) return 1;
+  const double L = Delta > 0 ? std::log10(Delta) : 0;
+  double E = std::trunc(L);
+  if (L < 0) E -= 1;
+  const double m = std::nearbyint(Delta * std::pow(10.0, -E));
+  double Nice;
+  if (m <= 1) Nice = 1;
+  else if (m <= 3) Nice = 2;
+  else if (m <= 4) Nice = 3;
+  else if (m <= 7) Nice = 5;
+  else Nice = 10;
+  return Nice * std::pow(10.0, E);
+}
+
+void TKel_Plot::Compute_Tics(double Vmin, double Range, int Nb_Tics, std::array<double, Nb_Max_Tic_Values + 1>& Vtic,
+                             int& NTics, int& Ndigits) {
+  double S = Valeur_Tic(Range, Nb_Tics);
+  if (S == 0 || !std::isfinite(S)) S = 1;
+  double First = std::trunc(Vmin / S) * S;
+  if (First < Vmin) First += S;
+  const double Last = Vmin + Range;
+  int N = 1;
+  Vtic[1] = First;
+  // The pixel tables hold Nb_Max_Grid_Tics ticks; a huge minimum that does not move
+  // when the step is added cannot run on either.
+  while (N < Nb_Max_Grid_Tics) {
+    const double Next = Vtic[N] + S;
+    if (!(Next <= Last)) break;
+    Vtic[++N] = Next;
+  }
+  NTics = N;
+
+  // Decimals: the smallest power of ten that tells consecutive ticks apart.
+  double F = 1;
+  for (;;) {
+    bool Same = false;
+    for (int i = 1; i < N; ++i)
+      if (std::nearbyint(Vtic[i] * F) == std::nearbyint(Vtic[i + 1] * F)) {
+        Same = true;
+        break;
+      }
+    if (!Same || F >= Max_Decimals_Factor) break;
+    F *= 10;
+  }
+  Ndigits = static_cast<int>(Round(std::log10(F)));
+}
+
+void TKel_Plot::Resize() {
+  TXY_Curve& R = Ref();
+  Compute_Tics(R.Vmin_X, R.Range_X, FNb_Tics_X, FVtic_X, FNTics_X, FNdigits_X);
+  Compute_Tics(R.Vmin_Y, R.Range_Y, FNb_Tics_Y, FVtic_Y, FNTics_Y, FNdigits_Y);
+
+  TCanvas* C = Canvas();
+  C->Font()->Assign(FFont_Value);
+  int W = 0;
+  if (FShow_Y_Value_Label) {
+    W = C->TextWidth(FloatToStrF(FVtic_Y[1], R.Format, R.Precision, FNdigits_Y));
+    W = std::max(W, C->TextWidth(FloatToStrF(FVtic_Y[FNTics_Y], R.Format, R.Precision, FNdigits_Y)));
+  }
+  FXorg = 2 * FMarge + W + FHt_Tic / 2 - Font()->Height();
+  if (!R.Legende_Y.empty()) FXorg += FMarge - FFont_Legende.Height();
+
+  const int k = R.Legende_X.empty() ? 0 : 3;
+  FYorg = Height() - (k - 1) * FMarge + k * FFont_Legende.Height() - FHt_Tic / 2;
+  if (FYorg == Height()) FYorg = Height() - 1;
+  FLg_Axe_Y = FYorg - FMarge + FFont_Value.Height() / 2;
+
+  int V = 0;
+  if (FShow_X_Value_Label) V = C->TextWidth(FloatToStrF(FVtic_X[FNTics_X], R.Format, R.Precision, FNdigits_X));
+  FLg_Axe_X = Width() - FXorg - 2 * FMarge - V / 2;
+
+  for (int n = 1; n <= Nb_Max_Curves; ++n) {
+    XY_Curves[n].Plotted = false;
+    XY_Curves[n].XY_Pixels[1].Y = -1;
+  }
+  for (int n = 1; n <= Nb_Max_Cursors; ++n)
+    if (Cursors[n].Size > 0) {
+      Cursors[n].Ypixel = -1;
+      Cursors[n].Plotted = false;
+    }
+  Compute_Grid();
+  FGrid_Drawn = false;
+  Repaint();
+}
+
+void TKel_Plot::Compute_Grid() {
+  const TXY_Curve& R = Ref();
+  const double Range_X = Safe_Range(R.Range_X), Range_Y = Safe_Range(R.Range_Y);
+  for (int i = 1; i <= FNTics_Y; ++i)
+    FY_Grid[i] = FYorg - 1 - Pixel_Offset((FLg_Axe_Y - 2) * (FVtic_Y[i] - R.Vmin_Y) / Range_Y, Pixel_Limit, 0);
+  for (int i = 1; i <= FNTics_X; ++i)
+    FX_Grid[i] = Pixel_Offset((FLg_Axe_X - 2) * (FVtic_X[i] - R.Vmin_X) / Range_X, Pixel_Limit, 0) + FXorg + 1;
+  Build_Grid_Lines();
+}
+
+void TKel_Plot::Build_Grid_Lines() {
+  FH_Lines.clear();
+  FV_Lines.clear();
+  FGrid_Lines_X = FShow_X_Grid;
+  FGrid_Lines_Y = FShow_Y_Grid;
+  const int W = Width(), H = Height();
+  // The pixels of a horizontal or vertical line from S to E (E left out), kept when
+  // the line lies in the image.
+  auto Add = [&](std::vector<TGrid_Line>& To, int Pos, int S, int E, int Size_Pos, int Size_Along) {
+    if (Pos < 0 || Pos >= Size_Pos || S == E) return;
+    TGrid_Line L;
+    L.Pos = Pos;
+    L.Lo = std::max(S < E ? S : E + 1, 0);
+    L.Hi = std::min(S < E ? E - 1 : S, Size_Along - 1);
+    if (L.Lo <= L.Hi) To.push_back(L);
+  };
+  if (FShow_X_Grid)
+    for (int i = 1; i <= FNTics_Y; ++i) Add(FH_Lines, FY_Grid[i], FXorg + FHt_Tic / 2, FXorg + FLg_Axe_X - 2, H, W);
+  if (FShow_Y_Grid)
+    for (int i = 1; i <= FNTics_X; ++i)
+      Add(FV_Lines, FX_Grid[i], FYorg - FHt_Tic / 2, FYorg - FLg_Axe_Y + FHt_Tic / 2 + 2, W, H);
+  const int Top = FYorg - FLg_Axe_Y, Right = FXorg + FLg_Axe_X;
+  Add(FV_Lines, FXorg, FYorg, Top, W, H);
+  Add(FH_Lines, Top, FXorg, Right, H, W);
+  Add(FV_Lines, Right, Top, FYorg, W, H);
+  Add(FH_Lines, FYorg, Right, FXorg, H, W);
+  auto By_Pos = [](const TGrid_Line& A, const TGrid_Line& B) { return A.Pos < B.Pos; };
+  std::stable_sort(FH_Lines.begin(), FH_Lines.end(), By_Pos);
+  std::stable_sort(FV_Lines.begin(), FV_Lines.end(), By_Pos);
+  auto Index = [](const std::vector<TGrid_Line>& Lines, std::vector<int>& First, int Size) {
+    First.assign(static_cast<std::size_t>(Size) + 1, 0);
+    std::size_t i = 0;
+    for (int p = 0; p <= Size; ++p) {
+      while (i < Lines.size() && Lines[i].Pos < p) ++i;
+      First[static_cast<std::size_t>(p)] = static_cast<int>(i);
+    }
+  };
+  Index(FH_Lines, FH_First, H);
+  Index(FV_Lines, FV_First, W);
+}
+
+void TKel_Plot::Damage_Line(TGrid_Line& L, int A, int B, bool Horizontal) {
+  A = std::max(A, L.Lo);
+  B = std::min(B, L.Hi);
+  if (A > B) return;
+  if (L.Pending) {
+    if (A <= L.Pend_Hi + Repair_Merge_Gap && B >= L.Pend_Lo - Repair_Merge_Gap) {
+      L.Pend_Lo = std::min(L.Pend_Lo, A);
+      L.Pend_Hi = std::max(L.Pend_Hi, B);
+      return;
+    }
+    Flush_Line(L, Horizontal);
+  }
+  L.Pending = true;
+  L.Pend_Lo = A;
+  L.Pend_Hi = B;
+}
+
+bool TKel_Plot::Damage_Tables_Ready() {
+  if (!FGrid_Drawn) return false;  // the whole grid comes at the next repair
+  if (FH_First.size() != static_cast<std::size_t>(Height()) + 1 ||
+      FV_First.size() != static_cast<std::size_t>(Width()) + 1) {
+    FGrid_Drawn = false;  // resized since the tables were made
+    return false;
+  }
+  return true;
+}
+
+void TKel_Plot::Damage_Polyline(const TPoint* P, int N) {
+  if (N < 2 || !Damage_Tables_Ready()) return;
+  const int H = static_cast<int>(FH_First.size()) - 1, W = static_cast<int>(FV_First.size()) - 1;
+  const int* HF = FH_First.data();
+  const int* VF = FV_First.data();
+  for (int i = 0; i + 1 < N; ++i) {
+    // Bounding box of the segment: its pixels (GDI's rule) lie inside it.
+    const int Xa = std::min(P[i].X, P[i + 1].X), Xb = std::max(P[i].X, P[i + 1].X);
+    const int Ya = std::min(P[i].Y, P[i + 1].Y), Yb = std::max(P[i].Y, P[i + 1].Y);
+    const int Ra = std::max(Ya, 0), Rb = std::min(Yb, H - 1);
+    if (Ra <= Rb && HF[Rb + 1] > HF[Ra])  // horizontal lines on rows Ra .. Rb
+      for (int k = HF[Ra]; k < HF[Rb + 1]; ++k) Damage_Line(FH_Lines[static_cast<std::size_t>(k)], Xa, Xb, true);
+    const int Ca = std::max(Xa, 0), Cb = std::min(Xb, W - 1);
+    if (Ca <= Cb && VF[Cb + 1] > VF[Ca])  // vertical lines on columns Ca .. Cb
+      for (int k = VF[Ca]; k < VF[Cb + 1]; ++k) Damage_Line(FV_Lines[static_cast<std::size_t>(k)], Ya, Yb, false);
+  }
+}
+
+void TKel_Plot::Flush_Line(TGrid_Line& L, bool Horizontal) {
+  if (!L.Pending) return;
+  L.Pending = false;
+  TCanvas* C = Canvas();
+  Solid_Pen(C, FColor_Axe);
+  if (Horizontal) {
+    C->MoveTo(L.Pend_Lo, L.Pos);
+    C->LineTo(L.Pend_Hi + 1, L.Pos);
+  } else {
+    C->MoveTo(L.Pos, L.Pend_Lo);
+    C->LineTo(L.Pos, L.Pend_Hi + 1);
+  }
+}
+
+void TKel_Plot::Repair_Grid() {
+  const bool Tables_Stale = FGrid_Lines_X != FShow_X_Grid || FGrid_Lines_Y != FShow_Y_Grid ||
+                            FH_First.size() != static_cast<std::size_t>(Height()) + 1 ||
+                            FV_First.size() != static_cast<std::size_t>(Width()) + 1;
+  // An accumulating display draws the whole grid over the piled-up curves each time.
+  if (!FGrid_Drawn || Tables_Stale || FPersistence) {
+    Plot_Grid();
+    return;
+  }
+  for (auto& L : FH_Lines) Flush_Line(L, true);
+  for (auto& L : FV_Lines) Flush_Line(L, false);
+}
+
+// ---------------------------------------------------------------- painting
+
+void TKel_Plot::Draw_Frame() {
+  TCanvas* C = Canvas();
+  C->MoveTo(FXorg, FYorg);
+  C->LineTo(FXorg, FYorg - FLg_Axe_Y);
+  C->LineTo(FXorg + FLg_Axe_X, FYorg - FLg_Axe_Y);
+  C->LineTo(FXorg + FLg_Axe_X, FYorg);
+  C->LineTo(FXorg, FYorg);
+}
+
+void TKel_Plot::Paint() {
+  if (!FAllow_Paint) return;
+  FShow_X_Arrows = FMovable_X_Scale || FActive_X_Arrows;
+  FShow_Y_Arrows = FMovable_Y_Scale || FActive_Y_Arrows;
+
+  TCanvas* C = Canvas();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(FColor_Ground);
+  C->FillRect(TRect(0, 0, Width(), Height()));
+  Solid_Pen(C, FColor_Axe);
+  Draw_Frame();
+
+  TXY_Curve& R = Ref();
+  const bool X_Legend = !R.Legende_X.empty();
+  if (X_Legend) {
+    C->Font()->Assign(FFont_Legende);
+    const int w = C->TextWidth(R.Legende_X);
+    const int ix = FXorg + (FLg_Axe_X - w) / 2;
+    const int iy = Height() + FFont_Legende.Height() - FMarge;
+    C->TextOut(ix, iy, R.Legende_X);
+    FX_Arrow_Area_Left = ix - 20 - 2 * FMarge;
+    FX_Arrow_Area_Right = ix + w + 2 * FMarge;
+    FY_Arrow_Area_Left = iy + FMarge / 2;
+  }
+
+  R.Range_Y = Safe_Range(R.Range_Y);
+  R.Range_X = Safe_Range(R.Range_X);
+  Compute_Grid();
+  C->Font()->Assign(FFont_Value);
+  int Widest = 0;
+  if (FShow_Y_Value_Label)
+    for (int i = 1; i <= FNTics_Y; ++i) {
+      const String S = FloatToStrF(FVtic_Y[i], ffFixed, 10, FNdigits_Y);
+      const int w = C->TextWidth(S);
+      C->TextOut(FXorg - FHt_Tic - w, FY_Grid[i] + FFont_Value.Height(), S);
+      Widest = std::max(Widest, w);
+    }
+  if (FShow_X_Value_Label)
+    for (int i = 1; i <= FNTics_X; ++i) {
+      const String S = FloatToStrF(FVtic_X[i], ffFixed, 10, FNdigits_X);
+      const int w = C->TextWidth(S);
+      C->TextOut(FX_Grid[i] - w / 2, FYorg - FFont_Value.Height(), S);
+    }
+
+  // The Y arrow boxes exist (and answer the mouse) only beside a Y legend.
+  FY_Arrow_Boxes_Valid = !R.Legende_Y.empty();
+  if (FY_Arrow_Boxes_Valid) {
+    C->Font()->Assign(FFont_Legende);
+    const int w = C->TextWidth(R.Legende_Y);
+    const int ix = FXorg - FHt_Tic - Widest + FFont_Legende.Height() - 2 * FMarge;
+    const int iy = FYorg - (FLg_Axe_Y - w) / 2;
+    FX_Arrow_Area_UP = ix - FFont_Legende.Height() / 4;
+    FY_Arrow_Area_Down = iy + 2 * FMarge;
+    FY_Arrow_Area_Up = iy - w - 20 - 2 * FMarge;
+    C->Font()->SetOrientation(900);
+    C->TextOut(ix, iy, R.Legende_Y);
+    C->Font()->SetOrientation(0);
+  }
+
+  // Arrows are drawn beside their legend only.
+  if (FShow_X_Arrows && X_Legend) {
+    Draw_Arrow_Left(FX_Arrow_Area_Right, FY_Arrow_Area_Left);
+    Draw_Arrow_Right(FX_Arrow_Area_Left, FY_Arrow_Area_Left);
+  }
+  if (FShow_Y_Arrows && FY_Arrow_Boxes_Valid) {
+    Draw_Arrow_Up(FX_Arrow_Area_UP, FY_Arrow_Area_Up);
+    Draw_Arrow_Down(FX_Arrow_Area_UP, FY_Arrow_Area_Down);
+  }
+  Plot_Grid();
+}
+
+void TKel_Plot::Plot_Grid() {
+  TCanvas* C = Canvas();
+  Solid_Pen(C, FColor_Axe);
+  if (FShow_X_Grid)
+    for (int i = 1; i <= FNTics_Y; ++i) {
+      C->MoveTo(FXorg + FHt_Tic / 2, FY_Grid[i]);
+      C->LineTo(FXorg + FLg_Axe_X - 2, FY_Grid[i]);
+    }
+  if (FShow_Y_Grid)
+    for (int i = 1; i <= FNTics_X; ++i) {
+      C->MoveTo(FX_Grid[i], FYorg - FHt_Tic / 2);
+      C->LineTo(FX_Grid[i], FYorg - FLg_Axe_Y + FHt_Tic / 2 + 2);
+    }
+  Draw_Frame();
+  if (FGrid_Lines_X != FShow_X_Grid || FGrid_Lines_Y != FShow_Y_Grid) Build_Grid_Lines();
+  for (auto& L : FH_Lines) L.Pending = false;
+  for (auto& L : FV_Lines) L.Pending = false;
+  FGrid_Drawn = true;
+}
+
+void TKel_Plot::Arrow(int Ix, int Iy, const int (*Seg)[4]) {
+  TCanvas* C = Canvas();
+  Solid_Pen(C, FColor_Text);
+  for (int i = 0; i < 9; ++i) {
+    C->MoveTo(Ix + Seg[i][0], Iy + Seg[i][1]);
+    C->LineTo(Ix + Seg[i][2], Iy + Seg[i][3]);
+  }
+}
+
+void TKel_Plot::Draw_Arrow_Up(int Ix, int Iy) { Arrow(Ix, Iy, Arrow_Up); }
+void TKel_Plot::Draw_Arrow_Down(int Ix, int Iy) { Arrow(Ix, Iy, Arrow_Down); }
+void TKel_Plot::Draw_Arrow_Left(int Ix, int Iy) { Arrow(Ix, Iy, Arrow_Pointing_Right); }
+void TKel_Plot::Draw_Arrow_Right(int Ix, int Iy) { Arrow(Ix, Iy, Arrow_Pointing_Left); }
+
+// ---------------------------------------------------------------- curves
+
+void TKel_Plot::Draw_Polyline(const TXY_Curve& Curve, TColor Color) {
+  if (Curve.Nb_Points < 1) return;
+  TCanvas* C = Canvas();
+  Solid_Pen(C, Color);
+  C->Polyline(&Curve.XY_Pixels[1], std::min(Curve.Nb_Points, Nb_Max_Points));
+}
+
+void TKel_Plot::Plot_Curve(int No_Curve) {
+  if (!Valid_Curve(No_Curve)) return;
+  TXY_Curve& Curve = XY_Curves[No_Curve];
+  if (Curve.Nb_Points < 1 || Curve.XY_Pixels[1].Y <= 0) return;
+  Draw_Polyline(Curve, Curve.Color);
+  Curve.Plotted = true;
+}
+
+void TKel_Plot::Erase_Curve(int No_Curve) {
+  if (!Valid_Curve(No_Curve)) return;
+  TXY_Curve& Curve = XY_Curves[No_Curve];
+  if (!Curve.Plotted) return;
+  Draw_Polyline(Curve, FColor_Ground);
+  Curve.Plotted = false;
+  Damage_Polyline(&Curve.XY_Pixels[1], std::min(Curve.Nb_Points, Nb_Max_Points));
+}
+
+void TKel_Plot::RePlot() {
+  for (int n = 1; n <= Nb_Max_Curves; ++n) Plot_Curve(n);
+}
+
+void TKel_Plot::Remove_All_Curves() {
+  for (int n = 1; n <= Nb_Max_Curves; ++n) {
+    Erase_Curve(n);
+    XY_Curves[n].XY_Pixels[1] = TPoint(-1, -1);
+  }
+  FNext_Free_Curve = 1;
+}
+
+void TKel_Plot::Duplicate_Plot(int Nr, int No_Curve, TColor Curve_Color) {
+  if (!Valid_Curve(Nr) || !Valid_Curve(No_Curve)) return;
+  const TXY_Curve& Src = XY_Curves[Nr];
+  TXY_Curve& Dst = XY_Curves[No_Curve];
+  Dst.Color = Curve_Color;
+  Dst.Nb_Points = std::clamp(Src.Nb_Points, 0, Nb_Max_Points);
+  if (&Src != &Dst)
+    for (int i = 1; i <= Dst.Nb_Points; ++i) Dst.XY_Pixels[i].X = Src.XY_Pixels[i].X;
+  Dst.Indice_First = Src.Indice_First;
+  Dst.XY_Pixels[1].Y = -1;
+  Dst.Plotted = false;
+  ++FNext_Free_Curve;
+}
+
+void TKel_Plot::Plot_Initialize(std::span<const double> X_Curve, int Nbpts, int No_Curve, TColor Curve_Color) {
+  if (!Valid_Curve(No_Curve)) return;
+  TXY_Curve& Curve = XY_Curves[No_Curve];
+  if (Curve.Plotted) {
+    for (int k = 1; k <= Nb_Max_Cursors; ++k)
+      if (Cursors[k].Size > 0 && Cursors[k].On_Curve == No_Curve) Erase_Cursor(k);
+    Erase_Curve(No_Curve);
+    Repair_Grid();
+  }
+  Curve.Color = Curve_Color;
+  TXY_Curve& R = Ref();
+  R.Range_X = Safe_Range(R.Range_X);
+
+  const int Count = std::clamp(Nbpts, 0, static_cast<int>(std::min<std::size_t>(X_Curve.size(), Nb_Max_Points)));
+  int Appended = 0, First = 0;
+  if (Count > 1)
+    for (int i = 1; i <= Count; ++i) {
+      // A value that is not a number lies nowhere on the axis: skipped like one left of it.
+      const int Col = Pixel_Offset(FLg_Axe_X * (X_Curve[i - 1] - R.Vmin_X) / R.Range_X, Pixel_Limit, -1) + FXorg;
+      if (Col < FXorg) continue;
+      if (Col > FXorg + FLg_Axe_X) break;
+      if (First == 0) First = i;
+      Curve.XY_Pixels[++Appended].X = Col;
+    }
+  ++FNext_Free_Curve;
+  Curve.Nb_Points = Appended;
+  Curve.Indice_First = First;
+  Curve.XY_Pixels[1].Y = -1;
+  Curve.Plotted = false;
+
+  for (int k = 1; k <= Nb_Max_Cursors; ++k) {
+    TCursor& K = Cursors[k];
+    if (K.Size > 0 && K.On_Curve == No_Curve) {
+      K.On_Gate = std::min(K.On_Gate, Count);
+      Set_Cursor_Centre(K);
+    }
+  }
+}
+
+void TKel_Plot::Update_Curve_And_Cursor(std::span<const double> Y_Curve, int No_Curve) {
+  if (!Valid_Curve(No_Curve)) return;
+  TXY_Curve& Curve = XY_Curves[No_Curve];
+  if (!FPersistence && Curve.Plotted) Erase_Curve(No_Curve);
+  for (int k = 1; k <= Nb_Max_Cursors; ++k)
+    if (Cursors[k].Size > 0 && Cursors[k].On_Curve == No_Curve && Cursors[k].Plotted) Erase_Cursor(k);
+  Repair_Grid();
+  TXY_Curve& R = Ref();
+  R.Range_Y = Safe_Range(R.Range_Y);
+
+  // Rows Yorg - Lg_Axe_Y + 1 (top) .. Yorg (bottom). The offset is held within
+  // -1 .. Lg_Axe_Y + 1 before rounding, which the row clamp makes no difference to;
+  // a value that is not a number (or missing from the data) lies on the bottom edge.
+  const int Top = FYorg - FLg_Axe_Y + 1, Bottom = FYorg;
+  const double Lg = FLg_Axe_Y, Vmin = R.Vmin_Y, Range = R.Range_Y;
+  const double Hi = std::max(Lg, 0.0) + 1;
+  const int N = std::clamp(Curve.Nb_Points, 0, Nb_Max_Points);
+  const std::int64_t Size = static_cast<std::int64_t>(Y_Curve.size());
+  const std::int64_t Offset = static_cast<std::int64_t>(Curve.Indice_First) - 2;  // j - 1 = i + Offset
+  TPoint* P = Curve.XY_Pixels.data();
+  for (int i = 1; i <= N; ++i) {
+    const std::int64_t Idx = i + Offset;
+    double d = (Idx >= 0 && Idx < Size) ? Lg * (Y_Curve[static_cast<std::size_t>(Idx)] - Vmin) / Range : 0.0;
+    if (!(d >= -1.0)) d = (d < -1.0) ? -1.0 : 0.0;  // below the axis, or not a number
+    else if (d > Hi) d = Hi;
+    int Row = Bottom - static_cast<int>(Nearest_Small(d));
+    if (Row < Top) Row = Top;
+    if (Row > Bottom) Row = Bottom;
+    P[i].Y = Row;
+  }
+  for (int k = 1; k <= Nb_Max_Cursors; ++k)
+    if (Cursors[k].Size > 0 && Cursors[k].On_Curve == No_Curve) Set_Cursor_Centre(Cursors[k]);
+  Plot_Curve(No_Curve);
+  for (int k = 1; k <= Nb_Max_Cursors; ++k)
+    if (Cursors[k].Size > 0 && Cursors[k].Visible) Plot_Cursor(k);
+}
+
+// ---------------------------------------------------------------- cursors
+
+int TKel_Plot::Cursor_Point(const TCursor& K) const {
+  if (!Valid_Curve(K.On_Curve)) return 0;
+  const TXY_Curve& Curve = XY_Curves[K.On_Curve];
+  const int N = std::clamp(Curve.Nb_Points, 0, Nb_Max_Points);
+  if (N < 1) return 0;
+  // On_Gate is the gate (index in the caller's data); point 1 shows gate Indice_First.
+  const std::int64_t First = Curve.Indice_First >= 1 ? Curve.Indice_First : 1;
+  return static_cast<int>(std::clamp<std::int64_t>(std::int64_t(K.On_Gate) - First + 1, 1, N));
+}
+
+void TKel_Plot::Set_Cursor_Centre(TCursor& K) {
+  const int p = Cursor_Point(K);
+  if (p == 0) return;
+  const TPoint& Pt = XY_Curves[K.On_Curve].XY_Pixels[p];
+  K.Xpixel = Pt.X;
+  K.Ypixel = Pt.Y;
+}
+
+void TKel_Plot::Draw_Cursor_Mark(const TCursor& K, TColor Color) {
+  TCanvas* C = Canvas();
+  Solid_Pen(C, Color);
+  const int S = K.Size;
+  C->MoveTo(K.Xpixel - S, K.Ypixel + S);
+  C->LineTo(K.Xpixel + S, K.Ypixel - S);
+  C->MoveTo(K.Xpixel + S, K.Ypixel + S);
+  C->LineTo(K.Xpixel - S, K.Ypixel - S);
+}
+
+void TKel_Plot::Plot_Cursor(int N) {
+  if (!Valid_Cursor(N) || Cursors[N].Size <= 0) return;
+  Draw_Cursor_Mark(Cursors[N], Cursors[N].Color);
+  Cursors[N].Plotted = true;
+}
+
+void TKel_Plot::Erase_Cursor(int N) {
+  if (!Valid_Cursor(N) || Cursors[N].Size <= 0) return;
+  const TCursor& K = Cursors[N];
+  Draw_Cursor_Mark(K, FColor_Ground);
+  Cursors[N].Plotted = false;
+  const TPoint Box[2] = {TPoint(K.Xpixel - K.Size, K.Ypixel - K.Size), TPoint(K.Xpixel + K.Size, K.Ypixel + K.Size)};
+  Damage_Polyline(Box, 2);
+}
+
+int TKel_Plot::Add_New_Cursor(int No_Curve, int No_Gate, int Size, TColor Color) {
+  if (!Valid_Curve(No_Curve)) return 0;
+  int n = 0;
+  for (int k = 1; k <= Nb_Max_Cursors && n == 0; ++k)
+    if (Cursors[k].Size <= 0) n = k;
+  if (n == 0) return 0;
+  TCursor& K = Cursors[n];
+  K.Color = Color;
+  K.Size = std::clamp(Size, 1, Max_Cursor_Size);
+  K.On_Gate = No_Gate;
+  K.On_Curve = No_Curve;
+  K.Plotted = false;
+  K.Visible = true;
+  K.Xpixel = K.Ypixel = -1;
+  Set_Cursor_Centre(K);
+
+  int Low = 0, High = 0, Count = 0;
+  for (int k = 1; k <= Nb_Max_Cursors; ++k)
+    if (Cursors[k].Size > 0) {
+      ++Count;
+      if (Low == 0) Low = k;
+      High = k;
+    }
+  FNb_Cursors = Count;
+  if (Count == 1) Fmbleft_Cursor = n;
+  if (Count == 2) {
+    Fmbleft_Cursor = Low;
+    FmbRight_Cursor = High;
+  }
+  return n;
+}
+
+void TKel_Plot::Rebind_Mouse_Button(int& Binding) {
+  if (Binding == 0 || (Valid_Cursor(Binding) && Cursors[Binding].Size > 0)) return;
+  int Below = 0, Lowest = 0;
+  for (int k = 1; k <= Nb_Max_Cursors; ++k)
+    if (Cursors[k].Size > 0) {
+      if (Lowest == 0) Lowest = k;
+      if (k < Binding) Below = k;
+    }
+  Binding = Below != 0 ? Below : Lowest;
+}
+
+void TKel_Plot::Remove_Cursor(int N) {
+  if (!Valid_Cursor(N) || Cursors[N].Size <= 0) return;
+  if (Cursors[N].Plotted) Erase_Cursor(N);
+  Cursors[N].Size = 0;
+  Cursors[N].Plotted = false;
+  if (FMouse_Over_Cursor == N) FMouse_Over_Cursor = 0;
+  int Count = 0;
+  for (int k = 1; k <= Nb_Max_Cursors; ++k)
+    if (Cursors[k].Size > 0) ++Count;
+  FNb_Cursors = Count;
+  if (Count > 0) {
+    Rebind_Mouse_Button(Fmbleft_Cursor);
+    Rebind_Mouse_Button(FmbRight_Cursor);
+  }
+}
+
+void TKel_Plot::Move_Cursor_At_Gate(int No_Cursor, int No_Gate) {
+  if (!Valid_Cursor(No_Cursor) || Cursors[No_Cursor].Size <= 0) return;
+  TCursor& K = Cursors[No_Cursor];
+  if (K.Plotted) Erase_Cursor(No_Cursor);
+  K.On_Gate = No_Gate;
+  Set_Cursor_Centre(K);
+  Plot_Cursor(No_Cursor);
+}
+
+void TKel_Plot::Place_Cursor_At_Mouse_Depth(int No_Cursor, int X, int Y) {
+  if (!Valid_Cursor(No_Cursor) || Cursors[No_Cursor].Size <= 0) return;
+  TCursor& K = Cursors[No_Cursor];
+  if (!Valid_Curve(K.On_Curve)) return;
+  const TXY_Curve& Curve = XY_Curves[K.On_Curve];
+  const int N = std::clamp(Curve.Nb_Points, 0, Nb_Max_Points);
+  if (N < 1) return;
+  if (K.Plotted) Erase_Cursor(No_Cursor);
+  const int First = Curve.XY_Pixels[1].X, Last = Curve.XY_Pixels[N].X;
+  int p;
+  if (X > Last) p = N;
+  else if (X > First) p = static_cast<int>(Round(double(N - 1) * (X - First) / double(Last - First))) + 1;
+  else p = 1;
+  p = std::clamp(p, 1, N);
+  K.On_Gate = p + (Curve.Indice_First >= 1 ? Curve.Indice_First - 1 : 0);
+  K.Xpixel = Curve.XY_Pixels[p].X;
+  K.Ypixel = Curve.XY_Pixels[p].Y;
+  Plot_Cursor(No_Cursor);
+}
+
+// ---------------------------------------------------------------- mouse
+
+void TKel_Plot::MouseMove(TShiftState Shift, int X, int Y) {
+  TXY_Curve& R = Ref();
+  if (FSliding_X_Active) {
+    const double Lg = FLg_Axe_X > 0 ? FLg_Axe_X : 1;
+    const double Delta = (X - FStart) * R.Scale_X_Range / Lg;
+    R.Vmin_X = FVmin_Saved - Delta;
+    if (R.Vmin_X < R.Scale_X_Min) R.Vmin_X = R.Scale_X_Min;
+    if (R.Vmin_X + R.Scale_X_Range > R.Scale_X_Max) R.Vmin_X = R.Scale_X_Max - R.Scale_X_Range;
+    Resize();
+  } else if (FSliding_Y_Active) {
+    const double Lg = FLg_Axe_Y > 0 ? FLg_Axe_Y : 1;
+    const double Delta = (FStart - Y) * R.Scale_Y_Range / Lg;
+    R.Vmin_Y = FVmin_Saved - Delta;
+    if (R.Vmin_Y < R.Scale_Y_Min) R.Vmin_Y = R.Scale_Y_Min;
+    if (R.Vmin_Y + R.Scale_Y_Range > R.Scale_Y_Max) R.Vmin_Y = R.Scale_Y_Max - R.Scale_Y_Range;
+    Resize();
+  } else {
+    int Over = 1;
+    if (FMovable_X_Scale && Y > FYorg && Y < Height()) Over |= 0x20;
+    if (FMovable_Y_Scale && X > 0 && X < FXorg) Over |= 0x40;
+    if (FActive_Y_Arrows && FY_Arrow_Boxes_Valid && X > FX_Arrow_Area_UP && X < FX_Arrow_Area_UP + 20) {
+      if (Y > FY_Arrow_Area_Up && Y < FY_Arrow_Area_Up + 20) Over |= 2;
+      if (Y > FY_Arrow_Area_Down && Y < FY_Arrow_Area_Down + 20) Over |= 4;
+    }
+    FMouse_Over_Object = Over;
+    SetCursor(Over != 1 ? crHandPoint : crArrow);
+    if (FMouse_Over_Cursor > 0) Place_Cursor_At_Mouse_Depth(FMouse_Over_Cursor, X, Y);
+  }
+  TCustomControl::MouseMove(Shift, X, Y);
+}
+
+void TKel_Plot::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TXY_Curve& R = Ref();
+  if (FDblClick_Executed) {
+    FDblClick_Executed = false;
+  } else if ((FMouse_Over_Object & 2) && FActive_Y_Arrows) {
+    if (On_Arrow_Up_Click) On_Arrow_Up_Click(this);
+  } else if ((FMouse_Over_Object & 4) && FActive_Y_Arrows) {
+    if (On_Arrow_Down_Click) On_Arrow_Down_Click(this);
+  } else if ((FMouse_Over_Object & 0x20) && FMovable_X_Scale) {
+    FSliding_X_Active = true;
+    FStart = X;
+    FVmin_Saved = R.Vmin_X;
+  } else if ((FMouse_Over_Object & 0x40) && FMovable_Y_Scale) {
+    FSliding_Y_Active = true;
+    FStart = Y;
+    FVmin_Saved = R.Vmin_Y;
+  } else if (FNb_Cursors > 0 && Y > FYorg - FLg_Axe_Y && X < FXorg + FLg_Axe_X && Button != mbMiddle) {
+    const int Bound = Button == mbLeft ? Fmbleft_Cursor : FmbRight_Cursor;
+    for (int k = 1; k <= Nb_Max_Cursors; ++k) {
+      const TCursor& K = Cursors[k];
+      if (K.Size <= 0 || !K.Plotted) continue;
+      if (X > K.Xpixel - 10 && X < K.Xpixel + 10) {
+        if (Y > K.Ypixel - 10 && Y < K.Ypixel + 10) FMouse_Over_Cursor = k;
+      } else if (k == Bound) {
+        Place_Cursor_At_Mouse_Depth(k, X, Y);
+      }
+    }
+  }
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TKel_Plot::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // A drag always ends with the release; the event follows a drag that began on its band.
+  const bool X_Drag = FSliding_X_Active, Y_Drag = FSliding_Y_Active;
+  FSliding_X_Active = FSliding_Y_Active = false;
+  FMouse_Over_Cursor = 0;
+  if (X_Drag && (FMouse_Over_Object & 0x20) && On_X_Scale_Changed) On_X_Scale_Changed(this);
+  if (Y_Drag && (FMouse_Over_Object & 0x40) && On_Y_Scale_Changed) On_Y_Scale_Changed(this);
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+void TKel_Plot::DblClick() {
+  TXY_Curve& R = Ref();
+  if ((FMouse_Over_Object & 0x20) && FMovable_X_Scale) {
+    R.Vmin_X = R.Scale_X_Min;
+    Resize();
+    if (On_X_Scale_DblClick) On_X_Scale_DblClick(this);
+    FDblClick_Executed = true;
+  }
+  if ((FMouse_Over_Object & 0x40) && FMovable_Y_Scale) {
+    R.Vmin_Y = -R.Range_Y / 2;
+    Resize();
+    if (On_Y_Scale_DblClick) On_Y_Scale_DblClick(this);
+    FDblClick_Executed = true;
+  }
+}
+
+void Register_Classes() {
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    RegisterStandardClasses();
+    RegisterControlClass("TKel_Plot", [](TComponent* Owner) -> TControl* { return new TKel_Plot(Owner); });
+    TPublish<TKel_Plot>("TKel_Plot", "TCustomControl")
+        .Boolean(ORVA_PROP(TKel_Plot, Persistence))
+        .Boolean(ORVA_PROP(TKel_Plot, Allow_Paint))
+        .Color(ORVA_PROP(TKel_Plot, Color_Ground))
+        .Color(ORVA_PROP(TKel_Plot, Color_Axe))
+        .Color(ORVA_PROP(TKel_Plot, Color_Text))
+        .Integer(ORVA_PROP(TKel_Plot, Marge))
+        .Font("Font_Value", [](TKel_Plot& c) { return c.Font_Value(); })
+        .Font("Font_Legende", [](TKel_Plot& c) { return c.Font_Legende(); })
+        .Boolean(ORVA_PROP(TKel_Plot, Show_X_Value_Label))
+        .Boolean(ORVA_PROP(TKel_Plot, Show_Y_Value_Label))
+        .Boolean(ORVA_PROP(TKel_Plot, Show_X_Grid))
+        .Boolean(ORVA_PROP(TKel_Plot, Show_Y_Grid))
+        .Integer(ORVA_PROP(TKel_Plot, Ht_Tic))
+        .Integer(ORVA_PROP(TKel_Plot, Nb_Tics_X))
+        .Integer(ORVA_PROP(TKel_Plot, Nb_Tics_Y))
+        .Integer(ORVA_PROP(TKel_Plot, Ref_Curve))
+        .Integer(ORVA_PROP(TKel_Plot, mbLeft_Cursor))
+        .Integer(ORVA_PROP(TKel_Plot, mbRight_Cursor))
+        .Integer(ORVA_PROP(TKel_Plot, Nb_Cursors))
+        .Boolean(ORVA_PROP(TKel_Plot, Movable_X_Scale))
+        .Boolean(ORVA_PROP(TKel_Plot, Movable_Y_Scale))
+        .Boolean(ORVA_PROP(TKel_Plot, Active_X_Arrows))
+        .Boolean(ORVA_PROP(TKel_Plot, Active_Y_Arrows))
+        .Event("On_Arrow_Up_Click", &TKel_Plot::On_Arrow_Up_Click)
+        .Event("On_Arrow_Down_Click", &TKel_Plot::On_Arrow_Down_Click)
+        .Event("On_X_Scale_Changed", &TKel_Plot::On_X_Scale_Changed)
+        .Event("On_Y_Scale_Changed", &TKel_Plot::On_Y_Scale_Changed)
+        .Event("On_X_Scale_DblClick", &TKel_Plot::On_X_Scale_DblClick)
+        .Event("On_Y_Scale_DblClick", &TKel_Plot::On_Y_Scale_DblClick);
+  });
+}
+
+}  // namespace Kel_Plot
