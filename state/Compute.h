@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Orva_Data.h"
 
@@ -33,5 +34,21 @@ double No_Gate_To_Depth_mm(int Ng, int Skip);
 // Gates that fit into an emission period; -1 when none.
 int Nb_Possible_Gates(int Tir_Per_us, int I_First, int Skip);
 int KEL5000_Nb_Possible_Gates();
+
+// ---- statistics and flow rate ----
+
+// Running statistics of the values under the four display cursors: Init true
+// resets them, false adds one sample (Orva_Cursors[i].Y_Value of each visible cursor).
+void Update_Cursors_Stat(bool Init);
+// Statistics of block NBl, channel NCh, per sample position k of the layout of the
+// block's first usable record (0-based in the arrays; at most as many as the
+// smallest array holds). Nb_Used_Values 0: no usable record.
+void Compute_Stat_Block(int NBl, int NCh, int& Nb_Used_Values, int& Nb_Stat_Values, std::vector<double>& Mean,
+                        std::vector<double>& Std_Deviation, std::vector<double>& Maxi, std::vector<double>& Mini,
+                        double& Mean_TBP, double& Std_Deviation_TBP, double& Maxi_TBP, double& Mini_TBP);
+// The statistics text of block No_Bl, channel No_Ch (eight lines, or the error line).
+String Compute_Stat_For_A_Block(int No_Bl, int No_Ch);
+// Flow rate of display curve Ns between the gates of cursors 1 and 2.
+void Compute_Flow_Rate(int Ns);
 
 }  // namespace Compute

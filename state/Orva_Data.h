@@ -435,6 +435,8 @@ extern Boolean Block_Buffer_Profile_Full;
 extern Integer Nbytes_By_Profile;
 extern Integer Last_Acquired_Block;
 extern Boolean Profiles_Completed;
+// Review range of the block shown: the places of the two review cursors.
+extern Integer No_Profile_In_Block_Lim_Inf, No_Profile_In_Block_Lim_Sup;
 
 // ---- commands, modes and loop state ----
 extern Integer Execution_Code;
@@ -521,6 +523,10 @@ extern Double Flow_Diameter;
 extern Boolean Show_Cursors_Stat;
 extern Integer Orva_Cursors_Stat_Cnt;
 extern Double Mean1_V, Ecart1_V, Max1_V, Min1_V;
+// Operator-window controls the statistics and the block opening write (set by the
+// window when it builds its controls; nullptr: nothing is shown).
+extern TLabel* Lbl_Cursor_Stat_Counter;
+extern TNy_Panel* Pnl_Recorder;
 
 // ---- sound-speed measurement ----
 extern Integer Sound_Speed_Mode_Fct;

@@ -47,4 +47,88 @@ bool Mpx_Simultaneous();
 // Intensity colour scale, $00BBGGRR: 0 white, then blue, cyan, green, yellow, red.
 ColorRef RainBow(std::uint8_t Value);
 
+// ---- profile memory store ----
+//
+// The recording lives in one area [Ptr_Mem_Pro_Base, Ptr_Mem_Pro_Max] divided into
+// the blocks of Block_Info, each a ring of records. Walkers move a cursor through
+// it; the acquisition's cursor is the global walking state (Ptr_Mem_Pro with
+// No_Block, No_Profile, No_Profile_In_Block, Block_Buffer_Profile_Full), the
+// routines taking "Ptr" by reference use and update it. Exports and statistics
+// use a cursor of their own (the overloads taking a TMem_Cursor), so walking a
+// recording does not disturb the acquisition. Every walker checks the record
+// lengths against its block: a damaged length ends the block, never the program.
+
+struct TMem_Cursor {
+  std::uint8_t* Ptr = nullptr;
+  Integer No_Block = 0;
+  Integer No_Profile = 0;
+  Integer No_Profile_In_Block = 0;
+  // Set: the ring is taken as complete (the walk never fixes a block's Nb_Profiles).
+  Boolean Block_Buffer_Profile_Full = true;
+};
+// A private cursor on the first record of block N_Bl (Ptr nullptr when there is none).
+TMem_Cursor Block_Cursor(int N_Bl);
+
+// Blocks in use (entries before the first nil Start_Address).
+int Nb_Blocks();
+// 0 when every record of block No_Bl has equal leading and closing lengths of at
+// least the minimum, lies inside its block, and carries its block number and a
+// channel within 1..Nb_Max_Channels (channel 10 also accepted); -1 otherwise.
+// Checks Nb_Profiles records (all records up to the block's end when 0).
+int Check_Block_Records(int No_Bl);
+// Check_Block_Records of every block, plus the table itself (blocks inside the
+// area, contiguous, non-empty); 0 sound, -1 otherwise.
+int Check_Memory_Records();
+
+// Releases the area and reserves taille bytes: 0, -1 (old area not released),
+// -2 (no memory; the base is then nil).
+int Allocate_memory(std::int64_t taille);
+
+void Point_To_First_Profile_In_Block(std::uint8_t*& Ptr, int N_Bl);
+int Point_To_First_Profile_In_Block_For_Channel(std::uint8_t*& Ptr, int No_Block, int Channel);
+void Point_To_Next_Profile_In_Block(std::uint8_t*& Ptr, int Increment);
+int Point_To_Next_Profile_In_Block_For_Channel(std::uint8_t*& Ptr, int Increment, int Channel);
+void Point_To_Previous_Profile_In_Block(std::uint8_t*& Ptr, int Increment);
+void Point_To_Next_Profile(std::uint8_t*& Ptr, int Increment);
+void Point_To_Previous_Profile(std::uint8_t*& Ptr, int Increment);
+// The same walks on a private cursor.
+void Point_To_First_Profile_In_Block(TMem_Cursor& C, int N_Bl);
+int Point_To_First_Profile_In_Block_For_Channel(TMem_Cursor& C, int No_Block, int Channel);
+void Point_To_Next_Profile_In_Block(TMem_Cursor& C, int Increment);
+int Point_To_Next_Profile_In_Block_For_Channel(TMem_Cursor& C, int Increment, int Channel);
+void Point_To_Previous_Profile_In_Block(TMem_Cursor& C, int Increment);
+void Point_To_Next_Profile(TMem_Cursor& C, int Increment);
+void Point_To_Previous_Profile(TMem_Cursor& C, int Increment);
+
+// Opens the block after the current one: 4 opened, 2 the operator chose to store.
+int Initialize_A_New_Block();
+// Removes block No_Bl, moving the later blocks down; the new block count.
+int Remove_A_Block(int No_Bl);
+// Copies Nb_Pro_To_Move records, from Ptr_pro on in ring order, to the block's start.
+void Move_Profiles_Inside_Block(int No_Bl, std::uint8_t*& Ptr_pro, int Nb_Pro_To_Move);
+int Point_A_Profile_In_Block_For_Channel(int No_Block, int Channel, int Cursor_Position,
+                                         std::uint8_t*& Ptr_Cursor, int& Npro_Cursor);
+int Nb_Simultaneous_Channels_In_Block(int No_Block);
+double Read_Time_Stamp(const std::uint8_t* Ptr);
+std::uint8_t* Point_Oldest_Time_Stamp_In_Block(int Bl_Start, int Bl_End);
+void Fixe_Origin_Time_Stamp_In_Block(int No_Bl, double Origin, std::uint8_t* Ptr_First_Profile);
+void Set_Mark_Profiles_Bits(std::uint8_t* Ptr_d, std::uint8_t* Ptr_f, int Channel, std::uint8_t Mark_Byte);
+void Clr_Mark_Profiles_Bits(std::uint8_t* Ptr_d, std::uint8_t* Ptr_f, int Channel, std::uint8_t Mark_Byte);
+// Trailer fields; 0 for a pointer that is not a sound record of the area.
+int Get_No_Block_In_Profile(const std::uint8_t* Ptr);
+int Get_Mark_Byte_In_Profile(const std::uint8_t* Ptr);
+int Get_No_Channel_In_Profile(const std::uint8_t* Ptr);
+// Record length for the current mode (0: no layout, or longer than a record can be);
+// also sets Sharc_Nbytes_To_Read and Sharc_Nb_To_Read_Pair.
+int Fixe_Nb_Bytes_By_Profile();
+
+// ---- multiplexer channel selection ----
+bool Channel_Is_Included(int No_Ch);
+int Get_First_Mpx_Channel();
+int Get_Next_Mpx_Channel(int Current_Active_Channel);
+// Channel > 0 includes it and makes it current; Channel < 0 excludes -Channel.
+void Select_Mpx_Channel(int Grp, int Channel);
+void KEL5000_Fixe_Para_For_Simultaneous();
+void KEL5000_TGC_Force_Show_Channel();
+
 }  // namespace Uti
