@@ -257,10 +257,12 @@ FT_STATUS TVirtual_D2xx::Read(FT_HANDLE H, void* Buffer, DWORD ToRead, DWORD* Re
   if (!O) return St;
   auto* Dest = static_cast<std::uint8_t*>(Buffer);
   const std::int64_t Deadline = Now() + static_cast<std::int64_t>(O->Read_Ms) * 1'000'000;
+  const int Cap = O->Dev->Faults.Max_Bytes_Per_Read;
+  const DWORD Limit = Cap > 0 ? std::min<DWORD>(ToRead, static_cast<DWORD>(Cap)) : ToRead;
   DWORD Got = 0;
   for (;;) {
-    Got += static_cast<DWORD>(O->Dev->Take(Dest + Got, ToRead - Got));
-    if (Got == ToRead) break;
+    Got += static_cast<DWORD>(O->Dev->Take(Dest + Got, Limit - Got));
+    if (Got == Limit) break;
     const std::int64_t Next = O->Dev->Next_Arrival();
     const std::int64_t T = Now();
     if (T >= Deadline) break;

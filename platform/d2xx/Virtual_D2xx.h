@@ -32,6 +32,7 @@ struct TDevice_Faults {
   int Piece_Size = 0;           // >0: answers arrive in pieces of this size ...
   int Piece_Delay_ms = 0;       // ... each this long after the one before
   int Queue_Status_Excess = 0;  // FT_GetQueueStatus reports this many bytes more
+  int Max_Bytes_Per_Read = 0;   // >0: an FT_Read returns at most this many bytes
 };
 
 class TVirtual_Device {
