@@ -1,0 +1,466 @@
+// Disk_uti: the configuration file; see Disk_uti.h.
+#include "files/Disk_uti.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <type_traits>
+#include <unistd.h>
+
+#include "platform/win/Paths.h"
+#include "state/Parameter.h"
+#include "state/Services.h"
+
+using namespace Orva_Data;
+
+namespace Orva_Data {
+Boolean New_IspPAC_Filter = true;
+}  // namespace Orva_Data
+
+static_assert(std::endian::native == std::endian::little, "the file records are little-endian images");
+static_assert(std::is_trivially_copyable_v<TOrva_Cfg>, "the configuration record is copied as bytes");
+
+namespace Disk_uti {
+
+TCfg_Window_Services Cfg_Window;
+
+namespace {
+
+constexpr std::size_t Block_Bytes = std::size_t{Para_Block_Size} * sizeof(Integer);
+
+// The operator window's designed client area, used when there is no window.
+constexpr Integer Designed_Client_Width = 1672, Designed_Client_Height = 911;
+
+// Byte offsets of the Boolean fields, made 0 or 1 before the record is taken.
+constexpr std::size_t Ofs_Same_Default_Dir = 36;
+constexpr std::size_t Ofs_Para_Setting = 2600, Para_Setting_Size = 596;
+constexpr std::size_t Ofs_Same_Read_Write_Dir = 258, Ofs_GetFile_Preview = 588;
+
+template <std::size_t M>
+void Store(std::array<std::uint8_t, M>& Field, const String& S) {
+  Parameter::Store_Short_String(Field.data(), M - 1, S);
+}
+template <std::size_t M>
+String Load(const std::array<std::uint8_t, M>& Field) {
+  return Parameter::Load_Short_String(Field.data(), M - 1);
+}
+template <std::size_t M>
+void Bound_Length(std::array<std::uint8_t, M>& Field) {
+  Field[0] = static_cast<std::uint8_t>(std::min<std::size_t>(Field[0], M - 1));
+}
+
+bool Tables_Valid(int N, int T) { return N >= 1 && N <= 16 && T >= 1 && T <= 65536; }
+
+TCfg_Window_Geometry Window_Now() {
+  if (Cfg_Window.Get) return Cfg_Window.Get();
+  TCfg_Window_Geometry G;
+  G.Top = 50;
+  G.Left = 50;
+  G.Width = G.Client_Width = Designed_Client_Width;
+  G.Height = G.Client_Height = Designed_Client_Height;
+  return G;
+}
+
+void Default_Setting(TPara_Setting& P) {
+  Store(P.Data_Read_Directory, "c:\\");
+  Store(P.Data_Write_Directory, "c:\\");
+  P.Same_Read_Write_Dir = true;
+  Store(P.Last_Used_FileName, "Kel_Data");
+  Store(P.Trigger_Root_FileName, "Kel_Data_Auto_Trig");
+  P.Current_Channel = 1;
+  P.IO_definition = 0x00000303;
+  P.KEL4000_DA_values = 0x02686686;
+  P.Mpx_Mode = 0x00010010;
+  P.Mpx5000_Mode_1 = 0x00010001;
+  P.KEL5000_Mod_Fct1 = 0x260004C0;
+  P.KEL5000_Mod_Fct2 = 0;
+  for (Integer& G : P.KEL5000_Group_Mode) G = 16;
+  P.Mpx_Nb_sequences = 1;
+  P.Trigger_Mode = 4;
+  P.Pre_Trigger_Nb_Profiles = 0;
+  P.Trigger_Wait_ms = 0;
+  P.Nb_Profiles_Max_In_Block = 100;
+  P.Record_Format = 1;
+  P.GetFile_Preview = false;
+  P.Cine_Waiting_Time = 50;
+}
+
+void Default_Record(TOrva_Cfg& C, const TCfg_Window_Geometry& W) {
+  std::memset(&C, 0, sizeof C);
+  C.Orva_Version = Cfg_Version;
+  C.Current_Used_Setting = 1;
+  C.Scr_Top = 50;
+  C.Scr_Left = 50;
+  C.Scr_Width = W.Client_Width - 100;
+  C.Scr_Height = W.Client_Height - 50;
+  C.Scr_Mode = 0;
+  C.ProFile_Previsu_Unit = 0;
+  C.Display_Info_Byte = 4;
+  C.Same_Default_Dir = true;
+  C.Reserved = 0;
+  for (int s = 0; s < Nb_Settings; ++s) {
+    Store(C.Para_Setting_Comments[s], "Default factory settings");
+    Default_Setting(C.Para_Setting[s]);
+  }
+  C.Profil_Plot_Color_Ground = 0xFFFFFF;
+  C.Profil_Plot_Color_Axe = 0;
+  C.Profil_Plot_Color_Text = 0;
+  static constexpr Integer First_Four[4] = {0x0000FF, 0x008000, 0xFF0000, 0x808080};
+  static constexpr Integer Next_Six[6] = {0x000080, 0x008080, 0x00FF00, 0xFF00FF, 0xFF0000, 0x800080};
+  for (int c = 0; c < 16; ++c) C.Color_Channel[c] = c < 4 ? First_Four[c] : Next_Six[(c - 4) % 6];
+  Store(C.Usf_Directory, "C:\\");
+  Store(C.Update_Src_Directory, "C:\\");
+  Store(C.Update_Dest_Directory, "C:\\");
+  C.Freq_Emi_Incr = 50;
+  C.Usf_Xorg = 1000;
+  C.Usf_Yorg = 1000;
+  C.Usf_Width = 200;
+  C.Usf_Step = 50;
+  C.Pnl_Recorder_Top = W.Height / 2;
+  C.Pnl_Recorder_Left = W.Width / 3;
+  C.Pnl_Cinema_Setup_Top = C.Pnl_Cursors_Values_Top = C.Pnl_Flow_Parameters_Top = W.Height / 2;
+  C.Pnl_Histo_Parameters_Top = C.Pnl_Flt_PRF_Top = W.Height / 2;
+  C.Pnl_Cinema_Setup_Left = C.Pnl_Cursors_Values_Left = C.Pnl_Flow_Parameters_Left = W.Width / 2;
+  C.Pnl_Histo_Parameters_Left = C.Pnl_Flt_PRF_Left = W.Width / 2;
+  for (int c = 0; c < 16; ++c) {
+    C.Sharc_Simul_Flg[c] = 0x00001014;
+    C.Sharc_Simul_Fkel[c] = 0x03E80215;
+  }
+  C.Sim_Ch = 1;
+  C.KEL5000_Dbg_1 = 1;
+}
+
+// The six floating panels' fields, in the record's order.
+std::array<Integer*, 6> Panel_Tops(TOrva_Cfg& C) {
+  return {&C.Pnl_Recorder_Top, &C.Pnl_Cinema_Setup_Top, &C.Pnl_Cursors_Values_Top, &C.Pnl_Flow_Parameters_Top,
+          &C.Pnl_Histo_Parameters_Top, &C.Pnl_Flt_PRF_Top};
+}
+std::array<Integer*, 6> Panel_Lefts(TOrva_Cfg& C) {
+  return {&C.Pnl_Recorder_Left, &C.Pnl_Cinema_Setup_Left, &C.Pnl_Cursors_Values_Left, &C.Pnl_Flow_Parameters_Left,
+          &C.Pnl_Histo_Parameters_Left, &C.Pnl_Flt_PRF_Left};
+}
+
+Integer Clamp(Integer V, Integer Lo, Integer Hi) { return V < Lo ? Lo : (V > Hi ? Hi : V); }
+
+// Values of a record read from a file brought into their ranges.
+void Check_Record(TOrva_Cfg& C, int N, bool MD_Channel_Available) {
+  if (C.Current_Used_Setting < 1 || C.Current_Used_Setting > Nb_Settings) C.Current_Used_Setting = 1;
+  if (C.Sim_Ch < 1 || C.Sim_Ch > N) C.Sim_Ch = 1;
+  for (TPara_Setting& P : C.Para_Setting) {
+    const bool MD = (P.Mpx_Mode & 4) != 0 && MD_Channel_Available;
+    if ((P.Current_Channel < 1 || P.Current_Channel > N) && !(MD && P.Current_Channel == 10)) P.Current_Channel = 1;
+    Bound_Length(P.Data_Read_Directory);
+    Bound_Length(P.Data_Write_Directory);
+    Bound_Length(P.Last_Used_FileName);
+    Bound_Length(P.Trigger_Root_FileName);
+  }
+  Bound_Length(C.Usf_Directory);
+  Bound_Length(C.Update_Src_Directory);
+  Bound_Length(C.Update_Dest_Directory);
+  // Steps and widths that other units divide by.
+  if (C.Freq_Emi_Incr <= 0) C.Freq_Emi_Incr = 50;
+  if (C.Usf_Width <= 0) C.Usf_Width = 200;
+  if (C.Usf_Step <= 0) C.Usf_Step = 50;
+  // The window inside the screen, the panels inside the window.
+  const TCfg_Screen_Area S = Cfg_Window.Screen();
+  C.Scr_Width = std::max<Integer>(C.Scr_Width, Cfg_Min_Width);
+  C.Scr_Height = std::max<Integer>(C.Scr_Height, Cfg_Min_Height);
+  if (S.Width > 0 && S.Height > 0) {
+    C.Scr_Width = std::min(C.Scr_Width, std::max<Integer>(S.Width, Cfg_Min_Width));
+    C.Scr_Height = std::min(C.Scr_Height, std::max<Integer>(S.Height, Cfg_Min_Height));
+    C.Scr_Left = Clamp(C.Scr_Left, S.Left, S.Left + std::max<Integer>(S.Width - C.Scr_Width, 0));
+    C.Scr_Top = Clamp(C.Scr_Top, S.Top, S.Top + std::max<Integer>(S.Height - C.Scr_Height, 0));
+  }
+  for (Integer* T : Panel_Tops(C)) *T = Clamp(*T, 0, C.Scr_Height - 20);
+  for (Integer* L : Panel_Lefts(C)) *L = Clamp(*L, 0, C.Scr_Width - 20);
+}
+
+void Apply_Record_To_Window(TOrva_Cfg& C) {
+  TCfg_Window_Geometry G;
+  G.Top = C.Scr_Top;
+  G.Left = C.Scr_Left;
+  G.Width = C.Scr_Width;
+  G.Height = C.Scr_Height;
+  G.Maximized = C.Scr_Mode != 0;
+  const auto Tops = Panel_Tops(C);
+  const auto Lefts = Panel_Lefts(C);
+  for (int i = 0; i < 6; ++i) {
+    G.Panel_Top[static_cast<std::size_t>(i)] = *Tops[static_cast<std::size_t>(i)];
+    G.Panel_Left[static_cast<std::size_t>(i)] = *Lefts[static_cast<std::size_t>(i)];
+  }
+  Cfg_Window.Apply(G);
+}
+
+void Apply_Record_To_Globals(const TOrva_Cfg& C) {
+  Profil_Plot_Color_Ground = C.Profil_Plot_Color_Ground;
+  Profil_Plot_Color_Axe = C.Profil_Plot_Color_Axe;
+  Profil_Plot_Color_Text = C.Profil_Plot_Color_Text;
+  for (int c = 1; c <= 16; ++c) Color_Channel[static_cast<std::size_t>(c)] = C.Color_Channel[c - 1];
+  Profile_Previsu_Unit = C.ProFile_Previsu_Unit;
+  Display_Info_Byte = C.Display_Info_Byte;
+  Same_Default_Dir = C.Same_Default_Dir;
+  Update_Src_Directory = Load(C.Update_Src_Directory);
+  Update_Dest_Directory = Load(C.Update_Dest_Directory);
+  Freq_Emi_Incr = C.Freq_Emi_Incr;
+  KEL5000_Dbg_1 = C.KEL5000_Dbg_1;
+  Usf_Directory = Load(C.Usf_Directory);
+  Usf_Xorg = C.Usf_Xorg;
+  Usf_Yorg = C.Usf_Yorg;
+  Usf_Width = C.Usf_Width;
+  Usf_Step = C.Usf_Step;
+  for (int c = 1; c <= 16; ++c) {
+    Sharc_Simul_Flg[static_cast<std::size_t>(c)] = C.Sharc_Simul_Flg[c - 1];
+    Sharc_Simul_Fkel[static_cast<std::size_t>(c)] = C.Sharc_Simul_Fkel[c - 1];
+  }
+  Sim_Ch = C.Sim_Ch;
+}
+
+// Copies between the file's sections (N channels per setting) and the in-memory
+// settings tables (Nb channels per setting); Unit is the bytes of one channel.
+template <typename T>
+void File_To_Table(const std::uint8_t* Section, std::vector<T>& Table, int N, int Nb, std::size_t Unit) {
+  auto* Dst = reinterpret_cast<std::uint8_t*>(Table.data());
+  for (int s = 0; s < Nb_Settings; ++s) {
+    for (int c = 0; c < Nb; ++c) {
+      const int From = c < N ? c : 0;  // channels the file does not keep copy channel 1
+      std::memcpy(Dst + (std::size_t(s) * Nb + c) * Unit, Section + (std::size_t(s) * N + From) * Unit, Unit);
+    }
+  }
+}
+template <typename T>
+void Table_To_File(const std::vector<T>& Table, std::uint8_t* Section, int N, int Nb, std::size_t Unit) {
+  const auto* Src = reinterpret_cast<const std::uint8_t*>(Table.data());
+  for (int s = 0; s < Nb_Settings; ++s)
+    for (int c = 0; c < N; ++c)
+      std::memcpy(Section + (std::size_t(s) * N + c) * Unit, Src + (std::size_t(s) * Nb + c) * Unit, Unit);
+}
+
+// The whole file image from Orva_Cfg and the settings tables.
+std::vector<std::uint8_t> File_Image(int N, int T, int Nb) {
+  std::vector<std::uint8_t> Img(Cfg_File_Size(N, T));
+  std::memcpy(Img.data(), &Orva_Cfg, sizeof Orva_Cfg);
+  std::uint8_t* Blocks = Img.data() + Cfg_Record_Size;
+  Table_To_File(Settings_Channels_Para_Fct, Blocks, N, Nb, Block_Bytes);
+  Table_To_File(Settings_Channels_Tgc, Blocks + std::size_t(Nb_Settings) * N * Block_Bytes, N, Nb, std::size_t(T));
+  return Img;
+}
+
+bool Tables_Sized(int Nb, int T) {
+  return Settings_Channels_Para_Fct.size() >= std::size_t(Nb_Settings) * Nb * Para_Block_Size &&
+         Settings_Channels_Tgc.size() >= std::size_t(Nb_Settings) * Nb * std::size_t(T);
+}
+
+void Refuse_File(const String& Why) {
+  Services::Info.Err_Log(-1, "In Read_Cfg_File: " + File_Name + ": " + Why);
+  Keep_As_Backup(File_Name);
+  Services::Info.Show_Info("Configuration file error", "different software version", " a new file will be created", "",
+                           "Continue");
+}
+
+}  // namespace
+
+std::size_t Cfg_File_Size(int N, int T) {
+  return std::size_t{Cfg_Record_Size} + std::size_t(Nb_Settings) * std::size_t(N) * (Block_Bytes + std::size_t(T));
+}
+
+String Cfg_File_Name(bool Simulated, Integer Model, const String& Serial_Digits) {
+  const String Version = IntToStr(Cfg_Version);
+  if (!Simulated) return "ORVA" + IntToStr(Model) + "_" + Serial_Digits + "_" + Version + "_CFG.BIN";
+  switch (Model) {
+    case 2000: case 3000: case 3010: case 4000: case 5000:
+      return "ORVACFG_KEL" + IntToStr(Model) + "__" + Version + ".BIN";
+    default:
+      return "ORVACFG_" + Version + ".BIN";
+  }
+}
+
+int Create_Default_Cfg_File() {
+  const int N = Nb_Max_Channels, T = Nb_Max_Bytes_Tgc;
+  if (!Tables_Valid(N, T)) return 2;
+  Default_Record(Orva_Cfg, Window_Now());
+  No_Flt_ispPAC = 3;
+  Gain_ispPAC = 3;
+  New_IspPAC_Filter = true;
+  KEL5000_Mod_Fct1 = 0x260004C0;
+  const int Nb = Parameter::Nb_Channel_Blocks();
+  try {
+    Parameter::Size_Channel_Tables();
+  } catch (const std::bad_alloc&) {
+    return 2;
+  }
+  Parameter::Set_Default_Parameters_Fct();
+  for (int c = 1; c <= Nb; ++c) Parameter::Write_Para_Fct(Channels_Para_Fct, c);
+  const std::size_t Set_Ints = std::size_t(Nb) * Para_Block_Size;
+  for (int s = 0; s < Nb_Settings; ++s)
+    std::copy_n(Channels_Para_Fct.begin(), Set_Ints, Settings_Channels_Para_Fct.begin() + std::ptrdiff_t(s * Set_Ints));
+  std::fill(Settings_Channels_Tgc.begin(), Settings_Channels_Tgc.end(), std::uint8_t{255});
+  std::vector<std::uint8_t> Img;
+  try {
+    Img = File_Image(N, T, Nb);
+  } catch (const std::bad_alloc&) {
+    return 2;
+  }
+  return Write_File_Atomic(File_Name, Img.data(), Img.size()) ? 0 : 1;
+}
+
+int Read_Cfg_File() {
+  const int N = Nb_Max_Channels, T = Nb_Max_Bytes_Tgc;
+  if (!Tables_Valid(N, T) || !FileExists(File_Name)) return -1;
+  const std::size_t Size = Cfg_File_Size(N, T);
+  std::vector<std::uint8_t> Img;
+  if (!Read_Whole_File(File_Name, Img, Size)) {
+    Refuse_File("cannot be read");
+    return -1;
+  }
+  if (Img.size() >= 4) {
+    Integer Version;
+    std::memcpy(&Version, Img.data(), 4);
+    if (Version != Cfg_Version) {
+      Refuse_File("version " + IntToStr(Version));
+      return -1;
+    }
+  }
+  if (Img.size() != Size) {
+    Refuse_File(IntToStr(static_cast<Int64>(Img.size())) + (Img.size() > Size ? "+" : "") + " bytes instead of " +
+                IntToStr(static_cast<Int64>(Size)));
+    return -1;
+  }
+  // Booleans as 0 or 1 before the bytes become the record.
+  Img[Ofs_Same_Default_Dir] = Img[Ofs_Same_Default_Dir] != 0;
+  for (std::size_t s = 0; s < std::size_t(Nb_Settings); ++s) {
+    const std::size_t P = Ofs_Para_Setting + s * Para_Setting_Size;
+    Img[P + Ofs_Same_Read_Write_Dir] = Img[P + Ofs_Same_Read_Write_Dir] != 0;
+    Img[P + Ofs_GetFile_Preview] = Img[P + Ofs_GetFile_Preview] != 0;
+  }
+  const int Nb = Parameter::Nb_Channel_Blocks();
+  try {
+    Parameter::Size_Channel_Tables();
+    Depths_Tgc.resize(std::size_t(T));
+    Depths_Tgc_Custom.resize(std::size_t(T));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  std::memcpy(&Orva_Cfg, Img.data(), sizeof Orva_Cfg);
+  Check_Record(Orva_Cfg, N, Nb >= 10);
+  Apply_Record_To_Window(Orva_Cfg);
+  Apply_Record_To_Globals(Orva_Cfg);
+  Save_Kel_State_Counter = 0;
+  const std::uint8_t* Blocks = Img.data() + Cfg_Record_Size;
+  File_To_Table(Blocks, Settings_Channels_Para_Fct, N, Nb, Block_Bytes);
+  File_To_Table(Blocks + std::size_t(Nb_Settings) * N * Block_Bytes, Settings_Channels_Tgc, N, Nb, std::size_t(T));
+  return 0;
+}
+
+int Save_Cfg_File() {
+  const int N = Nb_Max_Channels, T = Nb_Max_Bytes_Tgc;
+  const int Nb = Parameter::Nb_Channel_Blocks();
+  // Nothing to save before a configuration was read or created: a good file stays.
+  if (Orva_Cfg_File_Name.empty() || Orva_Cfg.Orva_Version != Cfg_Version || !Tables_Valid(N, T) ||
+      !Tables_Sized(Nb, T))
+    return 1;
+  if (Cfg_Window.Get) {
+    const TCfg_Window_Geometry G = Cfg_Window.Get();
+    Orva_Cfg.Scr_Top = G.Top;
+    Orva_Cfg.Scr_Left = G.Left;
+    Orva_Cfg.Scr_Width = G.Width;
+    Orva_Cfg.Scr_Height = G.Height;
+    const auto Tops = Panel_Tops(Orva_Cfg);
+    const auto Lefts = Panel_Lefts(Orva_Cfg);
+    for (std::size_t i = 0; i < 6; ++i) {
+      *Tops[i] = G.Panel_Top[i];
+      *Lefts[i] = G.Panel_Left[i];
+    }
+  }
+  Orva_Cfg.Profil_Plot_Color_Ground = Profil_Plot_Color_Ground;
+  Orva_Cfg.Profil_Plot_Color_Axe = Profil_Plot_Color_Axe;
+  Orva_Cfg.Profil_Plot_Color_Text = Profil_Plot_Color_Text;
+  for (int c = 1; c <= 16; ++c) Orva_Cfg.Color_Channel[c - 1] = Color_Channel[static_cast<std::size_t>(c)];
+  Orva_Cfg.ProFile_Previsu_Unit = Profile_Previsu_Unit;
+  Orva_Cfg.Display_Info_Byte = Display_Info_Byte;
+  Orva_Cfg.Same_Default_Dir = Same_Default_Dir;
+  Store(Orva_Cfg.Update_Src_Directory, Update_Src_Directory);
+  Store(Orva_Cfg.Update_Dest_Directory, Update_Dest_Directory);
+  Orva_Cfg.Freq_Emi_Incr = Freq_Emi_Incr;
+  for (int c = 1; c <= 16; ++c) {
+    Orva_Cfg.Sharc_Simul_Flg[c - 1] = Sharc_Simul_Flg[static_cast<std::size_t>(c)];
+    Orva_Cfg.Sharc_Simul_Fkel[c - 1] = Sharc_Simul_Fkel[static_cast<std::size_t>(c)];
+  }
+  Orva_Cfg.Sim_Ch = Sim_Ch;
+  Store(Orva_Cfg.Usf_Directory, Usf_Directory);
+  Orva_Cfg.Usf_Xorg = Usf_Xorg;
+  Orva_Cfg.Usf_Yorg = Usf_Yorg;
+  Orva_Cfg.Usf_Width = Usf_Width;
+  Orva_Cfg.Usf_Step = Usf_Step;
+  Orva_Cfg.KEL5000_Dbg_1 = KEL5000_Dbg_1;
+  File_Name = BesideProgramForWrite(Orva_Cfg_File_Name);
+  try {
+    const std::vector<std::uint8_t> Img = File_Image(N, T, Nb);
+    return Write_File_Atomic(File_Name, Img.data(), Img.size()) ? 0 : 1;
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+}
+
+int Load_Or_Create_Cfg_File() {
+  File_Name = BesideProgramForRead(Orva_Cfg_File_Name);
+  if (FileExists(File_Name) && Read_Cfg_File() == 0) return 0;
+  File_Name = BesideProgramForWrite(Orva_Cfg_File_Name);
+  const int r = Create_Default_Cfg_File();
+  if (r != 0) return r;
+  return Read_Cfg_File() == 0 ? 0 : 3;
+}
+
+void Install_Services() {
+  Services::File.Read_Cfg_File = Read_Cfg_File;
+  Services::File.Create_Default_Cfg_File = Create_Default_Cfg_File;
+  Services::File.Save_Cfg_File = Save_Cfg_File;
+}
+
+// ---- whole-file helpers ----
+
+bool Read_Whole_File(const String& Path, std::vector<std::uint8_t>& Data, std::size_t Max_Bytes) {
+  Data.clear();
+  std::FILE* F = std::fopen(ResolvePath(Path).c_str(), "rb");
+  if (F == nullptr) return false;
+  bool Ok = true;
+  try {
+    Data.resize(Max_Bytes + 1);
+    const std::size_t Got = std::fread(Data.data(), 1, Data.size(), F);
+    Ok = std::ferror(F) == 0;
+    Data.resize(Got);
+  } catch (const std::bad_alloc&) {
+    Ok = false;
+  }
+  std::fclose(F);
+  return Ok;
+}
+
+bool Write_File_Atomic(const String& Path, const std::uint8_t* Data, std::size_t Size) {
+  if (Path.empty()) return false;
+  const String Target = ResolvePath(Path);
+  const String Tmp = Target + ".tmp";
+  std::FILE* F = std::fopen(Tmp.c_str(), "wb");
+  if (F == nullptr) return false;
+  bool Ok = Size == 0 || std::fwrite(Data, 1, Size, F) == Size;
+  Ok = std::fflush(F) == 0 && Ok;
+  Ok = ::fsync(::fileno(F)) == 0 && Ok;
+  Ok = std::fclose(F) == 0 && Ok;
+  if (Ok) Ok = RenameFile(Tmp, Target);
+  if (!Ok) std::remove(Tmp.c_str());
+  return Ok;
+}
+
+String Keep_As_Backup(const String& Path) {
+  const String From = ResolvePath(Path);
+  const String Beside = From + ".bak";
+  if (RenameFile(From, Beside)) return Beside;
+  const String Elsewhere = BesideProgramForWrite(ExtractFileName(From) + ".bak");
+  std::error_code Ec;
+  std::filesystem::copy_file(From, Elsewhere, std::filesystem::copy_options::overwrite_existing, Ec);
+  return Ec ? String() : Elsewhere;
+}
+
+}  // namespace Disk_uti

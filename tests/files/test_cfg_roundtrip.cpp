@@ -1,0 +1,178 @@
+// Saving and reading back the configuration: the record, the preferences, the
+// window and each of the ten user settings.
+#include <cstring>
+
+#include "cfg_fixture.h"
+#include "state/Parameter.h"
+
+using namespace Orva_Data;
+
+namespace {
+
+class CfgRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Env.Start();
+    TCfg_Test_Env::Use_Model(4000, 4);
+    ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+  }
+  void TearDown() override { Env.Stop(); }
+  // Reads the file back into a cleared state.
+  void Clear_And_Read() {
+    Orva_Cfg = TOrva_Cfg{};
+    Settings_Channels_Para_Fct.assign(Settings_Channels_Para_Fct.size(), 0);
+    Settings_Channels_Tgc.assign(Settings_Channels_Tgc.size(), 0);
+    Profil_Plot_Color_Ground = Profil_Plot_Color_Axe = Profil_Plot_Color_Text = 0;
+    Color_Channel.fill(0);
+    Profile_Previsu_Unit = Display_Info_Byte = Freq_Emi_Incr = KEL5000_Dbg_1 = Sim_Ch = 0;
+    Usf_Xorg = Usf_Yorg = Usf_Width = Usf_Step = 0;
+    Same_Default_Dir = true;
+    Update_Src_Directory = Update_Dest_Directory = Usf_Directory = "";
+    Sharc_Simul_Flg.fill(0);
+    Sharc_Simul_Fkel.fill(0);
+    File_Name = Env.Cfg_Path();
+    ASSERT_EQ(Disk_uti::Read_Cfg_File(), 0);
+  }
+  TCfg_Test_Env Env;
+};
+
+TEST_F(CfgRoundTrip, RecordPreferencesAndWindow) {
+  Profil_Plot_Color_Ground = 0x102030;
+  Profil_Plot_Color_Axe = 0x405060;
+  Profil_Plot_Color_Text = 0x708090;
+  for (int c = 1; c <= 16; ++c) Color_Channel[std::size_t(c)] = 0x010101 * c;
+  Profile_Previsu_Unit = 1;
+  Display_Info_Byte = 0x15;
+  Same_Default_Dir = false;
+  Update_Src_Directory = "/data/source";
+  Update_Dest_Directory = "/data/d\xC3\xA9st";  // "dést"
+  Usf_Directory = "/data/usf";
+  Freq_Emi_Incr = 25;
+  Usf_Xorg = 11, Usf_Yorg = 12, Usf_Width = 13, Usf_Step = 14;
+  for (int c = 1; c <= 16; ++c) {
+    Sharc_Simul_Flg[std::size_t(c)] = 0x1000 + c;
+    Sharc_Simul_Fkel[std::size_t(c)] = 0x2000 + c;
+  }
+  Sim_Ch = 3;
+  KEL5000_Dbg_1 = 7;
+  Orva_Cfg.Scr_Mode = 1;
+  Orva_Cfg.Current_Used_Setting = 7;
+  Orva_Cfg.Reserved = 0x5A;
+  Env.Window.Top = 30, Env.Window.Left = 40, Env.Window.Width = 900, Env.Window.Height = 700;
+  for (std::size_t i = 0; i < 6; ++i) Env.Window.Panel_Top[i] = int(10 + i), Env.Window.Panel_Left[i] = int(20 + i);
+  ASSERT_EQ(Disk_uti::Save_Cfg_File(), 0);
+  EXPECT_EQ(File_Name, Env.Cfg_Path());
+  TOrva_Cfg Saved;
+  std::memcpy(&Saved, &Orva_Cfg, sizeof Saved);
+
+  Clear_And_Read();
+  EXPECT_EQ(std::memcmp(&Saved, &Orva_Cfg, sizeof Saved), 0);
+  EXPECT_EQ(Profil_Plot_Color_Ground, 0x102030);
+  EXPECT_EQ(Profil_Plot_Color_Axe, 0x405060);
+  EXPECT_EQ(Profil_Plot_Color_Text, 0x708090);
+  for (int c = 1; c <= 16; ++c) {
+    EXPECT_EQ(Color_Channel[std::size_t(c)], 0x010101 * c);
+    EXPECT_EQ(Sharc_Simul_Flg[std::size_t(c)], 0x1000 + c);
+    EXPECT_EQ(Sharc_Simul_Fkel[std::size_t(c)], 0x2000 + c);
+  }
+  EXPECT_EQ(Profile_Previsu_Unit, 1);
+  EXPECT_EQ(Display_Info_Byte, 0x15);
+  EXPECT_FALSE(Same_Default_Dir);
+  EXPECT_EQ(Update_Src_Directory, "/data/source");
+  EXPECT_EQ(Update_Dest_Directory, "/data/d\xC3\xA9st");
+  EXPECT_EQ(Usf_Directory, "/data/usf");
+  EXPECT_EQ(Freq_Emi_Incr, 25);
+  EXPECT_EQ(Usf_Xorg, 11);
+  EXPECT_EQ(Usf_Yorg, 12);
+  EXPECT_EQ(Usf_Width, 13);
+  EXPECT_EQ(Usf_Step, 14);
+  EXPECT_EQ(Sim_Ch, 3);
+  EXPECT_EQ(KEL5000_Dbg_1, 7);
+  EXPECT_EQ(Orva_Cfg.Current_Used_Setting, 7);
+  EXPECT_EQ(Orva_Cfg.Reserved, 0x5A);
+  // The window comes back where it was, maximised since Scr_Mode is not 0.
+  EXPECT_EQ(Env.Applied.Top, 30);
+  EXPECT_EQ(Env.Applied.Left, 40);
+  EXPECT_EQ(Env.Applied.Width, 900);
+  EXPECT_EQ(Env.Applied.Height, 700);
+  EXPECT_TRUE(Env.Applied.Maximized);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(Env.Applied.Panel_Top[i], int(10 + i));
+    EXPECT_EQ(Env.Applied.Panel_Left[i], int(20 + i));
+  }
+  EXPECT_EQ(Save_Kel_State_Counter, 0);
+}
+
+TEST_F(CfgRoundTrip, EachOfTheTenSettings) {
+  const int N = Nb_Max_Channels;
+  const int Nb = Parameter::Nb_Channel_Blocks();
+  for (int s = 1; s <= 10; ++s) {
+    Data_Read_Directory = Data_Write_Directory = Env.Root;
+    Last_Used_FileName = "Run_" + std::to_string(s);
+    Trigger_Root_FileName = "Trig_" + std::to_string(s);
+    Current_Channel = 1 + s % N;
+    Trigger_Mode = s;
+    Nb_Profiles_Max_In_Block = 1000 + s;
+    GetFile_Preview = s % 2 == 0;
+    for (std::size_t i = 0; i < std::size_t(N) * 256; ++i) Channels_Para_Fct[i] = Integer(s * 100000 + int(i));
+    for (std::size_t i = 0; i < std::size_t(N) * 2048; ++i) Channels_Tgc[i] = std::uint8_t(s * 7 + int(i));
+    Parameter::Write_Current_Para_Fct_On_Setting(s);
+    Parameter::Store_Short_String(Orva_Cfg.Para_Setting_Comments[s - 1].data(), 255, "Setting " + std::to_string(s));
+  }
+  ASSERT_EQ(Disk_uti::Save_Cfg_File(), 0);
+  Clear_And_Read();
+  for (int s = 1; s <= 10; ++s) {
+    SCOPED_TRACE(s);
+    Last_Used_FileName = Trigger_Root_FileName = "";
+    Current_Channel = Trigger_Mode = Nb_Profiles_Max_In_Block = 0;
+    std::fill(Channels_Para_Fct.begin(), Channels_Para_Fct.end(), 0);
+    std::fill(Channels_Tgc.begin(), Channels_Tgc.end(), 0);
+    Parameter::Read_Current_Para_Fct_From_Setting(s);
+    EXPECT_EQ(Parameter::Load_Short_String(Orva_Cfg.Para_Setting_Comments[s - 1].data(), 255),
+              "Setting " + std::to_string(s));
+    EXPECT_EQ(Last_Used_FileName, "Run_" + std::to_string(s));
+    EXPECT_EQ(Trigger_Root_FileName, "Trig_" + std::to_string(s));
+    EXPECT_EQ(Data_Read_Directory, Env.Root);
+    EXPECT_EQ(Current_Channel, 1 + s % N);
+    EXPECT_EQ(Trigger_Mode, s);
+    EXPECT_EQ(Nb_Profiles_Max_In_Block, 1000 + s);
+    EXPECT_EQ(GetFile_Preview, s % 2 == 0);
+    for (std::size_t i = 0; i < std::size_t(N) * 256; ++i)
+      if (Channels_Para_Fct[i] != Integer(s * 100000 + int(i))) FAIL() << "block integer " << i;
+    for (std::size_t i = 0; i < std::size_t(N) * 2048; ++i)
+      if (Channels_Tgc[i] != std::uint8_t(s * 7 + int(i))) FAIL() << "gain byte " << i;
+    // The channels the file does not keep take channel 1 of their setting.
+    for (int c = N + 1; c <= Nb; ++c)
+      EXPECT_EQ(Channels_Para_Fct[std::size_t(c - 1) * 256 + 5], Integer(s * 100000 + 5));
+  }
+}
+
+TEST_F(CfgRoundTrip, DirectoriesCutTo128BytesOnACharacterBoundary) {
+  Update_Src_Directory = "/" + std::string(200, 'a');
+  String E_Acute;
+  for (int i = 0; i < 100; ++i) E_Acute += "\xC3\xA9";
+  Update_Dest_Directory = "/" + E_Acute;  // 1 + 2 x 63 = 127 bytes fit, a 64th character would not
+  ASSERT_EQ(Disk_uti::Save_Cfg_File(), 0);
+  Clear_And_Read();
+  EXPECT_EQ(Update_Src_Directory, "/" + std::string(127, 'a'));
+  EXPECT_EQ(Update_Dest_Directory, "/" + E_Acute.substr(0, 126));
+}
+
+TEST_F(CfgRoundTrip, FailedSaveLeavesTheFileAsItWas) {
+  const std::vector<std::uint8_t> Before = TCfg_Test_Env::Read(Env.Cfg_Path());
+  ASSERT_TRUE(ForceDirectories(Env.Cfg_Path() + ".tmp"));  // the temporary name cannot be created
+  Display_Info_Byte = 0x7F;
+  EXPECT_EQ(Disk_uti::Save_Cfg_File(), 1);
+  EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()), Before);
+}
+
+TEST(CfgSave, NothingIsWrittenBeforeAConfigurationWasRead) {
+  TCfg_Test_Env Env;
+  Env.Start();
+  TCfg_Test_Env::Use_Model(3000, 1);
+  EXPECT_EQ(Disk_uti::Save_Cfg_File(), 1);
+  EXPECT_FALSE(FileExists(Env.Cfg_Path()));
+  Env.Stop();
+}
+
+}  // namespace
