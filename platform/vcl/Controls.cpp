@@ -36,6 +36,10 @@ int GDispatchDepth = 0;
 // A substitute key event (a key handler changed the character) passes unrouted.
 bool GInSubstitute = false;
 
+// True while the control still exists: a control freed by a handler has left the
+// registry (its widget may live on a moment, see ~TControl).
+bool StillAlive(const QPointer<QWidget>& W, const TControl* C) { return W && Registry().value(W) == C; }
+
 }  // namespace
 
 // One filter object, installed on every control's widget.
@@ -92,9 +96,9 @@ class TControlEvents : public QObject {
     if (GInSubstitute) return false;
     auto* W = dynamic_cast<TWinControl*>(C);
     if (!W) return false;
-    QPointer<QObject> Guard = O;
-    bool Eaten = W->DispatchKey(K);
-    if (!Eaten && Guard) Guard->event(K);
+    QPointer<QWidget> Guard = static_cast<QWidget*>(O);
+    const bool Eaten = W->DispatchKey(K);
+    if (!Eaten && StillAlive(Guard, C)) static_cast<QObject*>(Guard.data())->event(K);
     K->accept();
     return true;
   }
@@ -287,7 +291,8 @@ void TControl::SetWidget(QWidget* W) {
     W->setAttribute(Qt::WA_NoMousePropagation);
     W->setObjectName(QString::fromStdString(Name()));
     if (FParent && FParent->Widget() && W->parentWidget() != FParent->Widget()) W->setParent(FParent->Widget());
-    if (!W->isWindow() || !Old) W->setGeometry(G);
+    // The control keeps its place and size; a form keeps its window's own.
+    if (!dynamic_cast<TForm*>(this)) W->setGeometry(G);
     W->setEnabled(FEnabled);
     if (FCursor != crDefault) W->setCursor(CursorShapeOf(FCursor));
     ApplyHint();
@@ -563,7 +568,8 @@ static bool MouseButtonOf(Qt::MouseButton B, TMouseButton& Out) {
 // inside it), then MouseUp. Double click: DblClick (left button), then MouseDown with
 // ssDouble; its release does not click.
 void TControl::DispatchMouse(QMouseEvent* E) {
-  QPointer<QWidget> Alive = FWidget;
+  QPointer<QWidget> W = FWidget;
+  auto Alive = [&] { return StillAlive(W, this); };
   const QPoint P = E->position().toPoint();
   const TShiftState Shift = ShiftStateFromQt(E->modifiers(), E->buttons());
   TMouseButton B = mbLeft;
@@ -578,7 +584,7 @@ void TControl::DispatchMouse(QMouseEvent* E) {
       if (B == mbLeft) {
         FClicked = false;
         DblClick();
-        if (!Alive) return;
+        if (!Alive()) return;
       }
       MouseDown(B, Shift | ssDouble, P.x(), P.y());
       return;
@@ -588,7 +594,7 @@ void TControl::DispatchMouse(QMouseEvent* E) {
         FClicked = false;
         if (P.x() >= 0 && P.y() >= 0 && P.x() < ClientWidth() && P.y() < ClientHeight()) {
           Click();
-          if (!Alive) return;
+          if (!Alive()) return;
         }
       }
       MouseUp(B, Shift, P.x(), P.y());
@@ -648,10 +654,12 @@ bool TWinControl::WidgetEvent(QEvent* E) {
 // character zeroed is withheld; a character changed is given to the widget instead.
 // Returns true when the widget must not see the event.
 bool TWinControl::DispatchKey(QKeyEvent* E) {
-  QPointer<QWidget> Alive = Widget();
+  QPointer<QWidget> W = Widget();
+  auto Alive = [&] { return StillAlive(W, this); };
   TForm* Form = GetParentForm(this);
   const bool Preview = Form && Form != this && Form->KeyPreview();
-  QPointer<QWidget> FormAlive = Form ? Form->Widget() : nullptr;
+  QPointer<QWidget> FW = Form ? Form->Widget() : nullptr;
+  auto FormAlive = [&] { return StillAlive(FW, Form); };
   const TShiftState Shift = ShiftStateFromQt(E->modifiers(), QGuiApplication::mouseButtons());
   const Word Original = VirtualKeyFromQt(E->key(), E->modifiers());
   Word Key = Original;
@@ -659,16 +667,16 @@ bool TWinControl::DispatchKey(QKeyEvent* E) {
   if (E->type() == QEvent::KeyRelease) {
     if (!Key) return false;
     if (Preview) Form->KeyUp(Key, Shift);
-    if (!Alive) return true;
+    if (!Alive()) return true;
     if (Key) KeyUp(Key, Shift);
     return Key == 0;
   }
 
   if (Key) {
     if (Preview) Form->KeyDown(Key, Shift);
-    if (!Alive) return true;
+    if (!Alive()) return true;
     if (Key) KeyDown(Key, Shift);
-    if (!Alive) return true;
+    if (!Alive()) return true;
   }
   const bool KeyKilled = Original != 0 && Key == 0;
 
@@ -677,10 +685,10 @@ bool TWinControl::DispatchKey(QKeyEvent* E) {
   if (Text.size() != 1 || Text[0].unicode() >= 256 || Text[0].unicode() == 127) return KeyKilled;
   const char Orig = static_cast<char>(Text[0].unicode());
   char Ch = Orig;
-  if (Preview && FormAlive) Form->KeyPress(Ch);
-  if (!Alive) return true;
+  if (Preview && FormAlive()) Form->KeyPress(Ch);
+  if (!Alive()) return true;
   if (Ch) KeyPress(Ch);
-  if (!Alive) return true;
+  if (!Alive()) return true;
   if (Ch == 0) return true;
   if (Ch != Orig) {
     QKeyEvent Sub(E->type(), E->key(), E->modifiers(), QString(QChar(static_cast<uchar>(Ch))), E->isAutoRepeat(),

@@ -85,9 +85,9 @@ void TForm::Close() {
   }
   if (!CloseQuery()) return;
   TCloseAction Action = caHide;
-  QPointer<QWidget> Alive = Widget();
+  QPointer<QWidget> W = Widget();
   if (OnClose) OnClose(this, Action);
-  if (!Alive || Action == caNone) return;
+  if (!W || TControl::FromWidget(W) != this || Action == caNone) return;  // freed by OnClose, or kept
   if (Application && Application->MainForm() == this) {
     // The main window stays until the program's loop ends.
     Application->Terminate();
@@ -116,7 +116,8 @@ bool TForm::CloseModal() {
 
 int TForm::ShowModal() {
   if (FModal || !Widget()) return mrNone;
-  QPointer<QWidget> Alive = Widget();
+  QPointer<QWidget> W = Widget();
+  auto Alive = [&] { return W && TControl::FromWidget(W) == this; };
   FModal = true;
   FModalResult = mrNone;
   if (Widget()->isVisible()) Widget()->hide();
@@ -127,7 +128,7 @@ int TForm::ShowModal() {
     if (Application->Terminated()) FModalResult = mrCancel;
     if (FModalResult != mrNone) {
       if (CloseModal() || Application->Terminated()) break;
-      if (!Alive) return mrCancel;
+      if (!Alive()) return mrCancel;
       FModalResult = mrNone;
     }
     if (!Visible()) {  // hidden from code
@@ -135,7 +136,7 @@ int TForm::ShowModal() {
       break;
     }
     Application->HandleMessage();
-    if (!Alive) return mrCancel;  // freed by a handler
+    if (!Alive()) return mrCancel;  // freed by a handler
   }
   FModal = false;
   Hide();

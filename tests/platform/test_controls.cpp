@@ -400,6 +400,29 @@ TEST_F(ControlsTest, ExceptionsOfHandlersAndPaintsStopAtTheirEvent) {
   EXPECT_FALSE(C->Painting());
 }
 
+TEST_F(ControlsTest, ControlFreedByItsOwnHandlerGoesSafely) {
+  auto* C = new TCustomControl(Form);
+  C->SetParent(Form);
+  C->SetBounds(10, 10, 40, 40);
+  auto* Child = new TCustomControl(Form);
+  Child->SetParent(C);
+  Settle();
+  QPointer<QWidget> W = C->Widget();
+  int Ups = 0, Downs = 0;
+  C->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Downs; };
+  C->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Ups; };
+  C->OnClick = [&](TObject*) { delete C; };  // the click handler frees its own control
+  int Time = 90000;
+  WindowMouse(C, QEvent::MouseButtonPress, Qt::LeftButton, {5, 5}, Time += 10);
+  WindowMouse(Form, QEvent::MouseButtonRelease, Qt::LeftButton, {15, 15}, Time += 10);
+  EXPECT_EQ(Downs, 1);
+  EXPECT_EQ(Ups, 0);  // nothing more reaches a freed control
+  EXPECT_EQ(Form->ComponentCount(), 0);
+  EXPECT_EQ(Form->ControlCount(), 0);
+  Settle();
+  EXPECT_TRUE(W.isNull());
+}
+
 TEST_F(ControlsTest, CodeWritesFireNoEvents) {
   auto* C = new TSelfSizing(Form);
   C->SetParent(Form);
