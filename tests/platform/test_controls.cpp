@@ -69,6 +69,14 @@ class ControlsTest : public ::testing::Test {
     delete Form;
     Settle();
   }
+  // A control of the form, placed in Parent (the form when none).
+  template <class C>
+  C* Add(int L, int T, int W, int H, TWinControl* Parent = nullptr) {
+    auto* Ctl = new C(Form);
+    Ctl->SetParent(Parent ? Parent : Form);
+    Ctl->SetBounds(L, T, W, H);
+    return Ctl;
+  }
   TForm* Form = nullptr;
 };
 
@@ -122,9 +130,7 @@ TEST_F(ControlsTest, ParentFreesChildControlsOwnedElsewhere) {
 }
 
 TEST_F(ControlsTest, PaintThatResizesItselfRunsOnceAndInvalidatesCoalesce) {
-  auto* C = new TSelfSizing(Form);
-  C->SetParent(Form);
-  C->SetBounds(10, 10, 100, 100);
+  auto* C = Add<TSelfSizing>(10, 10, 100, 100);
   Settle();
   EXPECT_EQ(C->Paints, 1);
   EXPECT_EQ(C->Width(), 50);
@@ -174,9 +180,7 @@ TEST_F(ControlsTest, ImageFollowsSizeKeepingItsContent) {
 }
 
 TEST_F(ControlsTest, BlitsAreMergedHoweverOftenTheImageChanges) {
-  auto* C = new TCustomControl(Form);
-  C->SetParent(Form);
-  C->SetBounds(0, 0, 30, 30);
+  auto* C = Add<TCustomControl>(0, 0, 30, 30);
   Settle();
   struct TPaintCounter : QObject {
     int Paints = 0;
@@ -294,9 +298,7 @@ TEST(VirtualKeys, QtKeysGiveTheSystemsCodes) {
 // The mouse, as the window system reports it: each row sends a sequence of events
 // and expects the dispatch order.
 TEST_F(ControlsTest, MouseSequencesGiveTheSystemsEvents) {
-  auto* C = new TCustomControl(Form);
-  C->SetParent(Form);
-  C->SetBounds(20, 20, 60, 40);
+  auto* C = Add<TCustomControl>(20, 20, 60, 40);
   Settle();
   std::vector<std::string> Log;
   auto Btn = [](TMouseButton B) { return B == mbLeft ? "L" : B == mbRight ? "R" : "M"; };
@@ -356,12 +358,8 @@ TEST_F(ControlsTest, MouseSequencesGiveTheSystemsEvents) {
 }
 
 TEST_F(ControlsTest, PointerEnteringAndLeavingAControlIsReported) {
-  auto* Panel = new TCustomControl(Form);
-  Panel->SetParent(Form);
-  Panel->SetBounds(20, 20, 100, 80);
-  auto* Child = new TCustomControl(Form);
-  Child->SetParent(Panel);
-  Child->SetBounds(10, 10, 30, 30);
+  auto* Panel = Add<TCustomControl>(20, 20, 100, 80);
+  auto* Child = Add<TCustomControl>(10, 10, 30, 30, Panel);
   Settle();
   std::vector<std::string> Log;
   for (auto [C, N] : {std::pair<TControl*, const char*>{Panel, "panel"}, {Child, "child"}}) {
@@ -385,9 +383,7 @@ TEST_F(ControlsTest, ExceptionsOfHandlersAndPaintsStopAtTheirEvent) {
     using TCustomControl::TCustomControl;
     void Paint() override { throw std::runtime_error("paint failed"); }
   };
-  auto* C = new TFaultyPaint(Form);
-  C->SetParent(Form);
-  C->SetBounds(10, 10, 40, 40);
+  auto* C = Add<TFaultyPaint>(10, 10, 40, 40);
   C->OnClick = [](TObject*) { throw std::runtime_error("click failed"); };
   std::vector<std::string> Reported;
   Application->OnException = [&](TObject*, const std::exception& E) { Reported.push_back(E.what()); };
@@ -401,9 +397,7 @@ TEST_F(ControlsTest, ExceptionsOfHandlersAndPaintsStopAtTheirEvent) {
 }
 
 TEST_F(ControlsTest, ControlFreedByItsOwnHandlerGoesSafely) {
-  auto* C = new TCustomControl(Form);
-  C->SetParent(Form);
-  C->SetBounds(10, 10, 40, 40);
+  auto* C = Add<TCustomControl>(10, 10, 40, 40);
   auto* Child = new TCustomControl(Form);
   Child->SetParent(C);
   Settle();
@@ -458,9 +452,7 @@ TEST_F(ControlsTest, CodeWritesFireNoEvents) {
 }
 
 TEST_F(ControlsTest, ScreenAndClientCoordinates) {
-  auto* C = new TWinControl(Form);
-  C->SetParent(Form);
-  C->SetBounds(30, 40, 50, 50);
+  auto* C = Add<TWinControl>(30, 40, 50, 50);
   const TPoint Origin = C->ClientOrigin();
   const TPoint FormOrigin = Form->ClientOrigin();
   EXPECT_EQ(Origin.X - FormOrigin.X, 30);
