@@ -11,6 +11,9 @@
 #include "pack/Ny_Sliding_Bar.h"
 #include "pack/Ny_Value_Button.h"
 #include "platform/vcl/FormLoader.h"
+#include "state/Info.h"
+#include "state/Panels.h"
+#include "state/Orva_Data.h"
 
 TMain_Scr* Main_Scr = nullptr;
 
@@ -39,8 +42,29 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner) {
   RegisterFormClasses();
   TFormBindings B;
   B.RegisterHandler("FormClose", this, &TMain_Scr::FormClose);
+  B.RegisterHandler("Btn_Pnl_Info_AcceptChange_State", this, &TMain_Scr::Btn_Pnl_Info_AcceptChange_State);
+  B.RegisterHandler("Btn_Pnl_Info_CancelChange_State", this, &TMain_Scr::Btn_Pnl_Info_CancelChange_State);
   LoadForm(this, FormsDirectory() + "/Main_Scr.form", B);
+  // The message panel, the modal panels and the menus live on this window; the
+  // units below the window reach the message panel and the error log through
+  // their service table.
+  Info::Set_Host_Form(this);
+  Info::Install_Services();
+}
+
+TMain_Scr::~TMain_Scr() {
+  if (Panels::Host_Form() == this) Info::Set_Host_Form(nullptr);
 }
 
 // Closing the window ends the program.
 void TMain_Scr::FormClose(TObject* Sender, TCloseAction& Action) { Application->Terminate(); }
+
+// One-shot buttons: back to off, then the answer for the waiting message panel.
+void TMain_Scr::Btn_Pnl_Info_AcceptChange_State(TObject* Sender) {
+  if (auto* B = dynamic_cast<TNy_Button*>(Sender)) B->SetStatus(Btn_Off);
+  Orva_Data::Exit_Panel = 1;
+}
+void TMain_Scr::Btn_Pnl_Info_CancelChange_State(TObject* Sender) {
+  if (auto* B = dynamic_cast<TNy_Button*>(Sender)) B->SetStatus(Btn_Off);
+  Orva_Data::Exit_Panel = 2;
+}

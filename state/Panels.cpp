@@ -1,0 +1,336 @@
+// Panels: in-window modal panels, pointer confinement and the drop-down menus.
+#include "Panels.h"
+
+#include <algorithm>
+
+#include "Info.h"
+#include "pack/Ny_Button.h"
+
+using namespace Orva_Data;
+
+namespace Orva_Data {
+TRect Org_Clip_Rect;
+TRect Clip_Rect;
+}  // namespace Orva_Data
+
+namespace Panels {
+
+std::function<void()> Resize_Pnl_GetFile_Browse;
+
+namespace {
+
+TForm* GHost = nullptr;
+
+// ---------------------------------------------------------------- panel stack
+
+int Stack_Height() { return std::clamp<int>(Current_Open_Panel_Indice, 0, Max_Open_Panels); }
+
+TNy_Panel* Top_Panel() {
+  const int H = Stack_Height();
+  return H > 0 ? Current_Open_Panel[H] : nullptr;
+}
+
+bool Push(TNy_Panel* Panel) {
+  if (!Panel) return false;
+  const int H = Stack_Height();
+  if (H >= Max_Open_Panels) {
+    Info::Err_Log(0, "Open_Panel: " + Panel->Name() + " refused, " + std::to_string(Max_Open_Panels) +
+                         " panels are already open");
+    return false;
+  }
+  Current_Open_Panel_Indice = H + 1;
+  Current_Open_Panel[H + 1] = Panel;
+  return true;
+}
+
+void Pop_And_Hide_Top() {
+  const int H = Stack_Height();
+  Current_Open_Panel_Indice = H > 0 ? H - 1 : 0;
+  if (H == 0) return;
+  TNy_Panel* P = Current_Open_Panel[H];
+  Current_Open_Panel[H] = nullptr;
+  if (P) P->SetVisible(false);
+}
+
+void Show_On_Top(TNy_Panel* Panel) {
+  Panel->SetVisible(true);
+  Panel->BringToFront();
+  Panel->Repaint();  // a centred panel takes its place here
+}
+
+// ---------------------------------------------------------------- menus
+
+TComponent* Find(const String& Name) { return GHost && !Name.empty() ? GHost->FindComponent(Name) : nullptr; }
+
+TNy_Button* Menu_Button(int NoMenu) {
+  if (NoMenu < 1 || NoMenu >= static_cast<int>(Flg_Menu.Btn_Name.size())) return nullptr;
+  return dynamic_cast<TNy_Button*>(Find(Flg_Menu.Btn_Name[static_cast<std::size_t>(NoMenu)]));
+}
+
+// Closes the open menu: button off, panel hidden, pending messages handled once.
+void Close_Menu(TNy_Button* Btn, TControl* Pnl) {
+  Flg_Menu.NoMenu = 0;
+  if (Btn) Btn->SetStatus(Btn_Off);
+  if (Pnl) Pnl->SetVisible(false);
+  Application->ProcessMessages();
+}
+
+bool Strictly_Between(int V, int Low, int High) { return V > Low && V < High; }
+
+// ---------------------------------------------------------------- file-selection panel
+
+TControl* Ctl(const char* Name) { return dynamic_cast<TControl*>(Find(Name)); }
+int Bottom(const TControl* C) { return C->Top() + C->Height(); }
+int Right(const TControl* C) { return C->Left() + C->Width(); }
+void Show_If(TControl* C, bool V) {
+  if (C) C->SetVisible(V);
+}
+
+}  // namespace
+
+void Set_Host_Form(TForm* Form) { GHost = Form; }
+TForm* Host_Form() { return GHost; }
+
+void Take_Mouse(TNy_Panel* Panel) {
+  if (Mouse_Is_Forced_In_A_Panel) {
+    Previous_Mouse_Panel = Panel_In_Which_Mouse_Is_Forced;
+    Free_Mouse_From_Panel();
+  } else {
+    Previous_Mouse_Panel = nullptr;
+  }
+  Force_Mouse_In_Panel(Panel);
+  Exit_Panel = 0;
+}
+
+bool Reshow_Top_Panel() {
+  TNy_Panel* Top = Top_Panel();
+  if (!Top) return false;
+  Show_On_Top(Top);
+  Force_Mouse_In_Panel(Top);
+  Exit_Panel = 0;
+  return true;
+}
+
+// ---------------------------------------------------------------- modal panels
+
+int Open_Panel(TNy_Panel* Panel) {
+  if (!Push(Panel)) return 0;
+  Show_On_Top(Panel);
+  Take_Mouse(Panel);
+  // A window-close request ends the wait at once, also one made before the call.
+  while (Execution_Code != 1) {
+    if (TNy_Panel* Top = Top_Panel()) Top->BringToFront();
+    Application->HandleMessage();
+    if (Exit_Panel != 0) break;
+  }
+  const int Result = Execution_Code == 1 ? 0 : Exit_Panel;
+  Free_Mouse_From_Panel();
+  Pop_And_Hide_Top();
+  Reshow_Top_Panel();  // the caller of the panel below goes on waiting
+  return Result;
+}
+
+bool Show_Panel(TNy_Panel* Panel) {
+  if (!Push(Panel)) {
+    Exit_Panel = 2;
+    return false;
+  }
+  Show_On_Top(Panel);
+  Take_Mouse(Panel);
+  return true;
+}
+
+void Hide_Panel(TNy_Panel* Panel) {
+  Free_Mouse_From_Panel();
+  if (Stack_Height() == 0) {
+    if (Panel) Panel->SetVisible(false);
+    return;
+  }
+  Pop_And_Hide_Top();
+  Reshow_Top_Panel();
+}
+
+// ---------------------------------------------------------------- pointer
+
+void Force_Mouse_In_Panel(TNy_Panel* A_Panel) {
+  if (!A_Panel) return;
+  // Only the confinement in force before any panel is worth restoring later.
+  if (!Mouse_Is_Forced_In_A_Panel) GetClipCursor(&Org_Clip_Rect);
+  const TPoint O = A_Panel->ClientOrigin();
+  const int W = A_Panel->Width(), H = A_Panel->Height();
+  Clip_Rect = TRect(O.X, O.Y, O.X + W, O.Y + H);
+  ClipCursor(&Clip_Rect);
+  SetCursorPos(O.X + W / 2, O.Y + H / 2);
+  Mouse_Is_Forced_In_A_Panel = true;
+  Panel_In_Which_Mouse_Is_Forced = A_Panel;
+}
+
+void Free_Mouse_From_Panel() {
+  if (!Mouse_Is_Forced_In_A_Panel) return;
+  ClipCursor(&Org_Clip_Rect);
+  Mouse_Is_Forced_In_A_Panel = false;
+  Panel_In_Which_Mouse_Is_Forced = nullptr;
+}
+
+void Place_Mouse_In_Panel(TNy_Panel* A_Panel) {
+  Free_Mouse_From_Panel();
+  if (!A_Panel) return;
+  const TPoint O = A_Panel->ClientOrigin();
+  SetCursorPos(O.X + A_Panel->Width() / 2, O.Y + A_Panel->Height() / 2);
+}
+
+// ---------------------------------------------------------------- menus
+
+void Enter_Menu(int NoMenu) {
+  if (Main_Initialize || !GHost) return;
+  try {
+    const int Open = Flg_Menu.NoMenu;
+    if (Open != 0 && Open != NoMenu) {
+      Leave_Current_Menu();
+      // Only one menu is open at a time, wherever the pointer came from.
+      if (Flg_Menu.NoMenu == Open) {
+        TNy_Button* Old = Menu_Button(Open);
+        Close_Menu(Old, Old ? dynamic_cast<TControl*>(Find(Old->Tag_Str())) : nullptr);
+      }
+    }
+    TNy_Button* Btn = Menu_Button(NoMenu);
+    if (!Btn) {
+      Close_All_Menu_Panels();
+      return;
+    }
+    Flg_Menu.NoMenu = NoMenu;
+    if (Btn->Tag_Str().empty()) return;  // a menu button without a panel
+    auto* Pnl = dynamic_cast<TControl*>(Find(Btn->Tag_Str()));
+    if (!Pnl) {
+      Close_All_Menu_Panels();
+      return;
+    }
+    Pnl->SetVisible(true);
+    Pnl->BringToFront();
+  } catch (...) {
+    Close_All_Menu_Panels();
+  }
+}
+
+void Leave_Current_Menu() {
+  if (Main_Initialize || Flg_Menu.NoMenu == 0 || !GHost) return;
+  try {
+    TNy_Button* Btn = Menu_Button(Flg_Menu.NoMenu);
+    if (!Btn) {
+      Close_All_Menu_Panels();
+      return;
+    }
+    auto* Pnl = dynamic_cast<TControl*>(Find(Btn->Tag_Str()));
+    if (Pnl) {
+      // Screen coordinates: the same comparison as in the window's client area,
+      // wherever the menu bar and the panel's parent sit.
+      TPoint M;
+      GetCursorPos(&M);
+      const TPoint B = Btn->ClientOrigin();
+      const TPoint P = Pnl->ClientOrigin();
+      const bool On_The_Way = M.Y < P.Y && Strictly_Between(M.X, B.X, B.X + Btn->Width());
+      const bool Over_Panel = Strictly_Between(M.X, P.X, P.X + Pnl->Width()) &&
+                              Strictly_Between(M.Y, P.Y, P.Y + Pnl->Height());
+      if (On_The_Way || Over_Panel) return;
+    }
+    Close_Menu(Btn, Pnl);
+  } catch (...) {
+    Close_All_Menu_Panels();
+  }
+}
+
+void Close_All_Menu_Panels() {
+  static const char* const Names[] = {"Pnl_File",    "Pnl_Preferences", "Pnl_Parameters", "Pnl_Compute",
+                                      "Pnl_Display", "Pnl_Filters",     "Pnl_Cursors",    "Pnl_Tools",
+                                      "Pnl_Mpx",     "Pnl_VIZ_MD",      "Pnl_Mpx5000",    "Pnl_Mpx_Off",
+                                      "Pnl_Help",    "Pnl_Simul"};
+  for (const char* N : Names) Show_If(Ctl(N), false);
+  Flg_Menu.NoMenu = 0;
+}
+
+// ---------------------------------------------------------------- file-selection panel
+
+void Size_Panel_GetFile() {
+  TControl* P = Ctl("Pnl_GetFile");
+  TControl* B = Ctl("Pnl_GetFile_Browse");
+  TControl* Title = Ctl("Lbl_Pnl_GetFile");
+  TControl* Accept = Ctl("Btn_Pnl_GetFile_Accept");
+  TControl* Cancel = Ctl("Btn_Pnl_GetFile_Cancel");
+  TControl* Info_Pnl = Ctl("Pnl_GetFile_Info");
+  TControl* No_Sel = Ctl("Lbl_Pnl_Get_File_No_Selection");
+  TControl* Sel_Curve = Ctl("Pnl_CompPro_SelCurve");
+  TControl* Sel_IQ = Ctl("Pnl_CompPro_SelIQ");
+  TControl* Chan_Info = Ctl("Pnl_GetFile_Channel_Info");
+  auto* Preview = dynamic_cast<TNy_Button*>(Find("Btn_GetFile_preview"));
+  if (!P || !B || !Title || !Accept || !Cancel || !Info_Pnl) return;
+
+  const bool Comparison = CompPro_Mode & 1;
+  const bool Data_File = CompPro_Mode & 2;
+  const bool IQ = CompPro_Mode & 16;
+  TControl* Sel = IQ ? Sel_IQ : Sel_Curve;
+  TControl* Other_Sel = IQ ? Sel_Curve : Sel_IQ;
+
+  // A panel too narrow for the selection panel is widened once, then laid out again.
+  for (int Pass = 0; Pass < 2; ++Pass) {
+    Title->SetTop(10);
+    Title->SetLeft((P->Width() - Title->Width()) / 2);
+    const int Below_Title = Bottom(Title) + 10;
+    B->SetLeft(10);
+    B->SetTop(Below_Title);
+    B->SetHeight(P->Height() - Below_Title - (Accept->Height() + 20));
+    B->SetWidth(P->Width() - Info_Pnl->Width() - 30);
+    if (No_Sel) {
+      No_Sel->SetLeft((P->Width() - No_Sel->Width()) / 2);
+      No_Sel->SetTop(P->Height() / 2);
+    }
+    for (TControl* S : {Sel_Curve, Sel_IQ})
+      if (S) {
+        S->SetLeft(10);
+        S->SetTop(Below_Title);
+      }
+
+    if (!Comparison) {
+      if (!GetFile_Preview) B->SetWidth(P->Width() - 20);
+      if (Preview) Preview->SetStatus(GetFile_Preview ? Btn_On : Btn_Off);
+      Show_If(Info_Pnl, GetFile_Preview);
+      Show_If(Sel_Curve, false);
+      Show_If(Sel_IQ, false);
+    } else if (!Data_File) {
+      Show_If(Sel_Curve, false);
+      Show_If(Sel_IQ, false);
+      Show_If(Info_Pnl, false);
+      Show_If(Preview, false);
+    } else if (Sel) {
+      if (Pass == 0 && P->Width() < Right(Sel) + 20) {
+        P->SetWidth(Right(Sel) + 20);
+        continue;
+      }
+      B->SetTop(Bottom(Sel) + 10);
+      B->SetHeight(B->Height() - (Sel->Height() + 10));
+      Show_If(Chan_Info, true);
+      Show_If(Sel, true);
+      Show_If(Preview, true);
+      Show_If(Other_Sel, false);
+    }
+    break;
+  }
+
+  Cancel->SetTop(P->Height() - Cancel->Height() - 10);
+  Accept->SetTop(Cancel->Top());
+  Accept->SetLeft(Right(B) - Accept->Width());
+  Cancel->SetLeft(Accept->Left() - 10 - Cancel->Width());
+  if (Preview) {
+    Preview->SetTop(Cancel->Top());
+    Preview->SetLeft(10);
+  }
+  if (Resize_Pnl_GetFile_Browse) Resize_Pnl_GetFile_Browse();
+
+  Info_Pnl->SetLeft(Right(B) + 10);
+  Info_Pnl->SetTop(B->Top());
+  Info_Pnl->SetHeight(P->Height() - 10 - B->Top());
+  TControl* Comments = Ctl("Pnl_GetFile_Comments");
+  TControl* Comments_Lbl = Ctl("Lbl_Pnl_GetFile_Comments");
+  if (Comments && Comments_Lbl) Comments->SetHeight(Bottom(Comments_Lbl) + 10);
+}
+
+}  // namespace Panels
