@@ -320,7 +320,9 @@ void TControl::AddEventSource(QWidget* W) {
 
 void TControl::SetParent(TWinControl* P) {
   if (P == FParent) return;
-  if (P == this) return;
+  // A control cannot lie inside itself or inside one of its own children.
+  for (TControl* A = P; A; A = A->FParent)
+    if (A == this) return;
   if (FParent) {
     auto& L = FParent->FControls;
     L.erase(std::remove(L.begin(), L.end(), this), L.end());

@@ -124,6 +124,8 @@ TEST_F(ControlsTest, ParentFreesChildControlsOwnedElsewhere) {
   Child->SetParent(Panel);
   EXPECT_EQ(Panel->ControlCount(), 1);
   EXPECT_EQ(Form->ComponentCount(), 2);
+  Panel->SetParent(Child);  // a loop: refused
+  EXPECT_EQ(Panel->Parent(), Form);
   delete Panel;
   EXPECT_EQ(Form->ComponentCount(), 0);
   EXPECT_EQ(Form->FindComponent("Child"), nullptr);
