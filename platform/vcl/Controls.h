@@ -3,6 +3,14 @@
 // Every control wraps one QWidget. Properties are read with Name() and written with
 // SetName(v). Writing a property from code never fires a change event; only the
 // operator's input does. Coordinates are client pixels of the parent, as in the system.
+//
+// Events reach a control through its widget: mouse events stay with the control that
+// was pressed (they are not passed to the parent); a click is a left press and release
+// in the control; the second press of a double click arrives as DblClick and then
+// MouseDown with ssDouble. Keys go to the focused control only, after its form when
+// the form has KeyPreview. The pointer entering a child does not leave the parent.
+// A handler may free its own control. An exception escaping a handler is handed to
+// Application->HandleException and goes no further.
 #pragma once
 
 #include <QPointer>
