@@ -69,10 +69,17 @@ TKel_Plot::TKel_Plot(TComponent* AOwner) : TCustomControl(AOwner) {
   FFont_Legende.SetColor(FColor_Text);
   FFont_Legende.SetHeight(-20);
   for (int n = 1; n <= Nb_Max_Curves; ++n) XY_Curves[n].XY_Pixels[1] = TPoint(-1, -1);
+  // Drawing on the canvas by others (the live time trace, the histogram...) may cover
+  // the grid anywhere: the next repair then draws it whole.
+  FCanvas_Changed = Canvas()->OnChange;
+  Canvas()->OnChange = [this] {
+    if (!FOwn_Drawing) FForeign_Drawing = true;
+    if (FCanvas_Changed) FCanvas_Changed();
+  };
   SetBounds(1, 1, 75, 35);
 }
 
-TKel_Plot::~TKel_Plot() = default;
+TKel_Plot::~TKel_Plot() { Canvas()->OnChange = FCanvas_Changed; }
 
 // ---------------------------------------------------------------- properties
 
@@ -286,6 +293,7 @@ void TKel_Plot::Damage_Polyline(const TPoint* P, int N) {
 void TKel_Plot::Flush_Line(TGrid_Line& L, bool Horizontal) {
   if (!L.Pending) return;
   L.Pending = false;
+  const TOwn_Drawing Own(this);
   TCanvas* C = Canvas();
   Solid_Pen(C, FColor_Axe);
   if (Horizontal) {
@@ -302,7 +310,7 @@ void TKel_Plot::Repair_Grid() {
                             FH_First.size() != static_cast<std::size_t>(Height()) + 1 ||
                             FV_First.size() != static_cast<std::size_t>(Width()) + 1;
   // An accumulating display draws the whole grid over the piled-up curves each time.
-  if (!FGrid_Drawn || Tables_Stale || FPersistence) {
+  if (!FGrid_Drawn || Tables_Stale || FPersistence || FForeign_Drawing) {
     Plot_Grid();
     return;
   }
@@ -323,6 +331,7 @@ void TKel_Plot::Draw_Frame() {
 
 void TKel_Plot::Paint() {
   if (!FAllow_Paint) return;
+  const TOwn_Drawing Own(this);
   FShow_X_Arrows = FMovable_X_Scale || FActive_X_Arrows;
   FShow_Y_Arrows = FMovable_Y_Scale || FActive_Y_Arrows;
 
@@ -393,6 +402,7 @@ void TKel_Plot::Paint() {
 }
 
 void TKel_Plot::Plot_Grid() {
+  const TOwn_Drawing Own(this);
   TCanvas* C = Canvas();
   Solid_Pen(C, FColor_Axe);
   if (FShow_X_Grid)
@@ -410,9 +420,11 @@ void TKel_Plot::Plot_Grid() {
   for (auto& L : FH_Lines) L.Pending = false;
   for (auto& L : FV_Lines) L.Pending = false;
   FGrid_Drawn = true;
+  FForeign_Drawing = false;
 }
 
 void TKel_Plot::Arrow(int Ix, int Iy, const int (*Seg)[4]) {
+  const TOwn_Drawing Own(this);
   TCanvas* C = Canvas();
   Solid_Pen(C, FColor_Text);
   for (int i = 0; i < 9; ++i) {
@@ -430,6 +442,7 @@ void TKel_Plot::Draw_Arrow_Right(int Ix, int Iy) { Arrow(Ix, Iy, Arrow_Pointing_
 
 void TKel_Plot::Draw_Polyline(const TXY_Curve& Curve, TColor Color) {
   if (Curve.Nb_Points < 1) return;
+  const TOwn_Drawing Own(this);
   TCanvas* C = Canvas();
   Solid_Pen(C, Color);
   C->Polyline(&Curve.XY_Pixels[1], std::min(Curve.Nb_Points, Nb_Max_Points));
@@ -575,6 +588,7 @@ void TKel_Plot::Set_Cursor_Centre(TCursor& K) {
 }
 
 void TKel_Plot::Draw_Cursor_Mark(const TCursor& K, TColor Color) {
+  const TOwn_Drawing Own(this);
   TCanvas* C = Canvas();
   Solid_Pen(C, Color);
   const int S = K.Size;

@@ -257,6 +257,16 @@ class TKel_Plot : public TCustomControl {
   std::vector<int> FH_First, FV_First;         // first line at or after a row / a column
   bool FGrid_Drawn = false;                    // the grid is on the screen since the last layout
   bool FGrid_Lines_X = false, FGrid_Lines_Y = false;  // show flags the tables were built for
+  // Canvas changes made by the plot itself are told apart from those of others.
+  struct TOwn_Drawing {
+    explicit TOwn_Drawing(TKel_Plot* P) : Plot(P), Was(P->FOwn_Drawing) { P->FOwn_Drawing = true; }
+    ~TOwn_Drawing() { Plot->FOwn_Drawing = Was; }
+    TKel_Plot* Plot;
+    bool Was;
+  };
+  bool FOwn_Drawing = false;
+  bool FForeign_Drawing = false;
+  std::function<void()> FCanvas_Changed;  // the control's own reaction to a canvas change
 };
 
 // A range of exactly 0 (or one that is not a finite number) is taken as 1.

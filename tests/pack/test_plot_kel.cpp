@@ -50,6 +50,19 @@ std::unique_ptr<TKel_Plot> Plot_Test_Mapping_Plot() {
   return P;
 }
 
+// Text written in Font on a ground of colour Ground by a separate canvas: the cell
+// that a control's TextOut must leave.
+QImage Plot_Test_Text_Cell(const TFont& Font, TColor Ground, const String& Text) {
+  TBitmap B;
+  B.SetSize(200, 40);
+  TCanvas* C = B.Canvas();
+  C->Font()->Assign(Font);
+  C->Brush()->SetColor(Ground);
+  C->FillRect(TRect(0, 0, 200, 40));
+  C->TextOut(0, 0, Text);
+  return B.Image().copy(0, 0, C->TextWidth(Text), C->TextHeight(Text));
+}
+
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -215,6 +228,28 @@ TEST(KelPlotLayout, GridRowsAndColumnsAreInsetByOnePixel) {
   // The frame's corners.
   EXPECT_EQ(P->Canvas()->Pixel(51, 325), P->Color_Axe());
   EXPECT_EQ(P->Canvas()->Pixel(590, 15), P->Color_Axe());
+}
+
+TEST(KelPlotLayout, TickLabelsBesideTheirGridLines) {
+  auto P = Mapping_Plot();
+  P->SetShow_Y_Value_Label(true);
+  P->SetShow_X_Value_Label(true);
+  auto& R = P->XY_Curves[1];
+  R.Vmin_Y = -1;
+  R.Range_Y = 2;
+  R.Vmin_X = 80;
+  R.Range_X = 100;
+  P->SetNb_Tics_Y(4);
+  P->Resize();
+  // Fixed notation, the axis' decimals: "0.5" right-aligned at Xorg - Ht_Tic, its top
+  // one character height (20) above its grid row; "100" centred on its grid column,
+  // its top 20 below the X axis.
+  const QImage Y_Label = Plot_Test_Text_Cell(*P->Font_Value(), P->Color_Ground(), "0.5");
+  const QImage X_Label = Plot_Test_Text_Cell(*P->Font_Value(), P->Color_Ground(), "100");
+  EXPECT_EQ(P->Image().copy(P->Xorg() - 10 - Y_Label.width(), P->Y_Grid(4) - 20, Y_Label.width(), Y_Label.height()),
+            Y_Label);
+  EXPECT_EQ(P->Image().copy(P->X_Grid(2) - X_Label.width() / 2, P->Yorg() + 20, X_Label.width(), X_Label.height()),
+            X_Label);
 }
 
 TEST(KelPlotLayout, PaintDrawsNothingWhenNotAllowed) {
@@ -416,6 +451,21 @@ TEST(KelPlotCurves, EraseByRedrawLeavesTheBackgroundIntact) {
   P->Plot_Grid();
   EXPECT_FALSE(P->XY_Curves[1].Plotted);
   EXPECT_EQ(P->Image(), Empty);
+}
+
+TEST(KelPlotCurves, GridCoveredByOthersComesBackWithTheNextUpdate) {
+  const TwoDataSets D;
+  auto P = Mapping_Plot();
+  P->Plot_Initialize(D.X, static_cast<int>(D.X.size()), 1, clRed);
+  P->Update_Curve_And_Cursor(D.High, 1);
+  const QImage Drawn = P->Image().copy();
+  // A time trace wiping its old sweep in the background colour across the grid.
+  TCanvas* C = P->Canvas();
+  C->Pen()->SetColor(P->Color_Ground());
+  C->MoveTo(40, 20);
+  C->LineTo(560, 330);
+  P->Update_Curve_And_Cursor(D.High, 1);
+  EXPECT_EQ(P->Image(), Drawn);
 }
 
 TEST(KelPlotCurves, RemoveAllCurvesErasesAndRestartsTheNumbering) {

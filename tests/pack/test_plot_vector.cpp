@@ -8,6 +8,7 @@
 #include "pack/vector_plot.h"
 
 TWinControl* Plot_Test_Host();
+QImage Plot_Test_Text_Cell(const TFont& Font, TColor Ground, const String& Text);
 
 namespace {
 
@@ -64,6 +65,19 @@ TEST(VectorPlot, LayoutOfA400PixelControl) {
   EXPECT_EQ(P->Canvas()->Pixel(200, 200), clGray);
   EXPECT_EQ(P->Canvas()->Pixel(192, 30), clGray);
   EXPECT_EQ(P->Canvas()->Pixel(207, 370), clGray);
+}
+
+TEST(VectorPlot, DepthLabelsAboveAndBelowTheAxis) {
+  auto P = Make_Vectors();
+  TFont F;
+  F.Assign(*P->Font_Label());
+  F.SetColor(clGray);
+  // "From 5.0 mm" centred on Xorg, its top two character heights above the axis top;
+  // "To 100.0 mm" one character height below the axis end.
+  const QImage From = Plot_Test_Text_Cell(F, P->Color_Ground(), "From 5.0 mm");
+  const QImage To = Plot_Test_Text_Cell(F, P->Color_Ground(), "To 100.0 mm");
+  EXPECT_EQ(P->Image().copy(200 - From.width() / 2, 30 - 20, From.width(), From.height()), From);
+  EXPECT_EQ(P->Image().copy(200 - To.width() / 2, 370 + 10, To.width(), To.height()), To);
 }
 
 TEST(VectorPlot, ArrowsFollowTheHeadRules) {
