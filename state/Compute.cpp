@@ -37,8 +37,8 @@ bool Valid(const TCal_Block& B) {
   if (std::cos(B.Angle * Pi / 180.0) < Min_Cos) return false;
   const double X = Ratio_Of(B.Alias);
   if (X <= 0) return false;
-  const long long D = Trunc(B.Period / X + B.Period) - B.Period;
-  return D > 0;
+  const double Dealiazed = B.Period / X + B.Period;
+  return Dealiazed <= 2147483647.0 && Trunc(Dealiazed) - B.Period > 0;
 }
 
 std::int16_t Get_I16(const std::uint8_t* P) {
@@ -98,7 +98,7 @@ String Calibre_Value(double& Float_Value, const std::uint8_t* Ptr_Pro, int Ofs, 
       break;
     case 1:
     case 2:
-      Float_Value = (Module_Scale * static_cast<int>(P[0])) / 256;
+      Float_Value = static_cast<double>((static_cast<long long>(Module_Scale) * P[0]) / 256);
       break;
     case 3:
       Float_Value = P[0];
@@ -117,15 +117,15 @@ String Calibre_Value(double& Float_Value, const std::uint8_t* Ptr_Pro, int Ofs, 
       break;
     case 10:
     case 13:
-      Float_Value = (MD_Module_Scale_Tr1 * static_cast<int>(P[0])) / 256;
+      Float_Value = static_cast<double>((static_cast<long long>(MD_Module_Scale_Tr1) * P[0]) / 256);
       break;
     case 11:
     case 14:
-      Float_Value = (MD_Module_Scale_Tr2 * static_cast<int>(P[0])) / 256;
+      Float_Value = static_cast<double>((static_cast<long long>(MD_Module_Scale_Tr2) * P[0]) / 256);
       break;
     case 12:
     case 15:
-      Float_Value = (MD_Module_Scale_Tr3 * static_cast<int>(P[0])) / 256;
+      Float_Value = static_cast<double>((static_cast<long long>(MD_Module_Scale_Tr3) * P[0]) / 256);
       break;
     case 16:
     case 24:
@@ -161,7 +161,7 @@ int Depth_mm_To_Indice_First_Gate(double Dp) {
 
 double No_Gate_To_Depth_mm(int Ng, int Skip) {
   if (!(Freq_AD > 0)) return 0.0;
-  const long long Samples = static_cast<long long>(Ng - 1) * (Skip + 1) + Indice_First_Gate;
+  const double Samples = (static_cast<double>(Ng) - 1) * (Skip + 1.0) + Indice_First_Gate;
   const double T = Samples * 1000.0 / Freq_AD - Retard_analog_ns * 0.001 - Coupling_Time_us;
   return T * Sound_Speed * ((Channel_Mod_Fct & 2) ? 0.0005 : 0.001);
 }
@@ -171,7 +171,7 @@ int Nb_Possible_Gates(int Tir_Per_us, int I_First, int Skip) {
     const int R = KEL5000_Nb_Possible_Gates();
     return R < 1 ? -1 : R;
   }
-  if (!(Freq_AD > 0) || Skip + 1 <= 0) return -1;
+  if (!(Freq_AD > 0) || Skip < 0) return -1;
   double X;
   if (Kel_Model == 4000) {
     X = I_First * 1000.0 / Freq_AD + Temps_Mort_Entre_Tir_us;
@@ -179,17 +179,17 @@ int Nb_Possible_Gates(int Tir_Per_us, int I_First, int Skip) {
     if (Freq_Emi <= 0) return -1;
     X = 649.71 / Freq_Emi + 0.490277 + 1000.0 / Freq_Emi + Temps_Mort_Entre_Tir_us + I_First * 1000.0 / Freq_AD;
   }
-  const double R = (Tir_Per_us - X) * Freq_AD / ((Skip + 1) * 1000.0);
+  const double R = (Tir_Per_us - X) * Freq_AD / ((Skip + 1.0) * 1000.0);
   if (!(R > 0)) return -1;
   const long long N = Round(std::min(R, 2.0e9));
   return N <= 0 ? -1 : static_cast<int>(N);
 }
 
 int KEL5000_Nb_Possible_Gates() {
-  if (!(Freq_AD > 0) || Skip_Gate + 1 <= 0) return -1;
+  if (!(Freq_AD > 0) || Skip_Gate < 0) return -1;
   const int Group = (Current_Group >= 1 && Current_Group <= 4) ? KEL5000_Group_Mode[Current_Group] : 0;
   const int G = (Group & 3) + 1;
-  const double Gate_Time = (Skip_Gate + 1) * 1000.0 / Freq_AD;
+  const double Gate_Time = (Skip_Gate + 1.0) * 1000.0 / Freq_AD;
   const double Available = Prf_Periode_us - Temps_Mort_Entre_Tir_us;
   auto Fits = [&](int N) {
     const double Dsp = G * static_cast<double>(N) * 40 * 0.0025;

@@ -123,9 +123,10 @@ void Gate_Limits_And_Scales() {
   if (Kel_Model == 4000) {
     if (Div_Freq_AD > 0)
       Indice_First_Gate_Min =
-          Trunc_Int((Retard_analog_ns + 1000.0 * Coupling_Time_us + 5.0 * Div_Freq_Demod * Burst_Length) /
-                    (5.0 * Div_Freq_AD)) +
-          ((KEL4000_Mod_Fct1 >> 10) & 31) + 1;
+          Clamp_Int(static_cast<long long>(Trunc_Int((Retard_analog_ns + 1000.0 * Coupling_Time_us +
+                                                      5.0 * Div_Freq_Demod * Burst_Length) /
+                                                     (5.0 * Div_Freq_AD))) +
+                    ((KEL4000_Mod_Fct1 >> 10) & 31) + 1);
     Xstb_dds = 0;
   } else {
     if (Freq_Emi > 0) {
@@ -141,7 +142,7 @@ void Gate_Limits_And_Scales() {
   Premier_Canal_mm_Min = Compute::No_Gate_To_Depth_mm(1, Skip_Gate);
   Set_Min("Btn_Premier_Canal_mm_1", Premier_Canal_mm_Min);
   Set_Min("Btn_Premier_Canal_mm_2", Premier_Canal_mm_Min);
-  Integer J = Trunc_Int(Compute::No_Gate_To_Depth_mm(4, Skip_Gate_Min)) + 1;
+  Integer J = Clamp_Int(Trunc_Int(Compute::No_Gate_To_Depth_mm(4, Skip_Gate_Min)) + 1LL);
   Set_Min("Btn_Depth", J);
   if (User_Depth < J) User_Depth = J;
   Indice_First_Gate = std::max(Keep, Indice_First_Gate_Min);
@@ -158,7 +159,7 @@ void Gate_Limits_And_Scales() {
   };
   if (Assisted_Mode && !Cine_Mode) {
     Services::Window.Set_Quality_Cursor1_Color(Compute_Best_PRF());
-    const long long P = static_cast<long long>(Prf_Depth_us) * 4 * Freq_Emi;
+    const double P = static_cast<double>(Prf_Depth_us) * 4 * Freq_Emi;  // exact for every meaningful value
     if (P != 0 && Cos_AngKel != 0) Set_Max("Btn_User_Velocity", Sound_Speed * 1000000.0 / (P * Cos_AngKel));
     const double Min_Den = Prf_Periode_Max_us * 4.0 * Pi * Freq_Emi * Cos_AngKel;
     if (Min_Den != 0) Set_Min("Btn_User_Velocity", Sound_Speed * 316000.0 / Min_Den);
@@ -203,14 +204,15 @@ TGate_Step Assisted_Gates(Integer& Last_Depth) {
   if (!(Freq_AD > 0)) return TGate_Step::Done;
   const double X = Xstb_dds + Temps_Mort_Entre_Tir_us;
   auto Time_Left = [&] { return Prf_Depth_us - X - Indice_First_Gate * 1000.0 / Freq_AD; };
-  const double Tmps_Min = 4.0 * (Skip_Gate + 1) * 1000.0 / Freq_AD;
+  const double Tmps_Min = 4.0 * (Skip_Gate + 1.0) * 1000.0 / Freq_AD;
   double Tmps = Time_Left();
   if (Tmps < Tmps_Min) {
     if (User_Depth > Last_Depth) {
       Last_Depth = User_Depth;
-      User_Depth = Round_Int((Prf_Depth_us - Temps_Mort_Entre_Tir_us - Coupling_Time_us - Retard_analog_ns * 0.001) *
-                             Sound_Speed / 2000.0) +
-                   1;
+      User_Depth = Clamp_Int(Round_Int((Prf_Depth_us - Temps_Mort_Entre_Tir_us - Coupling_Time_us -
+                                        Retard_analog_ns * 0.001) *
+                                       Sound_Speed / 2000.0) +
+                             1LL);
       return TGate_Step::Repeat;
     }
     // The depth no longer grows (it is at its limit): bring the first gate
@@ -227,7 +229,7 @@ TGate_Step Assisted_Gates(Integer& Last_Depth) {
     const int Step = std::max(Skip_Gate_Inc, 1);
     while (I > Nb_Gates_max) {
       Skip_Gate += Step;
-      I = Trunc(Tmps * Freq_AD / ((Skip_Gate + 1) * 1000.0));
+      I = Trunc(Tmps * Freq_AD / ((Skip_Gate + 1.0) * 1000.0));
       if (Skip_Gate > Skip_Gate_Max) break;
     }
     if (Skip_Gate > Skip_Gate_Max) {
@@ -240,19 +242,49 @@ TGate_Step Assisted_Gates(Integer& Last_Depth) {
   return TGate_Step::Done;
 }
 
-// Manual mode, models other than 5000: the widest set that fits.
-TGate_Step Manual_Gates() {
-  int I;
-  for (;;) {
-    I = Compute::Nb_Possible_Gates(Tir_Periode_us, Indice_First_Gate, Skip_Gate);
-    if (I >= 4) break;
-    if (Skip_Gate > 0) {
-      Skip_Gate -= 1;
-    } else if (Indice_First_Gate > Indice_First_Gate_Min) {
-      Indice_First_Gate = std::max(Indice_First_Gate - (Skip_Gate + 1), Indice_First_Gate_Min);
+// Largest V in [Lo, Hi] for which Fits(V) holds, Fits being true up to some
+// value and false beyond it; Lo - 1 when it holds nowhere.
+template <typename F>
+long long Last_Fitting(long long Lo, long long Hi, F Fits) {
+  long long Found = Lo - 1;
+  while (Lo <= Hi) {
+    const long long Mid = Lo + (Hi - Lo) / 2;
+    if (Fits(Mid)) {
+      Found = Mid;
+      Lo = Mid + 1;
     } else {
-      return TGate_Step::Last_Resort;
+      Hi = Mid - 1;
     }
+  }
+  return Found;
+}
+
+// Manual mode, models other than 5000: at least four gates in the emission
+// period, by narrowing the gate spacing first, then moving the first gate
+// earlier one sample at a time. The count only grows as either comes down, so
+// the step-by-step search is carried out by bisection, which ends at the same
+// place even for values read from a damaged file.
+TGate_Step Manual_Gates() {
+  auto Count = [](long long First, long long Skip) {
+    return Compute::Nb_Possible_Gates(Tir_Periode_us, static_cast<int>(First), static_cast<int>(Skip));
+  };
+  if (Skip_Gate < 0) Skip_Gate = 0;
+  int I = Count(Indice_First_Gate, Skip_Gate);
+  if (I < 4) {
+    if (Skip_Gate > 0) {
+      const long long S = Last_Fitting(0, Skip_Gate - 1LL, [&](long long V) { return Count(Indice_First_Gate, V) >= 4; });
+      Skip_Gate = S >= 0 ? static_cast<Integer>(S) : 0;
+    }
+    if (Count(Indice_First_Gate, Skip_Gate) < 4) {
+      const long long F = Last_Fitting(Indice_First_Gate_Min, Indice_First_Gate - 1LL,
+                                       [&](long long V) { return Count(V, Skip_Gate) >= 4; });
+      if (F < Indice_First_Gate_Min) {
+        Indice_First_Gate = Indice_First_Gate_Min;
+        return TGate_Step::Last_Resort;
+      }
+      Indice_First_Gate = static_cast<Integer>(F);
+    }
+    I = Count(Indice_First_Gate, Skip_Gate);
   }
   if (Nb_Gates > I) Nb_Gates = I;
   if ((Nb_Gates_Mode & 2) && Nb_Gates_Desired < I) Nb_Gates = Nb_Gates_Desired;
@@ -284,16 +316,16 @@ TGate_Step Gate_Count(Integer& Last_Depth) {
 void Gate_Geometry() {
   if (!(Freq_AD > 0)) return;
   const double Last_Mm = ((Tir_Periode_us - Temps_Mort_Entre_Tir_us) * 1000.0 -
-                          Nb_Gates * 1000000.0 * (Skip_Gate + 1) / Freq_AD - Retard_analog_ns) *
+                          Nb_Gates * 1000000.0 * (Skip_Gate + 1.0) / Freq_AD - Retard_analog_ns) *
                          Sound_Speed / 2000000.0;
   Set_Max("Btn_Premier_Canal_mm_1", Last_Mm);
   Set_Max("Btn_Premier_Canal_mm_2", Last_Mm);
-  Resolution_ns = Round_Int((Skip_Gate + 1) * 1000000.0 / Freq_AD);
+  Resolution_ns = Round_Int((Skip_Gate + 1.0) * 1000000.0 / Freq_AD);
   if ((Channel_Mod_Fct & 2) == 0 && (Mpx_Mode & 4) == 0)
     Resolution_mm = Sound_Speed * (Skip_Gate + 1.0) / Freq_AD;
   else
     Resolution_mm = Sound_Speed * (Skip_Gate + 1.0) / (2.0 * Freq_AD);
-  Indice_Last_Gate = Clamp_Int(static_cast<long long>(Nb_Gates) * (Skip_Gate + 1) + Indice_First_Gate);
+  Indice_Last_Gate = Clamp_Int(static_cast<long long>(Nb_Gates) * (Skip_Gate + 1LL) + Indice_First_Gate);
 }
 
 // Step 17: how many profiles one transfer gathers.
@@ -377,26 +409,30 @@ void Tgc_Cells() {
     };
     if (!MD) {
       if (Freq_AD > 0) {
-        const double End_us = (static_cast<double>(Nb_Gates) * (Skip_Gate + 1) + Indice_First_Gate) * 1000.0 / Freq_AD;
-        Ifin_Tgc = Round_Int((End_us + Xstb_dds - Retard_analog_ns / 1000.0) * Freq_Latch_Tgc_kHz / 1000.0) + 1;
+        const double End_us = (static_cast<double>(Nb_Gates) * (Skip_Gate + 1.0) + Indice_First_Gate) * 1000.0 / Freq_AD;
+        Ifin_Tgc =
+            Clamp_Int(Round_Int((End_us + Xstb_dds - Retard_analog_ns / 1000.0) * Freq_Latch_Tgc_kHz / 1000.0) + 1LL);
         Long_Cells_If_Needed();
-        Idep_Tgc = Trunc_Int((((Indice_First_Gate - 1) * 1000.0 / Freq_AD) + Xstb_dds - Retard_analog_ns * 0.001) *
+        Idep_Tgc = Trunc_Int((((Indice_First_Gate - 1.0) * 1000.0 / Freq_AD) + Xstb_dds - Retard_analog_ns * 0.001) *
                              Freq_Latch_Tgc_kHz / 1000.0);
       }
     } else if (Freq_Emi > 0) {
       const double S = 64971.0 / Freq_Emi + 490.277 + 1000000.0 / Freq_Emi;
-      Ifin_Tgc = Trunc_Int((S + MD_T_Vol_Max_ns) * 0.000001 * Freq_Latch_Tgc_kHz) + 2;
+      Ifin_Tgc = Clamp_Int(Trunc_Int((S + MD_T_Vol_Max_ns) * 0.000001 * Freq_Latch_Tgc_kHz) + 2LL);
       Long_Cells_If_Needed();
       Idep_Tgc = Trunc_Int((S + MD_T_Vol_Min_ns) * 0.000001 * Freq_Latch_Tgc_kHz);
     }
   } else {
     Idep_Tgc = 1;
-    Ifin_Tgc = MD ? Trunc_Int(MD_T_Vol_Max_ns * 0.000001 * Freq_Latch_Tgc_kHz) + 2 : Uti::Tgc_Gate_To_Tgc_Cell(Nb_Gates);
+    Ifin_Tgc = MD ? Clamp_Int(Trunc_Int(MD_T_Vol_Max_ns * 0.000001 * Freq_Latch_Tgc_kHz) + 2LL)
+                  : Uti::Tgc_Gate_To_Tgc_Cell(Nb_Gates);
   }
+  // Both ends stay cells of the table (1..Nb_Max_Bytes_Tgc).
+  Idep_Tgc = std::clamp(Idep_Tgc, 1, std::max(Nb_Max_Bytes_Tgc, 1));
   if (Ifin_Tgc > Nb_Max_Bytes_Tgc) Ifin_Tgc = Nb_Max_Bytes_Tgc;
   if (Ifin_Tgc < Idep_Tgc) Ifin_Tgc = Idep_Tgc;
   if (Kel_Model == 5000)
-    Nb_Tgc_Cells = Round_Int(Nb_Gates * 160.0 * (Skip_Gate + 1) / 680.0);
+    Nb_Tgc_Cells = Round_Int(Nb_Gates * 160.0 * (Skip_Gate + 1.0) / 680.0);
   else
     Nb_Tgc_Cells = Ifin_Tgc - Idep_Tgc + 1;
 }
@@ -406,7 +442,7 @@ void Cursors_Gain_Flow() {
   // 19. Custom gain range.
   if (Tgc_Custom_Gate_To > Nb_Gates) Tgc_Custom_Gate_To = Nb_Gates;
   if (Tgc_Custom_Gate_From > Tgc_Custom_Gate_To) Tgc_Custom_Gate_From = Tgc_Custom_Gate_To;
-  Tgc_Custom_Nb_Gates = Tgc_Custom_Gate_To - Tgc_Custom_Gate_From + 1;
+  Tgc_Custom_Nb_Gates = Clamp_Int(static_cast<long long>(Tgc_Custom_Gate_To) - Tgc_Custom_Gate_From + 1);
   Tgc_Custom_Cell_From = Uti::Tgc_Gate_To_Tgc_Cell(Tgc_Custom_Gate_From);
   Tgc_Custom_Cell_To = Uti::Tgc_Gate_To_Tgc_Cell(Tgc_Custom_Gate_To);
   // 20. Plot cursors beyond the last gate come back to it.
@@ -446,17 +482,18 @@ void Compute_Freq_Emi(int Freq_Emi_In) {
 ColorRef Compute_Best_PRF() {
   const double Pd = Sound_Speed > 0 ? User_Depth * 2000.0 / Sound_Speed : 0.0;
   Prf_Depth_us = std::max(Round_Int(Pd + Retard_analog_ns / 1000.0 + Temps_Mort_Entre_Tir_us), 64);
-  const long long Q = static_cast<long long>(User_Velocity) * 4 * Freq_Emi;
-  const long long Sound_E8 = static_cast<long long>(Sound_Speed) * 100000000LL;
+  // Products beyond 32 bits, exact in doubles for every meaningful value.
+  const double Q = static_cast<double>(User_Velocity) * 4 * Freq_Emi;
+  const double Sound_E8 = static_cast<double>(Sound_Speed) * 100000000.0;
   if (Q > 0 && Cos_AngKel > 0)
-    Prf_Velocity_us = Round_Int(static_cast<double>(Sound_E8) / (Q * Cos_AngKel));
+    Prf_Velocity_us = Round_Int(Sound_E8 / (Q * Cos_AngKel));
   else
     Prf_Velocity_us = std::max(Prf_Periode_Max_us, Prf_Depth_us);  // no velocity asked for: the longest period
   double F, K;
   if (Prf_Velocity_us <= Prf_Depth_us) {
     Prf_Velocity_us = Prf_Depth_us;
     const double Den = static_cast<double>(Prf_Velocity_us) * 4.0 * Freq_Emi * Cos_AngKel;
-    if (Den != 0) User_Velocity = Round_Int(static_cast<double>(Sound_E8) / Den);
+    if (Den != 0) User_Velocity = Round_Int(Sound_E8 / Den);
     K = 1000;
     F = 1.0;
   } else {
@@ -483,16 +520,16 @@ void Check_Or_Fixe_Nb_Gates() {
   // Refusals by the processor lower the count, never below 4 gates.
   if (Flg & 4) {
     KEL5000_Error_Flg = 0;
-    Nb_Gates = std::max(Nb_Gates - 1, 4);
+    Nb_Gates = Clamp_Int(std::max(static_cast<long long>(Nb_Gates) - 1, 4LL));
     return;
   }
   if (Flg & 1) {
-    Nb_Gates = std::max(Nb_Gates - static_cast<Integer>((Flg >> 8) & 255), 4);
+    Nb_Gates = Clamp_Int(std::max(static_cast<long long>(Nb_Gates) - ((Flg >> 8) & 255), 4LL));
     return;
   }
   if (Assisted_Mode && Sound_Speed > 0 && Freq_AD > 0) {
     const double T = (User_Depth - Premier_Canal_mm) * 2000.0 / Sound_Speed;
-    auto Gate_Time = [](int Skip) { return (Skip + 1) * 1000.0 / Freq_AD; };
+    auto Gate_Time = [](int Skip) { return (Skip + 1.0) * 1000.0 / Freq_AD; };
     Skip_Gate = 0;
     Nb_Gates = std::max(Round_Int(T / Gate_Time(Skip_Gate)), 4);
     while (Nb_Gates > 300) {

@@ -50,6 +50,12 @@ bool Valid_Utf8(const std::uint8_t* P, std::size_t N) {
   return true;
 }
 
+// Half-to-even rounding of a value that may be far outside any integer range.
+double Round_Safe(double V) {
+  if (!std::isfinite(V)) return 0;
+  return static_cast<double>(Round(std::clamp(V, -1.0e15, 1.0e15)));
+}
+
 bool Is_Path_Delimiter(char C) { return C == '\\' || C == '/' || C == ':'; }
 
 }  // namespace
@@ -140,16 +146,14 @@ int Tgc_Gate_To_Tgc_Cell(int Tgc_Gate) {
     case 3000:
     case 3010:
       if (Freq_AD > 0)
-        Cell = static_cast<double>(
-                   Round(((Indice_First_Gate + S * Tgc_Gate) / Freq_AD - Retard_analog_ns * 1e-6) * Freq_Latch_Tgc_kHz)) +
-               1;
+        Cell = Round_Safe(((Indice_First_Gate + S * Tgc_Gate) / Freq_AD - Retard_analog_ns * 1e-6) * Freq_Latch_Tgc_kHz) + 1;
       break;
     case 4000:
-      Cell = static_cast<double>((static_cast<long long>(Skip_Gate + 1) * Tgc_Gate) / 4);
+      Cell = static_cast<double>(((static_cast<long long>(Skip_Gate) + 1) * Tgc_Gate) / 4);
       break;
     case 5000:
       if (Freq_AD > 0)
-        Cell = static_cast<double>(Round((S * Tgc_Gate / Freq_AD - Retard_analog_ns * 1e-6) * Freq_Latch_Tgc_kHz));
+        Cell = Round_Safe((S * Tgc_Gate / Freq_AD - Retard_analog_ns * 1e-6) * Freq_Latch_Tgc_kHz);
       break;
     default:
       Cell = 0;
@@ -167,14 +171,13 @@ int Tgc_Cell_To_Tgc_Gate(int Tgc_Cell) {
     case 3000:
     case 3010:
       if (Freq_Latch_Tgc_kHz > 0 && S > 0)
-        Gate = static_cast<double>(
-            Round(((Retard_analog_ns * 1e-6 + Tgc_Cell / Freq_Latch_Tgc_kHz) * Freq_AD - Indice_First_Gate) / S));
+        Gate = Round_Safe(((Retard_analog_ns * 1e-6 + Tgc_Cell / Freq_Latch_Tgc_kHz) * Freq_AD - Indice_First_Gate) / S);
       break;
     case 4000:
-      if (S > 0) Gate = static_cast<double>(Round(4.0 * Tgc_Cell / S));
+      if (S > 0) Gate = Round_Safe(4.0 * Tgc_Cell / S);
       break;
     case 5000:
-      if (Freq_Latch_Tgc_kHz > 0 && S > 0) Gate = static_cast<double>(Round(Tgc_Cell * Freq_AD / (S * Freq_Latch_Tgc_kHz)));
+      if (Freq_Latch_Tgc_kHz > 0 && S > 0) Gate = Round_Safe(Tgc_Cell * Freq_AD / (S * Freq_Latch_Tgc_kHz));
       break;
     default:
       Gate = 1;
