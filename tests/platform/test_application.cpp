@@ -174,6 +174,21 @@ TEST_F(ApplicationTest, FormCloseCanBeRefused) {
   EXPECT_FALSE(F.Visible());
 }
 
+TEST_F(ApplicationTest, FormClientAreaCaptionAndBorder) {
+  TForm F(nullptr);
+  F.SetCaption("ORVA");
+  F.SetClientWidth(1672);  // the operator window's designed client area
+  F.SetClientHeight(911);
+  F.Show();
+  EXPECT_EQ(F.Widget()->windowTitle(), "ORVA");
+  EXPECT_EQ(F.ClientWidth(), 1672);
+  EXPECT_EQ(F.ClientHeight(), 911);
+  EXPECT_EQ(F.ClientRect(), TRect(0, 0, 1672, 911));
+  F.SetBorderStyle(bsNone);
+  EXPECT_TRUE(F.Widget()->isVisible());  // a new border keeps the window shown
+  EXPECT_EQ(F.ClientWidth(), 1672);
+}
+
 TEST_F(ApplicationTest, ModalFormEndsWithItsResultUnlessItsCloseIsRefused) {
   TForm Dialog(nullptr);
   int Queries = 0;
