@@ -271,3 +271,25 @@ TEST_F(Settings, PopRestoresModelAndChannelCountFirst) {
   EXPECT_EQ(4, Nb_Max_Channels);
   Expect_Same(Pushed, Take());
 }
+
+TEST(ShortString, CutOnCharacterBoundaryAndDecodedOnRead) {
+  TShort_String<128> F{};
+  // 127 'a' then e-acute (2 bytes): the character does not fit and is left out.
+  const String Long = String(127, 'a') + "\xC3\xA9" + "tail";
+  Parameter::Store_Short_String(F.data(), 128, Long);
+  EXPECT_EQ(127, F[0]);
+  EXPECT_EQ(String(127, 'a'), Parameter::Load_Short_String(F.data(), 128));
+  // Bytes that are not UTF-8 (an older 8-bit text) read as Latin-1.
+  F.fill(0);
+  F[0] = 3;
+  F[1] = 'd';
+  F[2] = 0xE9;
+  F[3] = 'b';
+  EXPECT_EQ("d\xC3\xA9" "b", Parameter::Load_Short_String(F.data(), 128));
+  // A damaged length byte never reads past the field.
+  F[0] = 255;
+  // 128 bytes are read: 'd', e-acute (2 bytes in UTF-8), 'b' and 125 zero bytes.
+  const String Read = Parameter::Load_Short_String(F.data(), 128);
+  EXPECT_EQ(129u, Read.size());
+  EXPECT_EQ("d\xC3\xA9" "b", Read.substr(0, 4));
+}
