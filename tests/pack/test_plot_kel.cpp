@@ -205,8 +205,11 @@ TEST(KelPlotLayout, LabelsAndFontsWidenTheMargins) {
   EXPECT_EQ(P->Font_Legende()->Color(), P->Color_Text());
 }
 
-TEST(KelPlotLayout, GridRowsAndColumnsAreInsetByOnePixel) {
+// The mapping plot with the ticks -1, -0.5 .. 1 on Y and 80, 100 .. 180 on X.
+std::unique_ptr<TKel_Plot> Ticked_Plot(bool Labels) {
   auto P = Mapping_Plot();
+  P->SetShow_Y_Value_Label(Labels);
+  P->SetShow_X_Value_Label(Labels);
   auto& R = P->XY_Curves[1];
   R.Vmin_Y = -1;
   R.Range_Y = 2;
@@ -214,6 +217,11 @@ TEST(KelPlotLayout, GridRowsAndColumnsAreInsetByOnePixel) {
   R.Range_X = 100;
   P->SetNb_Tics_Y(4);
   P->Resize();
+  return P;
+}
+
+TEST(KelPlotLayout, GridRowsAndColumnsAreInsetByOnePixel) {
+  auto P = Ticked_Plot(false);
   // Row = 325 - 1 - nearest(308 x (v + 1) / 2): -1 -> 324, -0.5 -> 247, 0 -> 170, 0.5 -> 93, 1 -> 16.
   const int Rows[] = {324, 247, 170, 93, 16};
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(P->Y_Grid(i), Rows[i - 1]);
@@ -231,16 +239,7 @@ TEST(KelPlotLayout, GridRowsAndColumnsAreInsetByOnePixel) {
 }
 
 TEST(KelPlotLayout, TickLabelsBesideTheirGridLines) {
-  auto P = Mapping_Plot();
-  P->SetShow_Y_Value_Label(true);
-  P->SetShow_X_Value_Label(true);
-  auto& R = P->XY_Curves[1];
-  R.Vmin_Y = -1;
-  R.Range_Y = 2;
-  R.Vmin_X = 80;
-  R.Range_X = 100;
-  P->SetNb_Tics_Y(4);
-  P->Resize();
+  auto P = Ticked_Plot(true);
   // Fixed notation, the axis' decimals: "0.5" right-aligned at Xorg - Ht_Tic, its top
   // one character height (20) above its grid row; "100" centred on its grid column,
   // its top 20 below the X axis.
