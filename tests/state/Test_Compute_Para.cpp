@@ -485,3 +485,26 @@ TEST_F(ComputePara, BestPrfProductsInSixtyFourBits) {
   EXPECT_EQ(161, Nprf);
   EXPECT_EQ(55000, User_Velocity);
 }
+
+// Multi-dimensional mode (Mpx_Mode bit 2): the geometry set up for it is kept; the gain
+// cells come from the measuring-volume times. Model 3000, cell clock 4000 / 4 = 1000 kHz,
+// settling 64971 / 4000 + 490.277 + 1e6 / 4000 = 756.52 ns:
+//  last cell Trunc((756.52 + 40000) x 1e-6 x 1000) + 2 = 42, first Trunc(5756.52 x 1e-3) = 5, 38 cells.
+TEST_F(ComputePara, MultiDimensionalKeepsGeometry) {
+  Baseline(3000, false);
+  Mpx_Mode = 0x10010 | 4;
+  Nb_Gates = 37;
+  Skip_Gate = 3;
+  Indice_First_Gate = 90;
+  Resolution_mm = 0.42;
+  MD_T_Vol_Min_ns = 5000;
+  MD_T_Vol_Max_ns = 40000;
+  Parameter::Compute_Para();
+  EXPECT_EQ(37, Nb_Gates);
+  EXPECT_EQ(3, Skip_Gate);
+  EXPECT_EQ(90, Indice_First_Gate);
+  EXPECT_DOUBLE_EQ(0.42, Resolution_mm);
+  EXPECT_EQ(42, Ifin_Tgc);
+  EXPECT_EQ(5, Idep_Tgc);
+  EXPECT_EQ(38, Nb_Tgc_Cells);
+}
