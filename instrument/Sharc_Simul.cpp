@@ -14,11 +14,6 @@
 #include "state/Parameter.h"
 #include "state/Services.h"
 
-namespace Orva_Data {
-// emulation state; move into Orva_Data.h when it is consolidated
-Integer Simul_Mpx_Cnt_Pro = 0;
-}  // namespace Orva_Data
-
 namespace Sharc_Simul {
 
 namespace OD = Orva_Data;

@@ -21,13 +21,6 @@
 
 #include "state/Orva_Data.h"
 
-namespace Orva_Data {
-// emulation state; move into Orva_Data.h when it is consolidated
-// Profiles left before the simulated multiplexer asks for the next channel
-// (set by the multiplexer step, counted down by Create_Simul_Profil).
-extern Integer Simul_Mpx_Cnt_Pro;
-}  // namespace Orva_Data
-
 namespace Sharc_Simul {
 
 // Reconfiguration in simulation mode: reserves and lays out the emulated memory

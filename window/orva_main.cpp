@@ -5,11 +5,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "pack/Kel_Plot.h"
 #include "pack/Ny_Browse.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
 #include "pack/Ny_Sliding_Bar.h"
 #include "pack/Ny_Value_Button.h"
+#include "pack/Ny_previsu_plot.h"
+#include "pack/vector_plot.h"
 #include "platform/vcl/FormLoader.h"
 #include "state/Info.h"
 #include "state/Panels.h"
@@ -34,6 +37,9 @@ void RegisterFormClasses() {
   Ny_Value_Button::Register_Classes();
   Ny_Sliding_Bar::Register_Classes();
   Ny_Browse::Register_Classes();
+  Kel_Plot::Register_Classes();
+  vector_plot::Register_Classes();
+  Ny_previsu_plot::Register_Classes();
   TPublish<TMain_Scr>("TMain_Scr", "TForm");
 }
 }  // namespace
