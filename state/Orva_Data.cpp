@@ -328,6 +328,8 @@ Integer Computed_Sound_Speed_Stat_Cnt{};
 Integer Tgc_Cells_On_Sharc{};
 TNy_StatValue* Computed_Sound_Speed_Stat = nullptr;
 Integer Sound_Speed_Nb_Phases_Incr{};
+Integer Sound_Speed_Nb_Tours{};
+Integer Sound_Speed_Fact_Amplitude{};
 Double Sound_Speed_Depth_Echo_Max{};
 std::array<Integer, 32> TR_Data{};
 Integer MD_Indice_First_Gate_Tr1{};

@@ -535,6 +535,9 @@ extern Integer Computed_Sound_Speed_Stat_Cnt;
 extern Integer Tgc_Cells_On_Sharc;
 extern TNy_StatValue* Computed_Sound_Speed_Stat;
 extern Integer Sound_Speed_Nb_Phases_Incr;
+// Sound-speed program settings sent in its parameter table (turns, amplitude factor).
+extern Integer Sound_Speed_Nb_Tours;
+extern Integer Sound_Speed_Fact_Amplitude;
 extern Double Sound_Speed_Depth_Echo_Max;
 
 // ---- multi-dimensional velocimetry (the rest belongs to that subsystem) ----
