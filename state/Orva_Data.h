@@ -403,6 +403,9 @@ extern Double Coded_Value_To_Velocity, Coded_Value_To_Frequency;
 extern Double Coded_Value_To_Velocity_Dealiazed, Coded_Value_To_Frequency_Dealiazed;
 extern Double Coded_Value_To_Frequency_For_Tr1, Coded_Value_To_Frequency_For_Tr2;
 extern Double Coded_Value_To_Frequency_For_Tr3;
+// Hz per code of the receivers' de-aliased values (dual-PRF de-aliasing).
+extern Double Coded_Value_To_Frequency_Dealiazed_TR1, Coded_Value_To_Frequency_Dealiazed_TR2;
+extern Double Coded_Value_To_Frequency_Dealiazed_TR3;
 extern std::array<Integer, 4> Velocity_Record_Factor;  // 1..3
 
 // ---- gain (TGC) tables ----
@@ -511,6 +514,15 @@ extern Integer History_Indice, Lg_Color_Plot;
 extern std::array<std::uint8_t*, 5> Ptr_Draw_Base, Ptr_Erase_Base;
 extern Integer Ft_Nb_Draw, Ft_Nb_Erase;
 extern Double Xt_Ofs;
+// Running positions in those buffers (1..4), and the size in bytes of each of the
+// two buffers of a slot (0: none reserved); the trace writes only within that size.
+extern std::array<std::uint8_t*, 5> Ptr_Draw, Ptr_Erase;
+extern std::array<Integer, 5> Ft_Buffer_Bytes;
+// Extremes of the multiplexed all-channel display (depth, velocity, frequency, amplitude).
+extern Double X_Min_Extreme, X_Max_Extreme, X_Range_Extreme;
+extern Double Yv_Min_Extreme, Yv_Range_Extreme;
+extern Double Yf_Min_Extreme, Yf_Max_Extreme, Yf_Range_Extreme;
+extern Double Ym_Range_Extreme;
 extern std::array<TKel_Plot*, 4> Simul_MD_Plot;  // 1..3
 extern TNy_Panel* Previous_Mouse_Panel;
 extern Integer Display_Info_Byte;
@@ -554,6 +566,9 @@ extern std::uint8_t* Ptr_Usf_Slice;
 extern String Usf_Directory;
 extern Integer Usf_Xorg, Usf_Yorg, Usf_Width, Usf_Step;
 extern Integer Usf_Mode;
+extern Integer Usf_Slice_Nb_Couplets;  // point pairs of the current slice
+extern Integer Usf_Nb_Coupes;          // slices in the store
+extern std::array<Double, 10001> Usf_Xpos, Usf_Xpos_Inv;  // 1..10000
 extern Double USF_Slice_Depth;
 extern Boolean Usf_Saved_Done;
 
