@@ -1,0 +1,422 @@
+// In-window modal panels (stack, nested waits, pointer confinement, close requests,
+// the 20-panel limit), the drop-down menus and the file-selection panel's layout.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/win/Paths.h"
+#include "test_panels_app.h"
+
+using namespace Orva_Data;
+
+namespace {
+
+const char* const Host_Text = R"(
+object Host: TForm
+  ClientWidth = 1000
+  ClientHeight = 700
+  object Pnl_Menu: TNy_Panel
+    Left = 0
+    Top = 0
+    Width = 1000
+    Height = 30
+    object Btn_Menu_File: TNy_Button
+      Left = 10
+      Top = 2
+      Width = 80
+      Height = 25
+      Width_Button = 80
+      Caption = 'File'
+      Caption_Pos = T_Inside
+      Tag_Str = 'Pnl_File'
+    end
+    object Btn_Menu_Preferences: TNy_Button
+      Left = 100
+      Top = 2
+      Width = 80
+      Height = 25
+      Width_Button = 80
+      Caption = 'Preferences'
+      Caption_Pos = T_Inside
+      Tag_Str = 'Pnl_Preferences'
+    end
+    object Btn_Menu_Help: TNy_Button
+      Left = 190
+      Top = 2
+      Width = 80
+      Height = 25
+      Width_Button = 80
+      Caption = 'Help'
+      Caption_Pos = T_Inside
+    end
+  end
+  object Pnl_File: TNy_Panel
+    Left = 10
+    Top = 30
+    Width = 186
+    Height = 248
+    Visible = False
+  end
+  object Pnl_Preferences: TNy_Panel
+    Left = 100
+    Top = 30
+    Width = 211
+    Height = 134
+    Visible = False
+  end
+  object Pnl_Outer: TNy_Panel
+    Left = 300
+    Top = 200
+    Width = 300
+    Height = 200
+    Visible = False
+  end
+  object Pnl_Inner: TNy_Panel
+    Left = 350
+    Top = 250
+    Width = 120
+    Height = 80
+    Visible = False
+  end
+end
+)";
+
+class PanelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Panels_Test_App();
+    Panels_Reset_Globals();
+    // A refused panel is logged: the log goes to a scratch directory.
+    Log_Dir = std::filesystem::temp_directory_path() / ("orva_panels_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Log_Dir);
+    SetProgramDirectory(Log_Dir.string());
+    Host = Panels_Host(Host_Text);
+    Panels::Set_Host_Form(Host.get());
+    Free_Clip = Clip();
+  }
+  void TearDown() override {
+    Panels_Reset_Globals();
+    Panels::Set_Host_Form(nullptr);
+    SetProgramDirectory("");
+    std::filesystem::remove_all(Log_Dir);
+  }
+  template <class T = TNy_Panel>
+  T* Get(const char* Name) {
+    auto* C = dynamic_cast<T*>(Host->FindComponent(Name));
+    EXPECT_NE(C, nullptr) << Name;
+    return C;
+  }
+  std::filesystem::path Log_Dir;
+  std::unique_ptr<TForm> Host;
+  TRect Free_Clip;
+};
+
+// ---------------------------------------------------------------- modal panels
+
+// Closing the inner of two nested panels shows the outer one again with the pointer
+// in its centre and confined to it; Exit_Panel is back to 0, so the outer caller
+// goes on waiting until its own button. The confinement in force before is restored.
+TEST_F(PanelsTest, NestedPanelsHandThePointerBack) {
+  TNy_Panel* Outer = Get("Pnl_Outer");
+  TNy_Panel* Inner = Get("Pnl_Inner");
+  const TRect Before(0, 0, 900, 600);
+  ClipCursor(&Before);
+  int Inner_Result = -1;
+  Application->SetPumpHook([&](long Point) {
+    if (Point == 1) {
+      EXPECT_EQ(Current_Open_Panel_Indice, 1);
+      EXPECT_TRUE(Confined_To(Outer));
+      Inner_Result = Panels::Open_Panel(Inner);  // a handler opens a further panel
+      EXPECT_FALSE(Inner->Visible());
+      EXPECT_TRUE(Outer->Visible());
+      EXPECT_EQ(Current_Open_Panel_Indice, 1);
+      EXPECT_TRUE(Confined_To(Outer));
+      EXPECT_EQ(Pointer(), Centre(Outer));
+      EXPECT_EQ(Exit_Panel, 0);
+    } else if (Point == 2) {
+      EXPECT_EQ(Current_Open_Panel_Indice, 2);
+      EXPECT_EQ(Current_Open_Panel[2], Inner);
+      EXPECT_TRUE(Confined_To(Inner));
+      EXPECT_EQ(Pointer(), Centre(Inner));
+      EXPECT_EQ(Previous_Mouse_Panel, Outer);
+      Exit_Panel = 1;
+    } else {
+      Exit_Panel = 2;
+    }
+  });
+  EXPECT_EQ(Panels::Open_Panel(Outer), 2);
+  EXPECT_EQ(Inner_Result, 1);
+  EXPECT_EQ(Application->PumpPoints(), 3);
+  EXPECT_EQ(Current_Open_Panel_Indice, 0);
+  EXPECT_FALSE(Outer->Visible());
+  EXPECT_FALSE(Mouse_Is_Forced_In_A_Panel);
+  EXPECT_EQ(Clip(), Before);
+  // Confining twice without freeing still gives back the confinement of before.
+  Panels::Force_Mouse_In_Panel(Outer);
+  Panels::Force_Mouse_In_Panel(Inner);
+  EXPECT_TRUE(Confined_To(Inner));
+  EXPECT_EQ(Panel_In_Which_Mouse_Is_Forced, Inner);
+  Panels::Place_Mouse_In_Panel(Outer);  // frees, then centres without confining
+  EXPECT_EQ(Clip(), Before);
+  EXPECT_EQ(Pointer(), Centre(Outer));
+}
+
+// A window-close request, made before the call or inside a nested panel, ends every
+// wait with 0 (no choice) and pops and hides the panels.
+TEST_F(PanelsTest, CloseRequestPopsEveryPanel) {
+  TNy_Panel* Outer = Get("Pnl_Outer");
+  TNy_Panel* Inner = Get("Pnl_Inner");
+  for (const bool Before : {true, false}) {
+    SCOPED_TRACE(Before);
+    Execution_Code = Before ? 1 : 0;
+    int Inner_Result = -1;
+    Application->SetPumpHook([&](long Point) {
+      if (Point == 1) Inner_Result = Panels::Open_Panel(Inner);
+      if (Point == 2) Execution_Code = 1;
+    });
+    EXPECT_EQ(Panels::Open_Panel(Outer), 0);
+    EXPECT_EQ(Application->PumpPoints(), Before ? 0 : 2);
+    if (!Before) EXPECT_EQ(Inner_Result, 0);
+    EXPECT_EQ(Current_Open_Panel_Indice, 0);
+    EXPECT_FALSE(Outer->Visible());
+    EXPECT_FALSE(Inner->Visible());
+    EXPECT_EQ(Clip(), Free_Clip);
+  }
+}
+
+// Twenty panels may be open; a 21st is refused and the stack is left as it was.
+TEST_F(PanelsTest, TwentyFirstPanelIsRefused) {
+  std::vector<TNy_Panel*> P;
+  for (int i = 0; i < 21; ++i) {
+    auto* N = new TNy_Panel(Host.get());
+    N->SetParent(Host.get());
+    N->SetBounds(10 + i * 5, 40 + i * 5, 200, 100);
+    N->SetVisible(false);
+    P.push_back(N);
+  }
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(Panels::Show_Panel(P[static_cast<std::size_t>(i)]));
+  EXPECT_EQ(Current_Open_Panel_Indice, 20);
+  Application->SetPumpHook([](long) { Exit_Panel = 1; });
+  EXPECT_EQ(Panels::Open_Panel(P[20]), 0);
+  EXPECT_EQ(Application->PumpPoints(), 0);
+  EXPECT_FALSE(Panels::Show_Panel(P[20]));
+  EXPECT_EQ(Exit_Panel, 2);  // a caller watching Exit_Panel ends as if cancelled
+  EXPECT_FALSE(P[20]->Visible());
+  EXPECT_EQ(Current_Open_Panel_Indice, 20);
+  EXPECT_EQ(Current_Open_Panel[20], P[19]);
+  EXPECT_TRUE(Confined_To(P[19]));
+  // Closing the top one gives the pointer to the one below; then all close.
+  Panels::Hide_Panel(P[19]);
+  EXPECT_FALSE(P[19]->Visible());
+  EXPECT_TRUE(Confined_To(P[18]));
+  EXPECT_EQ(Exit_Panel, 0);
+  for (int i = 0; i < 19; ++i) Panels::Hide_Panel(nullptr);
+  EXPECT_EQ(Current_Open_Panel_Indice, 0);
+  EXPECT_EQ(Clip(), Free_Clip);
+  Panels::Hide_Panel(nullptr);  // nothing open: nothing happens
+  EXPECT_EQ(Current_Open_Panel_Indice, 0);
+}
+
+// ---------------------------------------------------------------- menus
+
+class MenusTest : public PanelsTest {
+ protected:
+  void SetUp() override {
+    PanelsTest::SetUp();
+    Flg_Menu.Btn_Name[1] = "Btn_Menu_File";
+    Flg_Menu.Btn_Name[2] = "Btn_Menu_Preferences";
+    Flg_Menu.Btn_Name[3] = "Btn_Menu_Help";
+    Flg_Menu.Btn_Name[4] = "Btn_Menu_Nowhere";
+    File_Btn = Get<TNy_Button>("Btn_Menu_File");
+    File_Pnl = Get("Pnl_File");
+    Pref_Btn = Get<TNy_Button>("Btn_Menu_Preferences");
+    Pref_Pnl = Get("Pnl_Preferences");
+  }
+  // Opens the File menu as the pointer enters its button (the button shows itself on).
+  void Enter_File() {
+    SetCursorPos(File_Btn->ClientOrigin().X + 40, File_Btn->ClientOrigin().Y + 12);
+    File_Btn->SetStatus(Btn_On);
+    Panels::Enter_Menu(1);
+  }
+  TNy_Button *File_Btn = nullptr, *Pref_Btn = nullptr;
+  TNy_Panel *File_Pnl = nullptr, *Pref_Pnl = nullptr;
+};
+
+// Where the pointer is when the File menu is asked to close. Button: 80 wide; the
+// panel's top is its bottom edge region (menu bar 30 high, button at 2).
+TEST_F(MenusTest, MenuStaysOpenOnTheWayIntoItsPanel) {
+  struct Case {
+    const char* What;
+    int Dx, Dy;  // from the panel's screen origin
+    bool Stays;
+  };
+  const Case Cases[] = {
+      {"over the button", 40, -18, true},
+      {"just above the panel, within the button's span", 40, -1, true},
+      {"inside the panel", 150, 100, true},
+      {"sideways, beside the button above the panel", 90, -18, false},
+      {"above the panel on the button's left edge", 0, -18, false},
+      {"on the panel's left edge", 0, 100, false},
+      {"below the panel", 50, 250, false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Enter_File();
+    ASSERT_EQ(Flg_Menu.NoMenu, 1);
+    ASSERT_TRUE(File_Pnl->Visible());
+    const TPoint O = File_Pnl->ClientOrigin();
+    SetCursorPos(O.X + C.Dx, O.Y + C.Dy);
+    Panels::Leave_Current_Menu();
+    EXPECT_EQ(Flg_Menu.NoMenu, C.Stays ? 1 : 0);
+    EXPECT_EQ(File_Pnl->Visible(), C.Stays);
+    EXPECT_EQ(File_Btn->Status(), C.Stays ? Btn_On : Btn_Off);
+    Panels::Close_All_Menu_Panels();
+  }
+}
+
+// Entering another menu button closes the first menu, wherever the pointer is.
+TEST_F(MenusTest, SecondMenuClosesTheFirst) {
+  for (const bool Pointer_On_Second_Button : {true, false}) {
+    SCOPED_TRACE(Pointer_On_Second_Button);
+    Enter_File();
+    const TPoint B = Pref_Btn->ClientOrigin(), P = File_Pnl->ClientOrigin();
+    if (Pointer_On_Second_Button)
+      SetCursorPos(B.X + 40, B.Y + 12);
+    else
+      SetCursorPos(P.X + 50, P.Y + 100);  // still over the first menu's panel
+    Panels::Enter_Menu(2);
+    EXPECT_EQ(Flg_Menu.NoMenu, 2);
+    EXPECT_FALSE(File_Pnl->Visible());
+    EXPECT_EQ(File_Btn->Status(), Btn_Off);
+    EXPECT_TRUE(Pref_Pnl->Visible());
+    Panels::Close_All_Menu_Panels();
+    EXPECT_FALSE(Pref_Pnl->Visible());
+    EXPECT_EQ(Flg_Menu.NoMenu, 0);
+  }
+}
+
+TEST_F(MenusTest, SpecialCases) {
+  // While the window is being created menus do not open.
+  Main_Initialize = true;
+  Panels::Enter_Menu(1);
+  EXPECT_EQ(Flg_Menu.NoMenu, 0);
+  EXPECT_FALSE(File_Pnl->Visible());
+  Main_Initialize = false;
+  // A button without a panel records its number only.
+  Panels::Enter_Menu(3);
+  EXPECT_EQ(Flg_Menu.NoMenu, 3);
+  EXPECT_FALSE(File_Pnl->Visible());
+  Panels::Leave_Current_Menu();
+  EXPECT_EQ(Flg_Menu.NoMenu, 0);
+  // A name that does not resolve, or a number outside the table: every menu closes.
+  for (const int No : {4, 0, 21}) {
+    Enter_File();
+    Panels::Enter_Menu(No);
+    EXPECT_EQ(Flg_Menu.NoMenu, 0) << No;
+    EXPECT_FALSE(File_Pnl->Visible()) << No;
+  }
+}
+
+// ---------------------------------------------------------------- file-selection panel
+
+const char* const GetFile_Text = R"(
+object Host: TForm
+  ClientWidth = 1000
+  ClientHeight = 700
+  object Pnl_GetFile: TNy_Panel
+    Left = 20
+    Top = 20
+    Width = 500
+    Height = 400
+    object Lbl_Pnl_GetFile: TLabel
+      Width = 100
+      Height = 16
+      AutoSize = False
+      Caption = 'Select a file'
+    end
+    object Pnl_GetFile_Browse: TNy_Panel
+    end
+    object Pnl_GetFile_Info: TNy_Panel
+      Width = 150
+    end
+    object Pnl_CompPro_SelIQ: TNy_Panel
+      Width = 600
+      Height = 50
+      Visible = False
+    end
+    object Pnl_CompPro_SelCurve: TNy_Panel
+      Width = 300
+      Height = 40
+    end
+    object Pnl_GetFile_Channel_Info: TNy_Panel
+      Visible = False
+    end
+    object Btn_Pnl_GetFile_Accept: TNy_Button
+      Width = 80
+      Height = 25
+      Width_Button = 80
+      Caption_Pos = T_Inside
+    end
+    object Btn_Pnl_GetFile_Cancel: TNy_Button
+      Width = 80
+      Height = 25
+      Width_Button = 80
+      Caption_Pos = T_Inside
+    end
+    object Btn_GetFile_preview: TNy_Button
+      Width = 80
+      Height = 25
+      Width_Button = 80
+      Caption_Pos = T_Inside
+      Visible = False
+    end
+  end
+end
+)";
+
+// Expected values derived from the layout rules: title 16 high at top 10, so the
+// browser starts at 36; buttons 25 high, 10 above the bottom edge (top 365).
+TEST_F(PanelsTest, FilePanelLayout) {
+  auto Win = Panels_Host(GetFile_Text);
+  Panels::Set_Host_Form(Win.get());
+  auto C = [&](const char* N) { return dynamic_cast<TControl*>(Win->FindComponent(N)); };
+  TControl *P = C("Pnl_GetFile"), *B = C("Pnl_GetFile_Browse"), *Info_Pnl = C("Pnl_GetFile_Info");
+  TControl *Accept = C("Btn_Pnl_GetFile_Accept"), *Cancel = C("Btn_Pnl_GetFile_Cancel");
+  auto* Preview = dynamic_cast<TNy_Button*>(C("Btn_GetFile_preview"));
+  int Browser_Layouts = 0;
+  Panels::Resize_Pnl_GetFile_Browse = [&] { ++Browser_Layouts; };
+
+  // IQ comparison, picking a data file: 500 is narrower than the IQ selection
+  // panel's right edge (10 + 600) + 20, so the panel becomes 630 wide. The browser
+  // goes below the selection panel: top 36 + 50 + 10 = 96, height
+  // 400 - 36 - (25 + 20) - (50 + 10) = 259, width 630 - 150 - 30 = 450.
+  CompPro_Mode = 1 | 2 | 16;
+  Panels::Size_Panel_GetFile();
+  EXPECT_EQ(P->Width(), 630);
+  EXPECT_EQ(C("Lbl_Pnl_GetFile")->Left(), (630 - 100) / 2);
+  EXPECT_EQ(B->BoundsRect(), TRect(10, 96, 10 + 450, 96 + 259));
+  EXPECT_TRUE(C("Pnl_CompPro_SelIQ")->Visible());
+  EXPECT_FALSE(C("Pnl_CompPro_SelCurve")->Visible());
+  EXPECT_TRUE(C("Pnl_GetFile_Channel_Info")->Visible());
+  EXPECT_TRUE(Preview->Visible());
+  EXPECT_EQ(Accept->BoundsRect(), TRect(460 - 80, 365, 460, 390));
+  EXPECT_EQ(Cancel->Left(), 380 - 10 - 80);
+  EXPECT_EQ(Preview->Left(), 10);
+  EXPECT_EQ(Info_Pnl->BoundsRect(), TRect(470, 96, 620, 390));  // down to 10 above the bottom
+  EXPECT_EQ(Browser_Layouts, 1);
+
+  // No comparison, no preview: the browser takes the whole width, 630 - 20.
+  CompPro_Mode = 0;
+  GetFile_Preview = false;
+  Panels::Size_Panel_GetFile();
+  EXPECT_EQ(P->Width(), 630);
+  EXPECT_EQ(B->BoundsRect(), TRect(10, 36, 620, 36 + 319));
+  EXPECT_FALSE(Info_Pnl->Visible());
+  EXPECT_FALSE(C("Pnl_CompPro_SelIQ")->Visible());
+  EXPECT_EQ(Preview->Status(), Btn_Off);
+  EXPECT_EQ(Accept->Left(), 620 - 80);
+  Panels::Resize_Pnl_GetFile_Browse = nullptr;
+  Panels::Set_Host_Form(Host.get());
+}
+
+}  // namespace
