@@ -264,6 +264,8 @@ Integer Skip_Profiles_Cnt{};
 Boolean Mpx_Change_Channel_Requested{};
 Integer Simul_Mpx_Cnt_Pro{};
 Integer Extract_Flt_Flag{};
+Integer Flt_First_Gate{}, Flt_Last_Gate{}, Flt_First_Profile{}, Flt_Last_Profile{};
+Integer Flt_First_Block{}, Flt_Last_Block{}, Flt_First_Channel{}, Flt_Last_Channel{};
 Boolean Force_Prf{};
 Boolean Prf_Periode_us_Sweep_Mode{};
 Integer KEL2000_Flg{}, KEL2000_Block{}, KEL2000_Channel{};

@@ -461,6 +461,9 @@ extern Integer Skip_Profiles_Cnt;
 extern Boolean Mpx_Change_Channel_Requested;
 extern Integer Simul_Mpx_Cnt_Pro;
 extern Integer Extract_Flt_Flag;
+// Ranges of the data extraction (gates, running profile numbers, blocks, channels).
+extern Integer Flt_First_Gate, Flt_Last_Gate, Flt_First_Profile, Flt_Last_Profile;
+extern Integer Flt_First_Block, Flt_Last_Block, Flt_First_Channel, Flt_Last_Channel;
 extern Boolean Force_Prf;
 extern Boolean Prf_Periode_us_Sweep_Mode;
 // Translation of model-2000 files.
