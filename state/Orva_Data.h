@@ -21,7 +21,10 @@ using Boolean = bool;
 using Double = double;
 using ColorRef = std::int32_t;  // colour $00BBGGRR (same as TColor)
 
-class TKel_Plot;
+namespace Kel_Plot {
+class TKel_Plot;  // the profile plot (pack/Kel_Plot.h)
+}  // namespace Kel_Plot
+using Kel_Plot::TKel_Plot;
 class TNy_Timer;
 class TNy_StatValue;
 class TLabel;
