@@ -100,6 +100,8 @@ int Show_Message(TForm* Host, const String& Title, const String& Msg1, const Str
   M.Pnl->SetVisible(true);
   M.Pnl->BringToFront();
   M.Pnl->Repaint();
+  for (TNy_Button* B : {M.Accept, M.Cancel})
+    if (B->Visible()) B->Repaint();
 
   if (Txt_Btn_Accept.empty() && Txt_Btn_Cancel.empty()) {
     // A notice: nothing to answer, so nothing to wait for.
