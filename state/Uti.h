@@ -71,6 +71,8 @@ TMem_Cursor Block_Cursor(int N_Bl);
 
 // Blocks in use (entries before the first nil Start_Address).
 int Nb_Blocks();
+// Length of the record at P when it is sound and lies inside block No_Bl, else 0.
+int Record_Length_In_Block(const std::uint8_t* P, int No_Bl);
 // 0 when every record of block No_Bl has equal leading and closing lengths of at
 // least the minimum, lies inside its block, and carries its block number and a
 // channel within 1..Nb_Max_Channels (channel 10 also accepted); -1 otherwise.
