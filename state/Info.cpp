@@ -9,6 +9,7 @@
 #include "Panels.h"
 #include "Parameter.h"
 #include "Services.h"
+#include "Uti.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
 #include "platform/vcl/StdCtrls.h"
@@ -152,12 +153,7 @@ bool Append(const String& File, const String& Line) {
 
 // ---------------------------------------------------------------- multiplexer run check
 
-// Uti.Channel_Is_Included: Mpx_Mode bit 3 + Ch, on model 5000 Mpx5000_Mode_1 bit Ch - 1.
-bool Included(int Ch) {
-  const unsigned Word = static_cast<unsigned>(Kel_Model == 5000 ? Mpx5000_Mode_1 : Mpx_Mode);
-  const int Bit = Kel_Model == 5000 ? Ch - 1 : Ch + 3;
-  return Ch >= 1 && Bit < 32 && ((Word >> Bit) & 1u) != 0;
-}
+bool Included(int Ch) { return Uti::Channel_Is_Included(Ch); }
 
 // Channels that have a parameter block.
 int Last_Channel() {
