@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "multidim/MD_Compute.h"
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_Browse.h"
 #include "pack/Ny_Button.h"
@@ -50,6 +51,7 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner) {
   B.RegisterHandler("FormClose", this, &TMain_Scr::FormClose);
   B.RegisterHandler("Btn_Pnl_Info_AcceptChange_State", this, &TMain_Scr::Btn_Pnl_Info_AcceptChange_State);
   B.RegisterHandler("Btn_Pnl_Info_CancelChange_State", this, &TMain_Scr::Btn_Pnl_Info_CancelChange_State);
+  Register_Probe_Editor(B);
   LoadForm(this, FormsDirectory() + "/Main_Scr.form", B);
   // The message panel, the modal panels and the menus live on this window; the
   // units below the window reach the message panel and the error log through
@@ -60,6 +62,7 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner) {
 
 TMain_Scr::~TMain_Scr() {
   if (Panels::Host_Form() == this) Info::Set_Host_Form(nullptr);
+  MD_Compute::Probe_Lists = TProbe_List_Services{};  // the lists of this window go with it
 }
 
 // Closing the window ends the program.

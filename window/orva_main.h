@@ -3,6 +3,8 @@
 
 #include "platform/vcl/Forms.h"
 
+class TFormBindings;
+
 class TMain_Scr : public TForm {
  public:
   // Builds the window from its form description (forms/Main_Scr.form); throws
@@ -15,6 +17,24 @@ class TMain_Scr : public TForm {
   // Message panel Pnl_Info: the buttons set Exit_Panel (1 accept, 2 cancel).
   void Btn_Pnl_Info_AcceptChange_State(TObject* Sender);
   void Btn_Pnl_Info_CancelChange_State(TObject* Sender);
+
+  // Probe editor Pnl_DADOR_Probes "VIZ MD probes parameters" (orva_main_probes.cpp).
+  // Shows the record Tr_Data_Indice; a factory probe or a free slot cannot be edited.
+  void Main_Scr_Update_Affi_TR_Data();
+  // Edit_DADOR_Probe_Ref: the reference (first 16 bytes) of the record, and its list item.
+  void Edit_DADOR_Probe_RefChange(TObject* Sender);
+  // The six value buttons; the sender's Tag names the field (1..6, record order).
+  void Btn_DADOR_Probe_ValueNewValue(TObject* Sender);
+  void Combo_DADOR_ProbesChange(TObject* Sender);
+  void Btn_DADOR_Probes_AddChange_State(TObject* Sender);
+  void Btn_DADOR_Probes_RemoveChange_State(TObject* Sender);
+  void Btn_DADOR_Probes_DefaultChange_State(TObject* Sender);
+  void Btn_DADOR_Probes_DoneChange_State(TObject* Sender);
+
+ private:
+  void Register_Probe_Editor(TFormBindings& B);
+  // Combo_DADOR_Probes from the table, with the item of Tr_Data_Indice selected.
+  void Fill_DADOR_Probes_List();
 };
 
 extern TMain_Scr* Main_Scr;
