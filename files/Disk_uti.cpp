@@ -395,7 +395,7 @@ int Save_Cfg_File() {
   Orva_Cfg.Usf_Width = Usf_Width;
   Orva_Cfg.Usf_Step = Usf_Step;
   Orva_Cfg.KEL5000_Dbg_1 = KEL5000_Dbg_1;
-  File_Name = BesideProgramForWrite(Orva_Cfg_File_Name);
+  File_Name = Beside_Program_Write_Path(Orva_Cfg_File_Name);
   try {
     const std::vector<std::uint8_t> Img = File_Image(N, T, Nb);
     return Write_File_Atomic(File_Name, Img.data(), Img.size()) ? 0 : 1;
@@ -407,7 +407,7 @@ int Save_Cfg_File() {
 int Load_Or_Create_Cfg_File() {
   File_Name = BesideProgramForRead(Orva_Cfg_File_Name);
   if (FileExists(File_Name) && Read_Cfg_File() == 0) return 0;
-  File_Name = BesideProgramForWrite(Orva_Cfg_File_Name);
+  File_Name = Beside_Program_Write_Path(Orva_Cfg_File_Name);
   const int r = Create_Default_Cfg_File();
   if (r != 0) return r;
   return Read_Cfg_File() == 0 ? 0 : 3;
@@ -420,6 +420,12 @@ void Install_Services() {
 }
 
 // ---- whole-file helpers ----
+
+String Beside_Program_Write_Path(const String& Name) {
+  const String Read_Path = BesideProgramForRead(Name);
+  if (FileExists(Read_Path) && ::access(ExtractFileDir(Read_Path).c_str(), W_OK) == 0) return Read_Path;
+  return BesideProgramForWrite(Name);
+}
 
 bool Read_Whole_File(const String& Path, std::vector<std::uint8_t>& Data, std::size_t Max_Bytes) {
   Data.clear();

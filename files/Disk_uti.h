@@ -92,6 +92,10 @@ int Load_Or_Create_Cfg_File();
 void Install_Services();
 
 // ---- whole-file helpers ----
+// Where to write Name beside the program so that the next read finds it: where it is
+// read from when it exists there and that folder can be written, else
+// BesideProgramForWrite.
+String Beside_Program_Write_Path(const String& Name);
 // Reads at most Max_Bytes + 1 bytes (so that a caller sees an oversized file).
 bool Read_Whole_File(const String& Path, std::vector<std::uint8_t>& Data, std::size_t Max_Bytes);
 // Writes Data to Path + ".tmp", flushes it to disk and renames it over Path; a

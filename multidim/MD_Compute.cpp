@@ -148,7 +148,7 @@ String Check_Probe_File_Image(const std::vector<std::uint8_t>& Image) {
 void Ini_VIZ_MD_Probes_Parameters() {
   File_Name = BesideProgramForRead(Probe_File_Name);
   if (!FileExists(File_Name)) {
-    File_Name = BesideProgramForWrite(Probe_File_Name);
+    File_Name = Disk_uti::Beside_Program_Write_Path(Probe_File_Name);
     if (Default_DADOR_Probes_File() != 0)
       Services::Info.Err_Log(Probe_File_Err_Code, "In Ini_VIZ_MD_Probes_Parameters: " + File_Name + " can't be written");
   } else {
@@ -162,7 +162,7 @@ void Ini_VIZ_MD_Probes_Parameters() {
       Services::Info.Err_Log(Probe_File_Err_Code, "In Ini_VIZ_MD_Probes_Parameters: " + File_Name + ": " + Fault +
                                                       "; kept as " + (Backup.empty() ? String("nothing") : Backup) +
                                                       ", default probes used");
-      File_Name = BesideProgramForWrite(Probe_File_Name);
+      File_Name = Disk_uti::Beside_Program_Write_Path(Probe_File_Name);
       Default_DADOR_Probes_File();
     }
   }
@@ -176,7 +176,7 @@ int Default_DADOR_Probes_File() {
 }
 
 int Save_DADOR_Probes_File() {
-  File_Name = BesideProgramForWrite(Probe_File_Name);
+  File_Name = Disk_uti::Beside_Program_Write_Path(Probe_File_Name);
   return Disk_uti::Write_File_Atomic(File_Name, reinterpret_cast<const std::uint8_t*>(TR_Data.data()), Probe_File_Size)
              ? 0
              : 1;

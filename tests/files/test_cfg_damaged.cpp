@@ -127,6 +127,11 @@ TEST_F(CfgDamaged, InstalledProgramUsesTheUserDataDirectory) {
   EXPECT_EQ(TCfg_Test_Env::Read(File_Name + ".bak"), Old);
   EXPECT_EQ(Disk_uti::Save_Cfg_File(), 0);
   EXPECT_EQ(File_Name, Env.User + "/" + Orva_Cfg_File_Name);
+  // Once the program's folder can be written, the file is still saved where the
+  // next start reads it.
+  SetProgramDirectory(Env.Prog);
+  EXPECT_EQ(Disk_uti::Save_Cfg_File(), 0);
+  EXPECT_EQ(File_Name, Env.User + "/" + Orva_Cfg_File_Name);
 }
 
 // A few hundred mutations of a sound file through the fuzz target's body.
