@@ -573,13 +573,17 @@ void Move_Profiles_Inside_Block(int No_Bl, std::uint8_t*& Ptr_pro, int Nb_Pro_To
     Services::Info.Err_Log(0, "In Move_Profiles_Inside_Block at line 521");
     return;
   }
+  if (Rec_Len_In_Block(Ptr_pro, No_Bl) == 0 || Get_No_Block_In_Profile(Ptr_pro) != No_Bl) return;
   // Gather the records in ring order first, then write them to the block's start:
   // a true rotation, whatever part of the ring the copy overwrites.
   Byte* P = Ptr_pro;
   std::int64_t Total = 0, Last = 0;
   int Count = 0;
   while (Count < Nb_Pro_To_Move) {
-    const int L = Rec_Len_In_Block(P, No_Bl);
+    // The ring ends at a record that is not sound or belongs to another block
+    // (bytes left over from an earlier recording).
+    int L = Rec_Len_In_Block(P, No_Bl);
+    if (L != 0 && Get_U16(P + L - 8) != No_Bl) L = 0;
     if (L == 0) {
       if (P == I.Start_Address) break;
       P = I.Start_Address;
