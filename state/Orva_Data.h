@@ -241,6 +241,9 @@ extern String Orva_Bin_File_Name;
 // ---- model control words ----
 extern Integer IO_definition;
 extern std::vector<std::uint8_t> Ispac_All_Filters_Bin_Table;  // 3072 bytes
+// The analog filter of models 3000/3010 and its gain are reloaded at the next
+// analog set-up (both set at start-up).
+extern Boolean New_IspPAC_Filter, New_IspPAC_Gain;
 extern Integer Div_Freq_Demod, Div_Freq_AD;
 extern Integer KEL4000_Mod_Fct1, KEL4000_Tgc_values, KEL4000_DA_values;
 extern Double KEL4000_Calib_Factor;
