@@ -392,7 +392,6 @@ void Point_To_Next_Profile(TMem_Cursor& C, int Increment) {
 void Point_To_Previous_Profile(TMem_Cursor& C, int Increment) {
   int B = Find_Block(C.Ptr, C.No_Block);
   if (B == 0) return;
-  const int N = Nb_Blocks();
   for (int i = 0; i < Increment; ++i) {
     if (C.Ptr > Bl(B).Start_Address) {
       if (!Step_Back_In_Block(C, B)) return;
@@ -400,6 +399,7 @@ void Point_To_Previous_Profile(TMem_Cursor& C, int Increment) {
     }
     // From a block's start to the last record of the block before (from block 1,
     // of the last block), passing blocks whose last record is not sound.
+    const int N = Nb_Blocks();
     TMem_Cursor T = C;
     int Pb = B;
     bool Found = false;
