@@ -252,6 +252,10 @@ int Allocate_memory(std::int64_t taille) {
     }
     Ptr_Mem_Pro_Base = nullptr;
     Ptr_Mem_Pro_Max = nullptr;
+    // Nothing may point into the released area: the block table is empty until
+    // the caller lays out the new one.
+    Bl(1).Start_Address = nullptr;
+    Ptr_Mem_Pro = nullptr;
   }
   void* A = nullptr;
   if (taille > 0 && static_cast<std::uint64_t>(taille) <= std::numeric_limits<std::size_t>::max())
@@ -529,8 +533,8 @@ int Initialize_A_New_Block() {
 
 int Remove_A_Block(int No_Bl) {
   const int N = Nb_Blocks();
-  Last_Acquired_Block -= 1;
   if (No_Bl < 1 || No_Bl > N) return N;
+  Last_Acquired_Block -= 1;
   if (No_Bl < N) {
     for (int i = No_Bl; i < N; ++i) {
       Byte* Dst = Bl(i).Start_Address;  // where block i's data now starts

@@ -364,6 +364,28 @@ TEST_F(MemoryStore, PerChannelWalksAndCursorPositions) {
   EXPECT_EQ(-1, Uti::Point_A_Profile_In_Block_For_Channel(1, 9, 500, Cur, Npro));
 }
 
+TEST_F(MemoryStore, CursorInSimultaneousMultiplexing) {
+  Start(6, 6);
+  // Channels 1, 2, 3 acquired together, twice.
+  for (int i = 1; i <= 6; ++i) Append(static_cast<std::uint8_t>(i), (i - 1) % 3 + 1, i <= 3 ? 10 : 20);
+  Block_Info[1].Nb_Profiles = 6;
+  Kel_Model = 4000;
+  Nb_Max_Channels = 4;
+  Mpx_Mode = 2 | (1 << 30);
+  Mpx_First_Channel = 1;
+  EXPECT_EQ(3, Uti::Nb_Simultaneous_Channels_In_Block(1));
+  // From channel 2's first record (place 2) on by round(5 x 0.5) = 2 records to place 4
+  // (channel 1, the set's first), then on to channel 2: place 5.
+  std::uint8_t* Cur = nullptr;
+  int Npro = 0;
+  ASSERT_EQ(0, Uti::Point_A_Profile_In_Block_For_Channel(1, 2, 500, Cur, Npro));
+  EXPECT_EQ(5, Npro);
+  EXPECT_EQ(5, Tag_At(Cur));
+  // Position 700: round(3.5) = 4 records to place 6 (channel 3), back to place 4, on to 5.
+  ASSERT_EQ(0, Uti::Point_A_Profile_In_Block_For_Channel(1, 2, 700, Cur, Npro));
+  EXPECT_EQ(5, Npro);
+}
+
 TEST_F(MemoryStore, SimultaneousCountStopsAtTheBlockEnd) {
   Start(6, 3);
   for (int i = 1; i <= 3; ++i) Append(static_cast<std::uint8_t>(i), i, 777);
@@ -448,7 +470,11 @@ TEST_F(MemoryStore, ReservationHalvesWithTheBudget) {
   EXPECT_EQ(-2, Uti::Allocate_memory(2097152LL * 1100));
   EXPECT_EQ(0, Uti::Allocate_memory(1 << 19));
   EXPECT_EQ(Ptr_Mem_Pro_Base + (1 << 19) - 1, Ptr_Mem_Pro_Max);
-  EXPECT_EQ(0, Uti::Allocate_memory(1 << 19));  // the old area goes first
+  Block_Info[1].Start_Address = Ptr_Mem_Pro_Base;
+  Block_Info[1].End_Address = Ptr_Mem_Pro_Max;
+  EXPECT_EQ(0, Uti::Allocate_memory(1 << 19));  // the old area goes first, and its table
+  EXPECT_EQ(nullptr, Block_Info[1].Start_Address);
+  EXPECT_EQ(0, Uti::Nb_Blocks());
   SetVirtualAllocBudget(0);
 }
 
