@@ -75,7 +75,7 @@ int Nb_Blocks();
 int Record_Length_In_Block(const std::uint8_t* P, int No_Bl);
 // 0 when every record of block No_Bl has equal leading and closing lengths of at
 // least the minimum, lies inside its block, and carries its block number and a
-// channel within 1..Nb_Max_Channels (channel 10 also accepted); -1 otherwise.
+// channel that has a parameter block (1..Parameter::Nb_Channel_Blocks()); -1 otherwise.
 // Checks Nb_Profiles records (all records up to the block's end when 0).
 int Check_Block_Records(int No_Bl);
 // Check_Block_Records of every block, plus the table itself (blocks inside the
