@@ -99,8 +99,6 @@ int Find_Block(const Byte* P, int Hint) {
 
 int Next_Block_Or_First(int B) { return (B < Max_Blocks && Block_Exists(B + 1)) ? B + 1 : 1; }
 
-int Last_Block() { return Nb_Blocks(); }
-
 // The acquisition's cursor from the globals, and back.
 TMem_Cursor Global_Cursor(Byte* Ptr) {
   return TMem_Cursor{Ptr, No_Block, No_Profile, No_Profile_In_Block, Block_Buffer_Profile_Full};
@@ -408,7 +406,7 @@ void Point_To_Previous_Profile(TMem_Cursor& C, int Increment) {
     int Pb = B;
     bool Found = false;
     for (int Tries = 0; Tries < N && !Found; ++Tries) {
-      Pb = Pb > 1 ? Pb - 1 : Last_Block();
+      Pb = Pb > 1 ? Pb - 1 : N;
       T.Ptr = Bl(Pb).Start_Address;
       Found = Step_Back_In_Block(T, Pb);
     }
