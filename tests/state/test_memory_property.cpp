@@ -188,7 +188,9 @@ class MemoryProperty : public Memory_Test::Memory {
       ASSERT_EQ(Slot_Ptr(M.Start), I.Start_Address) << "block " << b;
       ASSERT_EQ(Slot_Ptr(M.Start + M.Cap) - 1, I.End_Address) << "block " << b;
       ASSERT_EQ(M.No_Start, I.No_Start_Profile) << "block " << b;
-      if (b < N || Full) ASSERT_EQ(M.Nb, I.Nb_Profiles) << "block " << b;
+      if (b < N || Full) {
+        ASSERT_EQ(M.Nb, I.Nb_Profiles) << "block " << b;
+      }
       const int Written = b == N && !Full ? W : M.Cap;
       for (int s = 0; s < Written; ++s) Check_Record(M.Start + s, b);
     }
