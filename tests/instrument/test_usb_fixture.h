@@ -24,6 +24,7 @@ class Usb_Test : public ::testing::Test {
 
   void SetUp() override {
     using namespace Orva_Data;
+    Clock.SetStepPerRead(1000);  // 1 us per reading: short waits that watch the counter end
     Services::Reset_All();
     Services::Info.Err_Log = [this](int Code, const std::string& Text) {
       Log.emplace_back(Code, Text);
