@@ -24,6 +24,12 @@ struct TWindow_Services {
       [](int, int, int) { return false; };
   // Affi_Kel.Update_Button_Value.
   std::function<void()> Update_Button_Value = [] {};
+  // TMain_Scr.FormResize: lays the operator window out again (status bar, menu bar,
+  // panels).
+  std::function<void()> FormResize = [] {};
+  // TMain_Scr.Btn_Pnl_Tgc_CancelChange_State: leaves the gain panel, restoring what
+  // it changed (measured-data code, gain bytes, TGC mode).
+  std::function<void()> Btn_Pnl_Tgc_CancelChange_State = [] {};
 };
 
 // Engine start-up (Kel_Init).
@@ -39,6 +45,12 @@ struct TFile_Services {
   std::function<int()> Read_Cfg_File = [] { return -1; };
   std::function<int()> Create_Default_Cfg_File = [] { return 1; };
   std::function<int()> Save_Cfg_File = [] { return 1; };
+  // Disk_uti.Load_Or_Create_Cfg_File: reads the configuration file beside the program,
+  // creating it with the defaults when it is missing or refused; 0 read, anything
+  // else: it cannot be created.
+  std::function<int()> Load_Or_Create_Cfg_File = [] { return 1; };
+  // File_Browse.Close_GetFile_Browse: frees the file-selection components.
+  std::function<void()> Close_GetFile_Browse = [] {};
 };
 
 // Multi-dimensional velocimetry.
