@@ -15,12 +15,17 @@
 // which takes it as 1; a count beyond a table is cut to the table.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 
 #include "pack/Kel_Plot.h"
 
 namespace Kel_Init_Graph {
+
+// A scale value derived from a damaged file may be infinite or not a number: it is
+// replaced, so that nothing unbounded reaches a plot.
+inline double Finite(double V, double Fallback = 0.0) { return std::isfinite(V) ? V : Fallback; }
 
 // ---------------------------------------------------------------------------
 // Display curve store

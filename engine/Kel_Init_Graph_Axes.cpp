@@ -22,10 +22,6 @@ constexpr int Nb_Max_Vector_Plots = 2;
 
 TXY_Curve& Ref(TKel_Plot* Graph) { return Graph->XY_Curves[Graph->Ref_Curve()]; }
 
-// A value derived from parameters of a damaged file may be infinite or not a number:
-// it is replaced so that nothing unbounded reaches the plot.
-double Finite(double V, double Fallback = 0.0) { return std::isfinite(V) ? V : Fallback; }
-
 // Gate count usable as an index of Depths[1..1000].
 int Gate_Index(int N) { return std::clamp(N, 1, Max_Gates); }
 

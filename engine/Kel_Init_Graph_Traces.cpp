@@ -173,8 +173,8 @@ int Slice_Points() { return std::clamp(Usf_Slice_Nb_Couplets, 0, static_cast<int
 
 void Slice_X_Scale(TXY_Curve& R) {
   const int n = std::max(Slice_Points(), 1);
-  R.Vmin_X = Usf_Xpos[1];
-  R.Range_X = Usf_Xpos[n] - Usf_Xpos[1];
+  R.Vmin_X = Finite(Usf_Xpos[1]);
+  R.Range_X = Finite(Usf_Xpos[n] - Usf_Xpos[1]);
 }
 
 std::span<const double> From_1(std::span<const double> Table, int n) {
@@ -185,8 +185,8 @@ std::span<const double> From_1(std::span<const double> Table, int n) {
 void Echo_Profile(TKel_Plot* P1) {
   TXY_Curve& R = P1->XY_Curves[P1->Ref_Curve()];
   P1->SetMovable_X_Scale(false);
-  R.Vmin_X = Depths[1];
-  R.Range_X = Depths[Gates()] - Depths[1];
+  R.Vmin_X = Finite(Depths[1]);
+  R.Range_X = Finite(Depths[Gates()] - Depths[1]);
   R.Legende_Y = "Echo amplitude";
 }
 

@@ -224,10 +224,14 @@ TEST_F(Beam_Field_Plots, Acquiring_A_Slice_Adds_The_Lateral_Profile_Beside) {
   EXPECT_TRUE(Orva_Curves[1].Status & Filters::St_MA);
   EXPECT_TRUE(R2.Status & Filters::St_MA);
 
-  // A slice count beyond the tables is cut to them.
+  // A slice count beyond the tables is cut to them; positions that are not numbers
+  // do not reach the plot.
   Usf_Slice_Nb_Couplets = 50000;
+  Usf_Xpos[1] = std::nan("");
   Ini_Plot_Usf();
   EXPECT_EQ(Orva_Curves[2].Nb_Values, 2048);
+  EXPECT_TRUE(std::isfinite(Ref(2).Vmin_X));
+  EXPECT_TRUE(std::isfinite(Ref(2).Range_X));
 }
 
 TEST_F(Beam_Field_Plots, Slices_Shown_Or_Hidden_By_The_Store) {
