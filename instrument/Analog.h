@@ -4,6 +4,8 @@
 // Models 4000 and 5000: the eight high-byte lines of the FT2232H, set with the
 // MPSSE command 82 v FF (all lines outputs):
 //   bits 0-1 emitting power: US_Power_Level 0 "Low" = 3, 1 "Medium" = 2, 2 "High" = 0
+//            (a level out of 0..2, from a damaged block, counts as "High" here and
+//            in Execute_Reg)
 //   bit 2    sync output 1 enabled (IO_definition bit 0)
 //   bit 3    sync output 2 enabled (IO_definition bit 8)
 //   bit 4    model 5000: the third sync line is an output (IO_definition bit 15)
