@@ -171,9 +171,12 @@ class Analog_Board_Test : public Usb_Test {
   }
   TBytes Tgc_Message(int Channel_No, std::uint8_t Status_Low, std::uint16_t Exec,
                      const std::vector<std::uint8_t>& Cells) const {
-    TBytes M = {16, 8, static_cast<std::uint8_t>(Channel_No - 1), Status_Low, 0x00, 0x08,
-                static_cast<std::uint8_t>(Exec & 0xFF), static_cast<std::uint8_t>(Exec >> 8)};
-    M.insert(M.end(), Cells.begin(), Cells.end());
+    // 2048 cells: count 00 08
+    TBytes M(8 + Cells.size());
+    const std::uint8_t Head[] = {16, 8, static_cast<std::uint8_t>(Channel_No - 1), Status_Low, 0x00, 0x08,
+                                 static_cast<std::uint8_t>(Exec & 0xFF), static_cast<std::uint8_t>(Exec >> 8)};
+    std::copy(std::begin(Head), std::end(Head), M.begin());
+    std::copy(Cells.begin(), Cells.end(), M.begin() + 8);
     return M;
   }
 };
