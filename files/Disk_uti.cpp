@@ -16,10 +16,6 @@
 
 using namespace Orva_Data;
 
-namespace Orva_Data {
-Boolean New_IspPAC_Filter = true;
-}  // namespace Orva_Data
-
 static_assert(std::endian::native == std::endian::little, "the file records are little-endian images");
 static_assert(std::is_trivially_copyable_v<TOrva_Cfg>, "the configuration record is copied as bytes");
 

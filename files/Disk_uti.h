@@ -20,11 +20,6 @@
 
 #include "state/Orva_Data.h"
 
-namespace Orva_Data {
-// move into Orva_Data.h when it is consolidated
-extern Boolean New_IspPAC_Filter;  // the analog filter of models 3000/3010 is reloaded at the next set-up
-}  // namespace Orva_Data
-
 // Placement of the operator window as the configuration file keeps it.
 struct TCfg_Window_Geometry {
   Integer Top = 0, Left = 0, Width = 0, Height = 0;  // outer frame, pixels

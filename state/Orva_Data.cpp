@@ -28,9 +28,7 @@ Boolean Simul{};
 String Orva_Bin_File_Name{};
 Integer IO_definition{};
 std::vector<std::uint8_t> Ispac_All_Filters_Bin_Table(3072);
-// Weak: the configuration unit still defines New_IspPAC_Filter, and its definition
-// takes precedence when both are linked.
-[[gnu::weak]] Boolean New_IspPAC_Filter = true;
+Boolean New_IspPAC_Filter = true;
 Boolean New_IspPAC_Gain = true;
 Integer Div_Freq_Demod{};
 Integer Div_Freq_AD{};
