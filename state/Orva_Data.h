@@ -544,6 +544,13 @@ extern Double Flow_Diameter;
 extern Boolean Show_Cursors_Stat;
 extern Integer Orva_Cursors_Stat_Cnt;
 extern Double Mean1_V, Ecart1_V, Max1_V, Min1_V;
+// Velocity histograms per gate (measured-data codes 37 to 39): counts of gate g
+// (1..1000) and class j (1..256, class 1 the highest values) in Histo[g][j], each
+// gate's largest count in Histo_max[g]; the classes run down from Histo_Vmax in
+// steps of Histo_Cell_Size (set with the plots).
+extern std::array<std::array<Integer, 257>, 1001> Histo;
+extern std::array<Integer, 1001> Histo_max;
+extern Double Histo_Vmax, Histo_Cell_Size;
 // Operator-window controls the statistics and the block opening write (set by the
 // window when it builds its controls; nullptr: nothing is shown).
 extern TLabel* Lbl_Cursor_Stat_Counter;
@@ -551,6 +558,8 @@ extern TNy_Panel* Pnl_Recorder;
 
 // ---- sound-speed measurement ----
 extern Integer Sound_Speed_Mode_Fct;
+// Measures held by the last decoded sound-speed section.
+extern Integer Sound_Speed_Nb_Measures;
 extern Integer Computed_Sound_Speed;
 extern Integer Computed_Sound_Speed_Stat_Cnt;
 extern Integer Tgc_Cells_On_Sharc;
