@@ -127,6 +127,26 @@ TEST_F(D2xx_Virtual, UnpluggedDeviceFailsItsCallsButClosesAndReturnsElsewhere) {
   FT_Close(Open("13ABCD0421234XA"));
 }
 
+TEST_F(D2xx_Virtual, ShortenedLengthenedAndOverstatedAnswers) {
+  FT_HANDLE H = Open("12ABA-07");
+  FT_SetTimeouts(H, 100, 100);
+  const std::uint8_t Reset[] = {1, 3, 0x17};  // two answer bytes
+  DWORD W = 0, R = 0, Q = 0;
+  std::uint8_t Buf[8] = {};
+  Board->Faults.Short_Next_Answer = 1;
+  FT_Write(H, Reset, 3, &W);
+  FT_Read(H, Buf, 2, &R);
+  EXPECT_EQ(R, 1u);
+  Board->Faults.Extra_Next_Answer = 3;
+  Board->Faults.Queue_Status_Excess = 10;
+  FT_Write(H, Reset, 3, &W);
+  FT_GetQueueStatus(H, &Q);
+  EXPECT_EQ(Q, 15u);
+  FT_Read(H, Buf, 8, &R);
+  EXPECT_EQ(R, 5u);
+  FT_Close(H);
+}
+
 TEST_F(D2xx_Virtual, UnknownHandleIsRefused) {
   int Dummy = 0;
   DWORD Q = 0;
