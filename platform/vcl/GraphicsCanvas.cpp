@@ -80,13 +80,6 @@ Surface SurfaceOf(QImage& Image) {
   return s;
 }
 
-// Runs Plot over the segments of a path (closed: back to the first point).
-template <class PlotFn>
-void RasterPath(const Surface& S, const TPoint* P, int N, bool Closed, PlotFn&& Plot) {
-  for (int i = 0; i + 1 < N; ++i) GraphicsRaster::Line(S, P[i].X, P[i].Y, P[i + 1].X, P[i + 1].Y, Plot);
-  if (Closed && N > 1) GraphicsRaster::Line(S, P[N - 1].X, P[N - 1].Y, P[0].X, P[0].Y, Plot);
-}
-
 // Fills [x1, x2) x [y1, y2), clipped, with Op.
 void FillSpan(const Surface& S, int x1, int y1, int x2, int y2, PixelOp Op) {
   x1 = std::max(x1, 0);
@@ -225,13 +218,8 @@ struct CanvasAccess {
     const PixelOp op = OpFor(pen.Mode(), pen.Color());
     const DashPattern* dash = PatternFor(pen.Style());
     if (!dash) {
-      if (op.Xor) {
-        const std::uint32_t v = op.Value;
-        RasterPath(s, P, N, Closed, [v](std::uint32_t& px, std::int64_t) { px ^= v; });
-      } else {
-        const std::uint32_t v = op.Value;
-        RasterPath(s, P, N, Closed, [v](std::uint32_t& px, std::int64_t) { px = v; });
-      }
+      if (op.Xor) GraphicsRaster::SolidPath<true>(s, P, N, Closed, op.Value);
+      else GraphicsRaster::SolidPath<false>(s, P, N, Closed, op.Value);
       return;
     }
     // Styled pen: the gaps take the brush colour when the brush is solid (opaque

@@ -111,4 +111,93 @@ std::int64_t Line(const Surface& S, int x0, int y0, int x1, int y1, PlotFn&& Plo
   return A;
 }
 
+// Applies the pen to N pixels from P on, stepping by Step; returns the pixel after them.
+template <bool Xor>
+inline std::uint32_t* Run(std::uint32_t* P, int N, std::ptrdiff_t Step, std::uint32_t Value) {
+  for (; N > 0; --N, P += Step) {
+    if constexpr (Xor) *P ^= Value; else *P = Value;
+  }
+  return P;
+}
+
+// A segment known to lie inside the surface (both end points inside, hence every
+// pixel): the same pixels as Line, with the octant folded into two pointer steps and
+// the tie bias into the error term. Xor selects pixel ^= Value over pixel = Value.
+//
+// Pixel k has made m(k) = ceil((2Bk - A + bias) / 2A) minor steps, so its run along
+// the major axis on minor position j >= 1 starts at k = floor((A(2j - 1) - bias) / 2B) + 1.
+// With B <= 2 (nearly every segment of a dense curve: a step of one or two pixels
+// along x) the runs come from shifts and are written without a per-pixel test;
+// other segments take Bresenham's loop.
+template <bool Xor>
+inline void InsideSegment(std::uint32_t* Bits, std::ptrdiff_t Stride, int x0, int y0, int x1, int y1,
+                          std::uint32_t Value) {
+  const int dx = x1 - x0, dy = y1 - y0;
+  const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const std::ptrdiff_t xStep = dx < 0 ? -1 : 1, yStep = dy < 0 ? -Stride : Stride;
+  const bool xMajor = adx > ady;
+  const int A = xMajor ? adx : ady, B = xMajor ? ady : adx;
+  const std::ptrdiff_t majorStep = xMajor ? xStep : yStep, minorStep = xMajor ? yStep : xStep;
+  // Ties go towards the end point when the minor axis runs backwards (Line's biased octants).
+  const int bias = xMajor ? (dy < 0) : (dx < 0);
+  std::uint32_t* p = Bits + static_cast<std::ptrdiff_t>(y0) * Stride + x0;
+  if (B == 0) {
+    Run<Xor>(p, A, majorStep, Value);
+  } else if (B == 1) {
+    const int k1 = ((A - bias) >> 1) + 1;
+    p = Run<Xor>(p, k1, majorStep, Value) + minorStep;
+    Run<Xor>(p, A - k1, majorStep, Value);
+  } else if (B == 2) {
+    const int k1 = ((A - bias) >> 2) + 1, k2 = ((3 * A - bias) >> 2) + 1;
+    p = Run<Xor>(p, k1, majorStep, Value) + minorStep;
+    p = Run<Xor>(p, k2 - k1, majorStep, Value) + minorStep;
+    Run<Xor>(p, A - k2, majorStep, Value);
+  } else {
+    std::int32_t err = 2 * B - A + bias;  // the error term plus the bias
+    const std::int32_t twoA = 2 * A, twoB = 2 * B;
+    for (int k = 0; k < A; ++k) {
+      if constexpr (Xor) *p ^= Value; else *p = Value;
+      const bool step = err > 0;
+      p += majorStep + (step ? minorStep : 0);
+      err += twoB - (step ? twoA : 0);
+    }
+  }
+}
+
+// A 1-pixel solid path (closed: back to the first point): pixel = Value, or
+// pixel ^= Value with Xor. The same pixels as Line over each segment; segments inside
+// the surface take InsideSegment, and when the whole path is inside no segment is tested.
+template <bool Xor, class Point>
+void SolidPath(const Surface& S, const Point* P, int N, bool Closed, std::uint32_t Value) {
+  if (N < 2 || S.Width <= 0 || S.Height <= 0) return;
+  int l = P[0].X, r = P[0].X, t = P[0].Y, b = P[0].Y;
+  for (int i = 1; i < N; ++i) {
+    l = std::min(l, P[i].X), r = std::max(r, P[i].X);
+    t = std::min(t, P[i].Y), b = std::max(b, P[i].Y);
+  }
+  const int segments = Closed ? N : N - 1;
+  auto next = [N](int i) { return i + 1 < N ? i + 1 : 0; };
+  if (l >= 0 && t >= 0 && r < S.Width && b < S.Height) {
+    for (int i = 0; i < segments; ++i) {
+      const int j = next(i);
+      InsideSegment<Xor>(S.Bits, S.Stride, P[i].X, P[i].Y, P[j].X, P[j].Y, Value);
+    }
+    return;
+  }
+  auto inside = [&S](const Point& q) {
+    return static_cast<unsigned>(q.X) < static_cast<unsigned>(S.Width) &&
+           static_cast<unsigned>(q.Y) < static_cast<unsigned>(S.Height);
+  };
+  for (int i = 0; i < segments; ++i) {
+    const int j = next(i);
+    if (inside(P[i]) && inside(P[j])) {
+      InsideSegment<Xor>(S.Bits, S.Stride, P[i].X, P[i].Y, P[j].X, P[j].Y, Value);
+    } else {
+      Line(S, P[i].X, P[i].Y, P[j].X, P[j].Y, [Value](std::uint32_t& px, std::int64_t) {
+        if constexpr (Xor) px ^= Value; else px = Value;
+      });
+    }
+  }
+}
+
 }  // namespace GraphicsRaster
