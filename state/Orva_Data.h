@@ -472,6 +472,18 @@ extern Integer Flt_First_Gate, Flt_Last_Gate, Flt_First_Profile, Flt_Last_Profil
 extern Integer Flt_First_Block, Flt_Last_Block, Flt_First_Channel, Flt_Last_Channel;
 extern Boolean Force_Prf;
 extern Boolean Prf_Periode_us_Sweep_Mode;
+// PRF sweep of the artefact search: the period when the search started (us), the
+// limits (us), the change per profile (us, signed) and the swept period.
+extern Integer Prf_Periode_us_Before_Search_Artefact;
+extern Integer Prf_Search_Arte_Start, Prf_Search_Arte_End;
+extern Double Prf_Search_Arte_Inc, Prf_Periode_us_Sweep;
+// Profiles kept during the artefact search: the store (empty: none), the next free
+// place in it and the count held.
+extern std::vector<std::uint8_t> Mem_Pro_Search_Arte;
+extern std::uint8_t* Ptr_Mem_Pro_Search_Arte;
+extern Integer Nb_Profiles_In_Search_Arte;
+// A batch update of data files runs (the readers skip their progress and messages).
+extern Boolean Batch_Process_In_Progress;
 // Translation of model-2000 files.
 extern Integer KEL2000_Flg, KEL2000_Block, KEL2000_Channel;
 
@@ -551,6 +563,8 @@ extern Double Mean1_V, Ecart1_V, Max1_V, Min1_V;
 extern std::array<std::array<Integer, 257>, 1001> Histo;
 extern std::array<Integer, 1001> Histo_max;
 extern Double Histo_Vmax, Histo_Cell_Size;
+// Colour last painted for each histogram cell (same indices as Histo).
+extern std::array<std::array<ColorRef, 257>, 1001> Histo_Color;
 // Operator-window controls the statistics and the block opening write (set by the
 // window when it builds its controls; nullptr: nothing is shown).
 extern TLabel* Lbl_Cursor_Stat_Counter;
@@ -558,6 +572,8 @@ extern TNy_Panel* Pnl_Recorder;
 
 // ---- sound-speed measurement ----
 extern Integer Sound_Speed_Mode_Fct;
+// The sound-speed measurement runs with the operator's own parameters (no gain search).
+extern Boolean Sound_Speed_User_Para;
 // Measures held by the last decoded sound-speed section.
 extern Integer Sound_Speed_Nb_Measures;
 extern Integer Computed_Sound_Speed;
