@@ -8,6 +8,9 @@
 
 #include "instrument/Sharc_Bundle.h"
 
+// What the read-through of accepted bytes adds up to (kept so it is not optimised away).
+inline std::uint8_t Fuzz_Bundle_Sink = 0;
+
 inline bool Fuzz_Bundle_Input(const std::uint8_t* Data, std::size_t Size) {
   for (const int Model : {3010, 4000, 5000, 2000}) {
     Sharc_Bundle::TBundle_Content C;
@@ -21,8 +24,7 @@ inline bool Fuzz_Bundle_Input(const std::uint8_t* Data, std::size_t Size) {
     // Every accepted byte is read once, so a sanitizer sees any overrun.
     std::uint8_t Sum = 0;
     for (std::uint32_t i = 0; i < C.L; ++i) Sum ^= C.Images[i];
-    static volatile std::uint8_t Sink;
-    Sink = Sum;
+    Fuzz_Bundle_Sink ^= Sum;
   }
   return true;
 }

@@ -113,7 +113,7 @@ int USB_KEL_Connection() {
       E.ZKRB_Model = Copy(SN, 1, 6);
       E.ZKRB_SN = Copy(SN, 7, 3);
       const String Calib = Copy(SN, 10, 4);
-      std::copy(Calib.begin(), Calib.end(), E.Calib_Digits.begin());
+      std::copy_n(Calib.begin(), std::min<std::size_t>(Calib.size(), E.Calib_Digits.size()), E.Calib_Digits.begin());
     } else {
       continue;
     }

@@ -84,8 +84,12 @@ TEST_P(Usb_Connection, OpensTheOnlyInstrumentAndDerivesItsNames) {
     EXPECT_EQ(A->Clock_Divisor(), 0);
   }
   EXPECT_EQ(Bus->Calls, Expected);
-  if (C.Model == 4000) EXPECT_EQ(KEL4000_Calib_Factor, 1234);
-  if (C.Model == 5000) EXPECT_EQ(Freq_Osc_DDS, 180);
+  if (C.Model == 4000) {
+    EXPECT_EQ(KEL4000_Calib_Factor, 1234);
+  }
+  if (C.Model == 5000) {
+    EXPECT_EQ(Freq_Osc_DDS, 180);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, Usb_Connection, ::testing::ValuesIn(Cases));
