@@ -22,8 +22,6 @@
 namespace D2xx {
 namespace {
 
-constexpr int kVendor = 0x0403;
-
 struct TListed {
   libusb_device* Dev = nullptr;
   std::string Serial, Description;
@@ -52,7 +50,7 @@ class TLibftdi_Backend : public TBackend {
     ftdi_context* Ctx = ftdi_new();
     if (!Ctx) return FT_INSUFFICIENT_RESOURCES;
     ftdi_device_list* List = nullptr;
-    if (ftdi_usb_find_all(Ctx, &List, kVendor, 0) < 0) {  // product 0: FTDI's known chips
+    if (ftdi_usb_find_all(Ctx, &List, 0, 0) < 0) {  // 0, 0: every chip of FTDI (vendor 0403) libftdi knows
       ftdi_free(Ctx);
       return FT_OTHER_ERROR;
     }

@@ -179,8 +179,27 @@ TEST(D2xx_Libftdi, ListsAndOpensAPluggedInstrument) {
   ASSERT_EQ(FT_OpenEx(Kel->SerialNumber, FT_OPEN_BY_SERIAL_NUMBER, &H), FT_OK);
   EXPECT_EQ(FT_SetTimeouts(H, 1000, 1000), FT_OK);
   EXPECT_EQ(FT_SetLatencyTimer(H, 2), FT_OK);
-  DWORD Q = 0;
+  DWORD Q = 0, W = 0, R = 0;
   EXPECT_EQ(FT_GetQueueStatus(H, &Q), FT_OK);
+  std::uint8_t Answer[2] = {};
+  if (!std::strncmp(Kel->SerialNumber, "12", 2)) {
+    const std::uint8_t Version = 19;  // the board answers one version byte
+    EXPECT_EQ(FT_Purge(H, FT_PURGE_RX | FT_PURGE_TX), FT_OK);
+    EXPECT_EQ(FT_Write(H, &Version, 1, &W), FT_OK);
+    EXPECT_EQ(FT_Read(H, Answer, 1, &R), FT_OK);
+    EXPECT_EQ(R, 1u);
+  } else {
+    const std::uint8_t Bad = 0xAB;  // the MPSSE engine answers FA AB
+    EXPECT_EQ(FT_SetBitMode(H, 0, FT_BITMODE_RESET), FT_OK);
+    EXPECT_EQ(FT_SetBitMode(H, 0, FT_BITMODE_MPSSE), FT_OK);
+    EXPECT_EQ(FT_Purge(H, FT_PURGE_RX), FT_OK);
+    EXPECT_EQ(FT_Write(H, &Bad, 1, &W), FT_OK);
+    EXPECT_EQ(FT_Read(H, Answer, 2, &R), FT_OK);
+    EXPECT_EQ(R, 2u);
+    EXPECT_EQ(Answer[0], 0xFA);
+    EXPECT_EQ(Answer[1], 0xAB);
+    FT_SetBitMode(H, 0, FT_BITMODE_RESET);
+  }
   EXPECT_EQ(FT_Close(H), FT_OK);
 }
 
