@@ -16,7 +16,9 @@ std::vector<FT_DEVICE_LIST_INFO_NODE> List() {
   DWORD N = 0;
   EXPECT_EQ(FT_CreateDeviceInfoList(&N), FT_OK);
   std::vector<FT_DEVICE_LIST_INFO_NODE> L(N);
-  if (N) EXPECT_EQ(FT_GetDeviceInfoList(L.data(), &N), FT_OK);
+  if (N) {
+    EXPECT_EQ(FT_GetDeviceInfoList(L.data(), &N), FT_OK);
+  }
   EXPECT_EQ(N, L.size());
   return L;
 }
