@@ -35,13 +35,6 @@ struct TInstrument_Selection {
   throw EUSB_Driver_Error();
 }
 
-// Waiting_Timer, or the unit's own timer before the window has created it.
-TNy_Timer& Wait_Timer() {
-  if (Waiting_Timer) return *Waiting_Timer;
-  static TNy_Timer* Own = new TNy_Timer(nullptr);
-  return *Own;
-}
-
 // Characters From .. From + Count - 1 (from 1), as far as the text has them.
 String Copy(const String& S, std::size_t From, std::size_t Count) {
   return From - 1 < S.size() ? S.substr(From - 1, Count) : String();
@@ -81,6 +74,12 @@ void Drain(FT_HANDLE H, DWORD N, std::size_t Chunk) {
 }
 
 }  // namespace
+
+TNy_Timer& Link_Waiting_Timer() {
+  if (Waiting_Timer) return *Waiting_Timer;
+  static TNy_Timer* Own = new TNy_Timer(nullptr);  // lives as long as the program
+  return *Own;
+}
 
 std::array<std::uint8_t, 13> MPSSE_Setup_Bytes(int Model, std::uint8_t High_Byte) {
   const std::uint8_t Low_Dir = Model == 5000 ? 0x3B : 0x1B;
@@ -193,7 +192,7 @@ int USB_Close_And_Reopen() {
   // The device has usually gone: a failing close only frees the handle.
   if (USB_Handle) FT_Close(USB_Handle);
   USB_Handle = nullptr;
-  TNy_Timer& T = Wait_Timer();
+  TNy_Timer& T = Link_Waiting_Timer();
   T.Start();
   Retry_Cnt = 10000;
   for (;;) {

@@ -27,6 +27,8 @@
 #include "platform/d2xx/D2xx.h"
 #include "state/Orva_Data.h"
 
+class TNy_Timer;
+
 namespace Orva_Data {
 // link state; move into Orva_Data.h when it is consolidated
 extern std::array<std::uint8_t, 16> USB_Open_Info_Array;  // serial number used to open and reopen
@@ -86,6 +88,9 @@ void USB_Set_Latency_Timer_Value(FT_HANDLE USB_Port_Handle, int Lattency_ms);
 void USB_FT2232_MPSSE_Mode(FT_HANDLE USB_Port_Handle);
 void USB_FT2232_MPSSE_Write_Command(FT_HANDLE USB_Port_Handle, const void* Ptr_Buffer, int Nb_Values);
 int Check_MPSSE_OK(FT_HANDLE USB_Port_Handle);
+
+// Waiting_Timer, or the link's own timer while the window has not created it yet.
+TNy_Timer& Link_Waiting_Timer();
 
 // The 13 set-up bytes of the MPSSE engine for a model (4000 or 5000) and the value
 // of the high-byte lines.

@@ -21,15 +21,6 @@ void Send(std::initializer_list<std::uint8_t> Message) {
 void Send_Port_A() { ZKRB_Uti::Write_SX_Port("A", static_cast<Byte>(SX_Port_A), false); }
 void Send_Port_B() { ZKRB_Uti::Write_SX_Port("B", static_cast<Byte>(SX_Port_B), false); }
 
-void Wait_us(Cardinal Us) {
-  if (Waiting_Timer) {
-    Waiting_Timer->wait(Us, false, nullptr);
-  } else {
-    static TNy_Timer* Own = new TNy_Timer(nullptr);
-    Own->wait(Us, false, nullptr);
-  }
-}
-
 }  // namespace
 
 void Go_To_Idle() { Send({13}); }
@@ -75,7 +66,7 @@ void Read_Lattice_Signature() {
   Change_State();
   Shift_Command_And_Change_State(17);
   Execute_Command();
-  Wait_us(100);
+  FTDI_USB::Link_Waiting_Timer().wait(100, false, nullptr);
   Change_State();
   Shift_Command_And_Change_State(2);
   static_assert(sizeof(TPld_Signature_2032E) == 20);

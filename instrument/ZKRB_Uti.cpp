@@ -23,12 +23,6 @@ std::uint8_t* Buf() {
   return USB_Bytes_Buffer.data();
 }
 
-TNy_Timer& Wait_Timer() {
-  if (Waiting_Timer) return *Waiting_Timer;
-  static TNy_Timer* Own = new TNy_Timer(nullptr);
-  return *Own;
-}
-
 }  // namespace
 
 void Ensure_USB_Bytes_Buffer() {
@@ -89,7 +83,7 @@ void Write_SX_Port(const String& Port, Byte Value, Boolean Echo_Mode) {
 
 int Wait_FiFo_Not_Empty(int Waiting_Time_ms) {
   if (FTDI_USB::USB_Get_Receiver_Status(USB_Handle) > 0) FTDI_USB::USB_Purge_Input_Buffer(USB_Handle);
-  TNy_Timer& T = Wait_Timer();
+  TNy_Timer& T = FTDI_USB::Link_Waiting_Timer();
   T.Start();
   std::uint8_t* B = Buf();
   for (;;) {
