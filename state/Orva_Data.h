@@ -531,6 +531,15 @@ extern ColorRef Profil_Plot_Color_Ground, Profil_Plot_Color_Axe, Profil_Plot_Col
 extern Integer Profile_Previsu_Unit;
 extern Integer No_Curve_Vector_Plot_Vx, No_Curve_Vector_Plot_Vy, No_Curve_Vector_Plot_Vz;
 extern Integer History_Indice, Lg_Color_Plot;
+// Time-space history (measured-data code 50): profiles across plot 2, their times
+// in ms (1..1000) and the time span of the plot.
+extern Integer History_Nb_Profiles;
+extern std::array<Double, 1001> History_Time;
+extern Double History_Time_Scale;
+// Emission numbers 1, 2, 3 ... of a raw IQ record along the emissions (1..1000), and
+// the full scale of the raw IQ display in A/D units.
+extern std::array<Double, 1001> Emi_Number;
+extern Integer IQ_Scale;
 // Time trace: draw and erase buffers (1..4), their counts and time origin (ms).
 extern std::array<std::uint8_t*, 5> Ptr_Draw_Base, Ptr_Erase_Base;
 extern Integer Ft_Nb_Draw, Ft_Nb_Erase;
@@ -563,6 +572,9 @@ extern Double Mean1_V, Ecart1_V, Max1_V, Min1_V;
 extern std::array<std::array<Integer, 257>, 1001> Histo;
 extern std::array<Integer, 1001> Histo_max;
 extern Double Histo_Vmax, Histo_Cell_Size;
+// Pixel mapping of the histogram image on plot 2: cell size, class c at row
+// Histo_K1 x c - Histo_K2, gate g at column Histo_K3 x g - Histo_K4; lowest value.
+extern Double Histo_Dx, Histo_Dy, Histo_K1, Histo_K2, Histo_K3, Histo_K4, Histo_Vmin;
 // Colour last painted for each histogram cell (same indices as Histo).
 extern std::array<std::array<ColorRef, 257>, 1001> Histo_Color;
 // Operator-window controls the statistics and the block opening write (set by the
@@ -591,6 +603,7 @@ extern std::array<Integer, 32> TR_Data;  // 0..31
 extern Integer MD_Indice_First_Gate_Tr1, MD_Indice_First_Gate_Tr2, MD_Indice_First_Gate_Tr3;
 extern Double MD_T_Vol_Min_ns, MD_T_Vol_Max_ns;
 extern std::array<Double, 1001> MD_Depths;  // 1..1000
+extern Double MD_Mod_Scale;  // full scale of the modulus curve, mm/s
 extern std::array<Double, 1001> Vx, Vy, Vz;      // 1..1000
 extern Integer Simulation_Runing, MD_Execution_Mode, Mpx_Mode_Saved;
 
