@@ -90,23 +90,13 @@ TBundle_Verdict Parse_Bundle(const std::uint8_t* Data, std::size_t Size, int Mod
   return Bundle_Ok;
 }
 
-int Read_Firmware_Bundle() {
-  const String Name = Orva_Bin_File_Name;
-  if (Name.empty()) return 0;
+TBundle_Verdict Load_Firmware_Bundle() {
+  if (Orva_Bin_File_Name.empty()) return Bundle_Ok;
   std::vector<std::uint8_t> Bytes;
   TBundle_Content C;
-  const TBundle_Verdict V =
-      Read_File(Name, Bytes) ? Parse_Bundle(Bytes.data(), Bytes.size(), Kel_Model, C) : Bundle_Missing;
-  if (V == Bundle_Incorrect) {
-    Services::Info.Show_Info("Fatal error", "Incorrect " + Name + " file", "", "", "Exit");
-    Services::Info.Err_Log(-25, "Error in Initialize_General at line 1365");
-    return -25;
-  }
-  if (V == Bundle_Missing) {
-    Services::Info.Show_Info("Fatal error", "The File " + Name + " is missing ...", "", "", "Exit");
-    Services::Info.Err_Log(-25, "Error in Initialize_General at line 1390");
-    return -25;
-  }
+  if (!Read_File(Orva_Bin_File_Name, Bytes)) return Bundle_Missing;
+  const TBundle_Verdict V = Parse_Bundle(Bytes.data(), Bytes.size(), Kel_Model, C);
+  if (V != Bundle_Ok) return V;
   if (C.Filters) {
     Ispac_All_Filters_Bin_Table.resize(Filter_Blocks_Size);
     std::copy_n(C.Filters, Filter_Blocks_Size, Ispac_All_Filters_Bin_Table.begin());
@@ -116,7 +106,23 @@ int Read_Firmware_Bundle() {
     if (Code_Buffer.size() < static_cast<std::size_t>(Code_Buffer_Size)) Code_Buffer.resize(Code_Buffer_Size);
     std::copy_n(C.Images, C.L, Code_Buffer.begin());
   }
-  return 0;
+  return Bundle_Ok;
+}
+
+int Read_Firmware_Bundle() {
+  const String Name = Orva_Bin_File_Name;
+  switch (Load_Firmware_Bundle()) {
+    case Bundle_Ok: return 0;
+    case Bundle_Incorrect:
+      Services::Info.Show_Info("Fatal error", "Incorrect " + Name + " file", "", "", "Exit");
+      Services::Info.Err_Log(-25, "Error in Initialize_General at line 1365");
+      return -25;
+    case Bundle_Missing:
+    default:
+      Services::Info.Show_Info("Fatal error", "The File " + Name + " is missing ...", "", "", "Exit");
+      Services::Info.Err_Log(-25, "Error in Initialize_General at line 1390");
+      return -25;
+  }
 }
 
 }  // namespace Sharc_Bundle

@@ -57,6 +57,12 @@ struct TBundle_Content {
 // (other numbers) only check the identifier.
 TBundle_Verdict Parse_Bundle(const std::uint8_t* Data, std::size_t Size, int Model, TBundle_Content& Out);
 
+// Reads the bundle named Orva_Bin_File_Name beside the program (name found whatever
+// its case) for Kel_Model, and on Bundle_Ok fills Ispac_All_Filters_Bin_Table (ADSP-21262),
+// Sharc_Ofs_Pgm and Code_Buffer; otherwise leaves them as they were. An empty name
+// (simulation) reads nothing and is Bundle_Ok. Shows and logs nothing.
+TBundle_Verdict Load_Firmware_Bundle();
+
 // The start-up step: nothing when Orva_Bin_File_Name is empty (simulation); else
 // reads the bundle of Kel_Model beside the program (name found whatever its case)
 // into Ispac_All_Filters_Bin_Table, Sharc_Ofs_Pgm and Code_Buffer and returns 0.
