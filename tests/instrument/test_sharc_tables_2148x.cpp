@@ -257,6 +257,31 @@ TEST_F(Sharc2148x_Tables, Model5000MultiDimensionalReceivers) {
   EXPECT_EQ(Words21489(131, 5), (std::vector<Integer>{8, 11, 11, 11, 8}));
 }
 
+// Gate spectrum (code 32) on channel 1: 128 emissions, window 2, scale 20 packed as
+// (20 shl 16) or (2 shl 12) or 128 = $142080 = 1319040, spectrum gate 55; both
+// families carry them in channel 1's group words (model 5000: the spectrum gate as
+// the plot-cursor gate, here Cursor_On_Gate[1] for want of a plot).
+TEST_F(Sharc2148x_Tables, GateSpectrumSetUpTravelsInTheChannelBlock) {
+  for (const int Model : {4000, 5000}) {
+    Set_Model_Defaults(Model);
+    Measured_Data = 32;
+    FFT_Ctrl_1 = 0x142080;
+    Cursor_On_Gate[1] = 55;
+    Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+    if (Model == 4000) {
+      ASSERT_EQ(Sharc::Sharc21488_Make_Para_Sharc_Table(), 2152);
+      EXPECT_EQ(Words(68, 2), (std::vector<Integer>{32, 0}));
+      EXPECT_EQ(Words(80, 2), (std::vector<Integer>{1319040, 659712}));
+      EXPECT_EQ(Words(84, 2), (std::vector<Integer>{55, 20}));
+    } else {
+      ASSERT_EQ(Sharc::Sharc21489_Make_Para_Sharc_Table(), 8592);
+      EXPECT_EQ(Words21489(192, 2), (std::vector<Integer>{32, 0}));
+      EXPECT_EQ(Words21489(336, 2), (std::vector<Integer>{1319040, 659712}));
+      EXPECT_EQ(Words21489(352, 2), (std::vector<Integer>{55, 55}));
+    }
+  }
+}
+
 TEST_F(Sharc2148x_Tables, Model5000ReceiversBeyondTheLastChannelRefuseTheTable) {
   Set_Model_Defaults(5000);
   Mpx_Mode = 0x00050014;
