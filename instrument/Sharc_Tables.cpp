@@ -230,8 +230,8 @@ const TGroup_Fct Groups_21488[Nb_21488_Groups] = {
     [](int Ch) { return Slot(Ch, 51); },                       // profiles per multiplexer step
     [](int Ch) { return Slot(Ch, 58); },                       // FFT_Ctrl_1
     [](int Ch) { return Slot(Ch, 94); },                       // Cursor_On_Gate[1]
-    [](int Ch) { return Slot(Ch, 59); },                       //
-    [](int Ch) { return Slot(Ch, 30); },                       //
+    [](int Ch) { return Slot(Ch, 59); },                       // (no variable: 0)
+    [](int Ch) { return Slot(Ch, 30); },                       // (no variable: 0)
     [](int Ch) { return Range_Angle_Code(Slot(Ch, 15)); },     // angle code
     [](int Ch) { return Slot(Ch, 60); },                       // Nb_Pro_DMA
 };
@@ -250,7 +250,8 @@ void Put_21488_Head() {
 // Gain words of channels 1..Nb_Channels from word First.
 void Put_Tgc_Words(void (*Put_Word)(int, Integer), int First, int Nb_Channels) {
   for (int Ch = 1; Ch <= Nb_Channels; ++Ch)
-    for (int i = 0; i < Tgc_Words_Per_Channel; ++i) Put_Word(First + (Ch - 1) * Tgc_Words_Per_Channel + i, Tgc_Word(Ch, i));
+    for (int i = 0; i < Tgc_Words_Per_Channel; ++i)
+      Put_Word(First + (Ch - 1) * Tgc_Words_Per_Channel + i, Tgc_Word(Ch, i));
 }
 
 // ---- ADSP-21489 ----
@@ -300,7 +301,9 @@ Integer Period_ns(Integer Freq_Emi_kHz) {
 
 Integer Emission_Word(Integer Freq_Emi_kHz) { return Sat(Int64{Freq_Emi_kHz} * 4000); }
 
-Integer Board_Revision() { return static_cast<Integer>(static_cast<std::uint8_t>(OD::Pld_Hard_Signature.Pld_Version[3])) - 65; }
+Integer Board_Revision() {
+  return static_cast<Integer>(static_cast<std::uint8_t>(OD::Pld_Hard_Signature.Pld_Version[3])) - 65;
+}
 
 Integer Mpx_Word() {
   const std::uint32_t M = static_cast<std::uint32_t>(OD::Mpx_Mode) & ~0xF0000u;
