@@ -1,0 +1,702 @@
+// Run_Applic: the measurement loop (Run_Acquisition) and the last good parameter set.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/Engine_Services.h"
+#include "engine/Kel_Init_Graph.h"
+#include "engine/Run_Applic_Loop.h"
+#include "pack/Kel_Plot.h"
+#include "pack/Ny_MathCompo.h"
+#include "pack/Ny_Timer.h"
+#include "pack/vector_plot.h"
+#include "platform/vcl/Forms.h"
+#include "state/Compute.h"
+#include "state/Orva_Data.h"
+#include "state/Parameter.h"
+#include "state/Profile_Record.h"
+#include "state/Services.h"
+#include "state/Uti.h"
+
+using namespace Orva_Data;
+using Engine_Services::Acq_Links;
+using Engine_Services::Acq_Window;
+
+namespace Run_Applic {
+
+namespace {
+
+// ---- last good parameter sets, one block per channel ----
+
+std::vector<Integer> Last_Good_Blocks;
+std::vector<bool> Last_Good_Taken;
+
+bool Valid_Block_Channel(int Ch) { return Ch >= 1 && Ch <= Max_Channel_Blocks; }
+
+// The start-up's buffer holds a set once something was written into it: a block
+// written from the variables never is all zeros (sound speed, emission frequency).
+bool Buffer_Last_Parameters_OK_Taken() {
+  if (Buffer_Last_Parameters_OK.size() < static_cast<std::size_t>(Para_Block_Size)) return false;
+  return std::any_of(Buffer_Last_Parameters_OK.begin(), Buffer_Last_Parameters_OK.begin() + Para_Block_Size,
+                     [](Integer V) { return V != 0; });
+}
+
+// ---- small helpers ----
+
+constexpr int Slot_Current_Channel = 83;
+
+void Text(TAcq_Text Which, const String& S) { Acq_Window.Set_Text(Which, S); }
+
+String Fixed1(double V, int Precision) { return FloatToStrF(V, ffFixed, Precision, 1); }
+
+bool Dealiasing_Active() {
+  return Profile_Record::Dual_Prf_Active(Aliasing_Ctrl_1) || Profile_Record::Jump_Active(Aliasing_Ctrl_1);
+}
+
+// The whole value array Y[1..2048] of display curve Nf.
+std::span<const double> Whole_Values(int Nf) {
+  return std::span<const double>(Orva_Curves[Nf].Y).subspan(1, Kel_Init_Graph::Nb_Orva_Values);
+}
+
+// Draws display curve Nf as plot curve No_Curve_Plot of Plot (nothing without a plot).
+void Draw_Curve_On(int Nf, TKel_Plot* Plot, int No_Curve_Plot) {
+  if (!Kel_Init_Graph::Valid_Orva_Curve(Nf) || Plot == nullptr) return;
+  Plot->Update_Curve_And_Cursor(Whole_Values(Nf), No_Curve_Plot);
+}
+
+// Draws display curve Nf in its own plot curve.
+void Draw_Curve(int Nf) {
+  if (!Kel_Init_Graph::Valid_Orva_Curve(Nf)) return;
+  Draw_Curve_On(Nf, Orva_Curves[Nf].Kel_Plot, Orva_Curves[Nf].No_Curve_Kel_Plot);
+}
+
+// Display curve Nf drawn on Profil_Plot[No_Plot], in its own plot curve number.
+void Draw_Curve_On_Plot(int Nf, int No_Plot) {
+  if (!Kel_Init_Graph::Valid_Orva_Curve(Nf)) return;
+  Draw_Curve_On(Nf, Profil_Plot[No_Plot], Orva_Curves[Nf].No_Curve_Kel_Plot);
+}
+
+// A display cursor is in use when it names a display curve.
+bool Cursor_In_Use(int i) {
+  const int Nf = Orva_Cursors[i].Orva_Curve;
+  return Nf != -1 && Kel_Init_Graph::Valid_Orva_Curve(Nf);
+}
+
+// The plot and cursor slot of display cursor i (nullptr when it has none).
+TKel_Plot* Cursor_Plot(int i, int& No_Cursor) {
+  if (!Cursor_In_Use(i)) return nullptr;
+  No_Cursor = Orva_Cursors[i].No_Cursor;
+  if (No_Cursor < 1 || No_Cursor > Kel_Plot::Nb_Max_Cursors) return nullptr;
+  return Orva_Curves[Orva_Cursors[i].Orva_Curve].Kel_Plot;
+}
+
+// Gate under display cursor i (0 when it has none).
+int Cursor_Gate(int i) {
+  int No_Cursor = 0;
+  TKel_Plot* P = Cursor_Plot(i, No_Cursor);
+  return P ? P->Cursors[No_Cursor].On_Gate : 0;
+}
+
+// Compares every cursor in use with its entry of Cursor_On_Gate; stores the new gates
+// and answers true when one has moved.
+bool Store_Moved_Cursor_Gates() {
+  bool Moved = false;
+  for (int i = 1; i <= 4; ++i) {
+    if (!Cursor_In_Use(i)) continue;
+    const int G = Cursor_Gate(i);
+    if (G != Cursor_On_Gate[i]) Moved = true;
+  }
+  if (Moved)
+    for (int i = 1; i <= 4; ++i)
+      if (Cursor_In_Use(i)) Cursor_On_Gate[i] = Cursor_Gate(i);
+  return Moved;
+}
+
+// Shows an instrument-error message with its single "Continue" button.
+void Error_Message(const String& Title, const String& Line1, const String& Line2) {
+  Services::Info.Show_Info(Title, Line1, Line2, "", "Continue");
+}
+
+// Posts the restart with the reloaded set unless the operator asked to close the
+// program while the message was up.
+void Post_Reconfigure() {
+  if (Execution_Code != 1) Execution_Code = 2;
+}
+
+void Pump_Once() { Application->ProcessMessages(); }
+
+// Waits Us microseconds on Waiting_Timer pumping messages; non-zero when a command
+// ended the wait.
+int Wait_Pumping(Cardinal Us) {
+  static TNy_Timer Fallback_Timer(nullptr);
+  TNy_Timer* T = Waiting_Timer ? Waiting_Timer : &Fallback_Timer;
+  return T->wait(Us, true, &Execution_Code);
+}
+
+int Step_Position() {
+  if (Acq_Links.Next_profile_And_Action) return Acq_Links.Next_profile_And_Action();
+  Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+  return 0;
+}
+
+// ---- reader errors ----
+
+// Answers a negative reader code; the pass ends in every case.
+void Reader_Error(int r) {
+  switch (r) {
+    case -206:
+      Error_Message("Data transfert error", "Could not follow the acquistion rate",
+                    "Orva will use the previous settings");
+      Reload_Last_Parameters_OK();
+      Post_Reconfigure();
+      return;
+    case -205: {
+      KEL5000_Error_Flg |= 1;
+      const int Retries = (static_cast<std::uint32_t>(KEL5000_Error_Flg) >> 8) & 255;
+      if ((KEL5000_Error_Flg & 2) && Retries < Max_Silent_Gate_Retries && Retries < Nb_Gates - 1) {
+        KEL5000_Error_Flg += 256;
+        Execution_Code = 2;
+        return;
+      }
+      Error_Message("To many gates", "Could not follow the acquistion rate", "Orva will use the previous settings");
+      Reload_Last_Parameters_OK();
+      KEL5000_Error_Flg = 0;
+      Post_Reconfigure();
+      return;
+    }
+    case -203:
+      Error_Message("Fatal error", "Incoherent set of parameters", "Orva will use the previous settings");
+      Reload_Last_Parameters_OK();
+      Post_Reconfigure();
+      return;
+    case -6:
+      return;
+    default:
+      Error_Message("Fatal unknown error", "ORVA will be closed", "");
+      Execution_Code = 1;
+      return;
+  }
+}
+
+// ---- special modes without stored records ----
+
+bool Sound_Speed_View() {
+  return Measured_Data == 4 && Sound_Speed_Mode_Fct == 3 &&
+         (Kel_Model == 3000 || Kel_Model == 3010 || Kel_Model == 4000);
+}
+
+// One sound-speed measure. False: the pass returns.
+bool Sound_Speed_Pass() {
+  int r;
+  Clear_FiFo_Flg = false;
+  if (Kel_Model == 4000) {
+    r = Acq_Links.Read_Result_ADSP21488();
+  } else {
+    bool Clear = Clear_FiFo_Flg;
+    r = Acq_Links.Read_Result_ADSP21262(8, SX_Timeout, Clear);
+    Clear_FiFo_Flg = Clear;
+  }
+  if (r <= 0) {
+    if (r != -6) {
+      Error_Message("Error", "Could not find any compatible echo", "");
+      Sound_Speed_Mode_Fct = 1;
+      Post_Reconfigure();
+    } else if (Execution_Code == 0) {
+      Execution_Code = 2;
+    }
+    return false;
+  }
+  const int V = Profile_Record::Get_U16(Tmp_Profile_Data.data());
+  String S = IntToStr(V) + " m/s";
+  if (Kel_Model == 4000) {
+    const int A = Profile_Record::Get_U16(Tmp_Profile_Data.data() + 2);
+    S += "  (approx = " + IntToStr(A) + " )";
+  }
+  Acq_Window.Set_Sound_Speed_Value_Left(Kel_Model == 4000 ? 44 : 105);
+  Text(TAcq_Text::Sound_Speed_Value, S);
+  double Mean = V, Sigma = 0;
+  if (TNy_StatValue* St = Computed_Sound_Speed_Stat) {
+    if (Computed_Sound_Speed_Stat_Cnt < St->Length()) ++Computed_Sound_Speed_Stat_Cnt;
+    St->Add(V);
+    Mean = St->Mean();
+    Sigma = St->Sigma();
+  } else if (Computed_Sound_Speed_Stat_Cnt < 1) {
+    Computed_Sound_Speed_Stat_Cnt = 1;
+  }
+  Computed_Sound_Speed = static_cast<Integer>(Round(Mean));
+  Text(TAcq_Text::Sound_Speed_Value_Mean, "Mean = " + IntToStr(Computed_Sound_Speed) + " m/s");
+  Text(TAcq_Text::Sound_Speed_Value_Std, "Std = " + Fixed1(Sigma, 15) + " m/s");
+  Text(TAcq_Text::Sound_Speed_Cnt, IntToStr(Computed_Sound_Speed_Stat_Cnt));
+  Text(TAcq_Text::Sound_Speed_Keep, "Keep " + IntToStr(Computed_Sound_Speed) + " m/s and exit");
+  Pump_Once();
+  return Execution_Code == 0;
+}
+
+// Gain code of cell Cell (1-based) in the table the gain editor shows.
+double Edited_Gain_Code(int Cell) {
+  if (Tgc_Mode == 3) {
+    const std::int64_t Idx =
+        static_cast<std::int64_t>(Current_Channel - 1) * Nb_Max_Bytes_Tgc + (Cell - 1);
+    if (Current_Channel < 1 || Cell < 1 || Cell > Nb_Max_Bytes_Tgc || Idx >= static_cast<std::int64_t>(Channels_Tgc.size()))
+      return 0;
+    return Channels_Tgc[static_cast<std::size_t>(Idx)];
+  }
+  return Uti::Get_Tgc_Value(Cell);
+}
+
+// Gain-curve edit display: curve 1 refilled with the raw gain codes.
+void Gain_Edit_Display() {
+  TOrva_Curves& C = Orva_Curves[1];
+  const int N = std::clamp(C.Nb_Values, 0, Kel_Init_Graph::Nb_Orva_Values);
+  const int k = (C.Nb_Values != Nb_Tgc_Cells) ? 2 : 1;
+  for (int i = 1; i <= N; ++i) C.Y[i] = Edited_Gain_Code(Idep_Tgc + k + i - 1);
+  Draw_Curve_On_Plot(1, 1);
+}
+
+// ---- drawing by measured-data mode ----
+
+void Draw_Beam_Field() {
+  Pump_Once();
+  switch (Usf_Mode) {
+    case 0:
+    case 1: {
+      Draw_Curve_On_Plot(1, 1);
+      const int N = std::clamp(Nb_Gates, 0, Kel_Init_Graph::Nb_Orva_Values);
+      double Max_Value = 0;
+      for (int g = 1; g <= N; ++g)
+        if (g == 1 || Orva_Curves[1].Y[g] > Max_Value) Max_Value = Orva_Curves[1].Y[g];
+      if (Usf_Mode == 1) Acq_Links.Usf_Point_Amplitude(Max_Value);
+      break;
+    }
+    case 2:
+      if (Usf_Slice_Nb_Couplets > 2) Acq_Links.Usf_Draw_Slice();
+      break;
+    case 3:
+    case 4:
+      if (Usf_Nb_Coupes > 2) Acq_Links.Usf_Draw_Slices(Usf_Mode);
+      break;
+    default:
+      break;
+  }
+}
+
+// Modes 33 and 36 ask for a restart when a cursor moved; false: the pass returns.
+bool Draw_Velocity_Trace(bool Running) {
+  Kel_Init_Graph::Redraw_Orva_Curves();
+  // Only the first trace has point lists: the trace follows cursor 1.
+  if (Running && Cursor_In_Use(1)) Acq_Window.Plot_Ft_Line(2, 1, Cursor_On_Gate[1]);
+  if (Store_Moved_Cursor_Gates()) {
+    Execution_Code = 4;
+    return false;
+  }
+  return true;
+}
+
+bool Draw_Flow(bool Running) {
+  Draw_Curve(Dealiasing_Active() ? 2 : 1);
+  if (Running) {
+    Acq_Window.Plot_Ft_Line(2, 1, 0);
+    if (Store_Moved_Cursor_Gates()) {
+      Execution_Code = 2;
+      return false;
+    }
+  }
+  String S = FloatToStrF(Flow_Rate, ffFixed, 5, 1);
+  if (S == "0.0" && Flow_Rate_ml_min != 0) S = "?";
+  Text(TAcq_Text::Flow_Rate, "Flow = " + S);
+  return true;
+}
+
+// Gain display (34, 35). False: the pass returns.
+bool Draw_Gains() {
+  if (Tgc_Mode == 3) {
+    const int j = Cursor_Gate(1), k = Cursor_Gate(2);
+    if (Tgc_Custom_Gate_From != j) {
+      int No_Cursor = 0;
+      if (j > k)
+        if (TKel_Plot* P = Cursor_Plot(1, No_Cursor)) P->Move_Cursor_At_Gate(No_Cursor, k);
+      Tgc_Custom_Gate_From = j;
+      Execution_Code = 2;
+      return false;
+    }
+    if (Tgc_Custom_Gate_To != k) {
+      int No_Cursor = 0;
+      if (k < j)
+        if (TKel_Plot* P = Cursor_Plot(2, No_Cursor)) P->Move_Cursor_At_Gate(No_Cursor, j);
+      Tgc_Custom_Gate_To = k;
+      Execution_Code = 2;
+      return false;
+    }
+    auto& Src = Orva_Curves[1].Y;
+    auto& Dst = Orva_Curves[3].Y;
+    const int Last = Kel_Init_Graph::Nb_Orva_Values;
+    for (int i = 1; i <= Tgc_Custom_Nb_Gates && i <= Last; ++i) {
+      const int g = Tgc_Custom_Gate_From + i - 1;
+      if (g < 1 || g > Last) break;
+      Dst[i] = Src[g];
+    }
+    Draw_Curve_On(3, Profil_Plot[2], 2);
+  }
+  if (Kel_Model == 5000) {
+    const int N = std::min(Nb_Tgc_Cells, Kel_Init_Graph::Nb_Orva_Values);
+    for (int c = 1; c <= N; ++c) Orva_Curves[2].Y[c] = (Uti::Get_Tgc_Value(c) * 80 / 255) - 40;
+  }
+  Kel_Init_Graph::Redraw_Orva_Curves();
+  return true;
+}
+
+// Pixel mapping of the histogram image on plot 2: cell (gate g, class c) starts at
+// x = g K3 - K4, y = c K1 - K2 and is Dx by Dy pixels; gate 1 at the axis origin,
+// class 1 at the top of the axis.
+struct THisto_Map {
+  double Dx = 0, Dy = 0, K1 = 0, K2 = 0, K3 = 0, K4 = 0;
+};
+
+THisto_Map Histo_Map(TKel_Plot* P, int M, int N) {
+  THisto_Map H;
+  H.Dx = static_cast<double>(P->Lg_Axe_X()) / M;
+  H.Dy = static_cast<double>(P->Lg_Axe_Y()) / N;
+  const double T = P->Yorg() - P->Lg_Axe_Y();
+  const double B = P->Yorg() - static_cast<double>(Round(H.Dy));
+  const double R = P->Xorg() + P->Lg_Axe_X() - static_cast<double>(Round(H.Dx));
+  if (N > 1) {
+    H.K1 = (B - T) / (N - 1);
+    H.K2 = (B - N * T) / (N - 1);
+  } else {
+    H.K1 = 0;
+    H.K2 = -T;
+  }
+  if (M > 1) {
+    H.K3 = (R - P->Xorg()) / (M - 1);
+    H.K4 = (R - M * static_cast<double>(P->Xorg())) / (M - 1);
+  } else {
+    H.K3 = 0;
+    H.K4 = -P->Xorg();
+  }
+  return H;
+}
+
+ColorRef Blend(ColorRef Ground, ColorRef Channel, double x) {
+  ColorRef Out = 0;
+  for (int Shift = 0; Shift <= 16; Shift += 8) {
+    const int b = (static_cast<std::uint32_t>(Ground) >> Shift) & 255;
+    const int c = (static_cast<std::uint32_t>(Channel) >> Shift) & 255;
+    const int v = std::clamp(static_cast<int>(b + Round((c - b) * x)), 0, 255);
+    Out |= static_cast<ColorRef>(v) << Shift;
+  }
+  return Out;
+}
+
+void Draw_Histograms() {
+  Kel_Init_Graph::Redraw_Orva_Curves();
+  TKel_Plot* P = Profil_Plot[2];
+  if (P == nullptr) return;
+  const int M = std::min(Nb_Gates, Max_Gates);
+  const int N = std::min(Histo_Nb_Classes, 256);
+  if (M < 1 || N < 1) return;
+  const THisto_Map H = Histo_Map(P, M, N);
+  const ColorRef Ground = Profil_Plot_Color_Ground;
+  const int Ch = std::clamp(static_cast<int>(Current_Channel), 1, 20);
+  const ColorRef Col = Color_Channel[Ch];
+  const int W = std::max(1, static_cast<int>(Round(H.Dx)));
+  const int Ht = static_cast<int>(Round(H.Dy));
+  TCanvas* Cv = P->Canvas();
+  Cv->Brush()->SetStyle(bsSolid);
+  for (int i = 1; i <= M; ++i) {
+    const int Mx = Histo_max[i];
+    const int X = static_cast<int>(Round(i * H.K3 - H.K4));
+    for (int j = 1; j <= N; ++j) {
+      const double x = Mx != 0 ? static_cast<double>(Histo[i][j]) / Mx : 0.0;
+      const ColorRef C = Blend(Ground, Col, x);
+      if (C == Histo_Color[i][j]) continue;
+      Histo_Color[i][j] = C;
+      const int Y = static_cast<int>(Round(j * H.K1 - H.K2));
+      Cv->Brush()->SetColor(static_cast<TColor>(C));
+      Cv->FillRect(TRect(X, Y, X + W, Y + Ht));
+    }
+  }
+  P->Plot_Grid();
+}
+
+void Draw_Vectors() {
+  if (!(Display_Mode & 4)) {
+    Kel_Init_Graph::Redraw_Orva_Curves();
+    return;
+  }
+  TVector_Plot* VP = Engine_Services::Window.Vectors_Plot(1);
+  if (VP == nullptr) return;
+  const int s = std::max(1, MD_Nb_Skipped_Vectors + 1);
+  auto Value = [](int Nf, int Gate) {
+    return (Kel_Init_Graph::Valid_Orva_Curve(Nf) && Gate >= 1 && Gate <= Kel_Init_Graph::Nb_Orva_Values)
+               ? Orva_Curves[Nf].Y[Gate]
+               : 0.0;
+  };
+  int Na = No_Curve_Vector_Plot_Vx, Nb = No_Curve_Vector_Plot_Vy;
+  if (Measured_Data == 62) {
+    switch (Display_Mode & 24) {
+      case 0: Na = No_Curve_Vector_Plot_Vy; Nb = No_Curve_Vector_Plot_Vz; break;
+      case 8: Na = No_Curve_Vector_Plot_Vx; Nb = No_Curve_Vector_Plot_Vz; break;
+      default: Na = No_Curve_Vector_Plot_Vx; Nb = No_Curve_Vector_Plot_Vy; break;
+    }
+  }
+  const int Nv = std::min(VP->Nb_Vectors(), vector_plot::Nb_Max_Vectors);
+  for (int i = 1; i <= Nv; ++i) {
+    const int j = 1 + (i - 1) * s;
+    VP->Info_Vectors[i].Vx = Value(Na, j);
+    VP->Info_Vectors[i].Vy = Value(Nb, j);
+  }
+  VP->Update_Vectors();
+}
+
+void Draw_Color_History() {
+  const int Nf = Dealiasing_Active() ? 2 : 1;
+  Draw_Curve_On_Plot(Nf, 1);
+  TKel_Plot* P1 = Profil_Plot[1];
+  TKel_Plot* P2 = Profil_Plot[2];
+  if (P1 == nullptr || P2 == nullptr) return;
+  const auto& Ref = P1->XY_Curves[P1->Ref_Curve()];
+  const double K = Ref.Range_Y != 0 ? 255.0 / Ref.Range_Y : 0.0;
+  const double m = Ref.Vmin_Y;
+  TCanvas* Cv = P2->Canvas();
+  Cv->Pen()->SetMode(pmCopy);
+  Cv->Pen()->SetStyle(psSolid);
+  const int x = P2->Xorg() + History_Indice - 1;
+  const int Ng = std::clamp(static_cast<int>(Nb_Gates), 0, Kel_Init_Graph::Nb_Orva_Values);
+  for (int i = 1; i <= Ng; ++i) {
+    const int y = P2->Yorg() - 1 - (i - 1) * P2->Lg_Axe_Y() / Ng;
+    Cv->Pen()->SetColor(static_cast<TColor>(Uti::RainBow(
+        static_cast<std::uint8_t>(History_Color_Index(Orva_Curves[Nf].Y[i], m, K)))));
+    Cv->MoveTo(x, y);
+    Cv->LineTo(x, y - Lg_Color_Plot);
+  }
+  History_Indice += 1;
+  if (History_Indice > P2->Lg_Axe_X()) History_Indice = 1;
+}
+
+// Step 5. False: the pass returns.
+bool Draw_Profiles(bool Running) {
+  switch (Measured_Data) {
+    case 6:
+      Draw_Beam_Field();
+      return true;
+    case 29:
+      if (Kel_Model != 5000) {
+        if (Nb_Gates > 1)
+          for (int c = 1; c <= 3; ++c) Draw_Curve_On(c, Profil_Plot[1], c);
+        return true;
+      }
+      Kel_Init_Graph::Redraw_Orva_Curves();
+      return true;
+    case 33:
+      return Draw_Velocity_Trace(Running);
+    case 34:
+    case 35:
+      return Draw_Gains();
+    case 36:
+      return Draw_Flow(Running);
+    case 37:
+    case 38:
+    case 39:
+      Draw_Histograms();
+      return true;
+    case 42:
+    case 62:
+      Draw_Vectors();
+      return true;
+    case 50:
+      Draw_Color_History();
+      return true;
+    default:
+      Kel_Init_Graph::Redraw_Orva_Curves();
+      return true;
+  }
+}
+
+// Step 6. False: the pass returns.
+bool Update_Cursors() {
+  if (!Show_Cursors) return true;
+  const int r = Acq_Window.Update_Affi_Cursors();
+  if (Measured_Data == 36 && r == -1) {
+    Execution_Code = 4;
+    return false;
+  }
+  Text(TAcq_Text::FFT_Gate_Depth, Acq_Window.Cursor1_X_Label_Text());
+  if (Acq_Window.Pnl_Acqui_IQ_Visible()) {
+    if (TKel_Plot* P = Orva_Curves[1].Kel_Plot) Acqui_IQ_First_Gate = P->Cursors[1].On_Gate;
+    const int Left = Nb_Gates - Acqui_IQ_First_Gate + 1;
+    if (Left < Acqui_IQ_Nb_Gates) {
+      Acqui_IQ_Nb_Gates = Left;
+      Acq_Window.Show_Acqui_IQ_Nb_Gates(Acqui_IQ_Nb_Gates);
+    }
+  }
+  if (Show_Cursors_Stat) Compute::Update_Cursors_Stat(false);
+  return true;
+}
+
+// Step 7.
+void Time_Read_Outs() {
+  if (Cine_Mode) {
+    A_Time_Stamp = Ptr_Mem_Pro ? Uti::Read_Time_Stamp(Ptr_Mem_Pro) : 0.0;
+    Acq_Window.Set_Time_Between_Profile_Color(0xFFFFFF);
+    Text(TAcq_Text::Time_Between_Profile, "Time stamp = " + Fixed1(A_Time_Stamp, 8) + " ms");
+    const String D = No_Profile_In_Block == 0 ? String("?") : Fixed1(A_Time_Stamp - Previous_Time_Stamp, 8);
+    Text(TAcq_Text::Time_Between_Profile_Stat, "[ " + D + " ]");
+    Previous_Time_Stamp = A_Time_Stamp;
+    Acq_Window.Show_Cinema_No_Block(No_Block);
+    Text(TAcq_Text::Cinema_Step_Cursor, Acq_Window.Cinema_Step_Unit_Time()
+                                            ? FloatToStrF(A_Time_Stamp / 1000.0, ffFixed, 15, 2)
+                                            : IntToStr(No_Profile));
+    return;
+  }
+  const String S = Allow_Display_TBP ? Fixed1(TBP_Mean, 8) : String("?");
+  const String S1 = Allow_Display_TBP ? Fixed1(TBP_Min, 8) : String("?");
+  const String S2 = Allow_Display_TBP ? Fixed1(TBP_Max, 8) : String("?");
+  TColor Color = 0xFFFFFF;
+  switch (Timing_Jitter_Flag & 3) {
+    case 0: Color = 0xFFFFFF; break;
+    case 1: Color = 0xFF80FF; break;
+    default: Color = 0x00FFFF; break;
+  }
+  Acq_Window.Set_Time_Between_Profile_Color(Color);
+  Text(TAcq_Text::Time_Between_Profile, "Time bewteen profile = " + S + " ms");
+  Text(TAcq_Text::Time_Between_Profile_Stat, "[ " + S1 + " " + S2 + " ]");
+}
+
+// Step 9: stepping with the profile decimation. 1: next pass; 0: return.
+int Step_After_Profile() {
+  if (!(Skip_Profiles & 1)) return Step_Position() == 0 ? 1 : 0;
+  const int Kept_Every = static_cast<int>(static_cast<std::uint32_t>(Skip_Profiles) >> 1);
+  if (Cine_Mode) Skip_Profiles_Cnt = 0;
+  if (Uti::Mpx_Simultaneous()) {
+    const int Nch = std::max<int>(1, Mpx_Nb_Used_Channels);
+    Skip_Profiles_Cnt -= Nch;
+    if (Skip_Profiles_Cnt < 0) {
+      Skip_Profiles_Cnt = Kept_Every * Nch;
+      return Step_Position() == 0 ? 1 : 0;
+    }
+    // The dropped records are overwritten by the next read.
+    if (Nch > 1) Uti::Point_To_Previous_Profile_In_Block(Ptr_Mem_Pro, Nch - 1);
+    return 0;
+  }
+  Skip_Profiles_Cnt -= 1;
+  if (Skip_Profiles_Cnt >= 0) return 0;
+  Skip_Profiles_Cnt = Kept_Every;
+  return Step_Position() == 0 ? 1 : 0;
+}
+
+struct TInside_Guard {
+  TInside_Guard() { Inside_Run_Acquisition = true; }
+  ~TInside_Guard() { Inside_Run_Acquisition = false; }
+};
+
+}  // namespace
+
+int History_Color_Index(double Value, double Vmin, double K) {
+  const double v = (Value - Vmin) * K;
+  if (!(v == v)) return 0;
+  if (v <= 0) return 0;
+  if (v >= 255) return 255;
+  return static_cast<int>(Round(v));
+}
+
+void Keep_Last_Parameters_OK() {
+  const int Ch = Current_Channel;
+  if (Valid_Block_Channel(Ch)) {
+    Last_Good_Blocks.resize(static_cast<std::size_t>(Max_Channel_Blocks) * Para_Block_Size);
+    Last_Good_Taken.resize(Max_Channel_Blocks + 1, false);
+    if (Parameter::Write_Para_Fct(Last_Good_Blocks, Ch) == 0) Last_Good_Taken[Ch] = true;
+  }
+  if (Buffer_Last_Parameters_OK.size() < static_cast<std::size_t>(Para_Block_Size))
+    Buffer_Last_Parameters_OK.resize(Para_Block_Size);
+  Parameter::Write_Para_Fct(Buffer_Last_Parameters_OK, 1);
+}
+
+bool Last_Parameters_OK_Taken(int Ch) {
+  return Valid_Block_Channel(Ch) && static_cast<std::size_t>(Ch) < Last_Good_Taken.size() && Last_Good_Taken[Ch];
+}
+
+void Forget_Last_Parameters_OK() {
+  Last_Good_Blocks.clear();
+  Last_Good_Taken.clear();
+}
+
+void Reload_Last_Parameters_OK() {
+  const int Ch = Current_Channel;
+  if (Last_Parameters_OK_Taken(Ch) && Parameter::Read_Para_Fct(Last_Good_Blocks, Ch) == 0) return;
+  if (Buffer_Last_Parameters_OK_Taken() && Buffer_Last_Parameters_OK[Slot_Current_Channel] == Ch &&
+      Parameter::Read_Para_Fct(Buffer_Last_Parameters_OK, 1) == 0)
+    return;
+  Parameter::Set_Default_Parameters_Fct();
+}
+
+void Run_Acquisition() {
+  TInside_Guard Guard;
+  // The beam-field views of the slices and of the divergence are drawn once, then wait.
+  if (Measured_Data == 6 && (Usf_Mode == 2 || Usf_Mode == 3)) Pause = 1;
+
+  for (;;) {
+    // 1. Counters.
+    Text(TAcq_Text::Profile_No, "Profile : " + IntToStr(No_Profile));
+    Text(TAcq_Text::Block_No, "Block : " + IntToStr(No_Block));
+
+    const bool Paused = Pause < 0;
+    bool Fresh_Profile = false;
+    if (!Paused) {
+      bool Read_Outs_Only = false;
+      if (Pause == 0) {
+        Ptr_Mem_Pro_Restore = Ptr_Mem_Pro;
+        // 3. Special modes without stored records.
+        if (Sound_Speed_View()) {
+          if (!Sound_Speed_Pass()) return;
+          continue;
+        }
+        if (Measured_Data == 28) {
+          Gain_Edit_Display();
+          if (Wait_Pumping(100000) != 0) return;
+          Read_Outs_Only = true;
+        } else {
+          // 4. Read.
+          const int r = Acq_Links.Get_Data_Profile();
+          if (r < 0) {
+            Reader_Error(r);
+            return;
+          }
+          const int Expected =
+              (Kel_Model >= 4000 && Uti::Mpx_Simultaneous()) ? std::max<int>(1, Mpx_Nb_Used_Channels) : 1;
+          if (r > Expected && (Skip_Profiles & 1)) {
+            Services::Info.Show_Info("Warning", "To fast acquisition rate to apply the Skip Profile function!",
+                                     "The skip profile function will be disabled", "", "Continue");
+            Skip_Profiles &= ~1;
+          }
+          Fresh_Profile = r > 0;
+          // Nothing was read: nothing to draw and no record to step past.
+          if (!Fresh_Profile) Read_Outs_Only = true;
+        }
+      }
+      if (!Read_Outs_Only) {
+        // 5. Drawing, 6. cursors.
+        if (!Draw_Profiles(Pause == 0)) return;
+        if (!Update_Cursors()) return;
+      }
+      // 7. Time read-outs.
+      Time_Read_Outs();
+    }
+
+    // 8. Pump: a paused loop sleeps until an event has been handled.
+    const bool Drew_Once = Pause > 0;
+    if (Drew_Once) Pause = -1;
+    if (Paused)
+      Application->HandleMessage();
+    else
+      Pump_Once();
+    if (Execution_Code != 0) return;
+    if (Pause != 0 || Drew_Once || !Fresh_Profile) continue;
+
+    // 9. Stepping.
+    if (Step_After_Profile() == 0) return;
+  }
+}
+
+}  // namespace Run_Applic

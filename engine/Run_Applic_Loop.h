@@ -1,0 +1,51 @@
+// Run_Applic (loop): the measurement loop of the engine and the fall-back to the last
+// good parameter set after an instrument error.
+//
+// Run_Acquisition runs passes until Execution_Code becomes non-zero: each pass reads
+// and stores the next profiles (Get_Data_Profile, linked through
+// Engine_Services::Acq_Links), answers the reader's error codes, draws what the
+// measured-data mode shows, writes the cursor and time read-outs (through
+// Engine_Services::Acq_Window), pumps the message queue once and steps the recording
+// position. One thread: handlers run inside the pump (and inside the readers, the
+// message panels and the waits) and talk to the loop only through Execution_Code,
+// Pause and the parameter globals, so every pass reads the curve store and the mode
+// afresh.
+//
+// While paused (Pause = -1) a pass blocks in Application->HandleMessage until an
+// event has been handled, instead of spinning on the queue.
+#pragma once
+
+#include "state/Orva_Data.h"
+
+namespace Run_Applic {
+
+// The measurement loop; returns with Execution_Code non-zero, or with 0 when the
+// profile decimation drops a profile (the dispatcher then acquires again).
+// Exceptions of the instrument link pass to the caller.
+void Run_Acquisition();
+
+// ---- last good parameter set ----
+//
+// The reconfiguration calls Keep_Last_Parameters_OK after every successful restart
+// of the instrument (and the start-up once the parameters are accepted): the current
+// variables become the last good set of Current_Channel (and are also written into
+// Buffer_Last_Parameters_OK). After an instrument error Reload_Last_Parameters_OK
+// loads the last good set of Current_Channel; when that channel never had one, the
+// set in Buffer_Last_Parameters_OK when it belongs to this channel, else the defaults.
+// Neither derives the parameters: the reconfiguration that follows (code 2) does.
+void Keep_Last_Parameters_OK();
+void Reload_Last_Parameters_OK();
+// True when channel Ch has a last good set of its own.
+bool Last_Parameters_OK_Taken(int Ch);
+// Forgets every last good set (tests, a new instrument).
+void Forget_Last_Parameters_OK();
+
+// A refused gate count (-205) after a fresh program boot is retried silently with one
+// more gate dropped each time, at most this many times; then the message is shown.
+constexpr int Max_Silent_Gate_Retries = 16;
+
+// Colour index of the colour history for a value: round((Value - Vmin) x K) held
+// within 0..255 (a value that is not a number gives 0).
+int History_Color_Index(double Value, double Vmin, double K);
+
+}  // namespace Run_Applic

@@ -1,0 +1,410 @@
+// The measurement loop under a scripted message pump: the "operator" acts at a chosen
+// pump point by posting Execution_Code, the reader and the stepping are fakes that
+// count their calls and answer from a script.
+#include <QTimer>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Run_Applic_Loop.h"
+#include "pack/Ny_MathCompo.h"
+#include "platform/vcl/Forms.h"
+#include "state/Parameter.h"
+#include "state/Services.h"
+#include "test_graph_support.h"
+
+using namespace Orva_Data;
+
+namespace {
+
+class Loop_Test : public Graph_Test {
+ protected:
+  void SetUp() override {
+    Graph_Test::SetUp();
+    Services::Reset_All();
+    Run_Applic::Forget_Last_Parameters_OK();
+    std::fill(Buffer_Last_Parameters_OK.begin(), Buffer_Last_Parameters_OK.end(), 0);
+    Execution_Code = 0;
+    Pause = 0;
+    Skip_Profiles = 0;
+    Skip_Profiles_Cnt = 0;
+    KEL5000_Error_Flg = 0;
+    Allow_Display_TBP = false;
+    Timing_Jitter_Flag = 0;
+    Show_Cursors = true;
+    Show_Cursors_Stat = false;
+    Mpx_Nb_Used_Channels = 1;
+    No_Profile = 0;
+    No_Block = 1;
+    for (auto& C : Orva_Cursors) C = TOrva_Cursors{};
+
+    Services::Info.Show_Info = [this](const std::string& T, const std::string& L1, const std::string& L2,
+                                      const std::string&, const std::string& Btn) {
+      Messages.push_back(T + " / " + L1 + " / " + L2 + " / " + Btn);
+      return 1;
+    };
+    Engine_Services::Acq_Window.Set_Text = [this](TAcq_Text W, const String& S) {
+      Texts[W] = S;
+      ++Text_Count[W];
+    };
+    Engine_Services::Acq_Window.Set_Time_Between_Profile_Color = [this](TColor C) { Tbp_Color = C; };
+    // Update_Affi_Cursors runs once per drawn pass while Show_Cursors is set.
+    Engine_Services::Acq_Window.Update_Affi_Cursors = [this] {
+      ++Draws;
+      return 0;
+    };
+    Engine_Services::Acq_Window.Plot_Ft_Line = [this](int G, int Nl, int Gate) {
+      Calls.push_back("Plot_Ft_Line " + std::to_string(G) + " " + std::to_string(Nl) + " " + std::to_string(Gate));
+    };
+    Engine_Services::Acq_Links.Get_Data_Profile = [this] {
+      ++Reads;
+      if (Reader_Script.empty()) return 1;
+      const int r = Reader_Script.front();
+      Reader_Script.pop_front();
+      return r;
+    };
+    Engine_Services::Acq_Links.Next_profile_And_Action = [this] {
+      ++Steps;
+      return 0;
+    };
+  }
+
+  void TearDown() override {
+    Application->SetPumpHook(nullptr);
+    Services::Reset_All();
+    Run_Applic::Forget_Last_Parameters_OK();
+    Graph_Test::TearDown();
+  }
+
+  // The operator posts Code at pump point At (counted from 1).
+  void Press_At(long At, int Code) {
+    Application->SetPumpHook([At, Code](long Point) {
+      if (Point >= At) Execution_Code = Code;
+    });
+  }
+
+  std::vector<std::string> Messages;
+  std::map<TAcq_Text, String> Texts;
+  std::map<TAcq_Text, int> Text_Count;
+  TColor Tbp_Color = 0;
+  std::deque<int> Reader_Script;
+  int Reads = 0, Steps = 0, Draws = 0;
+};
+
+// Counts the pump points the hook sees, to pin the numbering Press_At relies on.
+TEST_F(Loop_Test, PostedCommandEndsThePassBeforeStepping) {
+  Press_At(3, 2);
+  Run_Applic::Run_Acquisition();
+  // Passes 1 and 2 read, draw, pump and step; pass 3 reads, draws, pumps, sees code 2.
+  EXPECT_EQ(Reads, 3);
+  EXPECT_EQ(Draws, 3);
+  EXPECT_EQ(Steps, 2);
+  EXPECT_EQ(Execution_Code, 2);
+  EXPECT_FALSE(Inside_Run_Acquisition);
+}
+
+TEST_F(Loop_Test, CommandPostedInsideTheReaderEndsThePassSilently) {
+  Engine_Services::Acq_Links.Get_Data_Profile = [this] {
+    ++Reads;
+    Execution_Code = 16;  // a handler pumped by the reader posts the parameter panel
+    return -6;
+  };
+  Run_Applic::Run_Acquisition();
+  EXPECT_EQ(Reads, 1);
+  EXPECT_EQ(Draws, 0);
+  EXPECT_EQ(Steps, 0);
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(Execution_Code, 16);
+}
+
+TEST_F(Loop_Test, PauseDrawsOnceThenOnlyRefreshesTheCounters) {
+  Pause = 5;
+  No_Profile = 42;
+  No_Block = 3;
+  bool Inside = false;
+  Application->SetPumpHook([&Inside](long Point) {
+    Inside = Inside_Run_Acquisition;
+    if (Point >= 4) Execution_Code = 30;
+  });
+  Run_Applic::Run_Acquisition();
+  // Pass 1 draws without reading and pauses; passes 2 to 4 only refresh and pump.
+  EXPECT_EQ(Reads, 0);
+  EXPECT_EQ(Draws, 1);
+  EXPECT_EQ(Steps, 0);
+  EXPECT_EQ(Pause, -1);
+  EXPECT_EQ(Text_Count[TAcq_Text::Profile_No], 4);
+  EXPECT_EQ(Texts[TAcq_Text::Profile_No], "Profile : 42");
+  EXPECT_EQ(Texts[TAcq_Text::Block_No], "Block : 3");
+  EXPECT_TRUE(Inside);
+  EXPECT_FALSE(Inside_Run_Acquisition);
+}
+
+// A paused loop sleeps in the event dispatcher: until the command arrives it makes a
+// pass only per event handled, not one per turn of a spinning loop.
+TEST_F(Loop_Test, PausedLoopWaitsForEvents) {
+  Application->SetPumpHook(nullptr);
+  Pause = -1;
+  QTimer::singleShot(40, [] { Execution_Code = 29; });
+  Run_Applic::Run_Acquisition();
+  EXPECT_EQ(Execution_Code, 29);
+  EXPECT_LT(Text_Count[TAcq_Text::Profile_No], 20);
+  EXPECT_EQ(Reads, 0);
+}
+
+struct Reader_Error_Case {
+  int Code;
+  std::string Message;  // "" none
+  int Next_Code;
+  bool Reloads;
+};
+
+TEST_F(Loop_Test, ReaderErrorsGiveTheirMessageAndNextCode) {
+  const std::vector<Reader_Error_Case> Cases = {
+      {-206,
+       "Data transfert error / Could not follow the acquistion rate / Orva will use the previous settings / Continue",
+       2, true},
+      {-205, "To many gates / Could not follow the acquistion rate / Orva will use the previous settings / Continue", 2,
+       true},
+      {-203, "Fatal error / Incoherent set of parameters / Orva will use the previous settings / Continue", 2, true},
+      {-6, "", 0, false},
+      {-7, "Fatal unknown error / ORVA will be closed /  / Continue", 1, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Code);
+    Messages.clear();
+    Execution_Code = 0;
+    KEL5000_Error_Flg = 0;
+    Reader_Script = {C.Code};
+    // The set accepted at the last restart, then the set the instrument refused.
+    Current_Channel = 1;
+    Prf_Periode_us = 500;
+    Run_Applic::Keep_Last_Parameters_OK();
+    Prf_Periode_us = 9999;
+    Run_Applic::Run_Acquisition();
+    EXPECT_EQ(Messages, C.Message.empty() ? std::vector<std::string>{} : std::vector<std::string>{C.Message});
+    EXPECT_EQ(Execution_Code, C.Next_Code);
+    EXPECT_EQ(Prf_Periode_us, C.Reloads ? 500 : 9999);
+    EXPECT_EQ(Steps, 0);
+    EXPECT_EQ(KEL5000_Error_Flg, 0);
+  }
+}
+
+// After a fresh boot (flag bit 1) a refused gate count restarts silently, one more
+// unit in bits 8..15 each time; past the bound the message comes.
+TEST_F(Loop_Test, RefusedGateCountRetriesSilentlyAWhile) {
+  Nb_Gates = 100;
+  Reader_Script = {-205};
+  KEL5000_Error_Flg = 2;
+  Run_Applic::Run_Acquisition();
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(KEL5000_Error_Flg, 2 + 1 + 256);
+  EXPECT_EQ(Execution_Code, 2);
+
+  Execution_Code = 0;
+  Reader_Script = {-205};
+  KEL5000_Error_Flg = 3 + (Run_Applic::Max_Silent_Gate_Retries << 8);
+  Run_Applic::Run_Acquisition();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0].substr(0, 13), "To many gates");
+  EXPECT_EQ(KEL5000_Error_Flg, 0);
+  EXPECT_EQ(Execution_Code, 2);
+}
+
+TEST_F(Loop_Test, FallBackTakesTheCurrentChannelsLastGoodSet) {
+  Current_Channel = 1;
+  Prf_Periode_us = 500;
+  Run_Applic::Keep_Last_Parameters_OK();
+  Current_Channel = 2;
+  Prf_Periode_us = 600;
+  Run_Applic::Keep_Last_Parameters_OK();
+  // Channel 1 fails: its own set comes back, not the one kept last (channel 2's).
+  Current_Channel = 1;
+  Prf_Periode_us = 9999;
+  Run_Applic::Reload_Last_Parameters_OK();
+  EXPECT_EQ(Prf_Periode_us, 500);
+  EXPECT_EQ(Current_Channel, 1);
+  EXPECT_EQ(Buffer_Last_Parameters_OK[83], 2);  // the start-up buffer follows the last restart
+
+  // A channel without a set of its own takes the start-up buffer only when it is its
+  // own, else the defaults (period 1000 us).
+  Run_Applic::Forget_Last_Parameters_OK();
+  Current_Channel = 2;
+  Prf_Periode_us = 9999;
+  Run_Applic::Reload_Last_Parameters_OK();
+  EXPECT_EQ(Prf_Periode_us, 600);
+  Current_Channel = 1;
+  Prf_Periode_us = 9999;
+  Run_Applic::Reload_Last_Parameters_OK();
+  EXPECT_EQ(Prf_Periode_us, 1000);
+  std::fill(Buffer_Last_Parameters_OK.begin(), Buffer_Last_Parameters_OK.end(), 0);
+  Current_Channel = 2;
+  Prf_Periode_us = 9999;
+  Run_Applic::Reload_Last_Parameters_OK();
+  EXPECT_EQ(Prf_Periode_us, 1000);
+}
+
+// Skip_Profiles = 5: two profiles dropped between kept ones. The dispatcher calls the
+// loop again after each return with code 0.
+TEST_F(Loop_Test, DecimationReturnsTwiceWithoutSteppingPerKeptProfile) {
+  Skip_Profiles = 5;
+  Skip_Profiles_Cnt = 2;
+  Engine_Services::Acq_Links.Next_profile_And_Action = [this] {
+    if (++Steps == 2) {
+      Execution_Code = 7;
+      return -6;
+    }
+    return 0;
+  };
+  // Counter 2 -> 1 (return), 0 (return), -1 (reload 2, step, next pass), 1 (return),
+  // 0 (return), -1 (step: the command).
+  int Calls_Of_Loop = 0;
+  while (Execution_Code == 0 && Calls_Of_Loop < 20) {
+    Run_Applic::Run_Acquisition();
+    ++Calls_Of_Loop;
+  }
+  EXPECT_EQ(Calls_Of_Loop, 5);
+  EXPECT_EQ(Reads, 6);
+  EXPECT_EQ(Steps, 2);
+  EXPECT_EQ(Skip_Profiles_Cnt, 2);
+}
+
+TEST_F(Loop_Test, TooManyProfilesPerReadSwitchesDecimationOff) {
+  Skip_Profiles = 5;
+  Skip_Profiles_Cnt = 2;
+  Reader_Script = {3};
+  Press_At(1, 7);
+  Run_Applic::Run_Acquisition();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0],
+            "Warning / To fast acquisition rate to apply the Skip Profile function! / The skip profile function will "
+            "be disabled / Continue");
+  EXPECT_EQ(Skip_Profiles, 4);
+}
+
+TEST_F(Loop_Test, NothingReadIsNeitherDrawnNorSteppedPast) {
+  Reader_Script = {0, 0, 1};
+  Press_At(3, 7);
+  Run_Applic::Run_Acquisition();
+  EXPECT_EQ(Reads, 3);
+  EXPECT_EQ(Draws, 1);
+  EXPECT_EQ(Steps, 0);
+}
+
+TEST_F(Loop_Test, TimeBetweenProfilesReadOut) {
+  Press_At(1, 7);
+  Timing_Jitter_Flag = 4;  // bits 0-1 clear: white
+  Run_Applic::Run_Acquisition();
+  EXPECT_EQ(Texts[TAcq_Text::Time_Between_Profile], "Time bewteen profile = ? ms");
+  EXPECT_EQ(Texts[TAcq_Text::Time_Between_Profile_Stat], "[ ? ? ]");
+  EXPECT_EQ(Tbp_Color, 0xFFFFFFu);
+
+  struct Case {
+    int Jitter;
+    TColor Color;
+  };
+  for (const Case C : {Case{1, 0xFF80FF}, Case{2, 0x00FFFF}, Case{3, 0x00FFFF}}) {
+    Execution_Code = 0;
+    Allow_Display_TBP = true;
+    TBP_Mean = 12.34;
+    TBP_Min = 10;
+    TBP_Max = 15.06;
+    Timing_Jitter_Flag = C.Jitter;
+    Run_Applic::Run_Acquisition();
+    EXPECT_EQ(Texts[TAcq_Text::Time_Between_Profile], "Time bewteen profile = 12.3 ms");
+    EXPECT_EQ(Texts[TAcq_Text::Time_Between_Profile_Stat], "[ 10.0 15.1 ]");
+    EXPECT_EQ(Tbp_Color, C.Color);
+  }
+}
+
+// Velocity at the cursors over time: one trace point per profile for cursor 1 (the
+// only trace with point lists), and a moved cursor asks for the program restart (4).
+TEST_F(Loop_Test, VelocityTraceFollowsCursorOneAndAMovedCursorRestarts) {
+  Measured_Data = 33;
+  std::vector<double> X(10);
+  for (int i = 0; i < 10; ++i) X[i] = Depths[i + 1];
+  Kel_Init_Graph::Declare_Orva_Curve(1, 1, 10, Plot(1), 0x00FF00, X);
+  const int N1 = Plot(1)->Add_New_Cursor(Orva_Curves[1].No_Curve_Kel_Plot, 3, 8, 0xFF);
+  const int N2 = Plot(1)->Add_New_Cursor(Orva_Curves[1].No_Curve_Kel_Plot, 6, 8, 0xFF00);
+  Orva_Cursors[1].Orva_Curve = 1;
+  Orva_Cursors[1].No_Cursor = N1;
+  Orva_Cursors[2].Orva_Curve = 1;
+  Orva_Cursors[2].No_Cursor = N2;
+  Cursor_On_Gate = {0, 3, 6, 3, 4};
+  // The operator drags cursor 2 to gate 8 during the second pump.
+  Application->SetPumpHook([&](long Point) {
+    if (Point == 2) Plot(1)->Move_Cursor_At_Gate(N2, 8);
+  });
+  Run_Applic::Run_Acquisition();
+  EXPECT_EQ(Calls, (std::vector<std::string>{"Plot_Ft_Line 2 1 3", "Plot_Ft_Line 2 1 3", "Plot_Ft_Line 2 1 3"}));
+  EXPECT_EQ(Execution_Code, 4);
+  EXPECT_EQ(Cursor_On_Gate[1], 3);
+  EXPECT_EQ(Cursor_On_Gate[2], 8);
+  EXPECT_EQ(Steps, 2);
+}
+
+TEST_F(Loop_Test, FlowReadOut) {
+  Measured_Data = 36;
+  struct Case {
+    double Rate;
+    int Ml_Min;
+    std::string Text;
+  };
+  for (const Case& C : {Case{12.345, 740, "Flow = 12.3"}, Case{0.04, 3, "Flow = ?"}, Case{0.04, 0, "Flow = 0.0"}}) {
+    Execution_Code = 0;
+    Flow_Rate = C.Rate;
+    Flow_Rate_ml_min = C.Ml_Min;
+    Press_At(1, 7);
+    Run_Applic::Run_Acquisition();
+    EXPECT_EQ(Texts[TAcq_Text::Flow_Rate], C.Text);
+  }
+  EXPECT_EQ(Calls.size(), 3u);  // one flow-trace point per pass
+}
+
+// Sound-speed measured view of model 4000: the measure, its approximation and the
+// running statistics; a read without echo falls back to the echo view.
+TEST_F(Loop_Test, SoundSpeedMeasuredView) {
+  Kel_Model = 4000;
+  Measured_Data = 4;
+  Sound_Speed_Mode_Fct = 3;
+  TNy_StatValue Stat;
+  Stat.SetLength(10);
+  Computed_Sound_Speed_Stat = &Stat;
+  Computed_Sound_Speed_Stat_Cnt = 0;
+  std::deque<int> Speeds = {1480, 1490, -203};
+  Engine_Services::Acq_Links.Read_Result_ADSP21488 = [&Speeds] {
+    const int V = Speeds.front();
+    Speeds.pop_front();
+    if (V < 0) return V;
+    Tmp_Profile_Data[0] = V & 255;
+    Tmp_Profile_Data[1] = V >> 8;
+    Tmp_Profile_Data[2] = 1500 & 255;
+    Tmp_Profile_Data[3] = 1500 >> 8;
+    return 1;
+  };
+  Run_Applic::Run_Acquisition();
+  Computed_Sound_Speed_Stat = nullptr;
+  EXPECT_EQ(Texts[TAcq_Text::Sound_Speed_Value], "1490 m/s  (approx = 1500 )");
+  // Mean of 1480 and 1490.
+  EXPECT_EQ(Texts[TAcq_Text::Sound_Speed_Value_Mean], "Mean = 1485 m/s");
+  EXPECT_EQ(Texts[TAcq_Text::Sound_Speed_Keep], "Keep 1485 m/s and exit");
+  EXPECT_EQ(Texts[TAcq_Text::Sound_Speed_Cnt], "2");
+  EXPECT_EQ(Reads, 0);
+  EXPECT_EQ(Messages, (std::vector<std::string>{"Error / Could not find any compatible echo /  / Continue"}));
+  EXPECT_EQ(Sound_Speed_Mode_Fct, 1);
+  EXPECT_EQ(Execution_Code, 2);
+}
+
+TEST(History_Color, IndexHeldWithinTheColourScale) {
+  // Scale -10..10 over 255 colours: K = 12.75.
+  const double K = 255.0 / 20.0;
+  EXPECT_EQ(Run_Applic::History_Color_Index(-10, -10, K), 0);
+  EXPECT_EQ(Run_Applic::History_Color_Index(0, -10, K), 128);  // 127.5, half to even
+  EXPECT_EQ(Run_Applic::History_Color_Index(10, -10, K), 255);
+  EXPECT_EQ(Run_Applic::History_Color_Index(10.1, -10, K), 255);  // beyond the scale: not wrapped to 1
+  EXPECT_EQ(Run_Applic::History_Color_Index(-30, -10, K), 0);     // below: not wrapped to 1
+  EXPECT_EQ(Run_Applic::History_Color_Index(std::nan(""), -10, K), 0);
+}
+
+}  // namespace
