@@ -311,7 +311,8 @@ bool Draw_Flow(bool Running) {
 
 // Gain display (34, 35). False: the pass returns.
 bool Draw_Gains() {
-  if (Tgc_Mode == 3) {
+  // The custom gain range is bounded by cursors 1 and 2 (placed by the plot set-up).
+  if (Tgc_Mode == 3 && Cursor_In_Use(1) && Cursor_In_Use(2)) {
     const int j = Cursor_Gate(1), k = Cursor_Gate(2);
     if (Tgc_Custom_Gate_From != j) {
       int No_Cursor = 0;

@@ -344,6 +344,55 @@ TEST_F(Loop_Test, VelocityTraceFollowsCursorOneAndAMovedCursorRestarts) {
   EXPECT_EQ(Steps, 2);
 }
 
+// Custom gain range (34 with Tgc_Mode 3) between cursors 1 (from) and 2 (to): a cursor
+// that crossed the other is put back and the new range asks for a reconfiguration;
+// an unchanged range copies that part of the echo profile into curve 3.
+TEST_F(Loop_Test, CustomGainRangeFollowsTheCursors) {
+  Measured_Data = 34;
+  Tgc_Mode = 3;
+  std::vector<double> X(10);
+  for (int i = 0; i < 10; ++i) X[i] = Depths[i + 1];
+  Kel_Init_Graph::Declare_Orva_Curve(1, 1, 10, Plot(1), 0x00FF00, X);
+  Kel_Init_Graph::Declare_Orva_Curve(3, 1, 10, Plot(2), 0x00FFFF, X);
+  const int No = Orva_Curves[1].No_Curve_Kel_Plot;
+  const int N1 = Plot(1)->Add_New_Cursor(No, 7, 8, 0xFF);
+  const int N2 = Plot(1)->Add_New_Cursor(No, 5, 8, 0xFF00);
+  Orva_Cursors[1] = TOrva_Cursors{};
+  Orva_Cursors[1].Orva_Curve = 1;
+  Orva_Cursors[1].No_Cursor = N1;
+  Orva_Cursors[2].Orva_Curve = 1;
+  Orva_Cursors[2].No_Cursor = N2;
+
+  // Cursor 1 dragged past cursor 2: back to gate 5; the range starts at gate 7.
+  Tgc_Custom_Gate_From = 2;
+  Tgc_Custom_Gate_To = 5;
+  Run_Applic::Run_Acquisition();
+  EXPECT_EQ(Plot(1)->Cursors[N1].On_Gate, 5);
+  EXPECT_EQ(Tgc_Custom_Gate_From, 7);
+  EXPECT_EQ(Execution_Code, 2);
+
+  // Cursor 2 dragged before cursor 1 (gate 5): put on gate 5; the range ends at 3.
+  Execution_Code = 0;
+  Tgc_Custom_Gate_From = 5;
+  Plot(1)->Move_Cursor_At_Gate(N2, 3);
+  Run_Applic::Run_Acquisition();
+  EXPECT_EQ(Plot(1)->Cursors[N2].On_Gate, 5);
+  EXPECT_EQ(Tgc_Custom_Gate_To, 3);
+  EXPECT_EQ(Execution_Code, 2);
+
+  // Range unchanged (gates 5 to 5 for 3 gates): curve 3 takes gates 5, 6, 7 of curve 1.
+  Execution_Code = 0;
+  Tgc_Custom_Gate_To = 5;
+  Tgc_Custom_Nb_Gates = 3;
+  for (int g = 1; g <= 10; ++g) Orva_Curves[1].Y[g] = 10.0 * g;
+  Press_At(1, 7);
+  Run_Applic::Run_Acquisition();
+  EXPECT_EQ(Execution_Code, 7);
+  EXPECT_EQ(Orva_Curves[3].Y[1], 50.0);
+  EXPECT_EQ(Orva_Curves[3].Y[2], 60.0);
+  EXPECT_EQ(Orva_Curves[3].Y[3], 70.0);
+}
+
 TEST_F(Loop_Test, FlowReadOut) {
   Measured_Data = 36;
   struct Case {
