@@ -12,6 +12,7 @@
 #include "pack/Ny_MathCompo.h"
 #include "platform/vcl/Forms.h"
 #include "state/Parameter.h"
+#include "state/Profile_Record.h"
 #include "state/Services.h"
 #include "test_graph_support.h"
 
@@ -443,6 +444,57 @@ TEST_F(Loop_Test, SoundSpeedMeasuredView) {
   EXPECT_EQ(Messages, (std::vector<std::string>{"Error / Could not find any compatible echo /  / Continue"}));
   EXPECT_EQ(Sound_Speed_Mode_Fct, 1);
   EXPECT_EQ(Execution_Code, 2);
+}
+
+// Playback read-outs: the shown record's time, the difference to the record shown
+// before ("?" at a block's first record), the block and the replay bar's cursor.
+TEST_F(Loop_Test, PlaybackReadOuts) {
+  std::vector<std::uint8_t> Rec(64, 0);
+  const std::uint8_t Data[4] = {1, 2, 3, 4};
+  Profile_Record::TRecord_Trailer T;
+  T.Time_Stamp = 12345;  // 1234.5 ms
+  ASSERT_GT(Profile_Record::Build_Record(Rec.data(), Rec.size(), {{0, Data, 4}}, T), 0);
+  Ptr_Mem_Pro = Rec.data();
+  Cine_Mode = true;
+  No_Block = 3;
+  No_Profile = 17;
+  No_Profile_In_Block = 4;
+  Previous_Time_Stamp = 1200.0;
+  int Shown_Block = 0;
+  bool Seconds = true;
+  Engine_Services::Acq_Window.Show_Cinema_No_Block = [&Shown_Block](int B) { Shown_Block = B; };
+  Engine_Services::Acq_Window.Cinema_Step_Unit_Time = [&Seconds] { return Seconds; };
+  Press_At(1, 7);
+  Run_Applic::Run_Acquisition();
+  EXPECT_EQ(Texts[TAcq_Text::Time_Between_Profile], "Time stamp = 1234.5 ms");
+  EXPECT_EQ(Texts[TAcq_Text::Time_Between_Profile_Stat], "[ 34.5 ]");
+  EXPECT_EQ(Texts[TAcq_Text::Cinema_Step_Cursor], "1.23");
+  EXPECT_EQ(Tbp_Color, 0xFFFFFFu);
+  EXPECT_EQ(Shown_Block, 3);
+  EXPECT_EQ(Previous_Time_Stamp, 1234.5);
+
+  Execution_Code = 0;
+  No_Profile_In_Block = 0;
+  Seconds = false;
+  Run_Applic::Run_Acquisition();
+  EXPECT_EQ(Texts[TAcq_Text::Time_Between_Profile_Stat], "[ ? ]");
+  EXPECT_EQ(Texts[TAcq_Text::Cinema_Step_Cursor], "17");
+  Ptr_Mem_Pro = nullptr;
+}
+
+// Colour history: one column per profile, back to the first column past the plot's
+// width.
+TEST_F(Loop_Test, ColorHistoryWrapsAtThePlotWidth) {
+  Measured_Data = 50;
+  Lg_Color_Plot = 4;
+  std::vector<double> X(10);
+  for (int i = 0; i < 10; ++i) X[i] = Depths[i + 1];
+  Kel_Init_Graph::Declare_Orva_Curve(1, 1, 10, Plot(1), 0x00FF00, X);
+  ASSERT_GT(Plot(2)->Lg_Axe_X(), 1);
+  History_Indice = Plot(2)->Lg_Axe_X() - 1;
+  Press_At(3, 7);
+  Run_Applic::Run_Acquisition();
+  EXPECT_EQ(History_Indice, 2);
 }
 
 TEST(History_Color, IndexHeldWithinTheColourScale) {
