@@ -28,6 +28,8 @@ struct TPlot_Window_Services {
   std::function<TPlot_Area()> Plot_Area = [] { return TPlot_Area{}; };
   // Vectors_Plot[1..2] of the operator window (nullptr: none).
   std::function<TVector_Plot*(int No)> Vectors_Plot = [](int) -> TVector_Plot* { return nullptr; };
+  // Background colour of the operator window (Main_Scr.Color), set with the plots'.
+  std::function<void(TColor Color)> Set_Window_Color = [](TColor) {};
 
   // Affi_Kel's display cursors.
   std::function<void()> Remove_All_Cursors = [] {};
@@ -44,6 +46,8 @@ struct TPlot_Window_Services {
   TNotifyEvent MD_Scale_Angle_Down = [](TObject*) {};
   TNotifyEvent Move_First_Gate = [](TObject*) {};
   TNotifyEvent First_Gate_Origin = [](TObject*) {};
+  // A vector plot's depth axis was dragged shorter (Sender: the vector plot).
+  TNotifyEvent MD_Vectors_Scale_Update = [](TObject*) {};
 };
 
 // Beam-field tool (Us_Field), linked at start-up.

@@ -135,4 +135,43 @@ bool Ft_Write_Point(int Nc, std::uint8_t* Ptr, int X, int Y);
 // Reads the point at Ptr when it lies inside the buffers of slot Nc; false otherwise.
 bool Ft_Read_Point(int Nc, const std::uint8_t* Ptr, int& X, int& Y);
 
+// ---------------------------------------------------------------------------
+// Plot set-up by measured-data mode
+
+// The curve kinds of Add_Orva_Curves and Initialize_Orva_Curve: "Velocity",
+// "Frequency", "Echo", "Energy", "Module", "Phase", "TGC", "FFT".
+
+// Resets the ten profile plots, the two vector plots and the curve store, releases
+// the time filters and computes the shared X tables: Depths, Emi_Number, Depths_Tgc,
+// Depths_Tgc_Custom, FFT_Velocities. Called first at every (re)configuration.
+void Kel_Plot_Init();
+// Lays out the plots of the current Measured_Data and declares its display curves for
+// the current channel (the first channel of the group on a model-5000 group). A code
+// the display does not know sets nothing up.
+void Kel_Plot_Ini_Orva_Curves();
+// The same once for all the channels the multiplexer walks, on one plot set whose
+// axes span every channel.
+void Kel_Plot_Init_Mpx_All_Display();
+
+// Record Nf for channel No_Channel in Profil_Plot[No_Plot]: legends and units of the
+// kind, in use (bit 0; bit 1 is left as it was), the plot's next free curve in the
+// channel's colour over the kind's X values (gate, TGC-cell or spectrum). The count is
+// cut to the X table and to the 2048 values of a record. Nothing for a record out of
+// 1..20.
+void Initialize_Orva_Curve(int Nf, int No_Channel, int No_Plot, const String& Curve_Type);
+// The record(s) of one kind for channel Nc (or for every channel of the current
+// model-5000 group) in Profil_Plot[No_Plot], from record Nf on; Nf advances by the
+// records of one kind: 1, or with de-aliasing the uncorrected, corrected and (dual
+// PRF in the modes that carry it) reference profiles. Records beyond 20 are not
+// handed out.
+void Add_Orva_Curves(int& Nf, int Nc, int No_Plot, const String& Curve_Type);
+
+// Records of the multi-dimensional reconstruction: the receivers' Doppler-frequency
+// curves Ns1..Ns3 and the computed outputs Nd1..Nd3, for two receivers (Mpx_Mode bit
+// 3 clear; Ns3 and Nd3 are then left as they were) or three, by de-aliasing method.
+void Curves_In_VIZ_MD(int& Ns1, int& Ns2, int& Ns3, int& Nd1, int& Nd2, int& Nd3);
+
+// Puts Kel_Plot_Init and Kel_Plot_Ini_Orva_Curves into Engine_Services::Restart.
+void Install_Services();
+
 }  // namespace Kel_Init_Graph

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "engine/Kel_Init_Graph.h"
 #include "files/Disk_uti.h"
 #include "platform/win/Paths.h"
 #include "state/Parameter.h"
@@ -248,5 +249,9 @@ int Probe_Editor_Done() {
 }
 
 void Install_Services() { Services::MD.Ini_VIZ_MD_Probes_Parameters = Ini_VIZ_MD_Probes_Parameters; }
+
+void Curves_In_VIZ_MD(int& Ns1, int& Ns2, int& Ns3, int& Nd1, int& Nd2, int& Nd3) {
+  Kel_Init_Graph::Curves_In_VIZ_MD(Ns1, Ns2, Ns3, Nd1, Nd2, Nd3);
+}
 
 }  // namespace MD_Compute
