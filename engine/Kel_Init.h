@@ -1,0 +1,104 @@
+// Kel_Init: how the program begins and ends its work with the instrument, and how it
+// brings the instrument, the recording memory and the displays into line with the
+// parameters before every run.
+//
+// The unit is spread over several sources:
+//   Kel_Init.cpp          per-model constants, A/D values, signatures,
+//                         Check_For_Forbidden_Parameters
+//   Kel_Init_Startup.cpp  Fixe_Simul_And_Ini_USB, Initialize_General, Instal_Options
+//                         and End_And_Close
+//   (to come)             Update_And_Restart and the other reconfiguration routines
+//
+// The start-up reaches the operator window through Services::Window (its controls are
+// found by name on the host form of Panels::Host_Form(); a missing control is left
+// alone), the configuration file through Services::File, the probe database through
+// Services::MD, and the message panel and error log through Services::Info.
+#pragma once
+
+#include "state/Orva_Data.h"
+
+namespace Kel_Init {
+
+// ---- start-up, per-model limits and shut-down ----
+
+// Results of Fixe_Simul_And_Ini_USB.
+constexpr int Usb_Simulation = 0;     // no instrument: simulation mode
+constexpr int Usb_Connected = 1;      // an instrument is open (or its board software sent the run to simulation)
+constexpr int Usb_Bad_Software = -9;  // the board software of a model 3000/3010 is not compatible
+constexpr int Usb_Other = -100;       // any other connection result; the run goes on in simulation mode
+
+// Results of Initialize_General.
+constexpr int Init_Ok = 0;
+constexpr int Init_No_Cfg_File = -24;  // the configuration file cannot be created
+constexpr int Init_Bad_Bundle = -25;   // the DSP program bundle is missing or bad
+constexpr int Init_Bad_Board = -8;     // the board is not compatible
+
+// Connects the instrument (unless one is already connected) or decides simulation
+// mode; resets the board and, on models 3000/3010, checks its software version.
+// EUSB_Driver_Error, EUSB_TimeOut_Error and EConvertError of the link pass to the
+// caller.
+int Fixe_Simul_And_Ini_USB();
+// Puts the program into simulation mode: no bundle, the version's configuration
+// name, Simul, KEL_Info "Simul", no serial number.
+void Set_Simulation_Mode();
+
+// Sets up the whole measurement state for the connected or simulated model; shows
+// its own fatal message. Exceptions of the instrument link pass to the caller.
+int Initialize_General();
+
+// Parameter limits and menu bar for the instrument, file or state in force.
+void Instal_Options();
+
+// Last call of the program: releases the large buffers, the timers and the
+// file-selection components, stops the DSP and closes the instrument, and (outside
+// playback, once the configuration was read) stores the parameters as setting 1 and
+// saves the configuration file.
+void End_And_Close();
+
+// Leaves the TGC display and definition modes (measured-data codes 34 and 35).
+void Check_For_Forbidden_Parameters();
+
+// Puts Instal_Options into Services::Engine.
+void Install_Services();
+
+// ---- per-model constants ----
+
+struct TModel_Constants {
+  Integer Nb_Max_Channels;
+  Integer Nb_IQ_Acqui_Max;
+  Integer AD_Vmax;
+  Integer Nb_Max_Bytes_Tgc;
+  Integer ADSP_Compute_Time_us;
+  Integer Div_Freq_AD;        // 0: not set for this model
+  Double Freq_Latch_Tgc_kHz;  // 0: not set for this model
+  Double Default_Freq_AD;     // kHz, the A/D clock of the model's default parameters
+};
+// The constants of models 2000 (files of the earlier program), 3000, 3010, 4000 and
+// 5000; false for any other model number.
+bool Model_Constants(Integer Model, TModel_Constants& C);
+// Sets the per-model globals from Kel_Model's constants; false (nothing set) for an
+// unknown model.
+bool Set_Model_Constants();
+
+// Freq_AD from Freq_AD_Info (and Div_Freq_AD), Periode_AD_ns, Tgc_Cell and
+// Cos_AngKel. A divider or clock that is not above 0 is refused and the model's
+// default is used.
+void Compute_AD_Values();
+
+// ---- instrument signature and file names ----
+
+// The accepted board versions of models 3000/3010.
+bool Board_Version_Accepted(const String& Version);
+// Signature of models 4000/5000: ZKRB_Info's first 7 characters, then the serial
+// number Kel_Info_SN (decimal; 0 when it is no number) low byte, high byte.
+TPld_Signature_2032E Built_Signature(const String& Zkrb_Info, const String& Serial);
+// Signature that goes with data produced in simulation of a model: the model code of
+// its board ("12", "13", "14") followed by "SIMUL", serial 0.
+TPld_Signature_2032E Simulated_Signature(Integer Model);
+// The characters of a serial number that may stand in a file name (letters, digits,
+// '-' and '_'); the others are dropped.
+String Safe_File_Name_Text(const String& Text);
+
+// ---- reconfiguration (to come) ----
+
+}  // namespace Kel_Init
