@@ -4,7 +4,9 @@
 //   Sharc_Tables.cpp  the parameter tables each program receives at its start
 //                     (ADSP-21262 of models 3000/3010; ADSP-21488 of model 4000
 //                     and ADSP-21489 of model 5000)
-//   (to come)         program start and boot loaders, result reading
+//   Sharc_Boot.cpp    program starts and the boot loaders of the three families
+//   Sharc_Results.cpp result reading: the board's result FIFO (ADSP-21262), the
+//                     DSP's SPI port through MPSSE (ADSP-21488/21489)
 //
 // Parameter tables. Every builder reads the per-channel parameter blocks
 // (Channels_Para_Fct, the current channel's block stored beforehand), the gain
@@ -108,8 +110,83 @@ Integer Tgc_Word(int Channel_No, int i);
 // Writes the words as unsigned 32-bit little-endian values (4 bytes each) from Dest.
 void Store_Words_LE(std::span<const Integer> Words, std::uint8_t* Dest);
 
-// ---- program start (to come) ----
+// ---- program start (Sharc_Boot.cpp) ----
+//
+// Every start replaces the program running on the DSP. Models 3000/3010 hold the
+// DSP (port A bit 0), build the table and boot the ADSP-21262 image through the
+// board FIFO; models 4000/5000 copy the table into the parameter area at the end
+// of the ADSP-2148x image and clock the image into the DSP's SPI port.
+//
+//   entry                  3000/3010        4000               5000
+//   Run_Sharc_Fixe_DDS     slot 1 (N = 2)   nothing            nothing
+//   Run_Sharc_Fkel         slot 2           slot 0             slot 0 (block stored first)
+//   Run_Sharc_Fkel_MD      slot 5           slot 2             nothing
+//   Run_Sharc_Sound_Speed  slot 4           slot 3 (544 words) nothing
+//   Run_Sharc_Gate_FFT     slot 3           slot 1             slot 1
+//
+// Results: 0 started (or nothing to start for the model); Table_Error when the
+// table could not be built; Image_Error when the image of the slot does not fit
+// Code_Buffer, its own length fields, the board FIFO or the holding page (logged).
+// After a failure nothing is booted: the ADSP-21262 stays held, an ADSP-2148x is
+// put in reset, so no result comes and the reader's time-out leads the engine back
+// to the last good set. USB failures raise the link's exceptions.
 
-// ---- result reading (to come) ----
+constexpr int Image_Error = -2;
+
+constexpr std::uint32_t Destination_Base = 0x80180;  // first program word of the ADSP-21262
+constexpr int Boot_Piece_Bytes = 960;                 // program bytes of one chunked-boot piece
+
+int Run_Sharc_Fixe_DDS(Integer DDS_Frequency);
+int Run_Sharc_Fkel();
+int Run_Sharc_Fkel_MD();
+int Run_Sharc_Sound_Speed();
+int Run_Sharc_Gate_FFT();
+
+// ADSP-21262 boot of the image at Code_Buffer + Ofs with the table Para_Table
+// (element 0 = N, elements 1..N the words); the caller has held the DSP. One FIFO
+// load when it fits (3 + 1544 + P + 4N <= 4096), else pieces of 960 program bytes,
+// end of the program first, under the holding kernel of USB_Buffer_Locked_Pg.
+// Nothing in simulation mode.
+int Load_Sharc_And_Execute(Integer Ofs, std::span<const Integer> Para_Table);
+// ADSP-21488 / ADSP-21489 boot of the image at Code_Buffer + Ofs over SPI. The
+// 21489 boot sets KEL5000_Error_Flg bit 1 (just booted) and clears
+// KEL5000_Mod_Fct1 bit 4 (power change sent) afterwards.
+int Load_ADSP21488_And_Execute(Integer Ofs);
+int Load_ADSP21489_And_Execute(Integer Ofs);
+
+// Copies Words words of Table (from element 1) into the parameter area of image
+// Slot of a 2148x bundle (its last 4 x Words bytes, after their MPSSE frame head).
+int Fill_Parameter_Area(int Slot, const Integer* Table, int Words);
+
+// ---- result reading (Sharc_Results.cpp) ----
+//
+// Each reader waits until the instrument has results, fetches all of them in one
+// transfer and leaves them, without their transport heads, in Tmp_Profile_Data
+// from byte 0. Result: profiles read (code 29 on the ADSP-21262: Acqui_IQ_Nprf;
+// 2148x in simultaneous multiplexing: times Mpx_Nb_Used_Channels), -203 nothing
+// in time, -6 a command arrived while waiting, -205/-206 the model 5000 DSP
+// reported error 1/2.
+//
+// Every amount the instrument announces is checked before it is read: a transfer
+// larger than Tmp_Profile_Data grows the frame up to Max_Result_Transfer_Bytes
+// (the largest raw IQ transfer the parameter limits allow) and is refused above
+// it (logged, -203, nothing read).
+
+// Largest transfer a reader accepts: at least Tmp_Profile_Data_Size, and the raw
+// IQ acquisition of Nb_IQ_Acqui_Max values of the connected model with its head.
+std::int64_t Max_Result_Transfer_Bytes();
+
+// Models 3000/3010 (Bytes_Pro_Transfert 1..4112 bytes a block).
+int Read_Result_ADSP21262(int Bytes_Pro_Transfert, int SX_Timer_ms, bool& Clear_FiFo_Flg);
+// Model 4000.
+int Read_Result_ADSP21488();
+// Model 5000.
+int Read_Result_ADSP21489();
+
+// Time-outs of the readers: ADSP-21262 in milliseconds (from the measured-data
+// code, Nstb, Nprf and Prf_Periode_us; at least 1000), ADSP-2148x in
+// microseconds (5 x Approx_TBP_us, at least 5 s on model 4000, 2 s on 5000).
+std::int64_t Result_Timeout_21262_ms();
+std::int64_t Result_Timeout_2148x_us(bool Model_5000);
 
 }  // namespace Sharc

@@ -255,6 +255,7 @@ FT_STATUS TVirtual_D2xx::Read(FT_HANDLE H, void* Buffer, DWORD ToRead, DWORD* Re
   FT_STATUS St = FT_OK;
   TOpen* O = Use(H, St);
   if (!O) return St;
+  O->Dev->On_Read(ToRead);
   auto* Dest = static_cast<std::uint8_t*>(Buffer);
   const std::int64_t Deadline = Now() + static_cast<std::int64_t>(O->Read_Ms) * 1'000'000;
   const int Cap = O->Dev->Faults.Max_Bytes_Per_Read;

@@ -71,6 +71,9 @@ class TVirtual_Device {
     if (Mask & FT_PURGE_RX) Clear_Rx();
   }
   virtual void On_Replug() { Clear_Rx(); }
+  // FT_Read asks for Wanted bytes (before any is taken): a device that streams its
+  // answer block by block queues the next block here.
+  virtual void On_Read(std::size_t Wanted) {}
 
  protected:
   // Queues an answer, subject to the faults.

@@ -24,10 +24,104 @@ std::vector<std::uint32_t> Words(const TBytes& B, std::size_t From) {
 std::uint32_t TDsp_Boot::Tag() const { return Program.size() >= 4 ? U32(Program, 0) : 0; }
 
 // ---------------------------------------------------------------------------
+// What a program's table tells about its results
+
+namespace {
+int Word(const std::vector<std::uint32_t>& W, std::size_t i) {
+  return i < W.size() ? static_cast<int>(W[i]) : 0;
+}
+bool Dual(int Aliasing_Word) { return (Aliasing_Word & 13) == 1; }
+void Put_U32(TBytes& B, std::size_t At, std::uint32_t V) {
+  for (int i = 0; i < 4; ++i) B[At + i] = static_cast<std::uint8_t>(V >> (8 * i));
+}
+void Pad_To(TBytes& B, std::size_t M) { B.resize((B.size() + M - 1) / M * M, 0); }
+}  // namespace
+
+TDsp_Setup Decode_Setup(int Family, const TDsp_Boot& Boot) {
+  TDsp_Setup S;
+  S.Family = Family;
+  const std::uint32_t Tag = Boot.Tag();
+  if ((Tag >> 16) == 0x4B50) S.Slot = static_cast<int>(Tag & 0xFF);
+  const auto& W = Boot.Parameters;
+  if (Family == 21262) {
+    // Table words counted from 1: word k at W[k - 1].
+    auto Wd = [&](int k) { return Word(W, static_cast<std::size_t>(k - 1)); };
+    if (S.Slot == 3) {  // gate spectrum
+      S.Nb_Gates = Wd(4), S.Nprf = Wd(8), S.Measured_Data = Wd(12);
+    } else if (S.Slot == 4) {  // sound speed
+      S.Nb_Gates = Wd(5), S.Measured_Data = 4;
+    } else if (S.Slot == 5) {  // multi-dimensional
+      S.Nb_Gates = Wd(4), S.Nprf = Wd(8), S.Measured_Data = Wd(16), S.Dual_Prf = Dual(Wd(29));
+    } else if (W.size() >= 24 && W.size() % 24 == 0) {  // Doppler: one block per channel
+      const int Blocks = static_cast<int>(W.size() / 24);
+      int C = (Word(W, 20) >> 16) & 15;
+      if (C < 1 || C > Blocks) C = 1;
+      const std::size_t B = 24 * static_cast<std::size_t>(C - 1);
+      S.Channel = C;
+      S.Nb_Gates = Word(W, B + 3), S.Nprf = Word(W, B + 7), S.Measured_Data = Word(W, B + 11);
+      S.Dual_Prf = Dual(Word(W, B + 22));
+    }
+  } else if (Family == 21488) {
+    if (W.size() == 544) {  // sound speed: the current channel's block
+      S.Channel = Word(W, 0), S.Nb_Gates = Word(W, 18), S.Measured_Data = Word(W, 22);
+    } else {
+      int C = (Word(W, 0) >> 16) & 15;
+      if (C < 1 || C > 4) C = 1;
+      const std::size_t c = static_cast<std::size_t>(C - 1);
+      S.Channel = C;
+      S.Nprf = Word(W, 36 + c), S.Nb_Gates = Word(W, 56 + c), S.Measured_Data = Word(W, 68 + c);
+      S.Dual_Prf = Dual(Word(W, 20 + c));
+    }
+  } else if (Family == 21489) {
+    int C = Word(W, 14);
+    if (C < 1 || C > 16) C = 1;
+    auto Group = [&](std::size_t g) { return Word(W, 16 + 16 * g + static_cast<std::size_t>(C - 1)); };
+    S.Channel = C;
+    S.Nprf = Group(3), S.Nb_Gates = Group(8), S.Measured_Data = Group(11), S.Dual_Prf = Dual(Group(19));
+    if (S.Measured_Data == 34 || S.Measured_Data == 35) S.Tgc_Cells = S.Nb_Gates;
+  }
+  return S;
+}
+
+int Dsp_Profile_Bytes(const TDsp_Setup& S) {
+  const long long N = std::max(S.Nb_Gates, 0), Nprf = std::max(S.Nprf, 0);
+  const int Md = S.Measured_Data;
+  const int Twice = S.Dual_Prf ? 2 : 1;
+  long long D = N;
+  if (Md == 29)
+    D = S.Family == 21489 ? 4 * N : 4 * N * Nprf;
+  else if (Md == 30 || Md == 31 || (Md >= 40 && Md <= 43))
+    D = 2 * N * Twice;
+  else if (Md >= 60 && Md <= 63)
+    D = 3 * N * Twice;
+  else if (Md == 32)
+    D = N + Nprf;
+  else if (Md != 4 && Md != 6)
+    D = N * Twice;
+  if (S.Family == 21262) D += D % 2 + 6;
+  else D += Md == 29 ? 20 : 5;
+  return static_cast<int>(std::min<long long>(D, 1 << 24));
+}
+
+TBytes Pattern_Profile(const TDsp_Setup& Setup, int Profile_No) {
+  TBytes P(static_cast<std::size_t>(Dsp_Profile_Bytes(Setup)));
+  for (std::size_t i = 0; i < P.size(); ++i) P[i] = static_cast<std::uint8_t>(Profile_No * 7 + i);
+  // time stamp and status byte at the end (21262: a free byte between them)
+  const std::size_t Tail = Setup.Family == 21262 ? 6 : 5;
+  if (P.size() >= Tail) {
+    Put_U32(P, P.size() - Tail, static_cast<std::uint32_t>(Profile_No) * 10);
+    P.back() = 0;
+  }
+  return P;
+}
+
+// ---------------------------------------------------------------------------
 // Board of models 3000 and 3010
 
 TVirtual_Board::TVirtual_Board(std::string Serial, std::string Description)
-    : TVirtual_Device(std::move(Serial), std::move(Description), 0x04036001) {}
+    : TVirtual_Device(std::move(Serial), std::move(Description), 0x04036001) {
+  Setup.Family = 21262;
+}
 
 std::vector<std::uint8_t> TVirtual_Board::Message_Codes() const {
   std::vector<std::uint8_t> C;
@@ -111,9 +205,36 @@ void TVirtual_Board::Boot_From_Fifo() {
   if (FBoot.Program.size() < At + N) FBoot.Program.resize(At + N);
   std::copy_n(F.begin() + kKernel + 8, N, FBoot.Program.begin() + static_cast<std::ptrdiff_t>(At));
   FBoot.Parameters = Words(F, kKernel + 8 + N);
+  Setup = Decode_Setup(21262, FBoot);
+  FProduced = 0;
+}
+
+void TVirtual_Board::Send_Block() {
+  const std::size_t N = FStream_Block;
+  TBytes A(N, 0);
+  const std::size_t Have = std::min(N, FResult.size());
+  std::copy_n(FResult.begin(), Have, A.begin());
+  FResult.erase(FResult.begin(), FResult.begin() + static_cast<std::ptrdiff_t>(Have));
+  A.push_back(static_cast<std::uint8_t>((FPort_B & ~0x20) | (FResult.empty() ? 0 : 0x20)));
+  Answer(A);
+}
+
+void TVirtual_Board::On_Read(std::size_t Wanted) {
+  // The board goes on sending whole blocks while results wait.
+  while (FStream_Block > 0 && Pending_Bytes() < Wanted && FResult.size() >= FStream_Block) Send_Block();
+}
+
+void TVirtual_Board::Produce(int Count) {
+  for (int i = 0; i < Count; ++i) {
+    TBytes P = Producer(Setup, FProduced++);
+    // Raw IQ: the frame fills the 512-byte blocks the host reads.
+    if (Setup.Measured_Data == 29) P.resize((P.size() / 512 + 1) * 512, 0);
+    Queue_Result(P);
+  }
 }
 
 void TVirtual_Board::Execute(const TBytes& M) {
+  FStream_Block = 0;  // any message ends a result read
   switch (M[0]) {
     case 1:  // board reset: ports, empty FIFOs
       FFifo.clear();
@@ -137,16 +258,10 @@ void TVirtual_Board::Execute(const TBytes& M) {
       Answer({static_cast<std::uint8_t>(Ok ? 1 : 0)});
       break;
     }
-    case 6: {
-      const std::size_t N = M[1] | M[2] << 8;
-      TBytes A(N, 0);
-      const std::size_t Have = std::min(N, FResult.size());
-      std::copy_n(FResult.begin(), Have, A.begin());
-      FResult.erase(FResult.begin(), FResult.begin() + static_cast<std::ptrdiff_t>(Have));
-      A.push_back(static_cast<std::uint8_t>((FPort_B & ~0x20) | (FResult.empty() ? 0 : 0x20)));
-      Answer(A);
+    case 6:  // first block now, the next ones as the host reads on
+      FStream_Block = M[1] | M[2] << 8;
+      Send_Block();
       break;
-    }
     case 7:  // latch MODE and data-in; with both low the loaded instruction executes
       FPort_B = M[2];
       FPort_A = (FPort_A & ~4) | (M[1] & 4);
@@ -186,7 +301,10 @@ void TVirtual_Board::Execute(const TBytes& M) {
 // FT2232H interface A of models 4000 and 5000
 
 TVirtual_Bridge_A::TVirtual_Bridge_A(std::string Serial, std::string Description)
-    : TVirtual_Device(std::move(Serial), std::move(Description), 0x04036010) {}
+    : TVirtual_Device(std::move(Serial), std::move(Description), 0x04036010),
+      Family(this->Description().find("5000") != std::string::npos ? 21489 : 21488) {
+  Setup.Family = Family;
+}
 
 void TVirtual_Bridge_A::On_Bit_Mode(UCHAR, UCHAR Mode) {
   FMode = Mode;
@@ -245,6 +363,43 @@ void TVirtual_Bridge_A::End_Of_Stream() {
   FBoot.Kernel.assign(S.begin(), S.begin() + kKernel);
   FBoot.Program.assign(S.begin() + kKernel + 4, S.begin() + kKernel + 4 + P);
   FBoot.Parameters = Words(S, kKernel + 4 + P);
+  Setup = Decode_Setup(Family, FBoot);
+  FProduced = 0;
+}
+
+TBytes TVirtual_Bridge_A::Batch(int Count) {
+  TBytes Data;
+  for (int i = 0; i < Count; ++i) {
+    const TBytes P = Producer(Setup, FProduced + i);
+    Data.insert(Data.end(), P.begin(), P.end());
+  }
+  const bool IQ = Setup.Measured_Data == 29;
+  const auto C = static_cast<std::uint8_t>(Count & 0xFF);
+  TBytes B;
+  std::size_t Pad = 16;
+  if (Family == 21489 && IQ) {
+    B = {C, static_cast<std::uint8_t>((Count >> 8) & 0xFF), 0, 0, 0, 0, 0, 0};
+    Pad = 64;
+  } else if (Family == 21489 && (Setup.Measured_Data == 34 || Setup.Measured_Data == 35)) {
+    B = {static_cast<std::uint8_t>(Setup.Tgc_Cells & 0xFF), static_cast<std::uint8_t>((Setup.Tgc_Cells >> 8) & 0xFF)};
+  } else if (Family == 21489) {
+    B = {C, 0};
+  } else {
+    B = IQ ? TBytes{C, 0, 0, 0} : TBytes{C};
+  }
+  B.insert(B.end(), Data.begin(), Data.end());
+  Pad_To(B, Pad);
+  return B;
+}
+
+void TVirtual_Bridge_A::Produce(int Count) {
+  Queue_Result(Batch(Count));
+  FProduced += Count;
+}
+
+void TVirtual_Bridge_A::Produce_Error(int Code) {
+  // The head alone: the host reads nothing more after an error.
+  Queue_Result({0, static_cast<std::uint8_t>(Code), 0, 0});
 }
 
 void TVirtual_Bridge_A::On_Write(const std::uint8_t* P, std::size_t N) {

@@ -15,12 +15,23 @@
 // boot stream (kernel, program length, program, parameter area). Interface B is
 // listed but does nothing.
 //
-// Results waiting in the DSP are queued by the test (Queue_Result); the board
-// reports them in its FIFO status, the bridge pulls its data-ready line low.
+// Results: after a boot the DSP knows, from the table it received, its program,
+// measured-data code, gate count and emissions (TDsp_Setup). A test makes it
+// deliver profiles (Produce): each profile's bytes come from the frame producer
+// (by default a pattern of the size the program sends), and the DSP wraps them
+// the way the instrument does: the ADSP-21262 puts profile after profile in the
+// board's result FIFO (raw IQ as one frame padded to the 512-byte blocks the host
+// reads); the ADSP-21488/21489 send each batch with its transport head (profile
+// count, model 5000 error codes 1 and 2, gain-cell count) and padded to 16 bytes
+// (64 for model 5000 raw IQ). Raw bytes can also be queued (Queue_Result). The
+// board reports waiting results in its FIFO status and, once a read command came,
+// sends block after block while the host goes on reading; the bridge pulls its
+// data-ready line low while results wait.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +50,28 @@ struct TDsp_Boot {
   std::uint32_t Tag() const;
   bool Error = false;     // a boot stream that did not fit its own head
 };
+
+// What the running program was told by its table, as far as its results need it.
+struct TDsp_Setup {
+  int Family = 0;         // 21262, 21488 or 21489
+  int Slot = -1;          // program (image slot) from the test program's tag; -1 unknown
+  int Measured_Data = 0;
+  int Nb_Gates = 0;
+  int Nprf = 0;
+  int Channel = 1;        // current channel
+  bool Dual_Prf = false;  // dual-PRF de-aliasing (sections doubled)
+  int Tgc_Cells = 0;      // model 5000, codes 34 and 35: gain cells sent with the profile
+};
+// Reads the table of a boot (21262: words 1..N; 2148x: the parameter area).
+TDsp_Setup Decode_Setup(int Family, const TDsp_Boot& Boot);
+// Bytes of one profile as the program sends it: data, then (21262) an even pad,
+// time stamp, a free byte and the status byte, or (2148x) time stamp and status.
+int Dsp_Profile_Bytes(const TDsp_Setup& S);
+
+// One profile's bytes (Profile_No counts the profiles since the boot, from 0).
+using TFrame_Producer = std::function<TBytes(const TDsp_Setup& Setup, int Profile_No)>;
+// The default: Dsp_Profile_Bytes bytes of a pattern, time stamp Profile_No x 10.
+TBytes Pattern_Profile(const TDsp_Setup& Setup, int Profile_No);
 
 class TVirtual_Board : public TVirtual_Device {
  public:
@@ -66,10 +99,18 @@ class TVirtual_Board : public TVirtual_Device {
 
   // Result bytes the DSP has produced (read with command 6).
   void Queue_Result(const TBytes& Bytes) { FResult.insert(FResult.end(), Bytes.begin(), Bytes.end()); }
+  std::size_t Result_Bytes() const { return FResult.size(); }
+
+  // The running program's set-up (decoded at each boot; a test may change it).
+  TDsp_Setup Setup;
+  TFrame_Producer Producer = Pattern_Profile;
+  // The DSP delivers Count profiles into the result FIFO (raw IQ: Count frames).
+  void Produce(int Count);
 
   void On_Write(const std::uint8_t* P, std::size_t N) override;
   void On_Reset() override;
   void On_Purge(DWORD Mask) override;
+  void On_Read(std::size_t Wanted) override;
 
  private:
   void Parse();
@@ -78,8 +119,11 @@ class TVirtual_Board : public TVirtual_Device {
   void Execute(const TBytes& M);
   void Set_Port_A(std::uint8_t V);
   void Boot_From_Fifo();
+  void Send_Block();
 
   TBytes FIn;
+  std::size_t FStream_Block = 0;  // block length of the read in progress; 0: none
+  int FProduced = 0;
   std::uint8_t FPort_A = 3, FPort_B = 0x17;
   TBytes FFifo;
   TBytes FResult;
@@ -94,7 +138,10 @@ class TVirtual_Board : public TVirtual_Device {
 
 class TVirtual_Bridge_A : public TVirtual_Device {
  public:
+  // The DSP family follows the model in the description: "KEL5000" ADSP-21489,
+  // any other ADSP-21488.
   TVirtual_Bridge_A(std::string Serial, std::string Description);
+  const int Family;
 
   // The bad-command answer carries another echo byte than the command.
   bool Wrong_Bad_Command_Echo = false;
@@ -117,6 +164,17 @@ class TVirtual_Bridge_A : public TVirtual_Device {
   // Result bytes the DSP has produced (clocked in with command 28); data ready is
   // low while some wait.
   void Queue_Result(const TBytes& Bytes) { FResult.insert(FResult.end(), Bytes.begin(), Bytes.end()); }
+  std::size_t Result_Bytes() const { return FResult.size(); }
+
+  // The running program's set-up (decoded at each boot; a test may change it).
+  TDsp_Setup Setup;
+  TFrame_Producer Producer = Pattern_Profile;
+  // The DSP sends Count profiles as one batch: transport head, profiles, padding.
+  void Produce(int Count);
+  // Model 5000: a head with profile count 0 and error Code (1 refused set-up, 2 ...).
+  void Produce_Error(int Code);
+  // The batch Produce(Count) would send (for the tests' expectations).
+  TBytes Batch(int Count);
 
   void On_Write(const std::uint8_t* P, std::size_t N) override;
   void On_Bit_Mode(UCHAR Mask, UCHAR Mode) override;
@@ -138,6 +196,7 @@ class TVirtual_Bridge_A : public TVirtual_Device {
   TBytes FStream;
   TDsp_Boot FBoot;
   TBytes FResult;
+  int FProduced = 0;
 };
 
 // A model 4000 or 5000 as the bus lists it: interface A (Serial + "A", Description +
