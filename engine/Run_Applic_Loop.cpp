@@ -348,37 +348,6 @@ bool Draw_Gains() {
   return true;
 }
 
-// Pixel mapping of the histogram image on plot 2: cell (gate g, class c) starts at
-// x = g K3 - K4, y = c K1 - K2 and is Dx by Dy pixels; gate 1 at the axis origin,
-// class 1 at the top of the axis.
-struct THisto_Map {
-  double Dx = 0, Dy = 0, K1 = 0, K2 = 0, K3 = 0, K4 = 0;
-};
-
-THisto_Map Histo_Map(TKel_Plot* P, int M, int N) {
-  THisto_Map H;
-  H.Dx = static_cast<double>(P->Lg_Axe_X()) / M;
-  H.Dy = static_cast<double>(P->Lg_Axe_Y()) / N;
-  const double T = P->Yorg() - P->Lg_Axe_Y();
-  const double B = P->Yorg() - static_cast<double>(Round(H.Dy));
-  const double R = P->Xorg() + P->Lg_Axe_X() - static_cast<double>(Round(H.Dx));
-  if (N > 1) {
-    H.K1 = (B - T) / (N - 1);
-    H.K2 = (B - N * T) / (N - 1);
-  } else {
-    H.K1 = 0;
-    H.K2 = -T;
-  }
-  if (M > 1) {
-    H.K3 = (R - P->Xorg()) / (M - 1);
-    H.K4 = (R - M * static_cast<double>(P->Xorg())) / (M - 1);
-  } else {
-    H.K3 = 0;
-    H.K4 = -P->Xorg();
-  }
-  return H;
-}
-
 ColorRef Blend(ColorRef Ground, ColorRef Channel, double x) {
   ColorRef Out = 0;
   for (int Shift = 0; Shift <= 16; Shift += 8) {
@@ -397,23 +366,24 @@ void Draw_Histograms() {
   const int M = std::min(Nb_Gates, Max_Gates);
   const int N = std::min(Histo_Nb_Classes, 256);
   if (M < 1 || N < 1) return;
-  const THisto_Map H = Histo_Map(P, M, N);
   const ColorRef Ground = Profil_Plot_Color_Ground;
   const int Ch = std::clamp(static_cast<int>(Current_Channel), 1, 20);
   const ColorRef Col = Color_Channel[Ch];
-  const int W = std::max(1, static_cast<int>(Round(H.Dx)));
-  const int Ht = static_cast<int>(Round(H.Dy));
+  // Cell (gate i, class j) at x = i Histo_K3 - Histo_K4, y = j Histo_K1 - Histo_K2, of
+  // Histo_Dx by Histo_Dy pixels (the mapping the plot set-up made for plot 2).
+  const int W = std::max(1, static_cast<int>(Round(Histo_Dx)));
+  const int Ht = static_cast<int>(Round(Histo_Dy));
   TCanvas* Cv = P->Canvas();
   Cv->Brush()->SetStyle(bsSolid);
   for (int i = 1; i <= M; ++i) {
     const int Mx = Histo_max[i];
-    const int X = static_cast<int>(Round(i * H.K3 - H.K4));
+    const int X = static_cast<int>(Round(i * Histo_K3 - Histo_K4));
     for (int j = 1; j <= N; ++j) {
       const double x = Mx != 0 ? static_cast<double>(Histo[i][j]) / Mx : 0.0;
       const ColorRef C = Blend(Ground, Col, x);
       if (C == Histo_Color[i][j]) continue;
       Histo_Color[i][j] = C;
-      const int Y = static_cast<int>(Round(j * H.K1 - H.K2));
+      const int Y = static_cast<int>(Round(j * Histo_K1 - Histo_K2));
       Cv->Brush()->SetColor(static_cast<TColor>(C));
       Cv->FillRect(TRect(X, Y, X + W, Y + Ht));
     }

@@ -497,6 +497,42 @@ TEST_F(Loop_Test, ColorHistoryWrapsAtThePlotWidth) {
   EXPECT_EQ(History_Indice, 2);
 }
 
+// Histogram image: each cell blends the plot background towards the channel colour by
+// its share of the gate's largest count, and is painted only when its colour changed.
+TEST_F(Loop_Test, HistogramCellsBlendAndRepaintOnlyWhenChanged) {
+  Measured_Data = 37;
+  Nb_Gates = 2;
+  Histo_Nb_Classes = 2;
+  Profil_Plot_Color_Ground = 0x000000;
+  Color_Channel[1] = 0x0000FF;
+  // Cells of 10 x 10 pixels from (Xorg + 20, Yorg - 60): gate g at 10 g + Xorg + 10,
+  // class c at 10 c + Yorg - 70.
+  TKel_Plot* P = Plot(2);
+  Histo_Dx = Histo_Dy = 10;
+  Histo_K3 = Histo_K1 = 10;
+  Histo_K4 = -(P->Xorg() + 10);
+  Histo_K2 = -(P->Yorg() - 70);
+  for (auto& G : Histo) G.fill(0);
+  Histo_max.fill(0);
+  for (auto& G : Histo_Color) G.fill(0);
+  Histo[1][1] = 2;
+  Histo[1][2] = 4;
+  Histo_max[1] = 4;
+  // A mark inside cell (1, 2), whose colour is remembered as already painted.
+  Histo_Color[1][2] = 0x0000FF;
+  const int X1 = P->Xorg() + 20, Y1 = P->Yorg() - 60, Y2 = P->Yorg() - 50;
+  P->Canvas()->Brush()->SetColor(0x00FF00);
+  P->Canvas()->FillRect(TRect(X1 + 2, Y2 + 2, X1 + 4, Y2 + 4));
+  Press_At(1, 7);
+  Run_Applic::Run_Acquisition();
+  // Half of the largest count: byte 0 is 0 + round(255 x 0.5) = 128.
+  EXPECT_EQ(Histo_Color[1][1], 0x000080);
+  EXPECT_EQ(P->Canvas()->Pixel(X1 + 5, Y1 + 5), P->Canvas()->Pixel(X1 + 1, Y1 + 1));
+  EXPECT_NE(P->Canvas()->Pixel(X1 + 5, Y1 + 5), P->Canvas()->Pixel(X1 + 1, Y2 + 1));
+  EXPECT_EQ(P->Canvas()->Pixel(X1 + 3, Y2 + 3), TColor(0x00FF00));  // not repainted
+  EXPECT_EQ(Histo_Color[2][1], 0);  // gate without counts: the background
+}
+
 TEST(History_Color, IndexHeldWithinTheColourScale) {
   // Scale -10..10 over 255 colours: K = 12.75.
   const double K = 255.0 / 20.0;
