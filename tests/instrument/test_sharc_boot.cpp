@@ -7,6 +7,7 @@
 #include "instrument/Sharc.h"
 #include "instrument/Sharc_Bundle.h"
 #include "instrument/ZKRB_Uti.h"
+#include "state/Uti.h"
 #include "test_sharc_tables_fixture.h"
 #include "test_usb_fixture.h"
 
@@ -109,6 +110,10 @@ TEST_F(Start_21262, EachEntryHoldsTheDspAndBootsItsSlotWithItsTable) {
     EXPECT_EQ(Board->Messages[2], (TBytes{3, 0, 2, 0}));
     EXPECT_FALSE(Board->Dsp_Held());
   }
+  // The running program's gate count and code, as the DSP reads them from its table.
+  Sharc::Run_Sharc_Fkel();
+  EXPECT_EQ(Board->Setup.Nb_Gates, Nb_Gates);
+  EXPECT_EQ(Board->Setup.Measured_Data, Measured_Data);
   // The fixed-frequency program: two words, the frequency and 0.
   EXPECT_EQ(Sharc::Run_Sharc_Fixe_DDS(16000000), 0);
   EXPECT_EQ(Board->Boot().Tag(), Bundle_Maker::Tag_Of(3010, 1));
@@ -254,10 +259,21 @@ TEST_F(Start_2148x, Model4000EntriesBootTheirSlotWithTheTableInItsParameterArea)
                                         Br.A->Low_History().end()),
               (std::vector<std::uint8_t>{0x09, 0x19, 0x11, 0x19}));
   }
-  // The DSP knows its program's gate count and measured-data code from the table.
+  // The DSP knows its program's gate count and measured-data code from the table,
+  // and its profiles have the size the host computes for them.
   Sharc::Run_Sharc_Fkel();
   EXPECT_EQ(Br.A->Setup.Nb_Gates, Nb_Gates);
   EXPECT_EQ(Br.A->Setup.Measured_Data, Measured_Data);
+  Uti::Fixe_Nb_Bytes_By_Profile();
+  EXPECT_EQ(Sharc_Nbytes_To_Read, Nb_Gates + 5);
+  Br.A->Produce(2);
+  Tmp_Profile_Data.assign(Tmp_Profile_Data_Size, 0);
+  EXPECT_EQ(Sharc::Read_Result_ADSP21488(), 2);
+  TBytes Expected = Br.A->Producer(Br.A->Setup, 0), Second = Br.A->Producer(Br.A->Setup, 1);
+  Expected.insert(Expected.end(), Second.begin(), Second.end());
+  EXPECT_EQ(TBytes(Tmp_Profile_Data.begin(), Tmp_Profile_Data.begin() + static_cast<std::ptrdiff_t>(Expected.size())),
+            Expected);
+  EXPECT_EQ(Br.A->Result_Bytes(), 0u);
 }
 
 TEST_F(Start_2148x, Model5000BootsTwoSlotsAndSendsAPowerChangeOnce) {
@@ -271,6 +287,7 @@ TEST_F(Start_2148x, Model5000BootsTwoSlotsAndSendsAPowerChangeOnce) {
   ASSERT_EQ(B.Parameters.size(), 8592u);
   EXPECT_EQ(B.Parameters[0] & 16, 16u);
   EXPECT_EQ(B.Parameters[16 + 16 * 8], 77u);  // gates of channel 1
+  EXPECT_EQ(Br.A->Setup.Nb_Gates, 77);
   EXPECT_EQ(KEL5000_Error_Flg & 2, 2);
   EXPECT_EQ(KEL5000_Mod_Fct1 & 16, 0);
   EXPECT_EQ(Br.A->Low_History().back(), 0x39);
