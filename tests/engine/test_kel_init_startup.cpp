@@ -294,6 +294,18 @@ TEST_F(Kel_Init_Test, BoardVersionsOutsideTheListAreRefused) {
             (std::vector<TShown_Message>{{"Fatal error", "12AHA1AHardware not compatible ...", "", "", "Exit"}}));
 }
 
+TEST_F(Kel_Init_Test, AnUnknownModelIsRefusedWithAnInstrumentAndSimulatedAs5000Without) {
+  Kel_Model = 6000;
+  EXPECT_EQ(Kel_Init::Initialize_General(), Kel_Init::Init_Bad_Board);
+  EXPECT_EQ(Messages, (std::vector<TShown_Message>{{"Fatal error", "6000Hardware not compatible ...", "", "", "Exit"}}));
+  EXPECT_EQ(Loads, 0);
+  Kel_Model = 6000;
+  Simul = true;
+  EXPECT_EQ(Kel_Init::Initialize_General(), Kel_Init::Init_Ok);
+  EXPECT_EQ(Kel_Model, 5000);
+  EXPECT_EQ(Nb_Max_Channels, 16);
+}
+
 // ---- what the setting brings ----
 
 TEST_F(Kel_Init_Test, MeasuredDataOfTheSettingIsMadeSafe) {
