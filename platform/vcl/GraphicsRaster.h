@@ -111,27 +111,72 @@ std::int64_t Line(const Surface& S, int x0, int y0, int x1, int y1, PlotFn&& Plo
   return A;
 }
 
-// Applies the pen to N pixels from P on, stepping by Step; returns the pixel after them.
+// Collects the runs of a path (pixels Off, Off + Step, ... of Bits) and writes them,
+// joining a run to the pending one when it carries on from it: same step, starting
+// where the pending run would go on (the last run of one segment of a dense curve and
+// the first run of the next lie on the same column). The same pixels are written, each
+// as often; only in fewer loops. A copy pen also joins a run that turns back over the
+// pending one, writing the overlap once (the same value either way).
 template <bool Xor>
-inline std::uint32_t* Run(std::uint32_t* P, int N, std::ptrdiff_t Step, std::uint32_t Value) {
-  for (; N > 0; --N, P += Step) {
-    if constexpr (Xor) *P ^= Value; else *P = Value;
+class RunWriter {
+ public:
+  RunWriter(std::uint32_t* Bits, std::uint32_t Value) : FBits(Bits), FValue(Value) {}
+  RunWriter(const RunWriter&) = delete;
+  RunWriter& operator=(const RunWriter&) = delete;
+  ~RunWriter() { Write(); }
+
+  std::uint32_t* Bits() const { return FBits; }
+  std::uint32_t Value() const { return FValue; }
+
+  // Count pixels from Off on; returns the offset after them.
+  std::ptrdiff_t Add(std::ptrdiff_t Off, int Count, std::ptrdiff_t Step) {
+    if (Count <= 0) return Off;
+    if (Off == FStart + FCount * FStep) {
+      if (Step == FStep) {
+        FCount += Count;
+        return Off + Count * Step;
+      }
+      if (!Xor && Step == -FStep) {  // Off, Off - FStep, ... back over the pending run
+        FStart = Off;
+        FCount = std::max(FCount + 1, Count);
+        FStep = Step;
+        return Off + Count * Step;
+      }
+    }
+    Write();
+    FStart = Off;
+    FCount = Count;
+    FStep = Step;
+    return Off + Count * Step;
   }
-  return P;
-}
+
+ private:
+  void Write() {
+    std::uint32_t* p = FBits + FStart;
+    for (int n = FCount; n > 0; --n, p += FStep) {
+      if constexpr (Xor) *p ^= FValue; else *p = FValue;
+    }
+  }
+  std::uint32_t* FBits;
+  std::uint32_t FValue;
+  std::ptrdiff_t FStart = -1;  // no pixel continues an empty run
+  int FCount = 0;
+  std::ptrdiff_t FStep = 0;
+};
 
 // A segment known to lie inside the surface (both end points inside, hence every
-// pixel): the same pixels as Line, with the octant folded into two pointer steps and
-// the tie bias into the error term. Xor selects pixel ^= Value over pixel = Value.
+// pixel): the same pixels as Line, with the octant folded into two steps and the tie
+// bias into the error term.
 //
 // Pixel k has made m(k) = ceil((2Bk - A + bias) / 2A) minor steps, so its run along
 // the major axis on minor position j >= 1 starts at k = floor((A(2j - 1) - bias) / 2B) + 1.
 // With B <= 2 (nearly every segment of a dense curve: a step of one or two pixels
-// along x) the runs come from shifts and are written without a per-pixel test;
-// other segments take Bresenham's loop.
+// along x) the runs come from shifts and go to the run writer; other segments take
+// Bresenham's loop, pixel by pixel (the order of a solid pen's pixels does not matter).
+// Kept out of line: inlined into the path's loop it ran slower on noisy curves, and
+// its speed then varied from build to build with the placement of the code.
 template <bool Xor>
-inline void InsideSegment(std::uint32_t* Bits, std::ptrdiff_t Stride, int x0, int y0, int x1, int y1,
-                          std::uint32_t Value) {
+[[gnu::noinline]] void InsideSegment(RunWriter<Xor>& W, std::ptrdiff_t Stride, int x0, int y0, int x1, int y1) {
   const int dx = x1 - x0, dy = y1 - y0;
   const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   const std::ptrdiff_t xStep = dx < 0 ? -1 : 1, yStep = dy < 0 ? -Stride : Stride;
@@ -140,25 +185,27 @@ inline void InsideSegment(std::uint32_t* Bits, std::ptrdiff_t Stride, int x0, in
   const std::ptrdiff_t majorStep = xMajor ? xStep : yStep, minorStep = xMajor ? yStep : xStep;
   // Ties go towards the end point when the minor axis runs backwards (Line's biased octants).
   const int bias = xMajor ? (dy < 0) : (dx < 0);
-  std::uint32_t* p = Bits + static_cast<std::ptrdiff_t>(y0) * Stride + x0;
+  std::ptrdiff_t off = static_cast<std::ptrdiff_t>(y0) * Stride + x0;
   if (B == 0) {
-    Run<Xor>(p, A, majorStep, Value);
+    W.Add(off, A, majorStep);
   } else if (B == 1) {
     const int k1 = ((A - bias) >> 1) + 1;
-    p = Run<Xor>(p, k1, majorStep, Value) + minorStep;
-    Run<Xor>(p, A - k1, majorStep, Value);
+    off = W.Add(off, k1, majorStep) + minorStep;
+    W.Add(off, A - k1, majorStep);
   } else if (B == 2) {
     const int k1 = ((A - bias) >> 2) + 1, k2 = ((3 * A - bias) >> 2) + 1;
-    p = Run<Xor>(p, k1, majorStep, Value) + minorStep;
-    p = Run<Xor>(p, k2 - k1, majorStep, Value) + minorStep;
-    Run<Xor>(p, A - k2, majorStep, Value);
+    off = W.Add(off, k1, majorStep) + minorStep;
+    off = W.Add(off, k2 - k1, majorStep) + minorStep;
+    W.Add(off, A - k2, majorStep);
   } else {
+    std::uint32_t* const bits = W.Bits();
+    const std::uint32_t value = W.Value();
     std::int32_t err = 2 * B - A + bias;  // the error term plus the bias
     const std::int32_t twoA = 2 * A, twoB = 2 * B;
     for (int k = 0; k < A; ++k) {
-      if constexpr (Xor) *p ^= Value; else *p = Value;
+      if constexpr (Xor) bits[off] ^= value; else bits[off] = value;
       const bool step = err > 0;
-      p += majorStep + (step ? minorStep : 0);
+      off += majorStep + (step ? minorStep : 0);
       err += twoB - (step ? twoA : 0);
     }
   }
@@ -166,7 +213,8 @@ inline void InsideSegment(std::uint32_t* Bits, std::ptrdiff_t Stride, int x0, in
 
 // A 1-pixel solid path (closed: back to the first point): pixel = Value, or
 // pixel ^= Value with Xor. The same pixels as Line over each segment; segments inside
-// the surface take InsideSegment, and when the whole path is inside no segment is tested.
+// the surface take InsideSegment (their runs joined across segments by one RunWriter),
+// and when the whole path is inside no segment is tested.
 template <bool Xor, class Point>
 void SolidPath(const Surface& S, const Point* P, int N, bool Closed, std::uint32_t Value) {
   if (N < 2 || S.Width <= 0 || S.Height <= 0) return;
@@ -177,10 +225,11 @@ void SolidPath(const Surface& S, const Point* P, int N, bool Closed, std::uint32
   }
   const int segments = Closed ? N : N - 1;
   auto next = [N](int i) { return i + 1 < N ? i + 1 : 0; };
+  RunWriter<Xor> runs(S.Bits, Value);
   if (l >= 0 && t >= 0 && r < S.Width && b < S.Height) {
     for (int i = 0; i < segments; ++i) {
       const int j = next(i);
-      InsideSegment<Xor>(S.Bits, S.Stride, P[i].X, P[i].Y, P[j].X, P[j].Y, Value);
+      InsideSegment<Xor>(runs, S.Stride, P[i].X, P[i].Y, P[j].X, P[j].Y);
     }
     return;
   }
@@ -191,7 +240,7 @@ void SolidPath(const Surface& S, const Point* P, int N, bool Closed, std::uint32
   for (int i = 0; i < segments; ++i) {
     const int j = next(i);
     if (inside(P[i]) && inside(P[j])) {
-      InsideSegment<Xor>(S.Bits, S.Stride, P[i].X, P[i].Y, P[j].X, P[j].Y, Value);
+      InsideSegment<Xor>(runs, S.Stride, P[i].X, P[i].Y, P[j].X, P[j].Y);
     } else {
       Line(S, P[i].X, P[i].Y, P[j].X, P[j].Y, [Value](std::uint32_t& px, std::int64_t) {
         if constexpr (Xor) px ^= Value; else px = Value;
