@@ -13,6 +13,7 @@
 // input drain before the next command cannot take its answer.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "instrument/FTDI_USB.h"
 #include "instrument/Sharc.h"
@@ -64,13 +65,18 @@ struct TLines {
 };
 TLines Lines(bool Model_5000) { return Model_5000 ? TLines{0x3B, 0x39, 0x31} : TLines{0x1B, 0x19, 0x11}; }
 
-// Clocks N bytes out of the DSP into Tmp_Profile_Data from At (chip select low,
-// read, chip select high: one command string).
+// Clocks N bytes out of the DSP into Tmp_Profile_Data from At: chip select low,
+// read, chip select high in one command string. One clock-in command takes at most
+// 65536 bytes; a longer read is several of them under the same chip select.
 void Spi_Read(const TLines& L, std::size_t At, int N) {
-  const int C = N - 1;
-  const std::uint8_t Cmd[] = {0x80, L.Sel, L.Dir, 0x28, static_cast<std::uint8_t>(C & 0xFF),
-                              static_cast<std::uint8_t>((C >> 8) & 0xFF), 0x80, L.Run, L.Dir};
-  FTDI_USB::USB_FT2232_MPSSE_Write_Command(USB_Handle, Cmd, static_cast<int>(sizeof Cmd));
+  constexpr int Max_Clock_In = 65536;
+  std::vector<std::uint8_t> Cmd = {0x80, L.Sel, L.Dir};
+  for (int Left = N; Left > 0; Left -= Max_Clock_In) {
+    const int C = std::min(Left, Max_Clock_In) - 1;
+    Cmd.insert(Cmd.end(), {0x28, static_cast<std::uint8_t>(C & 0xFF), static_cast<std::uint8_t>((C >> 8) & 0xFF)});
+  }
+  Cmd.insert(Cmd.end(), {0x80, L.Run, L.Dir});
+  FTDI_USB::USB_FT2232_MPSSE_Write_Command(USB_Handle, Cmd.data(), static_cast<int>(Cmd.size()));
   FTDI_USB::USB_Read(USB_Handle, Tmp_Profile_Data.data() + At, N);
 }
 

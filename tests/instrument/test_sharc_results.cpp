@@ -2,10 +2,14 @@
 // the SPI port of models 4000/5000 (transport head, then the rest of the stream),
 // time-outs, commands arriving while waiting, the model 5000 error heads, and
 // amounts that do not fit the result frame.
+#include <QApplication>
 #include <algorithm>
+#include <cstdlib>
 
 #include "instrument/Sharc.h"
+#include "pack/Ny_Button.h"
 #include "platform/vcl/Forms.h"
+#include "state/Panels.h"
 #include "test_usb_fixture.h"
 
 using namespace Orva_Data;
@@ -59,6 +63,7 @@ class Result_Test : public Usb_Test {
   }
   void TearDown() override {
     Application->SetPumpHook(nullptr);
+    Tmp_Profile_Data.assign(Tmp_Profile_Data_Size, 0);
     Usb_Test::TearDown();
   }
   // Every pump moves the clock on by Ms; at pump At the instrument gets its results.
@@ -192,11 +197,26 @@ TEST_F(Results_21262, TimeOutAndNewCommand) {
 }
 
 TEST_F(Results_21262, TheTriggerIsAwaitedWithoutTimeLimit) {
+  if (!QApplication::instance()) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int Argc = 1;
+    static char Arg0[] = "test_instrument";
+    static char* Argv[] = {Arg0, nullptr};
+    new QApplication(Argc, Argv);  // lives as long as the test program
+  }
+  auto Form = std::make_unique<TForm>();
+  auto* Clear_All = new TNy_Button(Form.get());
+  Clear_All->SetName("Btn_Recorder_ClearAll");
+  Clear_All->SetParent(Form.get());
+  Panels::Set_Host_Form(Form.get());
+
   Trigger_Mode = 2;
   Pump(100, 50, [this] { Board->Produce(1); });  // 5 s, far beyond the 1160 ms
   bool Clear = true;
   EXPECT_EQ(Sharc::Read_Result_ADSP21262(B, 255, Clear), 1);
   EXPECT_EQ(Frame(0, B), Made(0, 1));
+  EXPECT_EQ(Clear_All->Caption(), "Clear and restart");
+  Panels::Set_Host_Form(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -272,6 +292,22 @@ TEST_F(Results_2148x, HeadsAndStreamLengthsByModelAndMode) {
     FTDI_USB::USB_Close(USB_Handle);
     Bus->Unplug(Br.A);
   }
+}
+
+TEST_F(Results_2148x, LongRawIqTransfersGrowTheFrameAndClockInUnderOneChipSelect) {
+  Connect(5000);
+  Measured_Data = 29;
+  Sharc_Nbytes_To_Read = 4020;  // 1000 gates: 4 x 1000 + 20
+  Br.A->Setup.Measured_Data = 29;
+  Br.A->Producer = Sized(4020);
+  Br.A->Produce(20);
+  EXPECT_EQ(Read(5000), 20);
+  // 20 x 4020 + 8 = 80408 raised to 80448: the 8-byte head, then 80440 bytes in
+  // two clock-in commands (65536 + 14904).
+  const TBytes Rest = {0x80, 0x31, 0x3B, 0x28, 0xFF, 0xFF, 0x28, 14903 & 0xFF, 14903 >> 8, 0x80, 0x39, 0x3B};
+  EXPECT_EQ(Br.A->Writes.back(), Rest);
+  EXPECT_EQ(Frame(0, 80400), Profiles(Br.A->Producer, Br.A->Setup, 0, 20));
+  EXPECT_EQ(Br.A->Result_Bytes(), 0u);
 }
 
 TEST_F(Results_2148x, Model5000ErrorHeads) {
