@@ -7,7 +7,8 @@
 //                         Check_For_Forbidden_Parameters
 //   Kel_Init_Startup.cpp  Fixe_Simul_And_Ini_USB, Initialize_General, Instal_Options
 //                         and End_And_Close
-//   (to come)             Update_And_Restart and the other reconfiguration routines
+//   Kel_Init_Restart.cpp  Update_And_Restart, Restart_After_Pause, the gain tables
+//                         and Initialize_Sweep_Prf
 //
 // The start-up reaches the operator window through Services::Window (its controls are
 // found by name on the host form of Panels::Host_Form(); a missing control is left
@@ -99,6 +100,38 @@ TPld_Signature_2032E Simulated_Signature(Integer Model);
 // '-' and '_'); the others are dropped.
 String Safe_File_Name_Text(const String& Text);
 
-// ---- reconfiguration (to come) ----
+// ---- reconfiguration before every run ----
+//
+// The DSP program starts, the gain searches, the plot set-up and the playback and
+// recorder panels are reached through Engine_Services::Restart; the analog front end
+// through the unit Analog.
+
+// The halving of the recording memory stops at this profile count.
+constexpr Integer Min_Nb_Profiles_Max = 1024;
+
+// The full reconfiguration: parameters derived again, recording memory reserved
+// (halving the profile count while the platform refuses it), gain tables and analog
+// front end, the channel's block stored, plots and curves rebuilt, block 1 opened and
+// the DSP program of the measured-data code started. Does nothing while
+// Initialize_In_Progress is set, and holds it for its run. The command code is
+// cleared at the start ("close", 1, stays); commands posted while it runs stay
+// pending. A run that stops early (no record layout, no memory, a gain or sound-speed
+// search aborted or failed) leaves block 1 and the pointers inside the reserved area
+// (nil when none), the guard cleared and the acquisition paused (Pause -1).
+// Raises ORVA_Memory_Error when the previous area cannot be released; lets the
+// exceptions of the USB link pass.
+void Update_And_Restart();
+// Restart of command code 4: the DSP program started again (with an instrument), the
+// time-between-profiles ring cleared, the time traces restarted, the trigger armed,
+// and the acquisition back at the start of the current block.
+void Restart_After_Pause();
+// The gain tables of the current channel for the model (Tgc_Mode, Tgc_Start,
+// Tgc_End, Idep_Tgc, Ifin_Tgc, Nb_Tgc_Cells; cells of Tgc_Values counted from 0) and
+// the model's gain words; in automatic mode with an instrument the gain search.
+// 0: set, the analog front end is to be set; 1: set by the gain search, which set the
+// front end; -1: the search was aborted (-6) or failed (message shown).
+int Set_Tgc_Tables();
+// Limits and step of the PRF sweep of the artefact search; posts code 4.
+void Initialize_Sweep_Prf();
 
 }  // namespace Kel_Init

@@ -1,0 +1,289 @@
+// Reconfiguration before every run, in simulation mode: recording memory, first
+// block, emulation, re-entry guard, command code, playback, model 5000 groups.
+#include <unistd.h>
+
+#include "instrument/Sharc_Simul.h"
+#include "pack/Ny_Panel.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "state/Panels.h"
+#include "state/Parameter.h"
+#include "state/Uti.h"
+#include "test_kel_init_restart_fixture.h"
+
+using namespace Orva_Data;
+
+namespace {
+
+// Model 5000, velocity (code 0): a record is Nb_Gates + 19 bytes; the memory holds
+// Nb_Profiles_Max of them, block 1 Nb_Profiles_Max_In_Block (100) of them.
+TEST_F(Restart_Test, SimulationRunSetsMemoryFirstBlockEmulationAndAcquisitionState) {
+  Execution_Code = 2;
+  Pause = -1;
+  No_Block = 7;
+  Kel_Init::Update_And_Restart();
+
+  const std::int64_t L = Nb_Gates + 19;
+  EXPECT_EQ(Nbytes_By_Profile, L);
+  EXPECT_EQ(Nb_Profiles_Max, 2097152);
+  EXPECT_EQ(Reserved(), L * 2097152);
+  Expect_Pointers_In_Area();
+  EXPECT_EQ(Block_Info[1].End_Address, Ptr_Mem_Pro_Base + 100 * L - 1);
+  EXPECT_EQ(Block_Info[1].No_Start_Profile, 1);
+  EXPECT_FALSE(Block_Buffer_Profile_Full);
+  EXPECT_FALSE(Record_future);
+  EXPECT_EQ(No_Profile, 1);
+  EXPECT_EQ(No_Profile_In_Block, 1);
+  EXPECT_EQ(No_Block, 1);
+  EXPECT_EQ(Pause, 0);
+  EXPECT_EQ(Execution_Code, 0);
+  EXPECT_FALSE(Initialize_In_Progress);
+  EXPECT_EQ(Sim_Ch, 1);
+
+  // The channel's block holds the derived values; no program is started in
+  // simulation; the plots are set up and the window refreshed.
+  EXPECT_EQ(Parameter::Read_Para_Slot(1, 13), Nb_Gates);
+  EXPECT_TRUE(Boots.empty());
+  EXPECT_EQ(Plot_Set_Ups, 1);
+  EXPECT_EQ(Refreshes, 1);
+  EXPECT_EQ(Recorder, (std::vector<std::string>{"Pause/Record//Clear and restart/"}));
+
+  // The emulation delivers the first profile.
+  ASSERT_NE(Adr_Sharc_Mem, nullptr);
+  Sharc_Simul::Create_Simul_Profil();
+  EXPECT_EQ(Nb_Available_Profiles, 1);
+}
+
+// Budget: what is reserved besides the recording memory plus 262144 records (whole
+// pages). 2097152, 1048576 and 524288 records do not fit, 262144 do.
+TEST_F(Restart_Test, MemoryHalvesWithinTheBudgetAndShowsTheFinalCount) {
+  auto Form = std::make_unique<TForm>();
+  auto* Lbl = new TLabel(Form.get());
+  Lbl->SetName("Lbl_Max_Memory");
+  Lbl->SetParent(Form.get());
+  Panels::Set_Host_Form(Form.get());
+
+  Kel_Init::Update_And_Restart();  // sizes everything once
+  const std::int64_t L = Nbytes_By_Profile;
+  const std::int64_t Page = sysconf(_SC_PAGESIZE);
+  const std::uint64_t Others = VirtualAllocReserved() - static_cast<std::uint64_t>((Reserved() + Page - 1) / Page * Page);
+  SetVirtualAllocBudget(Others + static_cast<std::uint64_t>((L * 262144 + Page - 1) / Page * Page));
+
+  Max.clear();
+  Kel_Init::Update_And_Restart();
+  EXPECT_EQ(Nb_Profiles_Max, 262144);
+  EXPECT_EQ(Reserved(), L * 262144);
+  EXPECT_EQ(Max["Btn_Memory_Size"], 262144);
+  EXPECT_EQ(Max["Btn_Trigger_Nb_Profiles"], 262144);
+  EXPECT_EQ(Lbl->Caption(), "Your memory can record up to" + std::string("262144") + " profiles");
+  Expect_Pointers_In_Area();
+  EXPECT_TRUE(Messages.empty());
+  Panels::Set_Host_Form(nullptr);
+}
+
+// Not even the lower bound of 1024 profiles fits: the run stops after a message, with
+// nothing reserved, nothing pointing into a released area, the guard cleared and the
+// acquisition paused.
+TEST_F(Restart_Test, MemoryBelowTheLowerBoundStopsWithAMessageAndAConsistentState) {
+  SetVirtualAllocBudget(VirtualAllocReserved() + 4096);
+  Kel_Init::Update_And_Restart();
+  EXPECT_EQ(Nb_Profiles_Max, 1024);
+  EXPECT_EQ(Messages, (std::vector<std::string>{"ERROR|Memory allocation error"}));
+  EXPECT_EQ(Ptr_Mem_Pro_Base, nullptr);
+  Expect_Pointers_In_Area();
+  EXPECT_FALSE(Initialize_In_Progress);
+  EXPECT_EQ(Pause, -1);
+  EXPECT_EQ(Plot_Set_Ups, 0);
+
+  // With memory again the next run is complete.
+  SetVirtualAllocBudget(0);
+  Messages.clear();
+  Kel_Init::Update_And_Restart();
+  EXPECT_NE(Ptr_Mem_Pro_Base, nullptr);
+  Expect_Pointers_In_Area();
+  EXPECT_EQ(Pause, 0);
+  EXPECT_EQ(Plot_Set_Ups, 1);
+}
+
+// A mode without a record layout (code 3) is refused, never halved.
+TEST_F(Restart_Test, ModeWithoutRecordLayoutStopsWithoutHalving) {
+  Kel_Init::Update_And_Restart();
+  Measured_Data = 3;
+  Kel_Init::Update_And_Restart();
+  EXPECT_EQ(Nb_Profiles_Max, 2097152);
+  EXPECT_EQ(Messages, (std::vector<std::string>{"ERROR|Incoherent set of parameters"}));
+  Expect_Pointers_In_Area();
+  EXPECT_EQ(Pause, -1);
+  EXPECT_FALSE(Initialize_In_Progress);
+}
+
+TEST_F(Restart_Test, NestedCallsDoNothingAndTheGuardHoldsThroughTheWindowRefresh) {
+  // Entered while the guard is set: no effect at all.
+  Initialize_In_Progress = true;
+  Execution_Code = 2;
+  Kel_Init::Update_And_Restart();
+  EXPECT_EQ(Ptr_Mem_Pro_Base, nullptr);
+  EXPECT_EQ(Execution_Code, 2);
+  EXPECT_EQ(Plot_Set_Ups, 0);
+  Initialize_In_Progress = false;
+
+  // Handlers calling it during the run (recorder bar, plot set-up) find the guard
+  // set; the program start after the window refresh is checked with an instrument.
+  int Inner = 0;
+  Engine_Services::Restart.Kel_Plot_Init = [&] { Kel_Init::Update_And_Restart(); };
+  Engine_Services::Restart.Init_Pnl_Recorder = [&](const String&, const String&, const String&, const String&,
+                                                   const String&) {
+    ++Inner;
+    Kel_Init::Update_And_Restart();
+  };
+  Kel_Init::Update_And_Restart();
+  EXPECT_EQ(Plot_Set_Ups, 1);
+  EXPECT_EQ(Inner, 1);
+  EXPECT_FALSE(Initialize_In_Progress);
+}
+
+// The command code is cleared when the run starts; "close the program" survives it,
+// and a command posted while the run pumps messages stays pending.
+TEST_F(Restart_Test, CommandCodeClearedAtTheStartKeepsCloseAndLaterCommands) {
+  struct TCase {
+    int Before;
+    int Posted;  // by a handler during the run (0: none)
+    int After;
+  };
+  for (const TCase& C : {TCase{2, 0, 0}, TCase{1, 0, 1}, TCase{0, 2, 2}, TCase{1, 2, 1}, TCase{4, 1, 1}}) {
+    Execution_Code = C.Before;
+    Engine_Services::Restart.Kel_Plot_Init = [&] {
+      if (C.Posted != 0 && Execution_Code != 1) Execution_Code = C.Posted;
+    };
+    Kel_Init::Update_And_Restart();
+    EXPECT_EQ(Execution_Code, C.After) << C.Before << " " << C.Posted;
+  }
+}
+
+// Playback: nothing reserved, no gain or program, the replay starts at the file's
+// first profile; the playback panel is laid out and the recorder bar hidden.
+TEST_F(Restart_Test, PlaybackKeepsTheFileInMemoryAndRewinds) {
+  ASSERT_EQ(Uti::Allocate_memory(4096), 0);
+  std::uint8_t* Base = Ptr_Mem_Pro_Base;
+  Ptr_Mem_Pro = Base + 200;
+  No_Profile = 9;
+  Block_Info[1].Start_Address = Base;
+  Block_Info[1].End_Address = Base + 4095;
+  Cine_Mode = true;
+  Nbytes_By_Profile = 40;
+  auto Form = std::make_unique<TForm>();
+  auto* Rec = new TNy_Panel(Form.get());
+  Rec->SetParent(Form.get());
+  Rec->SetVisible(true);
+  Pnl_Recorder = Rec;
+  Last_Used_FileName = "Run_12";
+  auto* Status = new TLabel(Form.get());
+  Status->SetName("Lbl_Buffer_Status");
+  Status->SetParent(Form.get());
+  Panels::Set_Host_Form(Form.get());
+
+  Kel_Init::Update_And_Restart();
+  EXPECT_EQ(Ptr_Mem_Pro_Base, Base);
+  EXPECT_EQ(Nbytes_By_Profile, 40);
+  EXPECT_EQ(Ptr_Mem_Pro, Base);
+  EXPECT_EQ(No_Profile, 1);
+  EXPECT_EQ(Block_Info[1].End_Address, Base + 4095);
+  EXPECT_EQ(Cinema, (std::vector<int>{0}));
+  EXPECT_FALSE(Rec->Visible());
+  EXPECT_EQ(Status->Caption(), "File: Run_12");
+  EXPECT_TRUE(Recorder.empty());
+  EXPECT_TRUE(Boots.empty());
+  EXPECT_EQ(Plot_Set_Ups, 1);
+  Pnl_Recorder = nullptr;
+  Panels::Set_Host_Form(nullptr);
+  Cine_Mode = false;
+}
+
+// Model 5000 in group mode (operating mode 1).
+TEST_F(Restart_Test, GroupModeWidensOneChannelGroupsAndMovesTheChannelIntoTheGroup) {
+  KEL5000_Mod_Fct1 = 1;
+  // Group 1 set to one channel, show bits 6 and 7 set: two channels, both show bits
+  // cleared; channel 4 lies beyond them and channel 1 becomes current with its block.
+  KEL5000_Group_Mode[1] = 0xC0;
+  Current_Channel = 4;
+  Parameter::Read_Para_Fct(Channels_Para_Fct, 1);
+  const Integer Freq_Ch1 = Freq_Emi;
+  Freq_Emi = Freq_Ch1 + 500;  // the working copy of channel 4 differs
+  Kel_Init::Update_And_Restart();
+  EXPECT_EQ(KEL5000_Group_Mode[1], 1);
+  EXPECT_EQ(Current_Channel, 1);
+  EXPECT_EQ(Current_Group, 1);
+  EXPECT_EQ(Sim_Ch, 1);
+  EXPECT_EQ(Parameter::Read_Para_Slot(1, 0), Freq_Emi);
+
+  // Three channels: a block of 100 profiles becomes 102 (a multiple of 3).
+  KEL5000_Group_Mode[1] = 2;
+  Nb_Profiles_Max_In_Block = 100;
+  Kel_Init::Update_And_Restart();
+  EXPECT_EQ(Nb_Profiles_Max_In_Block, 102);
+  EXPECT_EQ(Block_Info[1].End_Address, Ptr_Mem_Pro_Base + 102LL * Nbytes_By_Profile - 1);
+}
+
+// Trigger on model 4000: line 2 is the trigger input (bit 17), so sync output 2
+// (bit 8) is switched off; block 1 holds the pre-trigger profiles; the emulation
+// waits for a trigger. A trigger count beyond the memory is cut to what it holds.
+TEST_F(Restart_Test, TriggerSetUpOpensTheFirstBlockWithinTheArea) {
+  Baseline(4000);
+  Trigger_Mode = 2 | (1 << 15) | (1 << 16) | (1 << 17);
+  IO_definition = 0x20303;
+  Pre_Trigger_Nb_Profiles = 30;
+  Trigger_Nb_Profiles = 500;
+  Kel_Init::Update_And_Restart();
+  EXPECT_EQ(IO_definition, 0x20203);
+  EXPECT_EQ(Trigger_Mode, 2 | 8);
+  EXPECT_EQ(Simul_Byte_Info & 8, 8);
+  EXPECT_EQ(Block_Info[1].End_Address, Ptr_Mem_Pro_Base + 30LL * Nbytes_By_Profile - 1);
+  EXPECT_EQ(Recorder.back(), "///Waiting for Trigger .... /");
+
+  // Without bit 17 sync output 1 goes off; no pre-trigger: the trigger count, here
+  // more than the 2048 profiles the memory holds.
+  IO_definition = 0x303;
+  Pre_Trigger_Nb_Profiles = 0;
+  Trigger_Nb_Profiles = 100000;
+  Nb_Profiles_Max = 2048;
+  Kel_Init::Update_And_Restart();
+  EXPECT_EQ(IO_definition, 0x302);
+  EXPECT_EQ(Block_Info[1].End_Address, Ptr_Mem_Pro_Base + 2048LL * Nbytes_By_Profile - 1);
+  EXPECT_EQ(Block_Info[1].End_Address, Ptr_Mem_Pro_Max);
+}
+
+// Restart after a pause: back to the start of the current block, trigger armed
+// again, command cleared unless it is "close".
+TEST_F(Restart_Test, RestartAfterPauseRewindsToTheCurrentBlock) {
+  Kel_Init::Update_And_Restart();
+  Block_Info[1].Nb_Profiles = 100;
+  Block_Info[2].Start_Address = Block_Info[1].End_Address + 1;
+  Block_Info[2].End_Address = Block_Info[2].Start_Address + 10 * Nbytes_By_Profile - 1;
+  Block_Info[2].No_Start_Profile = 101;
+  Block_Info[3].Start_Address = nullptr;
+  No_Block = 2;
+  Ptr_Mem_Pro = Block_Info[2].Start_Address + 3 * Nbytes_By_Profile;
+  No_Profile = 104;
+  No_Profile_In_Block = 4;
+  Block_Buffer_Profile_Full = true;
+  Trigger_Mode = 2;
+  Simul_Byte_Info = 0;
+  Execution_Code = 4;
+  TBP_i = 5;
+  Kel_Init::Restart_After_Pause();
+  EXPECT_EQ(Ptr_Mem_Pro, Block_Info[2].Start_Address);
+  EXPECT_EQ(No_Profile, 101);
+  EXPECT_EQ(No_Profile_In_Block, 1);
+  EXPECT_FALSE(Block_Buffer_Profile_Full);
+  EXPECT_EQ(Trigger_Mode, 2 | 8);
+  EXPECT_EQ(Simul_Byte_Info, 8);
+  EXPECT_EQ(TBP_i, 1);
+  EXPECT_EQ(Execution_Code, 0);
+  EXPECT_TRUE(Boots.empty());  // simulation: no program
+
+  Execution_Code = 1;
+  Kel_Init::Restart_After_Pause();
+  EXPECT_EQ(Execution_Code, 1);
+}
+
+}  // namespace

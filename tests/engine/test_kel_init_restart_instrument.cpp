@@ -1,0 +1,258 @@
+// Reconfiguration with an instrument (a virtual USB device): the DSP program per
+// measured-data code, the gain tables per model and mode, the early returns of the
+// gain and sound-speed searches, and the PRF sweep of the artefact search.
+#include <algorithm>
+
+#include "state/Parameter.h"
+#include "test_kel_init_restart_fixture.h"
+
+using namespace Orva_Data;
+
+namespace {
+
+bool Called(const std::shared_ptr<D2xx::TVirtual_D2xx>& Bus, const std::string& Call) {
+  return std::find(Bus->Calls.begin(), Bus->Calls.end(), Call) != Bus->Calls.end();
+}
+
+// Program per measured-data code (on model 4000 the multi-dimensional codes take
+// their own program, on model 5000 the Doppler one); the channel's block is stored
+// before the start, and the guard still holds at that point (after the window
+// refresh).
+TEST_F(Restart_Test, ProgramStartedPerMeasuredDataCode) {
+  struct TCase {
+    int Model;
+    int Code;
+    const char* Program;  // "" none
+  };
+  const TCase Cases[] = {{5000, 0, "Fkel"},  {5000, 1, "Fkel"},     {5000, 6, "Fkel"},     {5000, 29, "Fkel"},
+                         {5000, 31, "Fkel"}, {5000, 36, "Fkel"},    {5000, 50, "Fkel"},    {5000, 32, "Gate_FFT"},
+                         {5000, 40, "Fkel"}, {4000, 40, "Fkel_MD"}, {4000, 61, "Fkel_MD"}, {5000, 28, ""}};
+  for (const TCase& C : Cases) {
+    Baseline(C.Model);
+    Connect_Instrument();
+    Measured_Data = C.Code;
+    Integer Stored_Code = -1;
+    bool Guard = false;
+    auto Record = [&](const char* Name) {
+      return [&, Name] {
+        Boots.push_back(Name);
+        Stored_Code = Parameter::Read_Para_Slot(Current_Channel, 31);
+        Guard = Initialize_In_Progress;
+      };
+    };
+    Engine_Services::Restart.Run_Sharc_Fkel = Record("Fkel");
+    Engine_Services::Restart.Run_Sharc_Fkel_MD = Record("Fkel_MD");
+    Engine_Services::Restart.Run_Sharc_Gate_FFT = Record("Gate_FFT");
+    Kel_Init::Update_And_Restart();
+    const std::vector<std::string> Expected =
+        *C.Program ? std::vector<std::string>{C.Program} : std::vector<std::string>{};
+    EXPECT_EQ(Boots, Expected) << C.Model << " code " << C.Code;
+    if (*C.Program) {
+      EXPECT_EQ(Stored_Code, C.Code);
+      EXPECT_TRUE(Guard);
+    }
+    EXPECT_TRUE(Called(Bus, "FT_SetTimeouts 1000 1000"));
+    EXPECT_FALSE(Initialize_In_Progress);
+    EXPECT_EQ(Pause, 0);
+    Boots.clear();
+    TearDown();
+  }
+}
+
+// Model 5000 control word (bits 0-7 start, 8-15 end, 16-19 mode, 18-29 cells).
+// 255 gates at skip 4: cells = round(255 x 160 x 5 / 680) = round(300.0) = 300.
+//   10 | 200 shl 8 | 1 shl 16 | 300 shl 18
+//   = $0000000A + $0000C800 + $00010000 + $04B00000 (300 = $12C; $12C shl 18 = $4B00000)
+//   = $04B1C80A.
+TEST_F(Restart_Test, Model5000GainWordFromTheBitLayout) {
+  Tgc_Start = 10;
+  Tgc_End = 200;
+  Tgc_Mode = 1;
+  Nb_Gates = 255;
+  Skip_Gate = 4;
+  Tgc_Values.assign(2048, 7);
+  Kel_Init::Update_And_Restart();
+  ASSERT_EQ(Nb_Tgc_Cells, 300) << Nb_Gates << " " << Skip_Gate << " " << Prf_Periode_us << " " << Assisted_Mode;
+  EXPECT_EQ(static_cast<std::uint32_t>(KEL5000_Tgc_Fct1), 0x04B1C80Au);
+  EXPECT_EQ(std::count(Tgc_Values.begin(), Tgc_Values.end(), 7), 2048);  // not touched on model 5000
+}
+
+// Model 4000, uniform gain 200: 300 gates at skip 3 give cells 1..(4 x 300) div 4 =
+// 1..300, 300 cells: cells 0..299 := 200, byte 0 of the gain word 200, bits 6-7 clear.
+TEST_F(Restart_Test, Model4000UniformGain) {
+  Baseline(4000);
+  Tgc_Start = 200;
+  Tgc_Mode = 0;
+  Nb_Gates = 300;
+  Skip_Gate = 3;
+  KEL4000_Mod_Fct1 = 0xC0 | 0x01;
+  KEL4000_Tgc_values = 0x1234;
+  Tgc_Values.assign(2048, 7);
+  Kel_Init::Update_And_Restart();
+  ASSERT_EQ(Nb_Tgc_Cells, 300);
+  EXPECT_EQ(std::count(Tgc_Values.begin(), Tgc_Values.begin() + 300, 200), 300);
+  EXPECT_EQ(Tgc_Values[300], 7);
+  EXPECT_EQ(KEL4000_Tgc_values, 0x12C8);
+  EXPECT_EQ(KEL4000_Mod_Fct1 & 0xC0, 0);
+}
+
+// The gain tables alone, cells counted from 0.
+struct TTgc_Case {
+  int Model, Mode, Start, End, Idep, Ifin;
+  std::vector<std::pair<int, int>> Cells;  // (cell, code)
+  int Mod_Fct_Bits;                        // KEL4000_Mod_Fct1 bits 6-7
+  int Tgc_Word;                            // KEL4000_Tgc_values, -1 not checked
+};
+
+TEST_F(Restart_Test, GainTablesPerModelAndMode) {
+  // 3000 slope 0 -> 255 over cells 10..20: S(15) = (255 x 5 + 10 x 0) div 10 = 127,
+  //   S(11) = 255 div 10 = 25, S(20) = 255; cells 0..10 take cell 10's 0; 21.. are 0.
+  // 3000 uniform 90 over 5..8: cells 0..8 90, 9 is 0.
+  // 3000 single cell (Ifin = Idep = 6): cell 6 := start 33, cells 0..6 33.
+  // 3000 custom: the channel's codes (c mod 251), cells before Idep 4 take cell 4's.
+  // 4000 slope 10 -> 50 over cells 1..5: cell i-1 := S(i) = (40 (i-1) + 4 x 10) div 4:
+  //   10, 20, 30, 40, 50 in cells 0..4; word bytes 0, 1 = 10, 50; bit 6.
+  // 4000 custom: bits 6 and 7, the channel's codes everywhere.
+  const TTgc_Case Cases[] = {
+      {3010, 1, 0, 255, 10, 20, {{0, 0}, {10, 0}, {11, 25}, {15, 127}, {20, 255}, {21, 0}, {2047, 0}}, -1, -1},
+      {3010, 0, 90, 0, 5, 8, {{0, 90}, {5, 90}, {8, 90}, {9, 0}}, -1, -1},
+      {3010, 1, 33, 200, 6, 6, {{0, 33}, {6, 33}, {7, 0}}, -1, -1},
+      {3010, 3, 0, 0, 4, 20, {{0, 4}, {3, 4}, {4, 4}, {250, 250}, {251, 0}, {2047, 2047 % 251}}, -1, -1},
+      {4000, 1, 10, 50, 1, 5, {{0, 10}, {1, 20}, {2, 30}, {3, 40}, {4, 50}, {5, 7}}, 0x40, 0x320A},
+      {4000, 3, 0, 0, 1, 20, {{0, 0}, {100, 100}, {2047, 2047 % 251}}, 0xC0, -1},
+  };
+  for (const TTgc_Case& C : Cases) {
+    Baseline(C.Model);
+    Tgc_Mode = C.Mode;
+    Tgc_Start = C.Start;
+    Tgc_End = C.End;
+    Idep_Tgc = C.Idep;
+    Ifin_Tgc = C.Ifin;
+    Nb_Tgc_Cells = C.Ifin - C.Idep + 1;
+    Current_Channel = 2;
+    for (int c = 0; c < 2048; ++c) Channels_Tgc[static_cast<std::size_t>(2048 + c)] = static_cast<std::uint8_t>(c % 251);
+    Tgc_Values.assign(2048, 7);
+    KEL4000_Tgc_values = 0;
+    EXPECT_EQ(Kel_Init::Set_Tgc_Tables(), 0);
+    for (const auto& [Cell, Code] : C.Cells)
+      EXPECT_EQ(Tgc_Values[static_cast<std::size_t>(Cell)], Code) << C.Model << " mode " << C.Mode << " cell " << Cell;
+    if (C.Model == 4000) EXPECT_EQ(KEL4000_Mod_Fct1 & 0xC0, C.Mod_Fct_Bits);
+    if (C.Tgc_Word >= 0) EXPECT_EQ(KEL4000_Tgc_values, C.Tgc_Word);
+  }
+}
+
+// Early returns of the gain and sound-speed searches (model 4000 with an instrument)
+// leave the memory pointers in the reserved area, the guard cleared, no program
+// started and the acquisition paused; a normal run follows.
+TEST_F(Restart_Test, EarlyReturnsLeaveAConsistentStateThenANormalRunFollows) {
+  struct TCase {
+    int Code;    // measured data
+    int Mode;    // Tgc_Mode
+    int Result;  // of the search
+    std::vector<std::string> Messages;
+    int Exits;  // sound-speed result panel left
+  };
+  const TCase Cases[] = {
+      {0, 2, -6, {}, 0},
+      {0, 2, -1, {"No way to find a good TGC|Check the probe connection"}, 0},
+      {4, 0, -6, {}, 0},
+      {4, 0, 1, {"No correct echo profile available|Check the probe connection"}, 1},
+      {4, 0, -4, {"No correct echo profile available|Check the probe connection"}, 1},
+  };
+  for (const TCase& C : Cases) {
+    Baseline(4000);
+    Connect_Instrument();
+    Measured_Data = C.Code;
+    Tgc_Mode = C.Mode;
+    int Searches = 0;
+    Engine_Services::Restart.Auto_Define_Tgc_1 = [&](int Echo) {
+      EXPECT_EQ(Echo, 50);
+      ++Searches;
+      return C.Result;
+    };
+    Engine_Services::Restart.Define_Tgc_For_Sound_Speed_Measurement = [&] {
+      ++Searches;
+      return C.Result;
+    };
+    Execution_Code = 0;
+    Kel_Init::Update_And_Restart();
+    EXPECT_EQ(Searches, 1);
+    EXPECT_EQ(Messages, C.Messages) << C.Code << " " << C.Result;
+    EXPECT_EQ(Sound_Speed_Exits, C.Exits);
+    EXPECT_TRUE(Boots.empty());
+    EXPECT_EQ(Plot_Set_Ups, 0);
+    EXPECT_FALSE(Initialize_In_Progress);
+    EXPECT_EQ(Pause, -1);
+    ASSERT_NE(Ptr_Mem_Pro_Base, nullptr);
+    Expect_Pointers_In_Area();
+
+    // The search succeeds: the sound speed on model 4000 starts again with the view
+    // set up (one search) and its program; the automatic gain goes on to the block.
+    Messages.clear();
+    Searches = 0;
+    Engine_Services::Restart.Auto_Define_Tgc_1 = [&](int) { return ++Searches, 0; };
+    Engine_Services::Restart.Define_Tgc_For_Sound_Speed_Measurement = [&] { return ++Searches, 0; };
+    Kel_Init::Update_And_Restart();
+    EXPECT_EQ(Searches, 1);
+    EXPECT_EQ(Boots, (std::vector<std::string>{C.Code == 4 ? "Sound_Speed" : "Fkel"}));
+    if (C.Code == 4) EXPECT_EQ(Sound_Speed_Mode_Fct, 1);
+    if (C.Code == 0) EXPECT_EQ(KEL4000_Mod_Fct1 & 0xC0, 0xC0);
+    EXPECT_EQ(Pause, 0);
+    EXPECT_EQ(Plot_Set_Ups, 1);
+    EXPECT_FALSE(Initialize_In_Progress);
+    Expect_Pointers_In_Area();
+    TearDown();
+  }
+}
+
+// PRF sweep. P = 1000 us, range 10 %, Nprf 16, Nstb 2: Tp = 20 x 1000 = 20000 us;
+// start = 1000 - 1000 div 10 = 900 (the gates need less); end = 2000 div 10 + 900 =
+// 1100; increment = 20000 x 200 / (1000 x 1000) = 4 us per profile.
+// Three receivers: m = 3, end 1100 rounded down to 1098, increment 20000 x 198 / 1e6.
+// Minimum period from the gates: 200 gates from sample 100 at 1000 kHz = 300 us, plus
+// 5 us dead time and 2 us delay: 307, times 3 receivers = 921 > 900: start 921,
+// end 200 + 921 = 1121 -> 1119.
+TEST_F(Restart_Test, SweepLimitsAndStep) {
+  struct TCase {
+    int Mpx;
+    int Gates;
+    int First;
+    int Start, End;
+    double Inc;
+  };
+  const TCase Cases[] = {{0, 10, 10, 900, 1100, 4.0}, {12, 10, 10, 900, 1098, 20000.0 * 198 / 1e6},
+                         {12, 200, 100, 921, 1119, 20000.0 * 198 / 1e6}};
+  for (const TCase& C : Cases) {
+    Mpx_Mode = C.Mpx;
+    Prf_Periode_us_Before_Search_Artefact = 1000;
+    Prf_Periode_us_Sweep_Range = 10;
+    Prf_Periode_us_Sweep_Time = 1000;
+    Nprf = 16;
+    Nstb = 2;
+    Nb_Gates = C.Gates;
+    Skip_Gate = 0;
+    Indice_First_Gate = MD_Indice_First_Gate_Tr1 = MD_Indice_First_Gate_Tr2 = MD_Indice_First_Gate_Tr3 = C.First;
+    Freq_AD = 1000;
+    Temps_Mort_Entre_Tir_us = 5;
+    Retard_analog_ns = 2000;
+    Execution_Code = 0;
+    Kel_Init::Initialize_Sweep_Prf();
+    EXPECT_EQ(Prf_Search_Arte_Start, C.Start);
+    EXPECT_EQ(Prf_Search_Arte_End, C.End);
+    EXPECT_DOUBLE_EQ(Prf_Search_Arte_Inc, C.Inc);
+    EXPECT_DOUBLE_EQ(Prf_Periode_us_Sweep, C.Start);
+    EXPECT_EQ(Execution_Code, 4);
+  }
+
+  // No A/D clock and no sweep time: no division by zero, no step; "close" stays.
+  Mpx_Mode = 0;
+  Freq_AD = 0;
+  Prf_Periode_us_Sweep_Time = 0;
+  Execution_Code = 1;
+  Kel_Init::Initialize_Sweep_Prf();
+  EXPECT_EQ(Prf_Search_Arte_Start, 900);
+  EXPECT_EQ(Prf_Search_Arte_Inc, 0.0);
+  EXPECT_EQ(Execution_Code, 1);
+}
+
+}  // namespace
