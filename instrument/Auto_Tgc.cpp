@@ -8,6 +8,7 @@
 
 #include "instrument/Analog.h"
 #include "instrument/FTDI_USB.h"
+#include "instrument/Sharc.h"
 #include "instrument/Sharc_Simul.h"
 #include "pack/Ny_Timer.h"
 #include "state/Compute.h"
@@ -20,7 +21,14 @@ namespace Auto_Tgc {
 using namespace Orva_Data;
 
 TLinks::TLinks()
-    : Ini_Analog_KEL3000([] { Analog::Ini_Analog_KEL3000(); }),
+    : Run_Sharc_Sound_Speed([] { Sharc::Run_Sharc_Sound_Speed(); }),
+      Run_Sharc_Fkel([] { Sharc::Run_Sharc_Fkel(); }),
+      Run_Sharc_Fkel_MD([] { Sharc::Run_Sharc_Fkel_MD(); }),
+      Read_Result_ADSP21262([](int Bytes_Pro_Transfert, int SX_Timer_ms, bool& Clear_FiFo) {
+        return Sharc::Read_Result_ADSP21262(Bytes_Pro_Transfert, SX_Timer_ms, Clear_FiFo);
+      }),
+      Read_Result_ADSP21488([] { return Sharc::Read_Result_ADSP21488(); }),
+      Ini_Analog_KEL3000([] { Analog::Ini_Analog_KEL3000(); }),
       Ini_Analog_KEL4000([] { Analog::Ini_Analog_KEL4000(); }),
       Fill_RAM_TGC([](int Channel_No) { Analog::Fill_RAM_TGC(Channel_No); }),
       Program_Exec_Reg([] { Analog::Program_Exec_Reg(); }),

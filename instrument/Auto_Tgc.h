@@ -41,10 +41,13 @@ constexpr int No_Reader = -203;
 constexpr unsigned Settling_Time_us = 100000;
 
 // The calls the searches make into the DSP program starts and readers, the
-// engine's profile reading, the display cursors and the front end. Program starts
-// and readers are linked at start-up (unlinked: a start does nothing, a read
-// answers No_Reader); the front-end members default to units Analog and FTDI_USB.
-// Tests put scripted fakes in them; Links = TLinks{} gives the defaults back.
+// engine's profile reading, the display cursors and the front end. Program starts,
+// readers and the front end default to units Sharc, Analog and FTDI_USB (a start
+// that fails boots nothing, and the read after it times out); the engine's profile
+// reading and the window's cursors are linked at start-up (unlinked: the read
+// answers No_Reader, the cursors are left alone). An empty member does nothing,
+// an empty reader answers No_Reader. Tests put scripted fakes in them;
+// Links = TLinks{} gives the defaults back.
 struct TLinks {
   // Sharc.Run_Sharc_Sound_Speed, Run_Sharc_Fkel, Run_Sharc_Fkel_MD.
   std::function<void()> Run_Sharc_Sound_Speed;

@@ -87,6 +87,34 @@ struct TSaved_Search_State {
   }
 };
 
+// One channel of 100 gates on channel 2, every cell at 255, medium power. Gate g
+// <-> TGC cell g / 4 on every model used here (model 3000 with a 4 MHz A/D clock, a
+// 1 MHz TGC clock, no delay and the first gate at sample 0; model 4000 with
+// Skip_Gate 0): cell c covers gates 4c..4c+4.
+inline void Set_Search_Globals() {
+  using namespace Orva_Data;
+  Simul = false;
+  Nb_Max_Channels = 4;
+  Current_Channel = 2;
+  Nb_Max_Bytes_Tgc = 2048;
+  Tgc_Values.assign(2048, 255);
+  Channels_Para_Fct.assign(10 * 256, 0);
+  Tmp_Profile_Data.assign(Tmp_Profile_Data_Size, 0);
+  Nb_Gates = 100;
+  Skip_Gate = 0;
+  Indice_First_Gate = 0;
+  Retard_analog_ns = 0;
+  Freq_AD = 4000;
+  Freq_Latch_Tgc_kHz = 1000;
+  Sound_Speed = 1480;
+  Idep_Tgc = 1;
+  Ifin_Tgc = 25;
+  AD_Vmax = 2048;
+  SX_Timeout = 255;
+  US_Power_Level = 1;
+  Mpx_Mode = 0;
+}
+
 class Auto_Tgc_Test : public ::testing::Test {
  protected:
   TSaved_Search_State Saved;
@@ -95,34 +123,11 @@ class Auto_Tgc_Test : public ::testing::Test {
   std::vector<std::string> Log_Lines;
   std::vector<TRead> Reads;
 
-  // Gate g <-> TGC cell g / 4 on every model used here (model 3000 with a 4 MHz A/D
-  // clock, a 1 MHz TGC clock, no delay and the first gate at sample 0; model 4000
-  // with Skip_Gate 0).
   void SetUp() override {
-    using namespace Orva_Data;
-    Simul = false;
-    Nb_Max_Channels = 4;
-    Current_Channel = 2;
-    Nb_Max_Bytes_Tgc = 2048;
-    Tgc_Values.assign(2048, 255);
-    Channels_Tgc.assign(4 * 2048, 7);
-    Channels_Para_Fct.assign(10 * 256, 0);
-    Tmp_Profile_Data.assign(Tmp_Profile_Data_Size, 0);
-    Nb_Gates = 100;
-    Skip_Gate = 0;
-    Indice_First_Gate = 0;
-    Retard_analog_ns = 0;
-    Freq_AD = 4000;
-    Freq_Latch_Tgc_kHz = 1000;
-    Sound_Speed = 1480;
-    Idep_Tgc = 1;
-    Ifin_Tgc = 25;
-    AD_Vmax = 2048;
-    SX_Timeout = 255;
-    Execute_Reg = 0x800;
-    Trigger_Mode = 0;
-    US_Power_Level = 1;
-    Mpx_Mode = 0;
+    Set_Search_Globals();
+    Orva_Data::Channels_Tgc.assign(4 * 2048, 7);
+    Orva_Data::Execute_Reg = 0x800;
+    Orva_Data::Trigger_Mode = 0;
 
     auto Note = [this](const char* Name) { return [this, Name] { Trace.push_back(Name); }; };
     auto& L = Auto_Tgc::Links;
