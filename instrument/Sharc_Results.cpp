@@ -143,7 +143,7 @@ int Read_Result_2148x(bool Model_5000) {
   if (Model_5000 && Count > 0 && (KEL5000_Error_Flg & 3) == 3) KEL5000_Error_Flg |= 4;
 
   const std::int64_t Rest = Stream - Head;
-  if (B < 0 || !Frame_Holds(Kept + Rest, Routine)) return -203;
+  if (!Frame_Holds(B < 0 ? -1 : Kept + Rest, Routine)) return -203;
   std::copy_n(Tmp_Profile_Data.begin() + (Head - Kept), Kept, Tmp_Profile_Data.begin());
   if (Rest > 0) Spi_Read(L, static_cast<std::size_t>(Kept), static_cast<int>(Rest));
   return static_cast<int>(Uti::Mpx_Simultaneous() ? Count * Mpx_Nb_Used_Channels : Count);
