@@ -205,6 +205,67 @@ TEST_F(Restart_Test, EarlyReturnsLeaveAConsistentStateThenANormalRunFollows) {
   }
 }
 
+// Sound speed on model 4000 when the first search gives something else than 0: the
+// gates are centred on the echo (no skip) and the search runs once more; a weak echo
+// (2) is only reported; a second search without echo leaves with its own line.
+TEST_F(Restart_Test, SoundSpeedSecondSearchWithCentredGates) {
+  struct TCase {
+    int First, Second;
+    std::vector<std::string> Messages;
+    const char* Program;
+  };
+  const TCase Cases[] = {
+      {2, 0, {"No optimum echo profile available|Verification of the probe connection recommended"}, "Sound_Speed"},
+      {3, 1, {"No correct echo profile available|Check how the probe connection"}, ""},
+  };
+  for (const TCase& C : Cases) {
+    Baseline(4000);
+    Connect_Instrument();
+    Measured_Data = 4;
+    Skip_Gate = 2;
+    Trigger_Mode = 1 << 7;
+    std::vector<int> Results{C.First, C.Second};
+    std::size_t Searches = 0;
+    Engine_Services::Restart.Define_Tgc_For_Sound_Speed_Measurement = [&] {
+      return Searches < Results.size() ? Results[Searches++] : -99;
+    };
+    Kel_Init::Update_And_Restart();
+    EXPECT_EQ(Searches, 2u);
+    EXPECT_EQ(Messages, C.Messages);
+    EXPECT_EQ(Skip_Gate, 0);
+    const std::vector<std::string> Expected =
+        *C.Program ? std::vector<std::string>{C.Program} : std::vector<std::string>{};
+    EXPECT_EQ(Boots, Expected);
+    if (*C.Program) {
+      EXPECT_EQ(Sound_Speed_Mode_Fct, 1);
+      EXPECT_EQ(Trigger_Mode & (1 << 7), 0);
+      EXPECT_EQ(Pause, 0);
+    } else {
+      EXPECT_EQ(Sound_Speed_Exits, 1);
+      EXPECT_EQ(Pause, -1);
+    }
+    EXPECT_FALSE(Initialize_In_Progress);
+    TearDown();
+  }
+}
+
+// Restart after a pause with an instrument: the program of the code again (codes 5
+// and 6 take the Doppler program as in the full reconfiguration), then the input
+// purged.
+TEST_F(Restart_Test, RestartAfterPauseStartsTheProgramAndPurges) {
+  const std::pair<int, const char*> Cases[] = {{0, "Fkel"}, {5, "Fkel"}, {6, "Fkel"}, {32, "Gate_FFT"}, {4, "Sound_Speed"}};
+  for (const auto& [Code, Program] : Cases) {
+    Baseline(5000);
+    Connect_Instrument();
+    Measured_Data = Code;
+    Kel_Init::Restart_After_Pause();
+    EXPECT_EQ(Boots, (std::vector<std::string>{Program})) << Code;
+    ASSERT_FALSE(Bus->Calls.empty());
+    EXPECT_EQ(Bus->Calls.back(), "FT_Purge 1");
+    TearDown();
+  }
+}
+
 // PRF sweep. P = 1000 us, range 10 %, Nprf 16, Nstb 2: Tp = 20 x 1000 = 20000 us;
 // start = 1000 - 1000 div 10 = 900 (the gates need less); end = 2000 div 10 + 900 =
 // 1100; increment = 20000 x 200 / (1000 x 1000) = 4 us per profile.
