@@ -275,6 +275,7 @@ constexpr const char* Cells_Routine = "Auto_Define_Tgc_1";
 
 // The four values the model 4000 table takes from the channel's block.
 void Store_Search_Slots() {
+  if (!Para_Block_Exists(Current_Channel)) return;
   Integer* B = Channels_Para_Fct.data() + (std::int64_t{Current_Channel} - 1) * Orva_Data::Para_Block_Size;
   B[31] = Measured_Data;
   B[14] = Nprf;
