@@ -413,6 +413,7 @@ void Install_Services() {
   Services::File.Read_Cfg_File = Read_Cfg_File;
   Services::File.Create_Default_Cfg_File = Create_Default_Cfg_File;
   Services::File.Save_Cfg_File = Save_Cfg_File;
+  Services::File.Load_Or_Create_Cfg_File = Load_Or_Create_Cfg_File;
 }
 
 // ---- whole-file helpers ----

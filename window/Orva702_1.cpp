@@ -56,6 +56,7 @@ int Run(int argc, char** argv) {
     return 1;
   }
   Application->CreateForm(Main_Scr);
+  Application->SetOnIdle([](TObject* Sender, bool& Done) { Main_Scr->GoInitialize(Sender, Done); });
   // The simulation window (TMain_MD_Simul_Scr) is created here, after the operator window.
   Application->Run();
   return 0;

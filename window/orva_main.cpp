@@ -5,19 +5,26 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "engine/Kel_Init.h"
+#include "files/Disk_uti.h"
+#include "instrument/FTDI_USB.h"
 #include "multidim/MD_Compute.h"
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_Browse.h"
 #include "pack/Ny_Button.h"
+#include "pack/Ny_MathCompo.h"
 #include "pack/Ny_Panel.h"
 #include "pack/Ny_Sliding_Bar.h"
+#include "pack/Ny_Timer.h"
 #include "pack/Ny_Value_Button.h"
 #include "pack/Ny_previsu_plot.h"
 #include "pack/vector_plot.h"
 #include "platform/vcl/FormLoader.h"
 #include "state/Info.h"
-#include "state/Panels.h"
 #include "state/Orva_Data.h"
+#include "state/Panels.h"
+#include "state/Parameter.h"
+#include "state/Services.h"
 
 TMain_Scr* Main_Scr = nullptr;
 
@@ -65,8 +72,97 @@ TMain_Scr::~TMain_Scr() {
   MD_Compute::Probe_Lists = TProbe_List_Services{};  // the lists of this window go with it
 }
 
-// Closing the window ends the program.
-void TMain_Scr::FormClose(TObject* Sender, TCloseAction& Action) { Application->Terminate(); }
+// Closing the window ends the program, after the engine's shut-down once it started.
+void TMain_Scr::FormClose(TObject* Sender, TCloseAction& Action) {
+  if (Started) {
+    Started = false;
+    Kel_Init::End_And_Close();
+  }
+  Application->Terminate();
+}
+
+void TMain_Scr::Simulate_Model_5000() {
+  Kel_Init::Set_Simulation_Mode();
+  Orva_Data::Kel_Model_Simul = Orva_Data::Kel_Model = 5000;
+}
+
+void TMain_Scr::Fatal_End(const String& Title, const String& Msg1, const String& Msg2, const String& Button) {
+  Show();
+  Info::Show_Info(Title, Msg1, Msg2, "", Button);
+  Kel_Init::End_And_Close();
+  Application->Terminate();
+}
+
+void TMain_Scr::GoInitialize(TObject* Sender, bool& Done) {
+  using namespace Orva_Data;
+  Application->SetOnIdle(nullptr);
+  USB_Timer = new TNy_Timer(nullptr);
+  Profile_Timer = new TNy_Timer(nullptr);
+  Waiting_Timer = new TNy_Timer(nullptr);
+  Computed_Sound_Speed_Stat = new TNy_StatValue(nullptr);
+  // The engine reaches the configuration file and the probe database through the
+  // service tables.
+  Disk_uti::Install_Services();
+  MD_Compute::Install_Services();
+  Kel_Init::Install_Services();
+
+  Hide();
+  try {
+    switch (Kel_Init::Fixe_Simul_And_Ini_USB()) {
+      case Kel_Init::Usb_Simulation:
+      case Kel_Init::Usb_Other: Simulate_Model_5000(); break;
+      case Kel_Init::Usb_Bad_Software:
+        Show();
+        Info::Show_Info("Fatal error", "Incompatible software on ZKRB board", "Orva will continue in simulation mode", "",
+                        "Continue");
+        Hide();
+        Simulate_Model_5000();
+        break;
+      default: break;
+    }
+  } catch (const EUSB_Driver_Error&) {
+    Show();
+    Info::Show_Info("Fatal error", "The USB port can't be initialized", "Orva will continue in simulation mode", "",
+                    "Continue");
+    Simulate_Model_5000();
+  } catch (const EUSB_TimeOut_Error&) {
+    Show();
+    Info::Show_Info("Fatal error", "The USB port can't be initialized", "Orva will continue in simulation mode", "",
+                    "Continue");
+    Simulate_Model_5000();
+  } catch (const EConvertError&) {  // a model number that is no number: no usable instrument
+    Show();
+    Info::Show_Info("Fatal error", "The USB port can't be initialized", "Orva will continue in simulation mode", "",
+                    "Continue");
+    Simulate_Model_5000();
+  } catch (...) {
+    Show();
+    Info::Show_Info("Fatal error", "ORVA can not be executed...", "Orva will be closed", "", "Continue");
+    Application->Terminate();
+    return;
+  }
+  Show();
+
+  int r = 0;
+  try {
+    r = Kel_Init::Initialize_General();
+  } catch (...) {
+    Info::Err_Log(-10, "in TMain_Scr.GoInitialize at line 1657");
+    Fatal_End("Fatal error", "ORVA can not be executed...", "Orva will be closed", "Continue");
+    return;
+  }
+  switch (r) {
+    case Kel_Init::Init_Ok:
+      Parameter::Write_Para_Fct(Buffer_Last_Parameters_OK, 1);  // the accepted parameters are the last good set
+      Started = true;
+      break;
+    case Kel_Init::Init_Bad_Bundle: Fatal_End("Fatal error", "Can not find a necessary file", "", "Exit"); break;
+    case Kel_Init::Init_No_Cfg_File:
+      Fatal_End("Fatal error", "The configuration file can not be created", "", "Exit");
+      break;
+    default: Fatal_End("Fatal error", "The hardware is not compatible with this version", "", "Exit"); break;
+  }
+}
 
 // One-shot buttons: back to off, then the answer for the waiting message panel.
 void TMain_Scr::Btn_Pnl_Info_AcceptChange_State(TObject* Sender) {

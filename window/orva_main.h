@@ -14,6 +14,10 @@ class TMain_Scr : public TForm {
   String ClassName() const override { return "TMain_Scr"; }
 
   void FormClose(TObject* Sender, TCloseAction& Action);
+  // First idle event of the program (installed by the program block): timers and
+  // statistics, the instrument or simulation mode, then the engine's start-up; a
+  // fatal start-up ends the program.
+  void GoInitialize(TObject* Sender, bool& Done);
   // Message panel Pnl_Info: the buttons set Exit_Panel (1 accept, 2 cancel).
   void Btn_Pnl_Info_AcceptChange_State(TObject* Sender);
   void Btn_Pnl_Info_CancelChange_State(TObject* Sender);
@@ -35,6 +39,13 @@ class TMain_Scr : public TForm {
   void Register_Probe_Editor(TFormBindings& B);
   // Combo_DADOR_Probes from the table, with the item of Tr_Data_Indice selected.
   void Fill_DADOR_Probes_List();
+  // The simulation fall-back after a failed connection: a simulated model 5000.
+  static void Simulate_Model_5000();
+  // Shows a fatal message, ends the engine's work and the program.
+  void Fatal_End(const String& Title, const String& Msg1, const String& Msg2, const String& Button);
+
+  // The start-up succeeded: closing the window ends the engine's work first.
+  bool Started = false;
 };
 
 extern TMain_Scr* Main_Scr;

@@ -48,17 +48,19 @@ TEST(Screen, ProgramShowsItsWindowAndEndsCleanly) {
   if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   QTemporaryDir Work;
   ASSERT_TRUE(Work.isValid());
-  // Inside the virtual display: start the program in the work folder, wait (bounded)
-  // for a top-level window titled ORVA, then ask the program to end.
+  // Inside the virtual display: start a copy of the program in the work folder, wait
+  // (bounded) for its top-level window, then ask the program to end.
   const String Script = String(R"(cd "$1" || exit 9
 unset QT_QPA_PLATFORM
-"$2" >program.out 2>&1 &
+# A copy of the program with its forms, so the files it writes beside itself stay here.
+cp "$2" ./orva && cp -r "$(dirname "$2")/forms" ./forms
+./orva >program.out 2>&1 &
 P=$!
 found=0
 i=0
 while [ $i -lt 300 ]; do
   if command -v xwininfo >/dev/null 2>&1; then
-    if xwininfo -root -tree 2>/dev/null | grep '"ORVA"' >window.txt; then found=1; break; fi
+    if xwininfo -root -tree 2>/dev/null | grep '"ORVA Simul"' >window.txt; then found=1; break; fi
   elif [ $i -ge 20 ]; then
     kill -0 $P 2>/dev/null && found=1
     break
@@ -73,6 +75,7 @@ kill -TERM $P 2>/dev/null
 wait $P
 echo "rc=$?"
 sed 's/^/out: /' program.out
+ls | sed 's/^/file: /'
 )");
   const String ScriptFile = QDir(Work.path()).filePath("run.sh").toStdString();
   std::ofstream(ScriptFile) << Script;
@@ -87,4 +90,9 @@ sed 's/^/out: /' program.out
   if (OnPath("xwininfo")) EXPECT_NE(Text.find("1672x911"), String::npos) << Text;  // the client area
   EXPECT_NE(Text.find("rc=0"), String::npos) << Text;
   EXPECT_EQ(Text.find("out: orva:"), String::npos) << Text;  // no error of the program's own
+  // Without an instrument the start-up runs a simulated model 5000: the window says so,
+  // and the configuration file and the probe database are created beside the program.
+  if (OnPath("xwininfo")) EXPECT_NE(Text.find("\"ORVA Simul\""), String::npos) << Text;
+  EXPECT_NE(Text.find("file: ORVACFG_KEL5000__7021.BIN"), String::npos) << Text;
+  EXPECT_NE(Text.find("file: DADOR_Probes.bin"), String::npos) << Text;
 }
