@@ -143,12 +143,11 @@ struct TAcquisition_Engine_Links {
   // profile (0 go on, -6 leave). Unlinked: the position steps one record in its block
   // ring, the plain pre-recording case.
   std::function<int()> Next_profile_And_Action;
-  // Result readers of the sound-speed measured view (Sharc): ADSP-21262 of models
-  // 3000/3010 (bytes, time-out, Clear_FiFo_Flg), ADSP-21488 of model 4000. Unlinked:
-  // no answer (-203).
-  std::function<int(int Nbytes, int Timeout, bool& Clear_FiFo)> Read_Result_ADSP21262 =
-      [](int, int, bool&) { return -203; };
-  std::function<int()> Read_Result_ADSP21488 = [] { return -203; };
+  // Result readers of the sound-speed measured view: ADSP-21262 of models 3000/3010
+  // (bytes, time-out, Clear_FiFo_Flg), ADSP-21488 of model 4000. Unlinked (empty): the
+  // instrument's own readers, Sharc.Read_Result_ADSP21262 and Read_Result_ADSP21488.
+  std::function<int(int Nbytes, int Timeout, bool& Clear_FiFo)> Read_Result_ADSP21262;
+  std::function<int()> Read_Result_ADSP21488;
   // Beam-field tool (Us_Field) during its measurement (Measured_Data 6):
   // mode 1, the largest echo of curve 1 becomes the amplitude of the point about to be
   // taken (the tool scales it to microvolts);

@@ -8,6 +8,7 @@
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init_Graph.h"
 #include "engine/Run_Applic_Loop.h"
+#include "instrument/Sharc.h"
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_MathCompo.h"
 #include "pack/Ny_Timer.h"
@@ -192,10 +193,11 @@ bool Sound_Speed_Pass() {
   int r;
   Clear_FiFo_Flg = false;
   if (Kel_Model == 4000) {
-    r = Acq_Links.Read_Result_ADSP21488();
+    r = Acq_Links.Read_Result_ADSP21488 ? Acq_Links.Read_Result_ADSP21488() : Sharc::Read_Result_ADSP21488();
   } else {
     bool Clear = Clear_FiFo_Flg;
-    r = Acq_Links.Read_Result_ADSP21262(8, SX_Timeout, Clear);
+    r = Acq_Links.Read_Result_ADSP21262 ? Acq_Links.Read_Result_ADSP21262(8, SX_Timeout, Clear)
+                                        : Sharc::Read_Result_ADSP21262(8, SX_Timeout, Clear);
     Clear_FiFo_Flg = Clear;
   }
   if (r <= 0) {
