@@ -1,5 +1,8 @@
 // Run_Applic: the measurement loop (Run_Acquisition) and the last good parameter set.
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -10,10 +13,14 @@
 #include "engine/Run_Applic_Loop.h"
 #include "instrument/Sharc.h"
 #include "pack/Kel_Plot.h"
+#include "pack/Ny_Button.h"
 #include "pack/Ny_MathCompo.h"
+#include "pack/Ny_Sliding_Bar.h"
 #include "pack/Ny_Timer.h"
+#include "pack/Ny_Value_Button.h"
 #include "pack/vector_plot.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "state/Compute.h"
 #include "state/Orva_Data.h"
 #include "state/Parameter.h"
@@ -602,6 +609,57 @@ void Reload_Last_Parameters_OK() {
       Parameter::Read_Para_Fct(Buffer_Last_Parameters_OK, 1) == 0)
     return;
   Parameter::Set_Default_Parameters_Fct();
+}
+
+void Link_Window_Read_Outs(TForm* Form) {
+  if (Form == nullptr) return;
+  auto Find = [Form](const char* Name) { return Form->FindComponent(Name); };
+  struct TText_Control {
+    TAcq_Text Which;
+    const char* Name;
+  };
+  static constexpr TText_Control Names[] = {
+      {TAcq_Text::Profile_No, "Lbl_Profile_No"},
+      {TAcq_Text::Block_No, "Lbl_Block_No"},
+      {TAcq_Text::Time_Between_Profile, "Lbl_Time_bewteen_profile"},
+      {TAcq_Text::Time_Between_Profile_Stat, "Lbl_Time_bewteen_profile_Stat"},
+      {TAcq_Text::Sound_Speed_Value, "Lbl_Sound_Speed_Value"},
+      {TAcq_Text::Sound_Speed_Value_Mean, "Lbl_Sound_Speed_Value_Mean"},
+      {TAcq_Text::Sound_Speed_Value_Std, "Lbl_Sound_Speed_Value_Std"},
+      {TAcq_Text::Sound_Speed_Cnt, "Lbl_Sound_Speed_Cnt"},
+      {TAcq_Text::Sound_Speed_Keep, "Btn_Sound_Speed_Keep"},
+      {TAcq_Text::Flow_Rate, "Lbl_Flow_Rate"},
+      {TAcq_Text::FFT_Gate_Depth, "Lbl_FFT_Gate_Depth"},
+      {TAcq_Text::Cinema_Step_Cursor, "Sliding_Bar_Cinema_Step"},
+  };
+  // One setter per read-out, found once: the window's controls live as long as it.
+  auto Setters = std::make_shared<std::array<std::function<void(const String&)>, std::size(Names)>>();
+  for (const TText_Control& T : Names) {
+    auto& Set = (*Setters)[static_cast<std::size_t>(T.Which)];
+    TComponent* C = Find(T.Name);
+    if (auto* L = dynamic_cast<TLabel*>(C))
+      Set = [L](const String& S) { L->SetCaption(S); };
+    else if (auto* B = dynamic_cast<TNy_Button*>(C))
+      Set = [B](const String& S) { B->SetCaption(S); };
+    else if (auto* Bar = dynamic_cast<TNy_Sliding_Bar*>(C))
+      Set = [Bar](const String& S) { Bar->SetCursor1_Txt(S); };
+  }
+  Acq_Window.Set_Text = [Setters](TAcq_Text Which, const String& S) {
+    const auto i = static_cast<std::size_t>(Which);
+    if (i < Setters->size() && (*Setters)[i]) (*Setters)[i](S);
+  };
+  if (auto* L = dynamic_cast<TLabel*>(Find("Lbl_Time_bewteen_profile")))
+    Acq_Window.Set_Time_Between_Profile_Color = [L](TColor C) { L->Font()->SetColor(C); };
+  if (auto* L = dynamic_cast<TControl*>(Find("Lbl_Sound_Speed_Value")))
+    Acq_Window.Set_Sound_Speed_Value_Left = [L](int Left) { L->SetLeft(Left); };
+  if (auto* P = dynamic_cast<TControl*>(Find("Pnl_Acqui_IQ")))
+    Acq_Window.Pnl_Acqui_IQ_Visible = [P] { return P->Visible(); };
+  if (auto* B = dynamic_cast<TNy_Value_Button*>(Find("Btn_Acqui_IQ_Nb_Gates")))
+    Acq_Window.Show_Acqui_IQ_Nb_Gates = [B](int V) { B->SetValue(V); };
+  if (auto* B = dynamic_cast<TNy_Value_Button*>(Find("Btn_Cinema_No_Block")))
+    Acq_Window.Show_Cinema_No_Block = [B](int V) { B->SetValue(V); };
+  if (auto* B = dynamic_cast<TNy_Button*>(Find("Btn_Cinema_Step_Unit_Time")))
+    Acq_Window.Cinema_Step_Unit_Time = [B] { return B->Status() == Btn_On; };
 }
 
 void Run_Acquisition() {

@@ -15,6 +15,7 @@
 // event has been handled, instead of spinning on the queue.
 #pragma once
 
+#include "platform/vcl/Forms.h"
 #include "state/Orva_Data.h"
 
 namespace Run_Applic {
@@ -23,6 +24,13 @@ namespace Run_Applic {
 // profile decimation drops a profile (the dispatcher then acquires again).
 // Exceptions of the instrument link pass to the caller.
 void Run_Acquisition();
+
+// Links the read-outs the loop writes (Engine_Services::Acq_Window: counters, time
+// between profiles, sound speed, flow, cursor depth, raw-IQ gate count, replay block
+// and bar) to the controls of that name on Form, found once; a control the form does
+// not have stays unlinked. The controls must live as long as the loop runs. The cursor
+// read-out and the live trace are Affi_Kel's and are linked by the window.
+void Link_Window_Read_Outs(TForm* Form);
 
 // ---- last good parameter set ----
 //

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "engine/Run_Applic_Loop.h"
+#include "pack/Ny_Button.h"
 #include "pack/Ny_MathCompo.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
 #include "state/Services.h"
@@ -531,6 +533,28 @@ TEST_F(Loop_Test, HistogramCellsBlendAndRepaintOnlyWhenChanged) {
   EXPECT_NE(P->Canvas()->Pixel(X1 + 5, Y1 + 5), P->Canvas()->Pixel(X1 + 1, Y2 + 1));
   EXPECT_EQ(P->Canvas()->Pixel(X1 + 3, Y2 + 3), TColor(0x00FF00));  // not repainted
   EXPECT_EQ(Histo_Color[2][1], 0);  // gate without counts: the background
+}
+
+// The read-outs linked to the operator window's controls by name.
+TEST_F(Loop_Test, ReadOutsLinkedToTheWindowsControls) {
+  TForm F;
+  auto* Lbl = new TLabel(&F);
+  Lbl->SetName("Lbl_Profile_No");
+  auto* Tbp = new TLabel(&F);
+  Tbp->SetName("Lbl_Time_bewteen_profile");
+  auto* Keep = new TNy_Button(&F);
+  Keep->SetName("Btn_Sound_Speed_Keep");
+  Run_Applic::Link_Window_Read_Outs(&F);
+  No_Profile = 12;
+  Timing_Jitter_Flag = 1;
+  Press_At(1, 7);
+  Run_Applic::Run_Acquisition();
+  EXPECT_EQ(Lbl->Caption(), "Profile : 12");
+  EXPECT_EQ(Tbp->Caption(), "Time bewteen profile = ? ms");
+  EXPECT_EQ(Tbp->Font()->Color(), TColor(0xFF80FF));
+  Engine_Services::Acq_Window.Set_Text(TAcq_Text::Sound_Speed_Keep, "Keep 1480 m/s and exit");
+  EXPECT_EQ(Keep->Caption(), "Keep 1480 m/s and exit");
+  Engine_Services::Acq_Window.Set_Text(TAcq_Text::Flow_Rate, "Flow = 1.0");  // no such control: nothing
 }
 
 TEST(History_Color, IndexHeldWithinTheColourScale) {
