@@ -173,10 +173,9 @@ class RunWriter {
 // With B <= 2 (nearly every segment of a dense curve: a step of one or two pixels
 // along x) the runs come from shifts and go to the run writer; other segments take
 // Bresenham's loop, pixel by pixel (the order of a solid pen's pixels does not matter).
-// Kept out of line: inlined into the path's loop it ran slower on noisy curves, and
-// its speed then varied from build to build with the placement of the code.
+// Inlined into the path's loop, which keeps the run writer's state in registers.
 template <bool Xor>
-[[gnu::noinline]] void InsideSegment(RunWriter<Xor>& W, std::ptrdiff_t Stride, int x0, int y0, int x1, int y1) {
+[[gnu::always_inline]] inline void InsideSegment(RunWriter<Xor>& W, std::ptrdiff_t Stride, int x0, int y0, int x1, int y1) {
   const int dx = x1 - x0, dy = y1 - y0;
   const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   const std::ptrdiff_t xStep = dx < 0 ? -1 : 1, yStep = dy < 0 ? -Stride : Stride;
