@@ -421,5 +421,9 @@ Integer Sim_Ch{};
 std::array<Integer, 17> Sharc_Simul_Flg{};
 std::array<Integer, 17> Sharc_Simul_Fkel{};
 std::uint8_t Simul_Byte_Info{};
+Boolean Read_Only_Settings{};
+Integer No_Flt_ispPAC_Saved{};
+std::uint8_t Gain_ispPAC_Saved{};
+std::uint8_t* Ptr_Mem_Pro_Stamp_Origin = nullptr;
 
 }  // namespace Orva_Data

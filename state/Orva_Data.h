@@ -660,4 +660,15 @@ extern std::array<Integer, 17> Sharc_Simul_Flg;   // 1..16
 extern std::array<Integer, 17> Sharc_Simul_Fkel;  // 1..16
 extern std::uint8_t Simul_Byte_Info;
 
+// ---- command dispatcher ----
+// The file panel opened by the get-file command reads files (false) rather than a
+// setting from a file.
+extern Boolean Read_Only_Settings;
+// Analog filter and gain when the parameter panel was opened (its accept handlers
+// compare them to ask for an analog reload).
+extern Integer No_Flt_ispPAC_Saved;
+extern std::uint8_t Gain_ispPAC_Saved;
+// The record that is the time origin of the recording started by Record.
+extern std::uint8_t* Ptr_Mem_Pro_Stamp_Origin;
+
 }  // namespace Orva_Data

@@ -30,6 +30,16 @@ struct TWindow_Services {
   // TMain_Scr.Btn_Pnl_Tgc_CancelChange_State: leaves the gain panel, restoring what
   // it changed (measured-data code, gain bytes, TGC mode).
   std::function<void()> Btn_Pnl_Tgc_CancelChange_State = [] {};
+  // Affi_Kel.Btn_Status_In_Cine_Mode(Etat): disables (true, playback) or enables again
+  // the acquisition controls.
+  std::function<void(bool Etat)> Btn_Status_In_Cine_Mode = [](bool) {};
+  // TMain_Scr.Btn_Mpx_OffChange_State: stops the multiplexer, back to its first
+  // channel, posts code 2.
+  std::function<void()> Btn_Mpx_OffChange_State = [] {};
+  // Affi_Kel.Init_Affi_SaveRecall_Settings: captions of the settings panel's slots.
+  std::function<void()> Init_Affi_SaveRecall_Settings = [] {};
+  // Btn_Show_Cursors set on and its handler run (display cursors shown again).
+  std::function<void()> Btn_Show_Cursors_On = [] {};
 };
 
 // Engine start-up (Kel_Init).
@@ -40,6 +50,8 @@ struct TEngine_Services {
 
 // Recording and data files.
 struct TFile_Services {
+  // RW_Settings.Store_Measure_Settings, the store panel: 0 the recording was written,
+  // 2 the operator cancelled (or the program is closing), anything else: not written.
   std::function<int()> Store_Measure_Settings = [] { return 0; };
   // Disk_uti's configuration file (files/Disk_uti.h), installed by Disk_uti::Install_Services.
   std::function<int()> Read_Cfg_File = [] { return -1; };
@@ -51,6 +63,38 @@ struct TFile_Services {
   std::function<int()> Load_Or_Create_Cfg_File = [] { return 1; };
   // File_Browse.Close_GetFile_Browse: frees the file-selection components.
   std::function<void()> Close_GetFile_Browse = [] {};
+
+  // Recorder pause and review (RW_Settings); the five captions are those of the
+  // recorder bar (pause, record, store, clear all, remove block; empty: hidden).
+  // Enter_In_Pause closes the current block and pauses (Pause := -1); Leave_Pause goes
+  // back to the last acquired block and acquires (Pause := 0).
+  std::function<void(const String&, const String&, const String&, const String&, const String&)> Enter_In_Pause =
+      [](const String&, const String&, const String&, const String&, const String&) {};
+  std::function<void(const String&, const String&, const String&, const String&, const String&)> Leave_Pause =
+      [](const String&, const String&, const String&, const String&, const String&) {};
+  // 1 remove the marked profiles, 2 cancel, 0 none marked.
+  std::function<int()> Check_For_Remove_Profile = [] { return 0; };
+  std::function<void(int No_Block, int Channel)> Ini_Cursor_Sliding_Bar = [](int, int) {};
+  std::function<void()> Update_Text_Cursor_Sliding_Bar = [] {};
+  // The file-selection panel for the current purpose; a data file read successfully
+  // sets Cine_Mode.
+  std::function<void()> Select_File_To_Read = [] {};
+  std::function<void()> Select_Files_To_Update_And_Update = [] {};
+  // Disk.Filter_Data_Profiles: 0 or 1 done, -1..-7 the limits are refused.
+  std::function<int()> Filter_Data_Profiles = [] { return 0; };
+  // Disk.Create_TBP_ASCI_File: 0 written, 1 not.
+  std::function<int()> Create_TBP_ASCI_File = [] { return 1; };
+  // Disk.Record_Measure: writes the recording under Last_Used_FileName in the write
+  // directory; 0 written, -1 not (unlinked: nothing is written).
+  std::function<int()> Record_Measure = [] { return -1; };
+  // Disk_uti.Store_Data_After_Error: the emergency save after a lost link.
+  std::function<void()> Store_Data_After_Error = [] {};
+  // Compare.Compare_Main: the comparison tool; returns when it is left.
+  std::function<void()> Compare_Main = [] {};
+  // Disk.Read_UFD_File: reads the beam-field file Usf_Directory + Last_Used_FileName +
+  // ".ufd" into a new slice store (Ptr_Usf_Base); 0 read, -1 no memory, -2 the file
+  // cannot be opened or its header read (unlinked: nothing is read, -2).
+  std::function<int()> Read_UFD_File = [] { return -2; };
 };
 
 // Multi-dimensional velocimetry.
@@ -58,6 +102,11 @@ struct TMD_Services {
   std::function<int()> Init_VIZ_MD_Mode = [] { return 0; };
   // MD_Compute.Ini_VIZ_MD_Probes_Parameters (multidim/MD_Compute.h), installed by MD_Compute::Install_Services.
   std::function<void()> Ini_VIZ_MD_Probes_Parameters = [] {};
+  // MD_Compute.KEL5000_Exit_VIZ_MD: leaves multi-dimensional mode on model 5000.
+  std::function<void()> KEL5000_Exit_VIZ_MD = [] {};
+  // Main_MD_Simul_Scr placed over the operator window and shown modally; returns
+  // when the operator closes it.
+  std::function<void()> Show_MD_Simul_Window = [] {};
 };
 
 // Message panel and error log.

@@ -1,0 +1,648 @@
+// Execute: the command dispatcher (see execute.h).
+#include "engine/execute.h"
+
+#include <vector>
+
+#include "engine/Engine_Services.h"
+#include "engine/Kel_Init.h"
+#include "engine/execute_internal.h"
+#include "pack/Ny_Button.h"
+#include "pack/Ny_Panel.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Paths.h"
+#include "state/Panels.h"
+#include "state/Parameter.h"
+#include "state/Services.h"
+#include "state/Uti.h"
+
+namespace Execute {
+
+using namespace Orva_Data;
+using namespace Detail;
+
+TExecute_Links Links;
+TExecute_Window Window;
+
+namespace {
+
+// A chain never needs this many steps; more means two commands post each other
+// without a wait in between.
+constexpr int Max_Chain_Steps = 256;
+// Refused extraction limits reopen the panel; an operator gives up long before.
+constexpr int Max_Extract_Rounds = 1000;
+
+TControl* Find_Control(const String& Name) {
+  TForm* F = Panels::Host_Form();
+  return F != nullptr ? dynamic_cast<TControl*>(F->FindComponent(Name)) : nullptr;
+}
+
+}  // namespace
+
+TExecute_Links::TExecute_Links() {
+  Restart_After_Pause = [] { Kel_Init::Restart_After_Pause(); };
+  Write_File_Exists = [](const String& File_Name) {
+    return FileExists(IncludeTrailingPathDelimiter(Data_Write_Directory) + File_Name);
+  };
+}
+
+TExecute_Window::TExecute_Window() {
+  Show_Control = [](const String& Name, bool V) {
+    if (TControl* C = Find_Control(Name)) C->SetVisible(V);
+  };
+  Bring_To_Front = [](const String& Name) {
+    if (TControl* C = Find_Control(Name)) C->BringToFront();
+  };
+  Caption = [](const String& Name) -> String {
+    TControl* C = Find_Control(Name);
+    if (auto* B = dynamic_cast<TNy_Button*>(C)) return B->Caption();
+    if (auto* P = dynamic_cast<TNy_Panel*>(C)) return P->Caption();
+    if (auto* L = dynamic_cast<TLabel*>(C)) return L->Caption();
+    return String();
+  };
+  Set_Caption = [](const String& Name, const String& Text) {
+    TControl* C = Find_Control(Name);
+    if (auto* B = dynamic_cast<TNy_Button*>(C)) B->SetCaption(Text);
+    else if (auto* P = dynamic_cast<TNy_Panel*>(C)) P->SetCaption(Text);
+    else if (auto* L = dynamic_cast<TLabel*>(C)) L->SetCaption(Text);
+  };
+  Set_Button_Status = [](const String& Name, int Status) {
+    if (auto* B = dynamic_cast<TNy_Button*>(Find_Control(Name))) B->SetStatus(Status == 0 ? Btn_On : Btn_Off);
+  };
+  Button_Status = [](const String& Name) -> int {
+    auto* B = dynamic_cast<TNy_Button*>(Find_Control(Name));
+    return B != nullptr ? static_cast<int>(B->Status()) : 1;
+  };
+  Set_Tag_Str = [](const String& Name, const String& Tag) {
+    if (auto* B = dynamic_cast<TNy_Button*>(Find_Control(Name))) B->SetTag_Str(Tag);
+  };
+  Open_Panel = [](const String& Name) { return Panels::Open_Panel(dynamic_cast<TNy_Panel*>(Find_Control(Name))); };
+  Fill_Block_Selector = [](int N) {
+    auto* C = dynamic_cast<TComboBox*>(Find_Control("Combo_Show_Block"));
+    if (C == nullptr) return;
+    std::vector<String> Items;
+    for (int i = 1; i <= N; ++i) Items.push_back(std::to_string(i));
+    C->SetItems(Items);
+    C->SetItemIndex(N - 1);
+  };
+  Size_Recorder_Slide_Bar = [] {
+    TControl* Bar = Find_Control("Slide_Bar_Pnl_Recorder");
+    TControl* Pnl = Find_Control("Pnl_Recorder");
+    TControl* Unit = Find_Control("Lbl_Recorder_History_Unit");
+    if (Bar == nullptr || Pnl == nullptr || Unit == nullptr) return;
+    const int W = Pnl->Width() - (Unit->Left() + Unit->Width()) - 30;
+    if (W > 0) Bar->SetWidth(W);
+  };
+}
+
+void Reset_Links() {
+  Links = TExecute_Links{};
+  Window = TExecute_Window{};
+}
+
+// ---- helpers shared with the recorder ----
+
+namespace Detail {
+
+int Message(const String& Title, const String& Line1, const String& Line2) {
+  return Services::Info.Show_Info(Title, Line1, Line2, "", "Continue");
+}
+
+int Confirm(const String& Title, const String& Line1, const String& Line2) {
+  return Services::Info.Show_Info(Title, Line1, Line2, "Cancel", "Confirm");
+}
+
+void Enter_In_Pause(const TRecorder_Bar& B) { Services::File.Enter_In_Pause(B[0], B[1], B[2], B[3], B[4]); }
+void Leave_Pause(const TRecorder_Bar& B) { Services::File.Leave_Pause(B[0], B[1], B[2], B[3], B[4]); }
+void Init_Pnl_Recorder(const TRecorder_Bar& B) {
+  Engine_Services::Restart.Init_Pnl_Recorder(B[0], B[1], B[2], B[3], B[4]);
+}
+
+void Write_Current_Block() { Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel); }
+
+void Load_Block_Of(Integer Channel) {
+  Current_Channel = Channel;
+  Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+}
+
+}  // namespace Detail
+
+// ---- automatic trigger recordings ----
+
+String Trigger_File_Name(const String& Root, Integer N) { return Root + "_" + std::to_string(N) + ".bdd"; }
+
+bool Trigger_Root_Name_Valid(const String& Root) {
+  if (Root.empty()) return false;
+  if (Root.find('/') != String::npos || Root.find('\\') != String::npos) return false;
+  return Root.find("..") == String::npos;
+}
+
+namespace {
+
+// ---- what a closing program must find unchanged ----
+
+// The parameters as they were when the call began; put back when the program is
+// closed from inside a panel of the chain, so that the shut-down stores them as the
+// operator left them.
+struct TParameters_Snapshot {
+  std::vector<Integer> Current;  // the current-channel variables, as a block
+  std::vector<Integer> Blocks;   // Channels_Para_Fct
+  std::vector<std::uint8_t> Tgc;
+  Integer Kel_Model = 0, Nb_Max_Channels = 0, Current_Channel = 0;
+  Integer Mpx_Mode = 0, Mpx5000_Mode_1 = 0, KEL5000_Mod_Fct1 = 0, IO_definition = 0;
+  std::array<Integer, 5> Group_Mode{};
+  Integer No_Flt_ispPAC = 0;
+  std::uint8_t Gain_ispPAC = 0;
+  Integer Mpx_Nb_Sequences = 0, Pre_Trigger_Nb_Profiles = 0, Trigger_Mode = 0;
+  Integer MD_Execution_Mode = 0, CompPro_Mode = 0, Save_Kel_State_Counter = 0;
+  Boolean Cine_Mode = false;
+};
+
+TParameters_Snapshot Take_Snapshot() {
+  TParameters_Snapshot S;
+  S.Current.assign(256, 0);
+  Parameter::Write_Para_Fct(S.Current, 1);
+  S.Blocks = Channels_Para_Fct;
+  S.Tgc = Channels_Tgc;
+  S.Kel_Model = Kel_Model;
+  S.Nb_Max_Channels = Nb_Max_Channels;
+  S.Current_Channel = Current_Channel;
+  S.Mpx_Mode = Mpx_Mode;
+  S.Mpx5000_Mode_1 = Mpx5000_Mode_1;
+  S.KEL5000_Mod_Fct1 = KEL5000_Mod_Fct1;
+  S.IO_definition = IO_definition;
+  S.Group_Mode = KEL5000_Group_Mode;
+  S.No_Flt_ispPAC = No_Flt_ispPAC;
+  S.Gain_ispPAC = Gain_ispPAC;
+  S.Mpx_Nb_Sequences = Mpx_Nb_Sequences;
+  S.Pre_Trigger_Nb_Profiles = Pre_Trigger_Nb_Profiles;
+  S.Trigger_Mode = Trigger_Mode;
+  S.MD_Execution_Mode = MD_Execution_Mode;
+  S.CompPro_Mode = CompPro_Mode;
+  S.Save_Kel_State_Counter = Save_Kel_State_Counter;
+  S.Cine_Mode = Cine_Mode;
+  return S;
+}
+
+void Restore_Snapshot(const TParameters_Snapshot& S) {
+  Kel_Model = S.Kel_Model;
+  Nb_Max_Channels = S.Nb_Max_Channels;
+  Channels_Para_Fct = S.Blocks;
+  Channels_Tgc = S.Tgc;
+  Parameter::Read_Para_Fct(S.Current, 1);
+  Current_Channel = S.Current_Channel;
+  Mpx_Mode = S.Mpx_Mode;
+  Mpx5000_Mode_1 = S.Mpx5000_Mode_1;
+  KEL5000_Mod_Fct1 = S.KEL5000_Mod_Fct1;
+  IO_definition = S.IO_definition;
+  KEL5000_Group_Mode = S.Group_Mode;
+  No_Flt_ispPAC = S.No_Flt_ispPAC;
+  Gain_ispPAC = S.Gain_ispPAC;
+  Mpx_Nb_Sequences = S.Mpx_Nb_Sequences;
+  Pre_Trigger_Nb_Profiles = S.Pre_Trigger_Nb_Profiles;
+  Trigger_Mode = S.Trigger_Mode;
+  MD_Execution_Mode = S.MD_Execution_Mode;
+  CompPro_Mode = S.CompPro_Mode;
+  Save_Kel_State_Counter = S.Save_Kel_State_Counter;
+  Cine_Mode = S.Cine_Mode;
+}
+
+// ---- small pieces ----
+
+void Set_Low_Nibble(Integer& Word, Integer Value) { Word = (Word & ~Integer{15}) | (Value & 15); }
+
+void Mpx_Menu_Tag() { Window.Set_Tag_Str("Btn_Menu_Mpx", Kel_Model == 5000 ? "Pnl_Mpx5000" : "Pnl_Mpx"); }
+
+// ---- the commands ----
+
+// 2: reconfigure, or restart the multiplexer while it runs.
+int Code_2() {
+  if ((Mpx_Mode & 2) != 0) return Post(5);
+  return Reconfigure;
+}
+
+// 4: the DSP program restarts at the start of the current block.
+int Code_4() {
+  Links.Restart_After_Pause();
+  return Closing() ? Close_Program : Acquire_Again;
+}
+
+// 5: multiplexer start.
+int Code_5() {
+  Current_Channel = Uti::Get_First_Mpx_Channel();
+  Mpx_Mode = (Mpx_Mode | 2) & ~Integer{4};
+  Window.Show_Control("Pnl_Mpx", false);
+  Window.Show_Control("Pnl_Mpx5000", false);
+  Window.Show_Control("Pnl_Mpx_Off", true);
+  Window.Bring_To_Front("Pnl_Mpx_Off");
+  Window.Set_Tag_Str("Btn_Menu_Mpx", "Pnl_Mpx_Off");
+  Set_Low_Nibble(KEL5000_Mod_Fct1, 2);
+  if (Links.Mpx_Orva_Update(1) < 0) {
+    Mpx_Mode &= ~Integer{0x40000002};
+    Services::Window.Btn_Mpx_OffChange_State();
+    return Reconfigure;
+  }
+  return Acquire_Again;
+}
+
+// 6: leave playback.
+int Code_6() {
+  Cine_Mode = false;
+  Services::Window.Btn_Status_In_Cine_Mode(false);
+  Parameter::Recall_Saved_Kel_State();
+  Mpx_Mode &= ~Integer{6};
+  Trigger_Mode &= ~Integer{2};
+  Kel_Model = Simul ? Kel_Model_Simul : Kel_Model_Connected;
+  Mpx_Menu_Tag();
+  Window.Show_Control("Pnl_Mpx_Off", false);
+  return Post(2);
+}
+
+// 11: comparison tool, then leave it as playback is left.
+int Code_11() {
+  Services::File.Compare_Main();
+  if (Closing()) return Close_Program;
+  CompPro_Mode = 0;
+  return Post(6);
+}
+
+// 12: read a data file. The live state is pushed when not in playback (code 6 pops
+// it); a file panel left without a file read pops it again.
+int Code_12() {
+  const bool Pushed = !Cine_Mode;
+  if (Pushed) Parameter::Save_Current_Kel_State();
+  Window.Show_Control("Btn_Pnl_GetFile_Accept", false);
+  Read_Only_Settings = false;
+  Services::File.Select_File_To_Read();
+  if (Pushed && !Cine_Mode) Parameter::Recall_Saved_Kel_State();
+  if (Closing()) return Close_Program;
+  return Post(2);
+}
+
+// 13: batch conversion of data files.
+int Code_13() {
+  Parameter::Save_Current_Kel_State();
+  Services::File.Select_Files_To_Update_And_Update();
+  Parameter::Recall_Saved_Kel_State();
+  if (Closing()) return Close_Program;
+  return Post(2);
+}
+
+void Extract_Limits_Reset() {
+  Write_Current_Block();
+  Flt_First_Gate = 1;
+  Flt_Last_Gate = Nb_Gates;
+  Flt_First_Profile = 1;
+  Flt_Last_Profile = Nb_Profiles_Max;
+  Flt_First_Block = 1;
+  Flt_Last_Block = Nb_Blocks_On_File;
+  Flt_First_Channel = 1;
+  Flt_Last_Channel = Nb_Max_Channels;
+  auto& W = Services::Window;
+  W.SetBtn_Max("Btn_Extract_Gate_From", Nb_Gates);
+  W.SetBtn_Max("Btn_Extract_Gate_To", Nb_Gates);
+  W.SetBtn_Max("Btn_Extract_Profile_From", Nb_Profiles_Max);
+  W.SetBtn_Max("Btn_Extract_Profile_To", Nb_Profiles_Max);
+  W.SetBtn_Max("Btn_Extract_Block_From", Nb_Blocks_On_File);
+  W.SetBtn_Max("Btn_Extract_Block_To", Nb_Blocks_On_File);
+  W.SetBtn_Max("Btn_Extract_Channel_From", Nb_Max_Channels);
+  W.SetBtn_Max("Btn_Extract_Channel_To", Nb_Max_Channels);
+  const bool Channels = (Mpx_Mode & 4) == 0;
+  for (const char* N : {"Btn_Extract_All_Channels", "Btn_Extract_Channels", "Btn_Extract_Channel_From",
+                        "Btn_Extract_Channel_To"})
+    Window.Show_Control(N, Channels);
+  Extract_Flt_Flag &= ~Integer{15};
+  Services::Window.Update_Button_Value();
+}
+
+// The lines of the message for refused extraction limits (r from -1 to -7).
+void Extract_Refused(int R) {
+  static const char* const Lines[7][2] = {
+      {"The first selected profile is located in", "a previous block"},
+      {"The first selected profile is beyond", "the last block"},
+      {"The first selected gate is beyond", "the number of gates"},
+      {"The last selected gate is above", "the number of gates"},
+      {"The first selected channel is above", "the last channel in the file"},
+      {"The last selected channel is below", "the first channel in the file"},
+      {"Not enough gates", ""},
+  };
+  Message("ERROR", Lines[-R - 1][0], Lines[-R - 1][1]);
+}
+
+// 14: extraction from the file in memory.
+int Code_14() {
+  Extract_Limits_Reset();
+  for (int Round = 0; Round < Max_Extract_Rounds; ++Round) {
+    if ((Extract_Flt_Flag & 16) != 0) {
+      const int A = Window.Open_Panel("Pnl_Extract_TBP_From_File");
+      if (Closing()) return Close_Program;
+      if (A == 1) Services::File.Create_TBP_ASCI_File();
+      Extract_Flt_Flag &= ~Integer{16};
+      break;
+    }
+    const int A = Window.Open_Panel("Pnl_Extract_Data_From_File");
+    if (Closing()) return Close_Program;
+    if (A != 1) break;
+    const int R = Services::File.Filter_Data_Profiles();
+    if (Closing()) return Close_Program;
+    if (R >= 0) {
+      Cine_Run_Mode &= ~Integer{3};
+      Engine_Services::Restart.Init_Pnl_Cinema(0);
+      break;
+    }
+    if (R >= -7) {
+      Extract_Refused(R);
+      if (Closing()) return Close_Program;
+    }
+  }
+  return Post(2);
+}
+
+// 15: store the memory under a new name.
+int Code_15() {
+  Services::File.Store_Measure_Settings();
+  if (Closing()) return Close_Program;
+  return Post(2);
+}
+
+// 16: parameter panel.
+int Code_16() {
+  Window.Show_Control("Pnl_Parameters", false);
+  Current_Channel_Saved = Current_Channel;
+  Write_Current_Block();
+  No_Flt_ispPAC_Saved = No_Flt_ispPAC;
+  Gain_ispPAC_Saved = Gain_ispPAC;
+  const char* Panel = Assisted_Mode              ? "Pnl_Auto_Parameters"
+                      : (Mpx_Mode & 4) != 0      ? "Pnl_MD_Manual_Parameters"
+                                                 : "Pnl_Manual_Parameters";
+  Window.Open_Panel(Panel);
+  if (Closing()) return Close_Program;
+  if (No_Block == 1) return Post(2);
+  if (Current_Channel != Current_Channel_Saved) {
+    Load_Block_Of(Current_Channel_Saved);
+    Parameter::Compute_Para();
+  }
+  const int C = Parameter::Check_Para_Change();
+  if (Closing()) return Close_Program;
+  switch (C) {
+    case 0:
+      Load_Block_Of(Current_Channel);
+      Parameter::Compute_Para();
+      return Post(4);
+    case 4:
+      // The change is refused: it is dropped (the channel's block still holds what
+      // the recording was made with) and the panel reopens.
+      Load_Block_Of(Current_Channel);
+      Parameter::Compute_Para();
+      return Post(16);
+    default:  // 3: the memory may be erased
+      return Post(2);
+  }
+}
+
+// 17: default parameters.
+int Code_17() {
+  const int A = Window.Open_Panel("Pnl_Default_Para");
+  if (Closing()) return Close_Program;
+  if (A == 2) return Post(2);
+  Parameter::Set_Default_Parameters_Fct();
+  Parameter::Compute_Para();
+  New_IspPAC_Filter = No_Flt_ispPAC != 3;
+  New_IspPAC_Gain = Gain_ispPAC != 3;
+  No_Flt_ispPAC = 3;
+  Gain_ispPAC = 3;
+  if (Kel_Model == 4000 && Current_Channel > 4) Current_Channel = 1;
+  if (Window.Button_Status("Btn_Default_Para_all") == 0) {
+    for (int Ch = 1; Ch <= Nb_Max_Channels; ++Ch) Parameter::Write_Para_Fct(Channels_Para_Fct, Ch);
+  } else {
+    Write_Current_Block();
+  }
+  Mpx_Nb_Sequences = 1;
+  Pre_Trigger_Nb_Profiles = 0;
+  Panels::Leave_Current_Menu();
+  Window.Show_Control("Pnl_Preferences", false);
+  return Post(2);
+}
+
+// 18 and 19: save or recall a user setting.
+int Code_18_19(bool Save) {
+  Selected_Setting.No = -1;
+  Services::Window.Init_Affi_SaveRecall_Settings();
+  Window.Set_Caption("Lbl_Pnl_Settings_Title", Save ? "Save parameters on" : "Recall parameters from");
+  Window.Show_Control("Lbl_Settings_Startup_Legende", Save);
+  Window.Show_Control("Combo_Settings_Startup", Save);
+  Window.Set_Caption("Btn_Pnl_Settings_Accept", Save ? "Do save" : "Do Recall");
+  Window.Show_Control("Btn_Pnl_Settings_From_File", !Save);
+  Window.Open_Panel("Pnl_Settings_Save_Recall");
+  if (Closing()) return Close_Program;
+  return Post(2);
+}
+
+// 21: trigger panel.
+int Code_21() {
+  Write_Current_Block();
+  if (Kel_Model == 4000) {
+    // The sync line used as trigger input stops being an output.
+    if ((IO_definition & (1 << 17)) == 0) IO_definition &= ~Integer{1};
+    else IO_definition &= ~Integer{1 << 8};
+  }
+  Window.Open_Panel("Pnl_Trigger");
+  if (Closing()) return Close_Program;
+  return Post(2);
+}
+
+// 22: beam-field tool (channel 1 only).
+int Code_22() {
+  if (Current_Channel != 1) {
+    Message("WARNING", "Please select channel 1", "");
+    if (Closing()) return Close_Program;
+    return Post(2);
+  }
+  Save_Kel_State_Counter = 0;
+  Parameter::Save_Current_Kel_State();
+  Links.Usf_Init();
+  Flg_Menu.NoMenu = 0;
+  Window.Show_Control("Pnl_Tools", false);
+  return Post(2);
+}
+
+// 23: back to single-beam measurement.
+int Code_23() {
+  if ((Mpx_Mode & 4) == 0) {
+    Services::Window.Update_Button_Value();
+    return Post(2);
+  }
+  if (Kel_Model == 5000) {
+    Services::MD.KEL5000_Exit_VIZ_MD();
+    Set_Low_Nibble(KEL5000_Mod_Fct1, 0);
+    return Post(2);
+  }
+  if (Kel_Model == 4000) {
+    if (Current_Channel_Before_VIZ_MD != 10) {
+      Write_Current_Block();
+      Load_Block_Of(Current_Channel_Before_VIZ_MD);
+    }
+    Services::Info.Show_Info("WARNING", "As channel 10 was used before applying VIZ 2D/3D",
+                             "mode, some parameters take their default value", "", "Continue");
+    if (Closing()) return Close_Program;
+    Assisted_Mode = false;
+    User_Depth = 50;
+    Quality = 600;
+    Tgc_Mode = 2;
+    Measured_Data = 0;
+    Filter_Selected = 0;
+  } else {
+    Load_Block_Of(Current_Channel_Before_VIZ_MD);
+  }
+  Mpx_Mode &= ~Integer{0xE};
+  Services::Engine.Instal_Options();
+  Channel_Mod_Fct = (Channel_Mod_Fct & ~Integer{1}) | 2;
+  return Post(2);
+}
+
+int Simul_Window_And_Closing_Steps();
+
+// 24 and 25: two- and three-receiver velocimetry.
+int Code_24_25(bool Three) {
+  const bool Tool = (Mpx_Mode & Integer(0x80000000u)) != 0;
+  if (!Tool) {
+    MD_Execution_Mode = -1;
+    if ((Mpx_Mode & 0xC) == (Three ? 0xC : 4)) return Post(2);
+  }
+  Current_Channel_Before_VIZ_MD = Current_Channel;
+  if (Kel_Model == 5000) {
+    const int G = std::clamp<Integer>(Current_Group, 1, 4);
+    if (!Three) Write_Current_Block();
+    Set_Low_Nibble(KEL5000_Mod_Fct1, Three ? 4 : 3);
+    Set_Low_Nibble(KEL5000_Group_Mode[static_cast<std::size_t>(G)], Three ? 0xE : 0xD);
+    Load_Block_Of((G - 1) * 4 + 1);
+    if (!Three) Channel_Mod_Fct &= ~Integer{8};
+  } else if (Kel_Model == 4000) {
+    if (!Three) Write_Current_Block();
+    Load_Block_Of(10);
+  } else {
+    if (!Three) Write_Current_Block();
+    if (Current_Channel != 10) {
+      Services::Info.Show_Info("Warning",
+                               Three ? "VIZ 3D uses the parameters from channel 10"
+                                     : "VIZ 2D uses the parameters from channel 10",
+                               "Channel 10 will be selected", "", "Continue");
+      if (Closing()) return Close_Program;
+    }
+    Load_Block_Of(10);
+  }
+  Mpx_Mode = (Mpx_Mode & Integer(0xBFFF3FFDu)) | (Three ? 0xC : 4);
+  Tgc_Mode = 0;
+  Assisted_Mode = false;
+  Channel_Mod_Fct &= ~Integer{6};
+  Measured_Data = Three ? 60 : 40;
+  const int A = Window.Open_Panel(Three ? "Pnl_VIZ_3D_Probes" : "Pnl_VIZ_2D_Probes");
+  if (Closing()) return Close_Program;
+  if (A == 2) {
+    if ((Mpx_Mode & Integer(0x80000000u)) != 0) Parameter::Recall_Saved_Kel_State();
+    if (Kel_Model == 5000) return Post(23);
+    Load_Block_Of(Current_Channel_Before_VIZ_MD);
+  }
+  if ((Mpx_Mode & Integer(0x80000000u)) != 0) return Simul_Window_And_Closing_Steps();
+  return Post(2);
+}
+
+// The simulation window, then the tool's closing steps.
+int Simul_Window_And_Closing_Steps() {
+  Services::MD.Show_MD_Simul_Window();
+  if (Closing()) return Close_Program;
+  MD_Execution_Mode = -1;
+  if ((Mpx_Mode & (1 << 22)) != 0) {
+    Parameter::Recall_Saved_Kel_State();
+    return Post(2);
+  }
+  // Enter the live mode of the same kind; the state pushed on entry is dropped.
+  const bool Three = (Mpx_Mode & 0xC) == 0xC;
+  if (Save_Kel_State_Counter > 0) --Save_Kel_State_Counter;
+  Mpx_Mode &= ~Integer(0x8000000Eu);
+  Write_Current_Block();
+  return Post(Three ? 25 : 24);
+}
+
+// 26: multi-dimensional simulation window.
+int Code_26() {
+  Parameter::Save_Current_Kel_State();
+  Current_Channel_Before_VIZ_MD = Current_Channel;
+  Window.Show_Control("Pnl_VIZ_MD", false);
+  MD_Execution_Mode = 0;
+  Mpx_Mode |= Integer(0x80000000u);
+  if ((Mpx_Mode & 4) == 0) {
+    Mpx_Mode |= 1 << 22;
+    return Simul_Window_And_Closing_Steps();
+  }
+  return Post((Mpx_Mode & 0xC) == 0xC ? 25 : 24);
+}
+
+// 40: sync input/output panel.
+int Code_40() {
+  Write_Current_Block();
+  Window.Open_Panel("Pnl_Sync_Definition");
+  if (Closing()) return Close_Program;
+  return Post(2);
+}
+
+// One step of the chain: a result for the run cycle, or Chain.
+int Run_Code(Integer Code) {
+  switch (Code) {
+    case 0:
+    case 7:
+      return Acquire_Again;
+    case 2: return Code_2();
+    case 4: return Code_4();
+    case 5: return Code_5();
+    case 6: return Code_6();
+    case 11: return Code_11();
+    case 12: return Code_12();
+    case 13: return Code_13();
+    case 14: return Code_14();
+    case 15: return Code_15();
+    case 16: return Code_16();
+    case 17: return Code_17();
+    case 18: return Code_18_19(true);
+    case 19: return Code_18_19(false);
+    case 21: return Code_21();
+    case 22: return Code_22();
+    case 23: return Code_23();
+    case 24: return Code_24_25(false);
+    case 25: return Code_24_25(true);
+    case 26: return Code_26();
+    case 27: return Recorder_Pause();
+    case 28: return Recorder_Record();
+    case 29: return Recorder_Store();
+    case 30: return Recorder_Clear_All();
+    case 31: return Recorder_Remove_Block();
+    case 40: return Code_40();
+    default:
+      Services::Info.Err_Log(Code, "In Execute_Function: unknown command code");
+      return Acquire_Again;
+  }
+}
+
+}  // namespace
+
+int Execute_Function() {
+  if (Closing()) return Close_Program;
+  if (Execution_Code == -1) {
+    Services::File.Store_Data_After_Error();
+    return Close_Program;
+  }
+  const TParameters_Snapshot Before = Take_Snapshot();
+  for (int Step = 0; Step < Max_Chain_Steps; ++Step) {
+    Links.On_Command(Execution_Code);
+    const int R = Run_Code(Execution_Code);
+    if (Closing()) {
+      // Closed from inside a panel of the chain: nothing the chain changed stays.
+      Restore_Snapshot(Before);
+      return Close_Program;
+    }
+    if (R != Chain) return R;
+  }
+  Services::Info.Err_Log(Execution_Code, "In Execute_Function: command chain does not end");
+  return Reconfigure;
+}
+
+}  // namespace Execute

@@ -1,0 +1,118 @@
+// Execute: the command dispatcher and the recorder state machine.
+//
+// Window handlers never drive the instrument: they change the global state and post
+// a command code in Execution_Code. Between two acquisition passes the run cycle
+// calls Execute_Function, which carries the command out and tells the cycle what to
+// do next: 1 acquire again, 2 reconfigure (Update_And_Restart) and acquire, -1 end
+// the program (End_And_Close). A command may post a further one that the same call
+// carries out (leave playback, then reconfigure), so one call runs a chain.
+//
+// The unit is spread over two sources:
+//   execute.cpp           the dispatcher and the file, parameter and mode commands
+//   execute_recorder.cpp  the recorder commands 27 (pause), 28 (record), 29 (store),
+//                         30 (clear all) and 31 (remove block)
+//
+// Rules every step keeps:
+// - A pending "close the program" (1) is never cleared nor overwritten; after every
+//   modal wait (panel, message, store dialog, file panel, simulation window) a
+//   pending 1 ends the call with -1, and a panel left that way counts as cancelled.
+// - The saved-state stack stays balanced: what a command pushes it pops on every way
+//   out that does not hand the state to a mode that pops it later.
+// - Recorded data is never dropped by a store that was cancelled or failed: the
+//   recorder pauses again and goes on (code 7).
+//
+// The operator window's controls are reached through Execute::Window (by component
+// name), its handlers and the data-file and multi-dimensional units through
+// Services, the engine routines that other units provide through Execute::Links.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "state/Orva_Data.h"
+
+namespace Execute {
+
+// What Execute_Function answers.
+constexpr int Acquire_Again = 1;
+constexpr int Reconfigure = 2;
+constexpr int Close_Program = -1;
+
+// Carries out Execution_Code (and the commands it chains to).
+int Execute_Function();
+
+// The five captions of the recorder bar: pause, record, store, clear all, remove
+// block; an empty caption hides its button.
+using TRecorder_Bar = std::array<String, 5>;
+
+// Name of the automatic recording of a trigger sequence: Root + "_" + N + ".bdd".
+String Trigger_File_Name(const String& Root, Integer N);
+// The root name typed by the operator is a base name inside the write directory: it
+// must not be empty nor hold a path separator or "..".
+bool Trigger_Root_Name_Valid(const String& Root);
+
+// Engine routines that other units provide, linked in at start-up. Each member does
+// something harmless until it is filled in; tests put fakes in them.
+struct TExecute_Links {
+  // Kel_Init.Restart_After_Pause: the DSP program restarts at the start of the
+  // current block (code 4). Default: Kel_Init's.
+  std::function<void()> Restart_After_Pause;
+  // Multiplexer channel switching (Mpx_Orva_Update(Ini_Mode)): below 0 when the
+  // multiplexer cannot start (no memory).
+  std::function<int(int Ini_Mode)> Mpx_Orva_Update = [](int) { return 0; };
+  // Us_Field.Usf_Init: starts the beam-field tool.
+  std::function<void()> Usf_Init = [] {};
+  // Run_Applic.Fill_Orva_Curve: decodes a stored record into the display curves.
+  std::function<void(std::uint8_t* Ptr_Pro, int No_Cha)> Fill_Orva_Curve = [](std::uint8_t*, int) {};
+  // Whether a file of that name exists in the write directory (automatic trigger
+  // recordings never overwrite one). Default: the file system.
+  std::function<bool(const String& File_Name)> Write_File_Exists;
+  // Told every command the dispatcher carries out, in order (diagnostics, tests).
+  std::function<void(Integer Code)> On_Command = [](Integer) {};
+
+  TExecute_Links();
+};
+
+// The operator window's controls the dispatcher reads and writes, by component name.
+// The defaults find them on the host form (Panels::Host_Form()) and leave a missing
+// control alone; tests replace them with a fake window.
+struct TExecute_Window {
+  std::function<void(const String& Name, bool Visible)> Show_Control;
+  std::function<void(const String& Name)> Bring_To_Front;
+  // Caption of a button, label or panel ("" when there is none).
+  std::function<String(const String& Name)> Caption;
+  std::function<void(const String& Name, const String& Text)> Set_Caption;
+  // Status of a two-state button (0 on, 1 off), written without event.
+  std::function<void(const String& Name, int Status)> Set_Button_Status;
+  // Status read back (1 off when there is no such button).
+  std::function<int(const String& Name)> Button_Status;
+  // Tag_Str of a menu button: the name of the panel it opens.
+  std::function<void(const String& Name, const String& Tag)> Set_Tag_Str;
+  // Panels::Open_Panel of the named panel: 1 accept, 2 cancel, 0 nothing pressed
+  // (the program is closing, or there is no such panel).
+  std::function<int(const String& Panel_Name)> Open_Panel;
+  // Combo_Show_Block: items "1" .. N, item N selected.
+  std::function<void(int N)> Fill_Block_Selector;
+  // Slide_Bar_Pnl_Recorder as long as the recorder bar leaves room for: width of
+  // Pnl_Recorder - right end of Lbl_Recorder_History_Unit - 30.
+  std::function<void()> Size_Recorder_Slide_Bar;
+
+  TExecute_Window();
+};
+
+extern TExecute_Links Links;
+extern TExecute_Window Window;
+// Puts both tables back to their defaults (tests).
+void Reset_Links();
+
+// ---- recorder (execute_recorder.cpp), called by the dispatcher ----
+// Each answers a result for the run cycle (1, -1), or 0 when it has posted the next
+// command of the chain in Execution_Code.
+int Recorder_Pause();      // 27
+int Recorder_Record();     // 28
+int Recorder_Store();      // 29
+int Recorder_Clear_All();  // 30
+int Recorder_Remove_Block();  // 31
+
+}  // namespace Execute

@@ -1,0 +1,327 @@
+// Execute: the recorder state machine, commands 27 (pause), 28 (record), 29 (store),
+// 30 (clear all) and 31 (remove block).
+//
+// The acquisition always writes into the current block of the recording memory: a
+// ring buffer while pre-recording (Record_future false), a recording that stops at
+// its first wrap once Record was pressed. Pausing closes the block (the data-file
+// unit's Enter_In_Pause); resuming goes back to it and opens the next one. The five
+// captions of the recorder bar tell the operator (and the next command) what state
+// the recorder is in.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include "engine/Engine_Services.h"
+#include "engine/execute.h"
+#include "engine/execute_internal.h"
+#include "state/Panels.h"
+#include "state/Parameter.h"
+#include "state/Services.h"
+#include "state/Uti.h"
+
+namespace Execute {
+
+using namespace Orva_Data;
+using namespace Detail;
+
+namespace {
+
+const String Waiting_For_Trigger = "Waiting for Trigger .... ";
+const TRecorder_Bar No_Bar{};
+
+bool Trigger_On() { return (Trigger_Mode & 2) != 0; }
+bool Mpx_Running() { return (Mpx_Mode & 2) != 0; }
+bool Raw_IQ() { return Measured_Data == 29; }
+
+// Earlier blocks exist: the block number stored in the current record is above 1.
+bool Earlier_Blocks() { return Uti::Get_No_Block_In_Profile(Ptr_Mem_Pro) > 1; }
+
+// Opens the next block; its answer (4, or 2 when the memory is short) is the next
+// command.
+int New_Block() { return Post(Uti::Initialize_A_New_Block()); }
+
+// Closes the current block and goes on acquiring in it.
+void Close_Block() {
+  Enter_In_Pause(No_Bar);
+  Leave_Pause(No_Bar);
+}
+
+// The bar of a paused recorder holding the recording (also after a store that did
+// not write it).
+TRecorder_Bar Paused_Bar(int N) {
+  const String Clear = N > 1 ? "Clear all" : "Clear and restart";
+  const String Remove_Block = N > 1 ? "Remove current block" : "";
+  if (Record_future) return {"", "New acquisition", "Do store", Clear, Remove_Block};
+  if (Mpx_Running()) return {"", "", "Do store", Clear, N > 1 ? "Remove current sequence" : ""};
+  return {"Resume", "", "Do store", Clear, Remove_Block};
+}
+
+// The automatic recording of a finished trigger sequence: Root_N.bdd in the write
+// directory, never over an existing file (the number moves on to the next free
+// name). True when the recording was written.
+bool Automatic_Save() {
+  const String Root = Trigger_Root_FileName;
+  if (!Trigger_Root_Name_Valid(Root)) {
+    Services::Info.Err_Log(0, "In Recorder_Pause: automatic save refused, root name \"" + Root + "\"");
+    Message("ERROR", "The data was not saved", "Incorrect file name");
+    return false;
+  }
+  const std::int64_t Counter = Trigger_Record_Counter;
+  std::int64_t N = Counter < 0 ? -Counter : Counter;
+  constexpr std::int64_t Top = std::numeric_limits<Integer>::max();
+  while (N < Top && Links.Write_File_Exists(Trigger_File_Name(Root, static_cast<Integer>(N)))) ++N;
+  if (N >= Top) {
+    Services::Info.Err_Log(0, "In Recorder_Pause: no free name for the automatic save of " + Root);
+    Message("ERROR", "The data was not saved", "No free file name");
+    return false;
+  }
+  Last_Used_FileName = Trigger_File_Name(Root, static_cast<Integer>(N));
+  if (Services::File.Record_Measure() != 0) {
+    Services::Info.Err_Log(-1, "In Recorder_Pause: automatic save to " + Last_Used_FileName + " failed");
+    return false;
+  }
+  if (Counter > 0) Trigger_Record_Counter = static_cast<Integer>(std::min<std::int64_t>(N + 1, Top));
+  return true;
+}
+
+// A sequence ended with an automatic save: the file is written and Next follows;
+// when it could not be written the recording stays in memory, paused for a store by
+// hand.
+int Save_Sequence_Then(Integer Next) {
+  Close_Block();
+  if (Automatic_Save()) return Post(Next);
+  if (Closing()) return Close_Program;
+  Enter_In_Pause({"", "", "Do store", "Clear and restart", ""});
+  return Acquire_Again;
+}
+
+// Step 6 of a pause: after a USB recovery the acquisition goes on in a new block.
+int After_Pause() {
+  if ((USB_Recovery_Flag & 1) == 0) return Acquire_Again;
+  Leave_Pause({"Pause", "", "Do store", "Clear and restart", ""});
+  New_Block();
+  if (Closing()) return Close_Program;
+  USB_Recovery_Flag &= ~Integer{1};
+  Panels::Free_Mouse_From_Panel();
+  Window.Show_Control("Pnl_Info", false);
+  Show_Info_In_Progress = false;
+  return Chain;
+}
+
+}  // namespace
+
+// ---- 27: pause / resume ----
+
+int Recorder_Pause() {
+  if (Raw_IQ()) {
+    TBlock_Info& B = Block_Info[static_cast<std::size_t>(std::clamp<Integer>(No_Block, 1, Max_Blocks))];
+    B.Available_Pre_Trig_Pro = 0;
+    B.Time_Origin = 0.0;
+    if (No_Block >= 1 && No_Block < Max_Blocks) Block_Info[static_cast<std::size_t>(No_Block + 1)].Start_Address = nullptr;
+    New_Block();
+    return Closing() ? Close_Program : Chain;
+  }
+  if (Pause != 0) {
+    if (Kel_Model == 4000 && Uti::Mpx_Simultaneous() && Trigger_On())
+      Leave_Pause({"", "", "", Waiting_For_Trigger, ""});
+    else
+      Leave_Pause({"Pause", "", "Do store", "Clear and restart", ""});
+    New_Block();
+    return Closing() ? Close_Program : Chain;
+  }
+  const String Remove_Block = Earlier_Blocks() ? "Remove current block" : "";
+  if (!Mpx_Running() && !Trigger_On()) {
+    if (Record_future) {
+      // The memory is full: the last record may be incomplete.
+      Uti::Point_To_Previous_Profile_In_Block(Ptr_Mem_Pro, 1);
+      Block_Buffer_Profile_Full = false;
+      Enter_In_Pause({"", "", "Do store", "Clear and restart", Remove_Block});
+    } else {
+      Enter_In_Pause({"Resume", "", "Do store", "Clear and restart", Remove_Block});
+    }
+    return After_Pause();
+  }
+  const bool Auto_Save = (Trigger_Mode & 32) != 0;
+  if (!Mpx_Running()) {
+    const bool Last = No_Block == Trigger_Nb_Sequences;
+    if (Last && Auto_Save) return Save_Sequence_Then(2);
+    if (Last) {
+      Enter_In_Pause({"", "", "Do store", "Clear and restart", ""});
+    } else if ((Trigger_Mode & 16) != 0) {
+      Enter_In_Pause(No_Bar);
+      Leave_Pause({"", "", "", Waiting_For_Trigger, ""});
+      New_Block();
+      return Closing() ? Close_Program : Chain;
+    } else {
+      Enter_In_Pause({"", "Next sequence", "", "Clear all and restart", ""});
+    }
+    return After_Pause();
+  }
+  // The multiplexer runs.
+  if (Trigger_On() && Auto_Save) return Save_Sequence_Then(5);
+  if (!Uti::Mpx_Simultaneous()) {
+    Enter_In_Pause({"", "", "Do store", "Clear and restart", Mpx_Nb_Sequences > 1 ? "Remove current sequence" : ""});
+  } else if (Trigger_On() && No_Block < Mpx_Nb_Sequences) {
+    Enter_In_Pause(No_Bar);
+    Leave_Pause({"", "", "", Waiting_For_Trigger, ""});
+    New_Block();
+    if (Closing()) return Close_Program;
+    Current_Channel = Uti::Get_First_Mpx_Channel();
+    Links.Mpx_Orva_Update(4);
+    return Chain;
+  } else {
+    Enter_In_Pause({"", "", "Do store", "Clear and restart", ""});
+  }
+  return After_Pause();
+}
+
+// ---- 28: record / stop / new acquisition ----
+
+int Recorder_Record() {
+  const String Record_Caption = Window.Caption("Btn_Recorder_Record");
+  if (Pause == 0 && Record_Caption == "Stop") {
+    if (Trigger_On()) {
+      if (No_Block == Trigger_Nb_Sequences)
+        Enter_In_Pause({"", "", "Do store", "Clear all and restart", ""});
+      else
+        Enter_In_Pause({"", "Next sequence", "", "Clear all and restart", ""});
+    } else {
+      Enter_In_Pause(
+          {"New acquisition", "", "Do store", "Clear and restart", Earlier_Blocks() ? "Remove current block" : ""});
+    }
+    return Post(7);
+  }
+  if (Pause == 0 && Record_Caption == "Record") {
+    Window.Set_Button_Status("Btn_Recorder_Record", 0);
+    Record_future = true;
+    if (Mpx_Running()) {
+      Init_Pnl_Recorder({"", "", "", "Clear and restart", ""});
+      Current_Channel = ((Mpx_Mode >> 16) & 15) + 1;
+      Mpx_Mode |= 1;
+      Links.Mpx_Orva_Update(2);
+    } else {
+      Init_Pnl_Recorder({"", "Stop", "", "", ""});
+      // Keep the profiles acquired before Record at the start of the recording; never
+      // step back further than the ring holds.
+      const Integer Held =
+          Block_Buffer_Profile_Full ? Nb_Profiles_Max_In_Block - 1 : No_Profile_In_Block - 1;
+      const Integer Back = std::clamp<Integer>(Pre_Recorded_Nb_Profiles, 0, std::max<Integer>(Held, 0));
+      if (Back > 0) Uti::Point_To_Previous_Profile_In_Block(Ptr_Mem_Pro, Back);
+      Uti::Move_Profiles_Inside_Block(No_Block, Ptr_Mem_Pro, Back + 1);
+      Ptr_Mem_Pro_Stamp_Origin = Ptr_Mem_Pro;
+      Block_Buffer_Profile_Full = false;
+    }
+    return Post(7);
+  }
+  if (Pause != 0 && Record_Caption == "New acquisition") {
+    Leave_Pause({"", "Record", "", "", ""});
+    New_Block();
+    if (Closing()) return Close_Program;
+    Window.Set_Button_Status("Btn_Recorder_Record", 0);
+    return Chain;
+  }
+  if (Pause != 0 && Trigger_On()) {
+    Trigger_Mode |= 8;
+    Leave_Pause({"", "", "", Waiting_For_Trigger, ""});
+    New_Block();
+    if (Closing()) return Close_Program;
+    Window.Set_Button_Status("Btn_Recorder_Record", 0);
+    Block_Buffer_Profile_Full = false;
+    return Chain;
+  }
+  return Post(4);
+}
+
+// ---- 29: store ----
+
+int Recorder_Store() {
+  if (Raw_IQ()) {
+    TBlock_Info& B = Block_Info[static_cast<std::size_t>(std::clamp<Integer>(No_Block, 1, Max_Blocks))];
+    B.Available_Pre_Trig_Pro = 0;
+    B.Time_Origin = 0.0;
+  } else {
+    if (Pause == 0) Enter_In_Pause(No_Bar);
+    const int C = Services::File.Check_For_Remove_Profile();
+    if (Closing()) return Close_Program;
+    if (C == 2) {
+      Pause = No_Profile;
+      return Post(7);
+    }
+    Leave_Pause(No_Bar);
+  }
+  Window.Show_Control("Pnl_Recorder", false);
+  const int R = Services::File.Store_Measure_Settings();
+  if (Closing()) return Close_Program;
+  if (R != 0) {
+    // Not written (cancelled or failed): the recording stays, paused.
+    if (!Raw_IQ()) Enter_In_Pause(Paused_Bar(No_Block));
+    else Window.Show_Control("Pnl_Recorder", true);
+    return Post(7);
+  }
+  Mpx_Mode &= ~Integer{0x40000002};
+  return Post(2);
+}
+
+// ---- 30: clear all ----
+
+int Recorder_Clear_All() {
+  if (Mpx_Running()) {
+    if (Window.Caption("Btn_Recorder_ClearAll") == Waiting_For_Trigger && Simul &&
+        No_Profile >= Pre_Trigger_Nb_Profiles) {
+      Simul_Byte_Info &= static_cast<std::uint8_t>(~8u);
+      Mpx_Mode |= 1;
+      Init_Pnl_Recorder({"", "", "", "Clear and restart", ""});
+      return Post(7);
+    }
+    Current_Channel = ((Mpx_Mode >> 16) & 15) + 1;
+    return Post(5);
+  }
+  if (Trigger_On() && (Trigger_Mode & 8) != 0) {
+    if (Simul) {
+      Simul_Byte_Info &= static_cast<std::uint8_t>(~8u);
+      Init_Pnl_Recorder({"", "Stop", "", "", ""});
+    }
+    return Post(7);
+  }
+  if (Trigger_On() && Pause != 0) return Post(2);
+  // No trigger (or a triggered sequence being acquired): earlier blocks are only
+  // erased when the operator confirms.
+  if (!Earlier_Blocks()) return Post(2);
+  const int A = Confirm("Warning", "This will remove all the data", "from memory");
+  if (Closing()) return Close_Program;
+  return Post(A == 1 ? 2 : 7);
+}
+
+// ---- 31: remove block (or leave raw IQ acquisition) ----
+
+int Recorder_Remove_Block() {
+  if (Raw_IQ()) {
+    Parameter::Recall_Saved_Kel_State();
+    Engine_Services::Window.Remove_All_Cursors();
+    if (!Show_Cursors) Services::Window.Btn_Show_Cursors_On();
+    return Post(2);
+  }
+  if ((Display_Info_Byte & 1) == 0) {
+    const int A = Confirm("WARNING", "All data contained in the current block will be", "removed from memory");
+    if (Closing()) return Close_Program;
+    if (A != 1) return Post(7);
+  }
+  int N = No_Block;
+  if (Pause != 0) {
+    N = Uti::Remove_A_Block(No_Block);
+    No_Block = N;
+    Window.Fill_Block_Selector(N);
+  }
+  Init_Pnl_Recorder(Paused_Bar(N));
+  Window.Size_Recorder_Slide_Bar();
+  Uti::Point_To_First_Profile_In_Block(Ptr_Mem_Pro, No_Block);
+  Services::File.Ini_Cursor_Sliding_Bar(No_Block, Current_Channel);
+  Services::File.Update_Text_Cursor_Sliding_Bar();
+  const int Ch = Uti::Get_No_Channel_In_Profile(Ptr_Mem_Pro);
+  if (Ptr_Mem_Pro != nullptr && Ch > 0) Links.Fill_Orva_Curve(Ptr_Mem_Pro, Ch);
+  Pause = No_Profile;
+  return Post(7);
+}
+
+}  // namespace Execute

@@ -1,0 +1,401 @@
+// Command dispatcher: chains of commands with scripted panel answers.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "engine/execute.h"
+#include "test_execute_fixture.h"
+
+namespace Execute_Test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct Chain_Case {
+  const char* Name;
+  Integer Code;
+  std::function<void()> Setup;      // after the default model 3010
+  std::deque<int> Panels;            // Open_Panel answers
+  std::deque<int> Infos;             // message panel answers
+  std::deque<int> Modals;            // file panel / comparison / simulation window (1: a file read)
+  int Result;
+  std::vector<int> Codes;            // commands carried out
+  Strings Opened;                    // panels opened
+  Strings Msgs;                      // messages shown
+  int Depth;                         // saved-state stack depth afterwards
+};
+
+class Dispatcher : public ::testing::TestWithParam<Chain_Case>, protected Exec_Base {
+ protected:
+  void SetUp() override {
+    Install_Fakes();
+    Default_Model(3010, 10);
+  }
+};
+
+TEST_P(Dispatcher, Chain) {
+  const Chain_Case& C = GetParam();
+  if (C.Setup) C.Setup();
+  Win.Panel_Answers = C.Panels;
+  Info_Answers = C.Infos;
+  Modal_Script = C.Modals;
+  EXPECT_EQ(C.Result, Dispatch(C.Code));
+  EXPECT_EQ(C.Codes, Codes);
+  EXPECT_EQ(C.Opened, Win.Panels);
+  EXPECT_EQ(C.Msgs, Messages);
+  EXPECT_EQ(C.Depth, Save_Kel_State_Counter);
+}
+
+const std::string Sel_Ch1 = "WARNING|Please select channel 1|";
+const std::string Viz2 = "Warning|VIZ 2D uses the parameters from channel 10|Channel 10 will be selected";
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, Dispatcher,
+    ::testing::Values(
+        Chain_Case{"nothing", 0, nullptr, {}, {}, {}, 1, {0}, {}, {}, 0},
+        Chain_Case{"go_on", 7, nullptr, {}, {}, {}, 1, {7}, {}, {}, 0},
+        Chain_Case{"reconfigure", 2, nullptr, {}, {}, {}, 2, {2}, {}, {}, 0},
+        // Code 2 while the multiplexer runs is carried out as 5: acquire again.
+        Chain_Case{"reconfigure_mpx", 2, [] { Mpx_Mode |= 2; }, {}, {}, {}, 1, {2, 5}, {}, {}, 0},
+        Chain_Case{"restart_after_pause", 4, nullptr, {}, {}, {}, 1, {4}, {}, {}, 0},
+        Chain_Case{"leave_playback", 6, [] { Cine_Mode = true; Parameter::Save_Current_Kel_State(); },
+                   {}, {}, {}, 2, {6, 2}, {}, {}, 0},
+        // Comparison: 11, then 6, then 2 in one call; the tool's push is popped by 6.
+        Chain_Case{"comparison", 11, nullptr, {}, {}, {}, 2, {11, 6, 2}, {}, {}, 0},
+        Chain_Case{"read_file", 12, nullptr, {}, {}, {1}, 2, {12, 2}, {}, {}, 1},
+        // A cancelled file choice pops what the command pushed.
+        Chain_Case{"read_file_cancelled", 12, nullptr, {}, {}, {2}, 2, {12, 2}, {}, {}, 0},
+        Chain_Case{"read_file_in_playback", 12, [] { Cine_Mode = true; }, {}, {}, {1}, 2, {12, 2}, {}, {}, 0},
+        Chain_Case{"update_files", 13, nullptr, {}, {}, {}, 2, {13, 2}, {}, {}, 0},
+        Chain_Case{"extract_cancel", 14, nullptr, {2}, {}, {}, 2, {14, 2}, {"Pnl_Extract_Data_From_File"}, {}, 0},
+        Chain_Case{"extract_tbp", 14, [] { Extract_Flt_Flag = 16; }, {1}, {}, {}, 2, {14, 2},
+                   {"Pnl_Extract_TBP_From_File"}, {}, 0},
+        Chain_Case{"store_as", 15, nullptr, {}, {}, {}, 2, {15, 2}, {}, {}, 0},
+        // One block only: reconfigure without any question.
+        Chain_Case{"parameters_one_block", 16, nullptr, {1}, {}, {}, 2, {16, 2}, {"Pnl_Auto_Parameters"}, {}, 0},
+        // Several blocks, nothing changed: the DSP program restarts, memory kept.
+        Chain_Case{"parameters_unchanged", 16, [] { No_Block = 2; }, {1}, {}, {}, 1, {16, 4},
+                   {"Pnl_Auto_Parameters"}, {}, 0},
+        Chain_Case{"parameters_manual", 16, [] { Assisted_Mode = false; Parameter::Write_Para_Fct(Channels_Para_Fct, 1); },
+                   {1}, {}, {}, 2, {16, 2}, {"Pnl_Manual_Parameters"}, {}, 0},
+        Chain_Case{"defaults_cancel", 17, nullptr, {2}, {}, {}, 2, {17, 2}, {"Pnl_Default_Para"}, {}, 0},
+        Chain_Case{"defaults", 17, nullptr, {1}, {}, {}, 2, {17, 2}, {"Pnl_Default_Para"}, {}, 0},
+        Chain_Case{"save_setting", 18, nullptr, {1}, {}, {}, 2, {18, 2}, {"Pnl_Settings_Save_Recall"}, {}, 0},
+        Chain_Case{"recall_setting", 19, nullptr, {1}, {}, {}, 2, {19, 2}, {"Pnl_Settings_Save_Recall"}, {}, 0},
+        Chain_Case{"trigger", 21, nullptr, {1}, {}, {}, 2, {21, 2}, {"Pnl_Trigger"}, {}, 0},
+        // Beam field on channel 3: one message, reconfigure, the tool does not start.
+        Chain_Case{"beam_field_ch3", 22, [] { Current_Channel = 3; }, {}, {}, {}, 2, {22, 2}, {}, {Sel_Ch1}, 0},
+        Chain_Case{"beam_field", 22, [] { Save_Kel_State_Counter = 2; }, {}, {}, {}, 2, {22, 2}, {}, {}, 1},
+        Chain_Case{"single_beam_inactive", 23, nullptr, {}, {}, {}, 2, {23, 2}, {}, {}, 0},
+        Chain_Case{"two_receivers_ch2", 24, [] { Current_Channel = 2; }, {1}, {}, {}, 2, {24, 2},
+                   {"Pnl_VIZ_2D_Probes"}, {Viz2}, 0},
+        Chain_Case{"two_receivers_ch10", 24, [] { Current_Channel = 10; }, {1}, {}, {}, 2, {24, 2},
+                   {"Pnl_VIZ_2D_Probes"}, {}, 0},
+        Chain_Case{"two_receivers_already", 24, [] { Mpx_Mode |= 4; }, {}, {}, {}, 2, {24, 2}, {}, {}, 0},
+        // The simulation window outside multi-dimensional mode: pushed, shown, popped.
+        Chain_Case{"simulation_window", 26, nullptr, {}, {}, {}, 2, {26, 2}, {}, {}, 0},
+        // In two-receiver mode: 26, then 24 (probe panel, window), then the live 24.
+        Chain_Case{"simulation_window_2d", 26, [] { Mpx_Mode |= 4; Current_Channel = 10; }, {1, 1}, {}, {}, 2,
+                   {26, 24, 24, 2}, {"Pnl_VIZ_2D_Probes", "Pnl_VIZ_2D_Probes"}, {}, 0},
+        Chain_Case{"sync_definition", 40, nullptr, {1}, {}, {}, 2, {40, 2}, {"Pnl_Sync_Definition"}, {}, 0},
+        Chain_Case{"emergency_save", -1, nullptr, {}, {}, {}, -1, {}, {}, {}, 0},
+        Chain_Case{"close", 1, nullptr, {}, {}, {}, -1, {}, {}, {}, 0},
+        Chain_Case{"unknown", 33, nullptr, {}, {}, {}, 1, {33}, {}, {}, 0}),
+    [](const ::testing::TestParamInfo<Chain_Case>& I) { return std::string(I.param.Name); });
+
+class Dispatcher_Detail : public ::testing::Test, protected Exec_Base {
+ protected:
+  void SetUp() override {
+    Install_Fakes();
+    Default_Model(3010, 10);
+  }
+};
+
+TEST_F(Dispatcher_Detail, Unknown_Codes_Are_Logged) {
+  for (Integer C : {8, 9, 20, 32, 39, 41, -2}) {
+    Logged.clear();
+    EXPECT_EQ(1, Dispatch(C)) << C;
+    EXPECT_EQ(std::vector<int>{C}, Logged) << C;
+  }
+}
+
+TEST_F(Dispatcher_Detail, Emergency_Save_Then_Close) {
+  EXPECT_EQ(-1, Dispatch(-1));
+  EXPECT_EQ(Strings{"Store_Data_After_Error"}, Calls);
+}
+
+TEST_F(Dispatcher_Detail, Multiplexer_Start) {
+  Mpx_Mode = 0x10010 | 4;  // channel 1 included, multi-dimensional bit to be cleared
+  KEL5000_Mod_Fct1 = 0x35;
+  EXPECT_EQ(1, Dispatch(5));
+  EXPECT_EQ(0x10012, Mpx_Mode);
+  EXPECT_EQ(0x32, KEL5000_Mod_Fct1);
+  EXPECT_EQ(std::vector<int>{1}, Mpx_Updates);
+  EXPECT_EQ("Pnl_Mpx_Off", Win.Tags["Btn_Menu_Mpx"]);
+  EXPECT_TRUE(Win.Visible["Pnl_Mpx_Off"]);
+  EXPECT_FALSE(Win.Visible["Pnl_Mpx"]);
+  // No memory for the multiplexer: stopped again, reconfigure.
+  Mpx_Answer = -1;
+  Mpx_Mode = 0x40010012;
+  EXPECT_EQ(2, Dispatch(5));
+  EXPECT_EQ(0x10010, Mpx_Mode);
+  EXPECT_EQ(Strings{"Btn_Mpx_OffChange_State"}, Calls);
+}
+
+TEST_F(Dispatcher_Detail, Leave_Playback_Restores_The_Live_Model) {
+  Kel_Model_Connected = 3010;
+  Parameter::Save_Current_Kel_State();
+  Cine_Mode = true;
+  Kel_Model = 2000;
+  Mpx_Mode |= 6;
+  Trigger_Mode = 2;
+  EXPECT_EQ(2, Dispatch(6));
+  EXPECT_FALSE(Cine_Mode);
+  EXPECT_EQ(3010, Kel_Model);
+  EXPECT_EQ(0, Mpx_Mode & 6);
+  EXPECT_EQ(0, Trigger_Mode & 2);
+  EXPECT_EQ("Pnl_Mpx", Win.Tags["Btn_Menu_Mpx"]);
+}
+
+// Refused extraction limits: the message of the table, then the panel again.
+TEST_F(Dispatcher_Detail, Extraction_Refused_Then_Done) {
+  Win.Panel_Answers = {1, 1};
+  Filter_Answers = {-3, 0};
+  Cine_Run_Mode = 3;
+  EXPECT_EQ(2, Dispatch(14));
+  EXPECT_EQ(Strings({"ERROR|The first selected gate is beyond|the number of gates"}), Messages);
+  EXPECT_EQ(2u, Win.Panels.size());
+  EXPECT_EQ(0, Cine_Run_Mode & 3);
+  EXPECT_EQ(Strings{"Init_Pnl_Cinema:0"}, Calls);
+  Messages.clear();
+  Win.Panel_Answers = {1, 1};
+  Filter_Answers = {-7, 1};
+  Dispatch(14);
+  EXPECT_EQ(Strings({"ERROR|Not enough gates|"}), Messages);
+}
+
+// A refused change (several blocks) is discarded and the parameter panel reopens;
+// an accepted one lets the memory be erased: reconfigure.
+TEST_F(Dispatcher_Detail, Parameters_Refused_Then_Accepted) {
+  No_Block = 2;
+  const Integer Depth = User_Depth;
+  int Opened = 0;
+  Execute::Window.Open_Panel = [&](const String& N) {
+    Win.Panels.push_back(N);
+    if (++Opened == 1) User_Depth = Depth + 7;  // the operator changes the depth once
+    return 1;
+  };
+  Info_Answers = {2};  // Cancel: 4
+  EXPECT_EQ(1, Dispatch(16));
+  EXPECT_EQ(std::vector<int>({16, 16, 4}), Codes);
+  EXPECT_EQ(1u, Messages.size());
+  EXPECT_EQ(Depth, User_Depth);
+  EXPECT_EQ(Depth, Parameter::Read_Para_Slot(1, 2));
+  Opened = 0;
+  Codes.clear();
+  Info_Answers = {1};  // Accept: 3
+  EXPECT_EQ(2, Dispatch(16));
+  EXPECT_EQ(std::vector<int>({16, 2}), Codes);
+}
+
+TEST_F(Dispatcher_Detail, Parameters_Keeps_The_Analog_Values_And_Channel) {
+  No_Block = 2;
+  No_Flt_ispPAC = 2;
+  Gain_ispPAC = 5;
+  Parameter::Compute_Para();
+  Parameter::Compute_Para();
+  Execute::Window.Open_Panel = [this](const String& N) {
+    Win.Panels.push_back(N);
+    Current_Channel = 4;  // the panel switched channels
+    return 1;
+  };
+  EXPECT_EQ(1, Dispatch(16));
+  EXPECT_EQ(1, Current_Channel);
+  EXPECT_EQ(2, No_Flt_ispPAC_Saved);
+  EXPECT_EQ(5, Gain_ispPAC_Saved);
+}
+
+TEST_F(Dispatcher_Detail, Defaults_Set_The_Analog_Filter_And_Gain) {
+  No_Flt_ispPAC = 3;
+  Gain_ispPAC = 1;
+  Mpx_Nb_Sequences = 4;
+  Pre_Trigger_Nb_Profiles = 9;
+  User_Depth = 12;
+  Parameter::Write_Para_Fct(Channels_Para_Fct, 2);
+  Win.Status["Btn_Default_Para_all"] = 0;
+  Win.Panel_Answers = {1};
+  EXPECT_EQ(2, Dispatch(17));
+  EXPECT_EQ(3, No_Flt_ispPAC);
+  EXPECT_EQ(3, Gain_ispPAC);
+  EXPECT_FALSE(New_IspPAC_Filter);
+  EXPECT_TRUE(New_IspPAC_Gain);
+  EXPECT_EQ(1, Mpx_Nb_Sequences);
+  EXPECT_EQ(0, Pre_Trigger_Nb_Profiles);
+  EXPECT_EQ(100, Parameter::Read_Para_Slot(2, 2));  // User_Depth of channel 2 back to its default
+}
+
+TEST_F(Dispatcher_Detail, Settings_Panel_Forms) {
+  Win.Panel_Answers = {1, 1};
+  Dispatch(18);
+  EXPECT_EQ("Save parameters on", Win.Captions["Lbl_Pnl_Settings_Title"]);
+  EXPECT_EQ("Do save", Win.Captions["Btn_Pnl_Settings_Accept"]);
+  EXPECT_TRUE(Win.Visible["Combo_Settings_Startup"]);
+  EXPECT_FALSE(Win.Visible["Btn_Pnl_Settings_From_File"]);
+  EXPECT_EQ(-1, Selected_Setting.No);
+  Dispatch(19);
+  EXPECT_EQ("Recall parameters from", Win.Captions["Lbl_Pnl_Settings_Title"]);
+  EXPECT_EQ("Do Recall", Win.Captions["Btn_Pnl_Settings_Accept"]);
+  EXPECT_FALSE(Win.Visible["Combo_Settings_Startup"]);
+  EXPECT_TRUE(Win.Visible["Btn_Pnl_Settings_From_File"]);
+}
+
+TEST_F(Dispatcher_Detail, Trigger_Input_Stops_Being_An_Output_On_4000) {
+  Default_Model(4000, 4);
+  Win.Panel_Answers = {1, 1};
+  IO_definition = 0x101;
+  Dispatch(21);
+  EXPECT_EQ(0x100, IO_definition);
+  IO_definition = 0x20101;
+  Dispatch(21);
+  EXPECT_EQ(0x20001, IO_definition);
+}
+
+// Code 24 on model 3010: channel 10 current, Mpx_Mode := (Mpx_Mode and $BFFF3FFD) or 4,
+// measured-data 40, manual mode, TGC mode 0, transmission without wall layers.
+TEST_F(Dispatcher_Detail, Two_Receivers_On_3010) {
+  Current_Channel = 2;
+  Mpx_Mode = 0x4000F0F3;  // bits 0, 1, 14, 15 and 30 among others
+  Win.Panel_Answers = {1};
+  EXPECT_EQ(2, Dispatch(24));
+  EXPECT_EQ(10, Current_Channel);
+  EXPECT_EQ(2, Current_Channel_Before_VIZ_MD);
+  // $4000F0F3 and $BFFF3FFD = $000030F1; or 4 = $000030F5.
+  EXPECT_EQ(0x30F5, Mpx_Mode);
+  EXPECT_EQ(40, Measured_Data);
+  EXPECT_EQ(0, Tgc_Mode);
+  EXPECT_FALSE(Assisted_Mode);
+  EXPECT_EQ(0, Channel_Mod_Fct & 6);  // channel 10's default 2 (echo) becomes transmission
+  EXPECT_EQ(-1, MD_Execution_Mode);
+}
+
+TEST_F(Dispatcher_Detail, Probe_Panel_Cancelled_Goes_Back_To_The_Channel) {
+  Current_Channel = 3;
+  Win.Panel_Answers = {2};
+  EXPECT_EQ(2, Dispatch(25));
+  EXPECT_EQ(3, Current_Channel);
+  EXPECT_EQ(Strings({"Warning|VIZ 3D uses the parameters from channel 10|Channel 10 will be selected"}), Messages);
+}
+
+TEST_F(Dispatcher_Detail, Two_Receivers_On_5000_Uses_The_Group) {
+  Default_Model(5000, 16);
+  Current_Group = 2;
+  Current_Channel = 7;
+  KEL5000_Group_Mode[2] = 0x31;
+  Win.Panel_Answers = {1};
+  EXPECT_EQ(2, Dispatch(24));
+  EXPECT_EQ(5, Current_Channel);
+  EXPECT_EQ(3, KEL5000_Mod_Fct1 & 15);
+  EXPECT_EQ(0x3D, KEL5000_Group_Mode[2]);
+  // Cancelled on model 5000: back to single beam at once.
+  Win.Panel_Answers = {2};
+  Codes.clear();
+  Mpx_Mode &= ~4;
+  Dispatch(24);
+  EXPECT_EQ(std::vector<int>({24, 23, 2}), Codes);
+  EXPECT_EQ(Strings{"KEL5000_Exit_VIZ_MD"}, Calls);
+}
+
+TEST_F(Dispatcher_Detail, Single_Beam_From_Two_Receivers_On_4000) {
+  Default_Model(4000, 4);
+  Current_Channel_Before_VIZ_MD = 3;
+  Current_Channel = 10;
+  Mpx_Mode |= 4 | 2;
+  Measured_Data = 40;
+  EXPECT_EQ(2, Dispatch(23));
+  EXPECT_EQ(3, Current_Channel);
+  EXPECT_EQ(0, Mpx_Mode & 0xE);
+  EXPECT_EQ(0, Measured_Data);
+  EXPECT_EQ(50, User_Depth);
+  EXPECT_EQ(2, Channel_Mod_Fct & 3);
+  EXPECT_EQ(1u, Messages.size());
+}
+
+// A handler of a panel posts a code; the chain's next step replaces it, but a
+// pending "close the program" is never replaced.
+TEST_F(Dispatcher_Detail, Close_Is_Never_Lost) {
+  Execute::Window.Open_Panel = [](const String&) {
+    Execution_Code = 1;
+    return 1;
+  };
+  EXPECT_EQ(-1, Dispatch(40));
+  EXPECT_EQ(1, Execution_Code);
+}
+
+// Closing the program from inside any panel of a chain ends the call with -1 and
+// leaves every parameter as it was.
+TEST_F(Dispatcher_Detail, Closing_Inside_A_Panel_Changes_No_Parameter) {
+  struct Close_Case {
+    Integer Code;
+    std::function<void(Exec_Base&)> Setup;
+  };
+  auto Panel = [](Exec_Base&) {};
+  const std::vector<Close_Case> Cases = {
+      {11, nullptr}, {12, nullptr}, {13, nullptr}, {14, Panel}, {15, nullptr}, {16, Panel}, {17, Panel},
+      {18, Panel},   {19, Panel},   {21, Panel},   {22, nullptr}, {24, Panel}, {25, Panel}, {26, nullptr},
+      {40, Panel},   {29, nullptr}, {31, nullptr}};
+  for (const Close_Case& C : Cases) {
+    Install_Fakes();
+    Default_Model(4000, 4);
+    Current_Channel = 3;
+    IO_definition = 0x101;
+    No_Block = 3;
+    Parameter::Write_Para_Fct(Channels_Para_Fct, 3);
+    const std::vector<Integer> Blocks = Channels_Para_Fct;
+    const Integer Mpx = Mpx_Mode;
+    Win.Panel_Answers = {Close};
+    Info_Answers = {Close};
+    Modal_Script = {Close};
+    Store_Script = {Close};
+    if (C.Code == 29) Pause = -1;
+    EXPECT_EQ(-1, Dispatch(C.Code)) << C.Code;
+    EXPECT_EQ(1, Execution_Code) << C.Code;
+    EXPECT_EQ(Blocks, Channels_Para_Fct) << C.Code;
+    EXPECT_EQ(3, Current_Channel) << C.Code;
+    EXPECT_EQ(Mpx, Mpx_Mode) << C.Code;
+    EXPECT_EQ(0x101, IO_definition) << C.Code;
+    EXPECT_EQ(0, Save_Kel_State_Counter) << C.Code;
+    EXPECT_EQ(Blocks[2 * 256 + 2], User_Depth) << C.Code;
+  }
+}
+
+TEST(Trigger_Names, Root_Name_Rules) {
+  EXPECT_EQ("run_5.bdd", Execute::Trigger_File_Name("run", 5));
+  EXPECT_TRUE(Execute::Trigger_Root_Name_Valid("run"));
+  EXPECT_FALSE(Execute::Trigger_Root_Name_Valid(""));
+  EXPECT_FALSE(Execute::Trigger_Root_Name_Valid("a/b"));
+  EXPECT_FALSE(Execute::Trigger_Root_Name_Valid("a\\b"));
+  EXPECT_FALSE(Execute::Trigger_Root_Name_Valid(".."));
+}
+
+// The default existence check looks into the write directory, without regard to case.
+TEST(Trigger_Names, Existing_File_In_The_Write_Directory) {
+  Execute::Reset_Links();
+  char Dir_Template[] = "/tmp/orva_exec_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(Dir_Template));
+  const String Saved = Data_Write_Directory;
+  Data_Write_Directory = Dir_Template;
+  const String Path = String(Dir_Template) + "/run_5.BDD";
+  std::FILE* F = std::fopen(Path.c_str(), "wb");
+  ASSERT_NE(nullptr, F);
+  std::fclose(F);
+  EXPECT_TRUE(Execute::Links.Write_File_Exists("run_5.bdd"));
+  EXPECT_FALSE(Execute::Links.Write_File_Exists("run_6.bdd"));
+  std::remove(Path.c_str());
+  rmdir(Dir_Template);
+  Data_Write_Directory = Saved;
+}
+
+}  // namespace
+}  // namespace Execute_Test

@@ -1,0 +1,298 @@
+// Recorder state machine: the five recorder commands on a small recording memory,
+// with the captions of every state.
+#include "../state/test_memory_fixture.h"
+#include "engine/execute.h"
+#include "state/Uti.h"
+#include "test_execute_fixture.h"
+
+namespace Execute_Test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class Recorder : public Memory_Test::Memory, protected Exec_Base {
+ protected:
+  void SetUp() override {
+    Memory_Test::Memory::SetUp();
+    Install_Fakes();
+    Default_Model(3010, 10);
+    Mpx_Mode = 0x10010;
+    Nb_Profiles_Max_In_Block = 5;
+    Nbytes_By_Profile = L;
+    Start(40, 5);
+    Append(1);
+    Append(2);
+    Trigger_Root_FileName = "run";
+  }
+
+  // Blocks 1 .. N of 3 records each (the acquisition paused after the last one).
+  void Blocks(int N) {
+    Append(3);
+    Close_Block();
+    for (int b = 2; b <= N; ++b) {
+      ASSERT_EQ(4, Uti::Initialize_A_New_Block());
+      for (int r = 0; r < 3; ++r) Append(static_cast<std::uint8_t>(10 * b + r));
+      Close_Block();
+    }
+    Uti::Point_To_First_Profile_In_Block(Ptr_Mem_Pro, No_Block);
+  }
+};
+
+TEST_F(Recorder, Pause_While_Pre_Recording) {
+  EXPECT_EQ(1, Dispatch(27));
+  EXPECT_EQ(Strings{"Enter:Resume//Do store/Clear and restart/"}, Bars);
+  EXPECT_EQ(-1, Pause);
+}
+
+TEST_F(Recorder, Pause_With_Earlier_Blocks_Offers_Removal) {
+  Blocks(2);
+  Bars.clear();
+  EXPECT_EQ(1, Dispatch(27));
+  EXPECT_EQ(Strings{"Enter:Resume//Do store/Clear and restart/Remove current block"}, Bars);
+}
+
+// Memory full while recording: pause at the last complete record.
+TEST_F(Recorder, Memory_Full_While_Recording) {
+  Record_future = true;
+  std::uint8_t* Before = Ptr_Mem_Pro;
+  EXPECT_EQ(1, Dispatch(27));
+  EXPECT_EQ(Strings{"Enter://Do store/Clear and restart/"}, Bars);
+  EXPECT_EQ(Before - L, Ptr_Mem_Pro);
+  EXPECT_FALSE(Block_Buffer_Profile_Full);
+}
+
+// Resume: back to acquiring in a new block, then the DSP program restarts (code 4).
+TEST_F(Recorder, Resume_Opens_A_New_Block) {
+  Close_Block();
+  Pause = -1;
+  EXPECT_EQ(1, Dispatch(27));
+  EXPECT_EQ(Strings{"Leave:Pause//Do store/Clear and restart/"}, Bars);
+  EXPECT_EQ(std::vector<int>({27, 4}), Codes);
+  EXPECT_EQ(2, No_Block);
+  EXPECT_EQ(Strings{"Restart_After_Pause"}, Calls);
+}
+
+TEST_F(Recorder, Record_Then_Stop) {
+  Win.Captions["Btn_Recorder_Record"] = "Record";
+  Pre_Recorded_Nb_Profiles = 1;
+  EXPECT_EQ(1, Dispatch(28));
+  EXPECT_EQ(Strings{"Init:/Stop///"}, Bars);
+  EXPECT_TRUE(Record_future);
+  EXPECT_EQ(0, Win.Status["Btn_Recorder_Record"]);
+  EXPECT_EQ(Ptr_Mem_Pro, Ptr_Mem_Pro_Stamp_Origin);
+  EXPECT_EQ(std::vector<int>({28, 7}), Codes);
+  Bars.clear();
+  Codes.clear();
+  EXPECT_EQ(1, Dispatch(28));
+  EXPECT_EQ(Strings{"Enter:New acquisition//Do store/Clear and restart/"}, Bars);
+  EXPECT_EQ(std::vector<int>({28, 7}), Codes);
+}
+
+TEST_F(Recorder, New_Acquisition_From_Pause) {
+  Close_Block();
+  Pause = -1;
+  Win.Captions["Btn_Recorder_Record"] = "New acquisition";
+  EXPECT_EQ(1, Dispatch(28));
+  EXPECT_EQ(Strings{"Leave:/Record///"}, Bars);
+  EXPECT_EQ(2, No_Block);
+  EXPECT_EQ(0, Win.Status["Btn_Recorder_Record"]);
+  EXPECT_EQ(std::vector<int>({28, 4}), Codes);
+}
+
+TEST_F(Recorder, Record_With_The_Multiplexer) {
+  Mpx_Mode = 0x30012;  // running, first channel 4
+  Win.Captions["Btn_Recorder_Record"] = "Record";
+  EXPECT_EQ(1, Dispatch(28));
+  EXPECT_EQ(Strings{"Init:///Clear and restart/"}, Bars);
+  EXPECT_EQ(4, Current_Channel);
+  EXPECT_EQ(1, Mpx_Mode & 1);
+  EXPECT_EQ(std::vector<int>{2}, Mpx_Updates);
+}
+
+TEST_F(Recorder, Store_Success_Cancel_Failure) {
+  Mpx_Mode |= 0x40000002;
+  Win.Captions["Btn_Recorder_Record"] = "";
+  // Cancelled: the recording stays, paused again; go on without a restart.
+  Store_Answer = 2;
+  EXPECT_EQ(1, Dispatch(29));
+  EXPECT_EQ(std::vector<int>({29, 7}), Codes);
+  EXPECT_EQ(Strings({"Enter:////", "Leave:////", "Enter://Do store/Clear and restart/"}), Bars);
+  EXPECT_EQ(-1, Pause);
+  EXPECT_NE(0, Mpx_Mode & 2);
+  // Failed: the same.
+  Store_Answer = -1;
+  Codes.clear();
+  EXPECT_EQ(1, Dispatch(29));
+  EXPECT_EQ(std::vector<int>({29, 7}), Codes);
+  // Written: the multiplexer stops and the memory starts again (code 2 as 5 no more).
+  Store_Answer = 0;
+  Codes.clear();
+  EXPECT_EQ(2, Dispatch(29));
+  EXPECT_EQ(std::vector<int>({29, 2}), Codes);
+  EXPECT_EQ(0, Mpx_Mode & 0x40000002);
+  EXPECT_FALSE(Win.Visible["Pnl_Recorder"]);
+}
+
+TEST_F(Recorder, Store_Bar_After_Cancel_Matches_The_State) {
+  Store_Answer = 2;
+  Dispatch(29);
+  EXPECT_EQ("Enter:Resume//Do store/Clear and restart/", Bars.back());
+  Record_future = true;
+  Dispatch(29);
+  EXPECT_EQ("Enter:/New acquisition/Do store/Clear and restart/", Bars.back());
+}
+
+// Profiles marked for removal and the operator cancels: nothing stored.
+TEST_F(Recorder, Store_Cancelled_At_The_Removal_Question) {
+  Pending_Remove = 2;
+  No_Profile = 7;
+  EXPECT_EQ(1, Dispatch(29));
+  EXPECT_EQ(7, Pause);
+  EXPECT_TRUE(Calls.empty());
+}
+
+TEST_F(Recorder, Clear_All) {
+  // Block 1 only: no question.
+  EXPECT_EQ(2, Dispatch(30));
+  EXPECT_TRUE(Messages.empty());
+  Blocks(2);
+  Info_Answers = {2, 1};
+  EXPECT_EQ(1, Dispatch(30));  // Cancel
+  EXPECT_EQ(2, Dispatch(30));  // Confirm
+  EXPECT_EQ(Strings(2, "Warning|This will remove all the data|from memory"), Messages);
+}
+
+TEST_F(Recorder, Clear_All_Fires_The_Emulated_Trigger) {
+  Simul = true;
+  Trigger_Mode = 2 | 8;
+  Simul_Byte_Info = 0xFF;
+  EXPECT_EQ(1, Dispatch(30));
+  EXPECT_EQ(0xF7, Simul_Byte_Info);
+  EXPECT_EQ(Strings{"Init:/Stop///"}, Bars);
+  Mpx_Mode = 0x10012;
+  Codes.clear();
+  Win.Captions["Btn_Recorder_ClearAll"] = "";
+  EXPECT_EQ(1, Dispatch(30));  // the multiplexer starts again
+  EXPECT_EQ(std::vector<int>({30, 5}), Codes);
+  EXPECT_EQ(2, Current_Channel);
+}
+
+// Remove block while paused on block 3 of 3: the selector lists "1" and "2", "2"
+// selected.
+TEST_F(Recorder, Remove_Block_While_Paused) {
+  Blocks(3);
+  Pause = -1;
+  Info_Answers = {1};
+  EXPECT_EQ(1, Dispatch(31));
+  EXPECT_EQ(2, No_Block);
+  EXPECT_EQ(std::vector<int>{2}, Win.Block_Selector);
+  EXPECT_EQ(Strings{"Init:Resume//Do store/Clear all/Remove current block"}, Bars);
+  EXPECT_EQ(Strings({"WARNING|All data contained in the current block will be|removed from memory"}), Messages);
+  EXPECT_EQ(Block_Info[2].Start_Address, Ptr_Mem_Pro);
+  EXPECT_EQ(No_Profile, Pause);
+  EXPECT_EQ(std::vector<int>({31, 7}), Codes);
+  // Cancelled: nothing removed.
+  Info_Answers = {2};
+  Pause = -1;
+  EXPECT_EQ(1, Dispatch(31));
+  EXPECT_EQ(2, No_Block);
+}
+
+// Automatic saves of the last trigger sequence: counter 5 gives _5 then _6, -1
+// always _1 (counter stays -1), 0 always _0.
+TEST_F(Recorder, Automatic_Trigger_Saves) {
+  Trigger_Mode = 2 | 32;
+  Trigger_Nb_Sequences = 1;
+  const auto Save = [this] {
+    No_Block = 1;
+    Pause = 0;
+    return Dispatch(27);
+  };
+  Trigger_Record_Counter = 5;
+  EXPECT_EQ(2, Save());
+  EXPECT_EQ(2, Save());
+  EXPECT_EQ(7, Trigger_Record_Counter);
+  Trigger_Record_Counter = -1;
+  Save();
+  Save();
+  EXPECT_EQ(-1, Trigger_Record_Counter);
+  Trigger_Record_Counter = 0;
+  Save();
+  EXPECT_EQ(Strings({"Record_Measure:run_5.bdd", "Record_Measure:run_6.bdd", "Record_Measure:run_1.bdd",
+                     "Record_Measure:run_1.bdd", "Record_Measure:run_0.bdd"}),
+            Calls);
+}
+
+TEST_F(Recorder, Automatic_Save_Never_Overwrites) {
+  Trigger_Mode = 2 | 32;
+  Trigger_Nb_Sequences = 1;
+  Trigger_Record_Counter = 5;
+  Existing_Files = {{"run_5.bdd", 1}, {"run_6.bdd", 1}};
+  EXPECT_EQ(2, Dispatch(27));
+  EXPECT_EQ(Strings{"Record_Measure:run_7.bdd"}, Calls);
+  EXPECT_EQ(8, Trigger_Record_Counter);
+  Trigger_Record_Counter = -1;
+  Existing_Files = {{"run_1.bdd", 1}};
+  Calls.clear();
+  No_Block = 1;
+  Dispatch(27);
+  EXPECT_EQ(Strings{"Record_Measure:run_2.bdd"}, Calls);
+  EXPECT_EQ(-1, Trigger_Record_Counter);
+}
+
+// A refused root name or a failed write keeps the recording, paused for a store.
+TEST_F(Recorder, Automatic_Save_Refused_Or_Failed_Keeps_The_Data) {
+  Trigger_Mode = 2 | 32;
+  Trigger_Nb_Sequences = 1;
+  Trigger_Record_Counter = 1;
+  for (const char* Root : {"../up", "a/b", ""}) {
+    Trigger_Root_FileName = Root;
+    Bars.clear();
+    No_Block = 1;
+    Pause = 0;
+    EXPECT_EQ(1, Dispatch(27)) << Root;
+    EXPECT_EQ("Enter://Do store/Clear and restart/", Bars.back()) << Root;
+  }
+  EXPECT_TRUE(Calls.empty());
+  Trigger_Root_FileName = "run";
+  Record_Answer = -1;
+  No_Block = 1;
+  Pause = 0;
+  EXPECT_EQ(1, Dispatch(27));
+  EXPECT_EQ(1, Trigger_Record_Counter);
+  EXPECT_EQ("Enter://Do store/Clear and restart/", Bars.back());
+}
+
+TEST_F(Recorder, Trigger_Sequences_Captions) {
+  Trigger_Mode = 2;
+  Trigger_Nb_Sequences = 3;
+  EXPECT_EQ(1, Dispatch(27));  // another sequence, by hand
+  EXPECT_EQ("Enter:/Next sequence//Clear all and restart/", Bars.back());
+  Pause = 0;
+  No_Block = 3;
+  EXPECT_EQ(1, Dispatch(27));  // the last sequence
+  EXPECT_EQ("Enter://Do store/Clear and restart/", Bars.back());
+  // Next sequence automatic: closed, waiting for the trigger in a new block.
+  Trigger_Mode = 2 | 16;
+  Pause = 0;
+  No_Block = 1;
+  Codes.clear();
+  Nb_Profiles_Max_In_Block = 5;
+  Trigger_Nb_Profiles = 3;
+  Dispatch(27);
+  EXPECT_EQ("Leave:///Waiting for Trigger .... /", Bars.back());
+  EXPECT_EQ(std::vector<int>({27, 4}), Codes);
+}
+
+TEST_F(Recorder, Usb_Recovery_Resumes_In_A_New_Block) {
+  USB_Recovery_Flag = 1;
+  Show_Info_In_Progress = true;
+  EXPECT_EQ(1, Dispatch(27));
+  EXPECT_EQ(Strings({"Enter:Resume//Do store/Clear and restart/", "Leave:Pause//Do store/Clear and restart/"}), Bars);
+  EXPECT_EQ(0, USB_Recovery_Flag & 1);
+  EXPECT_FALSE(Show_Info_In_Progress);
+  EXPECT_EQ(2, No_Block);
+}
+
+}  // namespace
+}  // namespace Execute_Test
