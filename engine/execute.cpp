@@ -25,8 +25,8 @@ TExecute_Window Window;
 
 namespace {
 
-// A chain never needs this many steps; more means two commands post each other
-// without a wait in between.
+// A chain never needs this many steps; more means two commands keep posting each
+// other.
 constexpr int Max_Chain_Steps = 256;
 // Refused extraction limits reopen the panel; an operator gives up long before.
 constexpr int Max_Extract_Rounds = 1000;
@@ -404,10 +404,11 @@ int Code_17() {
   const int A = Window.Open_Panel("Pnl_Default_Para");
   if (Closing()) return Close_Program;
   if (A == 2) return Post(2);
-  Parameter::Set_Default_Parameters_Fct();
-  Parameter::Compute_Para();
+  // The analog front end is reloaded only where its filter or gain really changes.
   New_IspPAC_Filter = No_Flt_ispPAC != 3;
   New_IspPAC_Gain = Gain_ispPAC != 3;
+  Parameter::Set_Default_Parameters_Fct();
+  Parameter::Compute_Para();
   No_Flt_ispPAC = 3;
   Gain_ispPAC = 3;
   if (Kel_Model == 4000 && Current_Channel > 4) Current_Channel = 1;
@@ -641,8 +642,9 @@ int Execute_Function() {
     }
     if (R != Chain) return R;
   }
+  // Nothing is reconfigured (that would start the recording memory again).
   Services::Info.Err_Log(Execution_Code, "In Execute_Function: command chain does not end");
-  return Reconfigure;
+  return Acquire_Again;
 }
 
 }  // namespace Execute

@@ -200,6 +200,33 @@ TEST_F(Dispatcher_Detail, Parameters_Refused_Then_Accepted) {
   EXPECT_EQ(std::vector<int>({16, 2}), Codes);
 }
 
+// An operator who refuses for ever: the chain ends with acquire-again (the memory is
+// kept) and a log line, never a hang.
+TEST_F(Dispatcher_Detail, Endless_Chain_Is_Bounded) {
+  No_Block = 2;
+  Execute::Window.Open_Panel = [](const String&) {
+    User_Depth += 1;
+    return 1;
+  };
+  Info_Answers = std::deque<int>(1000, 2);
+  EXPECT_EQ(1, Dispatch(16));
+  EXPECT_EQ(256u, Codes.size());
+  EXPECT_EQ(1u, Logged.size());
+}
+
+TEST_F(Dispatcher_Detail, Single_Beam_From_Two_Receivers_On_3010) {
+  Current_Channel_Before_VIZ_MD = 4;
+  Current_Channel = 10;
+  Mpx_Mode |= 0xE;
+  int Options = 0;
+  Services::Engine.Instal_Options = [&] { ++Options; };
+  EXPECT_EQ(2, Dispatch(23));
+  EXPECT_EQ(4, Current_Channel);
+  EXPECT_EQ(0, Mpx_Mode & 0xE);
+  EXPECT_EQ(1, Options);
+  EXPECT_TRUE(Messages.empty());
+}
+
 TEST_F(Dispatcher_Detail, Parameters_Keeps_The_Analog_Values_And_Channel) {
   No_Block = 2;
   No_Flt_ispPAC = 2;
