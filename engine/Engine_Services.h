@@ -79,6 +79,9 @@ struct TRestart_Links {
   // display curves and their plot curves.
   std::function<void()> Kel_Plot_Init = [] {};
   std::function<void()> Kel_Plot_Ini_Orva_Curves = [] {};
+  // Kel_Init_Graph.Kel_Plot_Init_Mpx_All_Display: one plot set for every channel of the
+  // multiplexer, built when the multiplexer starts.
+  std::function<void()> Kel_Plot_Init_Mpx_All_Display = [] {};
 
   // Affi_Kel.Init_Pnl_Cinema(Ini_Mode): lays out the playback panel (0: the block and
   // channel selectors rebuilt from the file in memory first).

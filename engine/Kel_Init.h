@@ -134,4 +134,20 @@ int Set_Tgc_Tables();
 // Limits and step of the PRF sweep of the artefact search; posts code 4.
 void Initialize_Sweep_Prf();
 
+// ---- multiplexer channel switching ----
+//
+// Makes Current_Channel the working channel: its parameters loaded and derived, the
+// plots and the channel strip rebuilt, and by mode:
+//   1 start of multiplexing (first channel, recording memory sized for whole
+//     sequences, TGC memories, recorder bar, DSP program, counters);
+//   2 restart from the first channel for a recording (DSP program and counters);
+//   0 switch during acquisition (parameters, display, analog front end);
+//   3 replay and 4 one step of a simultaneous display (parameters and display only).
+// 0, or -1 (message shown, nothing changed) when the memory for mode 1 cannot be
+// reserved. A pending "close the program" (1) is never cleared.
+int Mpx_Orva_Update(int Ini_Mode);
+// Puts Mpx_Orva_Update, the stepping after each profile and the plot set-up of the
+// all-channel display into the engine's link tables.
+void Install_Mpx_Services();
+
 }  // namespace Kel_Init

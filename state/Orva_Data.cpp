@@ -426,4 +426,11 @@ Integer No_Flt_ispPAC_Saved{};
 std::uint8_t Gain_ispPAC_Saved{};
 std::uint8_t* Ptr_Mem_Pro_Stamp_Origin = nullptr;
 
+Integer Cine_Step_Speed_ms{};
+Double Cine_Previous_TBP{};
+std::int64_t Mpx_Som_Nbytes_By_Profile{};
+std::array<TMpx_Simultaneous_Simul_Info, 17> Mpx_Simultaneous_Simul_Info{};
+Integer Previous_US_Power_Level{};
+Integer Compo_Left{};
+
 }  // namespace Orva_Data

@@ -671,4 +671,21 @@ extern std::uint8_t Gain_ispPAC_Saved;
 // The record that is the time origin of the recording started by Record.
 extern std::uint8_t* Ptr_Mem_Pro_Stamp_Origin;
 
+// ---- multiplexer switching and replay stepping ----
+// Step period of the replay in step mode (ms; > 0 forwards, < 0 backwards, 0 still)
+// and the time stamp (ms) of the record shown before the last real-time step.
+extern Integer Cine_Step_Speed_ms;
+extern Double Cine_Previous_TBP;
+// Bytes of one profile set of simultaneous multiplexing (one record per channel).
+extern std::int64_t Mpx_Som_Nbytes_By_Profile;
+// Emulation of simultaneous multiplexing: the gate count of each channel of the cycle.
+struct TMpx_Simultaneous_Simul_Info {
+  Integer Nb_Gates = 0;
+};
+extern std::array<TMpx_Simultaneous_Simul_Info, 17> Mpx_Simultaneous_Simul_Info;  // 1..16
+// Emitting power of the channel shown before the last channel switch.
+extern Integer Previous_US_Power_Level;
+// Left end of the next label of the status bar's channel strip.
+extern Integer Compo_Left;
+
 }  // namespace Orva_Data

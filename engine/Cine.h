@@ -1,0 +1,23 @@
+// Cine: replay stepping. During playback the acquisition loop shows stored records
+// instead of reading new ones; these steps move the current position Ptr_Mem_Pro (and
+// the counters) one displayed profile forwards or backwards.
+//
+// One displayed profile is one record, or one group of records on model 5000 in group
+// mode (KEL5000_Mod_Fct1 and 15 = 1: (KEL5000_Group_Mode[Current_Group] and 3) + 1
+// records of equal length, the channel selection not applied). With
+// Btn_Cinema_Block_Selected on, the replay turns round inside the current block, else
+// it walks across all blocks (block 1 after the last, and back); with
+// Btn_Cinema_Channel_Selected on, only records of Current_Channel are shown, else
+// every record is, and the display follows its channel (Mpx_Orva_Update with mode 3).
+//
+// A walk that finds no record of the chosen channel stops after one turn of the block
+// or of the memory, back where it began; a record whose lengths are not sound stops it
+// where it is.
+#pragma once
+
+namespace Cine {
+
+void Point_To_Next_Profile_In_CineMode();
+void Point_To_Previous_Profile_In_CineMode();
+
+}  // namespace Cine

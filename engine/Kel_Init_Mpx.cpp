@@ -1,0 +1,327 @@
+// Kel_Init: multiplexer channel switching (Mpx_Orva_Update).
+//
+// The multiplexer measures the included channels in turn (sequential: Mpx_Nb_Profiles
+// profiles of a channel, then the next) or, on model 4000, all at once (simultaneous:
+// one record per channel and emission period). Every switch goes through
+// Mpx_Orva_Update, which makes Current_Channel the working channel.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "engine/Engine_Services.h"
+#include "engine/Kel_Init.h"
+#include "engine/Kel_Init_Graph.h"
+#include "engine/Run_Applic_Uti_Step.h"
+#include "engine/Window_Controls.h"
+#include "instrument/Analog.h"
+#include "instrument/FTDI_USB.h"
+#include "pack/Ny_Timer.h"
+#include "platform/vcl/StdCtrls.h"
+#include "state/Compute.h"
+#include "state/Parameter.h"
+#include "state/Profile_Record.h"
+#include "state/Services.h"
+#include "state/Uti.h"
+
+namespace Kel_Init {
+
+using namespace Orva_Data;
+
+namespace {
+
+using Window_Controls::Clear_Command;
+using Window_Controls::Recorder_Panel;
+using Window_Controls::Write_Caption;
+
+bool Model_3000() { return Kel_Model == 3000 || Kel_Model == 3010; }
+
+bool Trigger_On() { return (Trigger_Mode & 2) != 0; }
+
+// Channels a multiplexer may include on this model.
+int Last_Mpx_Channel() { return Kel_Model == 5000 ? 16 : 10; }
+
+// ---- step 2: start of multiplexing ----
+
+void Copy_First_Channel_Profile_Count() {
+  if (Kel_Model != 5000 || (Mpx5000_Mode_1 & (1 << 20)) != 0) return;
+  const Integer N = Parameter::Read_Para_Slot(Mpx_First_Channel, 51);
+  for (int Ch = 1; Ch <= std::min<int>(16, Nb_Max_Channels); ++Ch) {
+    if ((static_cast<std::uint32_t>(Mpx5000_Mode_1) >> (Ch - 1) & 1u) == 0) continue;
+    const std::size_t At = static_cast<std::size_t>(Ch - 1) * Para_Block_Size + 51;
+    if (At < Channels_Para_Fct.size()) Channels_Para_Fct[At] = N;
+  }
+}
+
+// Bytes of one sequence (sequential) or of one profile set (simultaneous), 64 bits.
+std::int64_t Sequence_Bytes(bool Simultaneous) {
+  std::int64_t K = 0;
+  for (int Ch = 1; Ch <= std::min<int>(Last_Mpx_Channel(), Nb_Max_Channels); ++Ch) {
+    if (!Uti::Channel_Is_Included(Ch)) continue;
+    Parameter::Read_Para_Fct(Channels_Para_Fct, Ch);
+    Nbytes_By_Profile = Uti::Fixe_Nb_Bytes_By_Profile();
+    const std::int64_t L = std::max(Nbytes_By_Profile, 0);
+    if (Simultaneous) {
+      K += L;
+    } else {
+      K += std::int64_t{std::max<Integer>(Mpx_Nb_Profiles, 0)} * L;
+      if (Ch == Mpx_First_Channel && Trigger_On()) K += std::int64_t{std::max<Integer>(Pre_Trigger_Nb_Profiles, 0)} * L;
+    }
+  }
+  return K;
+}
+
+// Simultaneous multiplexing: the counts made whole profile sets of U channels; the
+// block size in bytes.
+std::int64_t Simultaneous_Block(std::int64_t K, Integer U) {
+  if (Trigger_On()) {
+    if (Trigger_Nb_Profiles % U != 0 || Trigger_Nb_Profiles < U) {
+      // Whole sets; a count below one set is raised to one set.
+      Trigger_Nb_Profiles = std::max<Integer>(Trigger_Nb_Profiles / U * U, U);
+      Services::Info.Show_Info("Warning", "The number of recorded profiles " + IntToStr(Trigger_Nb_Profiles),
+                               "in Trigger mode has been udpated", "", "Continue");
+    }
+    // The count is a channel setting: every included channel keeps the corrected one.
+    for (int Ch = 1; Ch <= std::min<int>(Last_Mpx_Channel(), Nb_Max_Channels); ++Ch) {
+      const std::size_t At = static_cast<std::size_t>(Ch - 1) * Para_Block_Size + 48;
+      if (Uti::Channel_Is_Included(Ch) && At < Channels_Para_Fct.size()) Channels_Para_Fct[At] = Trigger_Nb_Profiles;
+    }
+    return std::int64_t{Trigger_Nb_Profiles / U} * K;
+  }
+  if (Nb_Profiles_Max_In_Block % U != 0) {
+    Integer N = (Nb_Profiles_Max_In_Block / U + 1) * U;
+    if (N > Nb_Profiles_Max) N -= U;
+    Nb_Profiles_Max_In_Block = std::max<Integer>(N, U);
+    Services::Info.Show_Info("Warning", "The number of recorded profiles " + IntToStr(Nb_Profiles_Max_In_Block),
+                             "has been udpated", "", "Continue");
+  }
+  return std::int64_t{Nb_Profiles_Max_In_Block / U} * K;
+}
+
+// Steps 2.4 to 2.9. False (message shown) when the memory cannot be reserved.
+bool Start_Multiplexing() {
+  Mpx_First_Channel = Uti::Get_First_Mpx_Channel();
+  Copy_First_Channel_Profile_Count();
+  if (!Cine_Mode && Model_3000() && !Simul) Analog::Fill_RAM_TGC_All_Channels();
+  if (Cine_Mode) return true;
+
+  const bool Sim = Uti::Mpx_Simultaneous();
+  // The sizing loads every included channel's block; a refused start leaves the
+  // current channel's variables as they were.
+  std::vector<Integer> Current(Para_Block_Size, 0);
+  Parameter::Write_Para_Fct(Current, 1);
+  const Integer Current_Nbytes = Nbytes_By_Profile;
+  const std::int64_t K = Sequence_Bytes(Sim);
+  Window_Controls::Show("Img_Skip_Profiles_Flag", false);
+  std::int64_t N = 0, Block = 0;
+  if (Sim) {
+    const Integer U = std::max<Integer>(Mpx_Nb_Used_Channels, 1);
+    Mpx_Som_Nbytes_By_Profile = K;
+    N = std::int64_t{std::max<Integer>(Nb_Profiles_Max, 0) / U} * K;
+    Block = Simultaneous_Block(K, U);
+    if ((Skip_Profiles & 1) != 0) Skip_Profiles_Cnt = (Skip_Profiles >> 1) * U;
+  } else {
+    N = std::int64_t{std::max<Integer>(Mpx_Nb_Sequences, 0)} * K;
+    Block = K;
+    if ((Skip_Profiles & 1) != 0) Skip_Profiles_Cnt = Skip_Profiles >> 1;
+  }
+  Window_Controls::Show("Img_Skip_Profiles_Flag", (Skip_Profiles & 1) != 0 && (Skip_Profiles >> 1) != 0);
+
+  // A set-up without records (no layout, no sequence) cannot be recorded either.
+  if (K <= 0 || N <= 0 || Uti::Allocate_memory(N) != 0) {
+    Services::Info.Err_Log(0, "In Mpx_Orva_Update: the recording memory of " + IntToStr(N) + " bytes cannot be reserved");
+    Services::Info.Show_Info("ERROR", "Could not allocate memory", "", "", "Continue");
+    Parameter::Read_Para_Fct(Current, 1);
+    Nbytes_By_Profile = Current_Nbytes;
+    return false;
+  }
+  const std::int64_t Area = (Ptr_Mem_Pro_Max - Ptr_Mem_Pro_Base) + 1;
+  Block = std::clamp<std::int64_t>(Block, 1, Area);
+  TBlock_Info& B1 = Block_Info[1];
+  B1.Start_Address = Ptr_Mem_Pro_Base;
+  B1.End_Address = Ptr_Mem_Pro_Base + (Block - 1);
+  B1.No_Start_Profile = 1;
+  B1.Nb_Profiles = 0;
+  Block_Info[2].Start_Address = nullptr;
+  Current_Channel = Mpx_First_Channel;
+  return true;
+}
+
+// ---- step 5: plots and the channel strip ----
+
+void Channel_Strip() {
+  Write_Caption("Lbl_Profile_No", "Profile : " + IntToStr(No_Profile));
+  Write_Caption("Lbl_Block_No", "Block : " + IntToStr(No_Block));
+  auto* Lbl_Channel = dynamic_cast<TLabel*>(Window_Controls::Find("Lbl_Channel"));
+  if (Lbl_Channel != nullptr) Lbl_Channel->SetCaption("CH: ");
+  for (int i = 1; i <= 16; ++i)
+    if (Lbl_Chan_No[static_cast<std::size_t>(i)] != nullptr) Lbl_Chan_No[static_cast<std::size_t>(i)]->SetVisible(false);
+  Compo_Left = Lbl_Channel != nullptr ? Lbl_Channel->Left() + Lbl_Channel->Width() + 2 : 2;
+  if (Kel_Model == 4000) {
+    if (Current_Channel == 10 && Lbl_Channel != nullptr) Lbl_Channel->SetCaption("2D/3D");
+    return;
+  }
+  TLabel* L = Lbl_Chan_No[1];
+  if (L == nullptr) return;
+  L->SetCaption(IntToStr(Current_Channel));
+  L->SetLeft(Compo_Left);
+  if (Current_Channel >= 1 && Current_Channel < static_cast<int>(Color_Channel.size()))
+    L->Font()->SetColor(Color_Channel[static_cast<std::size_t>(Current_Channel)]);
+  L->SetVisible(true);
+  Compo_Left += L->Width() + 6;
+}
+
+void Display(int Ini_Mode) {
+  if ((Mpx_Mode & (1 << 20)) != 0 && (Mpx_Mode & (1 << 21)) != 0) {
+    if (Ini_Mode == 1) Engine_Services::Restart.Kel_Plot_Init_Mpx_All_Display();
+  } else {
+    Engine_Services::Restart.Kel_Plot_Init();
+    Engine_Services::Restart.Kel_Plot_Ini_Orva_Curves();
+  }
+  Channel_Strip();
+}
+
+// ---- step 7: the emulation ----
+
+void Simulation(int Ini_Mode) {
+  if (Uti::Mpx_Simultaneous()) {
+    const int First = Uti::Get_First_Mpx_Channel();
+    int Ch = First;
+    for (int n = 0; n < 16; ++n) {  // one turn of the cycle at most
+      if (Ch >= 1 && Ch <= 16) Mpx_Simultaneous_Simul_Info[static_cast<std::size_t>(Ch)].Nb_Gates = Parameter::Read_Para_Slot(Ch, 13);
+      Ch = Uti::Get_Next_Mpx_Channel(Ch);
+      if (Ch == First) break;
+    }
+  } else {
+    Simul_Mpx_Cnt_Pro = Mpx_Nb_Profiles;
+    Sim_Ch = Current_Channel;
+  }
+  if ((Ini_Mode == 1 || Ini_Mode == 2) && Profile_Timer != nullptr) Profile_Timer->Start();
+}
+
+// ---- step 9: recorder bar ----
+
+void Recorder_Bar(int Ini_Mode) {
+  if (Ini_Mode != 1) return;
+  if (Cine_Mode) {
+    Engine_Services::Restart.Init_Pnl_Cinema(0);
+    if (TControl* P = Recorder_Panel()) P->SetVisible(false);
+    Write_Caption("Lbl_Buffer_Status", "File: " + Last_Used_FileName);
+    return;
+  }
+  if (Trigger_On()) {
+    Mpx_Mode |= 1;
+    Trigger_Mode |= 1 << 3;
+    Simul_Byte_Info |= 1 << 3;
+  }
+  Record_future = false;
+  auto& Init_Pnl_Recorder = Engine_Services::Restart.Init_Pnl_Recorder;
+  if (Trigger_On())
+    Init_Pnl_Recorder("", "", "", "Waiting for Trigger .... ", "");
+  else
+    Init_Pnl_Recorder("Pause", "Record", "", "Clear and restart", "");
+  if (TControl* R = Recorder_Panel()) {
+    if (const TControl* B = Window_Controls::Find("Btn_Recorder_Pause")) R->SetHeight(B->Top() + B->Height() + 10);
+    R->BringToFront();
+  }
+  for (const char* Name :
+       {"Slide_Bar_Pnl_Recorder", "Lbl_Recorder_History_Unit", "Combo_Mpx_Show_Channel", "Combo_Show_Block", "Pnl_Cinema_Setup"})
+    Window_Controls::Show(Name, false);
+}
+
+// ---- step 10: the instrument ----
+
+void Start_Dsp_Program() {
+  const Integer M = Measured_Data;
+  if ((M >= 0 && M <= 2) || M == 5 || M == 29 || M == 30 || M == 31 || (M >= 33 && M <= 39) || M == 50)
+    Engine_Services::Restart.Run_Sharc_Fkel();
+  else if (M == 32)
+    Engine_Services::Restart.Run_Sharc_Gate_FFT();
+}
+
+void Instrument(int Ini_Mode) {
+  if (Model_3000()) {
+    if (Ini_Mode == 1) Analog::Fill_RAM_TGC_All_Channels();
+    Status_Reg = 0x23 + ((Channel_Mod_Fct & 2) != 0 ? 8 : 0) + ((Current_Channel - 1) << 8);
+    Analog::Program_Status_Reg();
+    Execute_Reg = Analog::Make_Execute_Reg() + 0x400;
+    Analog::Program_Exec_Reg();
+  } else if (Kel_Model == 4000) {
+    if (!Uti::Mpx_Simultaneous() || Ini_Mode == 1) Analog::Ini_Analog_KEL4000();
+  } else if (Kel_Model == 5000) {
+    Analog::Ini_Analog_KEL5000();
+  }
+  if (Ini_Mode == 1 || Ini_Mode == 2) {
+    Trigger_Mode &= ~(1 << 7);
+    Start_Dsp_Program();
+    FTDI_USB::USB_Purge_Input_Buffer(USB_Handle);
+  }
+  Window_Controls::Show("Pnl_Info", false);
+}
+
+// ---- step 11 ----
+
+void Restart_Counters() {
+  Block_Buffer_Profile_Full = false;
+  Mpx_Change_Channel_Requested = false;
+  Ptr_Mem_Pro = Ptr_Mem_Pro_Base;
+  No_Profile = 1;
+  No_Profile_In_Block = 1;
+  No_Block = 1;
+  Pause = 0;
+  Clear_Command();
+  Write_Caption("Lbl_Buffer_Status", "Memory : Filling ");
+  Write_Caption("Lbl_Profile_No", "Profile : " + IntToStr(1));
+  Write_Caption("Lbl_Block_No", "Block : " + IntToStr(1));
+  for (auto& G : Histo) G.fill(0);
+  Histo_max.fill(0);
+}
+
+}  // namespace
+
+int Mpx_Orva_Update(int Ini_Mode) {
+  // 1.
+  Mpx_Change_Channel_Requested = false;
+  Simul_Byte_Info &= static_cast<std::uint8_t>(~2u);
+  // 2.
+  if (Ini_Mode == 1 && !Start_Multiplexing()) return -1;
+  // 3.
+  Previous_US_Power_Level = US_Power_Level;
+  Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+  if (Kel_Model == 5000 && Ini_Mode == 0 && US_Power_Level != Previous_US_Power_Level) KEL5000_Mod_Fct1 |= 1 << 4;
+  Parameter::Compute_Para();
+  Nbytes_By_Profile = Uti::Fixe_Nb_Bytes_By_Profile();
+  if (Cine_Mode && Ptr_Mem_Pro != nullptr && Ptr_Mem_Pro_Base != nullptr && Ptr_Mem_Pro >= Ptr_Mem_Pro_Base &&
+      Ptr_Mem_Pro_Max - Ptr_Mem_Pro >= 1)
+    Nbytes_By_Profile = Profile_Record::Get_U16(Ptr_Mem_Pro);
+  Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+  Compute::Compute_Calibration_Factor(Current_Channel);
+  if (Ini_Mode == 1) Services::Window.Update_Button_Value();
+  // 4.
+  if ((KEL2000_Flg & 2) != 0 || (CompPro_Mode & 1) != 0) return 0;
+  // 5., 6.
+  Display(Ini_Mode);
+  if (Ini_Mode == 3 || Ini_Mode == 4) return 0;
+  // 7.
+  if (Simul) Simulation(Ini_Mode);
+  // 8.
+  if (!Uti::Mpx_Simultaneous() || Ini_Mode == 1) {
+    TBP_Tab.fill(0.0);
+    TBP_i = 1;
+    Old_Time_Stamp = 0;
+    Allow_Display_TBP = false;
+  }
+  // 9.
+  Recorder_Bar(Ini_Mode);
+  // 10.
+  if (!Cine_Mode && !Simul) Instrument(Ini_Mode);
+  // 11.
+  if (Ini_Mode == 1 || Ini_Mode == 2) Restart_Counters();
+  return 0;
+}
+
+void Install_Mpx_Services() {
+  Engine_Services::Restart.Kel_Plot_Init_Mpx_All_Display = Kel_Init_Graph::Kel_Plot_Init_Mpx_All_Display;
+  Engine_Services::Acq_Links.Next_profile_And_Action = run_applic_uti::Next_profile_And_Action;
+}
+
+}  // namespace Kel_Init

@@ -1,0 +1,337 @@
+// run_applic_uti: stepping and actions after each profile.
+#include "engine/Run_Applic_Uti_Step.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "engine/Cine.h"
+#include "engine/Engine_Services.h"
+#include "engine/Kel_Init.h"
+#include "engine/Window_Controls.h"
+#include "pack/Ny_Timer.h"
+#include "state/Profile_Record.h"
+#include "state/Uti.h"
+
+namespace run_applic_uti {
+
+using namespace Orva_Data;
+using Window_Controls::Post_Command;
+
+namespace {
+
+using Byte = std::uint8_t;
+
+const char* const Recorder_Buttons[5] = {"Btn_Recorder_Pause", "Btn_Recorder_Record", "Btn_Recorder_Store",
+                                         "Btn_Recorder_ClearAll", "Btn_Recorder_RemoveBlock"};
+
+// The recorder bar laid out again with the buttons' current captions.
+void Recorder_Bar_Again() {
+  String C[5];
+  for (int i = 0; i < 5; ++i) C[i] = Window_Controls::Caption(Recorder_Buttons[i]);
+  Engine_Services::Restart.Init_Pnl_Recorder(C[0], C[1], C[2], C[3], C[4]);
+}
+
+void Buffer_Status(const char* Text) { Window_Controls::Write_Caption("Lbl_Buffer_Status", Text); }
+
+bool Trigger_On() { return (Trigger_Mode & 2) != 0; }
+
+bool Group_Mode() {
+  return Kel_Model == 5000 && (KEL5000_Mod_Fct1 & 15) == 1 && Current_Group >= 1 && Current_Group <= 4;
+}
+int Group_Size() { return Group_Mode() ? (KEL5000_Group_Mode[static_cast<std::size_t>(Current_Group)] & 3) + 1 : 1; }
+
+TBlock_Info* Current_Block() {
+  if (No_Block < 1 || No_Block > 65536 || static_cast<std::size_t>(No_Block) >= Block_Info.size()) return nullptr;
+  TBlock_Info& B = Block_Info[static_cast<std::size_t>(No_Block)];
+  return B.Start_Address != nullptr ? &B : nullptr;
+}
+
+// Waits Ms milliseconds pumping messages; false when a command ended the wait.
+bool Wait_Ms(std::int64_t Ms) {
+  static TNy_Timer Own_Timer;
+  TNy_Timer* T = Waiting_Timer != nullptr ? Waiting_Timer : &Own_Timer;
+  const std::int64_t Us = std::clamp<std::int64_t>(Ms, 0, std::numeric_limits<Cardinal>::max() / 1000) * 1000;
+  return T->wait(static_cast<Cardinal>(Us), true, &Execution_Code) == 0;
+}
+
+// round(V) as an Integer, held within the Integer range (a value that is not a number
+// gives 0).
+Integer Round_Int(double V) {
+  if (!std::isfinite(V)) return 0;
+  const double R = std::nearbyint(V);
+  return static_cast<Integer>(std::clamp(R, static_cast<double>(std::numeric_limits<Integer>::min()),
+                                         static_cast<double>(std::numeric_limits<Integer>::max())));
+}
+
+// ---- 1. playback ----
+
+int Playback_Step() {
+  if ((Cine_Run_Mode & 1) != 0) {
+    if (Cine_Step_Speed_ms > 0) {
+      if (!Wait_Ms(Cine_Step_Speed_ms)) return -6;
+      Cine::Point_To_Next_Profile_In_CineMode();
+    } else if (Cine_Step_Speed_ms < 0) {
+      if (!Wait_Ms(-std::int64_t{Cine_Step_Speed_ms})) return -6;
+      Cine::Point_To_Previous_Profile_In_CineMode();
+    }
+  } else if ((Cine_Run_Mode & 12) == 12) {
+    Cine_Previous_TBP = Uti::Read_Time_Stamp(Ptr_Mem_Pro);
+    Cine::Point_To_Next_Profile_In_CineMode();
+    const double Dt = Uti::Read_Time_Stamp(Ptr_Mem_Pro) - Cine_Previous_TBP;
+    std::int64_t Ms = std::isfinite(Dt) ? static_cast<std::int64_t>(std::nearbyint(std::clamp(Dt, -1.0, 10001.0))) : 1;
+    if (Ms < 0) Ms = 1;
+    if (Ms > 10000) Ms = 10000;
+    if (!Wait_Ms(Ms)) return -6;
+  } else {
+    Cine::Point_To_Next_Profile_In_CineMode();
+    if (!Wait_Ms(Cine_Waiting_Time)) return -6;
+  }
+  Buffer_Status("Memory : Full ");
+  return 0;
+}
+
+// ---- 2. PRF sweep of the artefact search ----
+
+// 0 when the period did not change; -6 when it did (code 4 posted).
+int Prf_Sweep_Step() {
+  Prf_Periode_us_Sweep += Prf_Search_Arte_Inc;
+  if (Round_Int(Prf_Periode_us_Sweep) > Prf_Search_Arte_End) {
+    Prf_Search_Arte_Inc = -Prf_Search_Arte_Inc;
+    Prf_Periode_us_Sweep = Prf_Search_Arte_End + Prf_Search_Arte_Inc;
+  }
+  if (Round_Int(Prf_Periode_us_Sweep) < Prf_Search_Arte_Start) {
+    Prf_Search_Arte_Inc = -Prf_Search_Arte_Inc;
+    Prf_Periode_us_Sweep = Prf_Search_Arte_Start + Prf_Search_Arte_Inc;
+  }
+  if (!std::isfinite(Prf_Periode_us_Sweep)) Prf_Periode_us_Sweep = Prf_Search_Arte_Start;
+  const Integer P = Round_Int(Prf_Periode_us_Sweep);
+  if (P == Prf_Periode_us) return 0;
+  Prf_Periode_us = P;
+  Window_Controls::Write_Caption("Lbl_Prf_Sweep_Value", IntToStr(P) + " us");
+  Post_Command(4);
+  return -6;
+}
+
+// ---- 3. plain acquisition ----
+
+// The memory read-out after a step; recording stops at the block's first wrap (code
+// 27).
+int Check_Memory() {
+  if (!Block_Buffer_Profile_Full) {
+    Buffer_Status("Memory : Filling ");
+    return 0;
+  }
+  int R = 0;
+  if (Record_future) {
+    Post_Command(27);
+    R = -6;
+  }
+  Buffer_Status("Memory : Full ");
+  return R;
+}
+
+int Step_And_Check_Memory() {
+  Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+  return Check_Memory();
+}
+
+int Plain_Step() {
+  if (Trigger_On()) return Next_Profile_In_Trigger_Mode();
+  if (!Record_future && Measured_Data != 29 && No_Profile_In_Block >= Pre_Recorded_Nb_Profiles) {
+    auto* B = dynamic_cast<TNy_Button*>(Window_Controls::Find("Btn_Recorder_Record"));
+    if (B != nullptr && B->Caption() != "Record") {
+      B->SetCaption("Record");
+      Recorder_Bar_Again();
+    }
+  }
+  Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+  if (Measured_Data == 29) {
+    Window_Controls::Write_Caption("Btn_Recorder_Pause", "Acquire a new block");
+    Window_Controls::Write_Caption("Btn_Recorder_Store", "Store");
+    Recorder_Bar_Again();
+  }
+  return Check_Memory();
+}
+
+// ---- 4. multiplexer: the instrument asks for the next channel ----
+
+void Switch_Channel(int Next) {
+  Current_Channel = Next;
+  Kel_Init::Mpx_Orva_Update(0);
+}
+
+// The next sequence in the next block, which exists once the memory has wrapped
+// (block 1 after the last).
+void Next_Existing_Block() {
+  int B = No_Block + 1;
+  if (B > 65536 || static_cast<std::size_t>(B) >= Block_Info.size() || Block_Info[static_cast<std::size_t>(B)].Start_Address == nullptr) B = 1;
+  const TBlock_Info& I = Block_Info[static_cast<std::size_t>(B)];
+  No_Block = B;
+  Ptr_Mem_Pro = I.Start_Address;
+  No_Profile = I.No_Start_Profile;
+  No_Profile_In_Block = 1;
+}
+
+int Sequential_Change() {
+  const int Next = Uti::Get_Next_Mpx_Channel(Current_Channel);
+  const int First = static_cast<int>((static_cast<std::uint32_t>(Mpx_Mode) >> 16) & 15u) + 1;
+  if (Next != First) {
+    Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+    Switch_Channel(Next);
+    return 0;
+  }
+  if (No_Block != Mpx_Nb_Sequences) {
+    if (Block_Buffer_Profile_Full) {
+      Next_Existing_Block();
+    } else {
+      if (TBlock_Info* B = Current_Block()) B->Nb_Profiles = No_Profile_In_Block;
+      Uti::Initialize_A_New_Block();
+      if ((Trigger_Mode & 2) != 0 && (Trigger_Mode & (1 << 13)) != 0)
+        Window_Controls::Write_Caption("Btn_Recorder_ClearAll", "Waiting for Trigger .... ");
+    }
+    Switch_Channel(Next);
+    return 0;
+  }
+  // The last sequence is done.
+  if ((Mpx_Mode & 1) != 0) {
+    Post_Command(27);
+    return -6;
+  }
+  if (TBlock_Info* B = Current_Block()) B->Nb_Profiles = No_Profile_In_Block;
+  if (No_Block >= 1 && No_Block < 65536 && static_cast<std::size_t>(No_Block) + 1 < Block_Info.size())
+    Block_Info[static_cast<std::size_t>(No_Block) + 1].Start_Address = nullptr;
+  No_Block = No_Profile = No_Profile_In_Block = 1;
+  Block_Buffer_Profile_Full = true;
+  Buffer_Status("Memory : Full ");
+  Engine_Services::Restart.Init_Pnl_Recorder("Pause", "Record", "", "Clear and restart", "");
+  Ptr_Mem_Pro = Block_Info[1].Start_Address;
+  Switch_Channel(Next);
+  return 0;
+}
+
+int Simultaneous_Change() {
+  Current_Channel = Uti::Get_Next_Mpx_Channel(Current_Channel);
+  Kel_Init::Mpx_Orva_Update(4);
+  if (Trigger_On()) return Next_Profile_In_Trigger_Mode();
+  return Step_And_Check_Memory();
+}
+
+// ---- 5. multiplexer: no change asked ----
+
+int Mpx_Step() {
+  if (!Trigger_On()) {
+    Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+    return 0;
+  }
+  if (No_Profile != Pre_Trigger_Nb_Profiles + 1) {
+    Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+  } else if ((Trigger_Mode & (1 << 3)) == 0) {
+    Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+    Engine_Services::Restart.Init_Pnl_Recorder("", "", "", "Clear and restart", "");
+  } else if (Pre_Trigger_Nb_Profiles - 1 > 0) {
+    // Still waiting with a full ring: the latest pre-trigger profiles go to the block's
+    // start, and the next profile comes after them (the latest one is kept).
+    Uti::Point_To_Previous_Profile_In_Block(Ptr_Mem_Pro, Pre_Trigger_Nb_Profiles - 1);
+    Uti::Move_Profiles_Inside_Block(No_Block, Ptr_Mem_Pro, Pre_Trigger_Nb_Profiles);
+    Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+  }
+  return 0;
+}
+
+// ---- trigger ----
+
+// Steps one record (one group) for channel Nch; the plain ring step when the channel
+// walk refuses (the record's channel lies before the block's first).
+void Step_For_Channel(int Nch) {
+  if (Uti::Point_To_Next_Profile_In_Block_For_Channel(Ptr_Mem_Pro, 1, Nch) != 0)
+    Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, Group_Size());
+}
+
+// The block's end after Records records of L bytes (the record length of the mode,
+// Nbytes_By_Profile, as the record at hand carries it) from From, held within the
+// recording area (whole records).
+Byte* Block_End(Byte* From, std::int64_t Records, std::int64_t L) {
+  const std::int64_t Room = Ptr_Mem_Pro_Max != nullptr && From != nullptr ? (Ptr_Mem_Pro_Max - From) + 1 : 0;
+  const std::int64_t Fit = Room / L;
+  const std::int64_t N = std::clamp<std::int64_t>(Records, std::min<std::int64_t>(Fit, 1), Fit);
+  return N > 0 ? From + (N * L - 1) : From;
+}
+
+void Trigger_Edge(int Nch) {
+  Engine_Services::Restart.Init_Pnl_Recorder("", "", "", "", "");
+  Trigger_Mode &= ~(1 << 16);
+  TBlock_Info* B = Current_Block();
+  if (Pre_Trigger_Nb_Profiles == 0 || B == nullptr) {
+    // The record here is the time origin; the next profile is written here.
+    Ptr_Mem_Pro_Stamp_Origin = Ptr_Mem_Pro;
+    return;
+  }
+  const int L = Uti::Record_Length_In_Block(Ptr_Mem_Pro, No_Block);
+  if (L == 0) {
+    Ptr_Mem_Pro_Stamp_Origin = Ptr_Mem_Pro;
+    return;
+  }
+  if (!Block_Buffer_Profile_Full) {
+    // The ring has not turned: the records from the block's start are the pre-trigger
+    // profiles; the triggered record follows them, past the ring's end if need be.
+    Ptr_Mem_Pro_Stamp_Origin = B->Start_Address;
+    const Integer I = No_Profile_In_Block;
+    const std::int64_t Step = std::int64_t{Group_Size()} * L;
+    if (Ptr_Mem_Pro_Max - Ptr_Mem_Pro < Step) return;  // the area ends here
+    Ptr_Mem_Pro += Step;
+    B->End_Address = Block_End(Ptr_Mem_Pro, Trigger_Nb_Profiles, L);
+    No_Profile = B->No_Start_Profile + I;
+    No_Profile_In_Block = I + 1;
+    Block_Buffer_Profile_Full = false;
+    return;
+  }
+  // The ring has turned: the Pre_Trigger_Nb_Profiles latest records, the edge's last,
+  // go to the block's start; the edge's record is the time origin.
+  Step_For_Channel(Nch);
+  if (Ptr_Mem_Pro != B->Start_Address)
+    Uti::Move_Profiles_Inside_Block(No_Block, Ptr_Mem_Pro, Pre_Trigger_Nb_Profiles);
+  else if (Pre_Trigger_Nb_Profiles > 1)
+    Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, Pre_Trigger_Nb_Profiles - 1);
+  Ptr_Mem_Pro_Stamp_Origin = Ptr_Mem_Pro;
+  Ptr_Mem_Pro += Profile_Record::Get_U16(Ptr_Mem_Pro);
+  B->End_Address = Block_End(B->Start_Address, std::int64_t{Pre_Trigger_Nb_Profiles} + Trigger_Nb_Profiles, L);
+  No_Profile = B->No_Start_Profile + Pre_Trigger_Nb_Profiles;
+  No_Profile_In_Block = Pre_Trigger_Nb_Profiles + 1;
+  Block_Buffer_Profile_Full = false;
+}
+
+}  // namespace
+
+int Next_Profile_In_Trigger_Mode() {
+  if (Group_Mode()) Uti::Point_To_Previous_Profile_In_Block(Ptr_Mem_Pro, Group_Size() - 1);
+  const int Nch = Uti::Get_No_Channel_In_Profile(Ptr_Mem_Pro);
+  if ((Trigger_Mode & (1 << 3)) != 0) {
+    Step_For_Channel(Nch);
+    return 0;
+  }
+  if ((Trigger_Mode & (1 << 16)) != 0) {
+    Trigger_Edge(Nch);
+    return 0;
+  }
+  // The triggered record runs until the block turns round.
+  const Byte* Before = Ptr_Mem_Pro;
+  const bool Was_Full = Block_Buffer_Profile_Full;
+  Step_For_Channel(Nch);
+  if ((Block_Buffer_Profile_Full && !Was_Full) || Ptr_Mem_Pro <= Before) {
+    Post_Command(27);
+    return -6;
+  }
+  return 0;
+}
+
+int Next_profile_And_Action() {
+  if (Cine_Mode) return Playback_Step();
+  if (Prf_Periode_us_Sweep_Mode && Prf_Sweep_Step() != 0) return -6;
+  if ((Mpx_Mode & 2) == 0) return Plain_Step();
+  if (Mpx_Change_Channel_Requested) return Uti::Mpx_Simultaneous() ? Simultaneous_Change() : Sequential_Change();
+  return Mpx_Step();
+}
+
+}  // namespace run_applic_uti

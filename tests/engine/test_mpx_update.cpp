@@ -1,0 +1,256 @@
+// Multiplexer channel switching: memory sized for whole sequences or profile sets,
+// counts corrected for simultaneous channels, the recorder bar and counters of a
+// start, the board registers of models 3000/3010, the channel strip, the replay and
+// display-only modes, and a refused memory.
+#include <algorithm>
+
+#include "platform/d2xx/Virtual_D2xx.h"
+#include "test_stepping_fixture.h"
+
+using namespace Step_Test;
+
+namespace {
+
+class Mpx_Update : public Stepping {
+ protected:
+  int Refreshes = 0;
+  std::shared_ptr<D2xx::TVirtual_D2xx> Bus;
+  std::unique_ptr<D2xx::TScoped_Backend> Installed;
+  std::shared_ptr<D2xx::TVirtual_Device> Device;
+
+  void SetUp() override {
+    Stepping::SetUp();
+    Refreshes = 0;
+    Services::Window.Update_Button_Value = [this] { ++Refreshes; };
+    Nb_Profiles_Max = 1000;
+    Nb_Profiles_Max_In_Block = 100;
+    USB_Handle = nullptr;
+  }
+  void TearDown() override {
+    if (USB_Handle != nullptr) FT_Close(USB_Handle);
+    USB_Handle = nullptr;
+    Installed.reset();
+    SetVirtualAllocBudget(0);
+    Stepping::TearDown();
+  }
+  void Connect() {
+    Bus = std::make_shared<D2xx::TVirtual_D2xx>();
+    Installed = std::make_unique<D2xx::TScoped_Backend>(Bus);
+    Device = std::make_shared<D2xx::TVirtual_Device>("13ABCD", "KEL3010");
+    Bus->Plug(Device);
+    ASSERT_EQ(FT_OpenEx("13ABCD", D2xx::FT_OPEN_BY_SERIAL_NUMBER, &USB_Handle), D2xx::FT_OK);
+    Simul = false;
+  }
+  // Every channel's block from the current variables, with Nb_Gates gates for the
+  // channels in Gates (the others keep theirs).
+  static void Blocks(std::initializer_list<std::pair<int, int>> Gates = {}) {
+    for (int Ch = 1; Ch <= Nb_Max_Channels; ++Ch) Parameter::Write_Para_Fct(Channels_Para_Fct, Ch);
+    for (const auto& [Ch, G] : Gates) Channels_Para_Fct[static_cast<std::size_t>(Ch - 1) * 256 + 13] = G;
+  }
+  // Record length of channel Ch's settings.
+  static int Record_Length(int Ch) {
+    Parameter::Read_Para_Fct(Channels_Para_Fct, Ch);
+    return Uti::Fixe_Nb_Bytes_By_Profile();
+  }
+  static std::int64_t Reserved() { return Ptr_Mem_Pro_Base ? (Ptr_Mem_Pro_Max - Ptr_Mem_Pro_Base) + 1 : 0; }
+};
+
+// Sequential multiplexing of channels 1, 3 and 4 with 100 profiles each and 10
+// sequences, no trigger: one sequence is 100 x (L1 + L3 + L4) bytes (the description's
+// example: records of 1000 bytes give 300000 bytes), the memory 10 sequences, block 1
+// one sequence from the base. The start leaves channel 1 current on the first record
+// with the bar "Pause" / "Record" / "Clear and restart" and "close" still pending.
+// With the trigger on and 5 pre-trigger profiles, the first channel's 5 records are
+// added to the sequence and the run stops after the last one, waiting for the trigger.
+TEST_F(Mpx_Update, SequentialSizes) {
+  for (bool Trigger : {false, true}) {
+    Mpx_Mode = 2 | (1 << 4) | (1 << 6) | (1 << 7);
+    Mpx_Nb_Profiles = 100;
+    Mpx_Nb_Sequences = 10;
+    Trigger_Mode = Trigger ? 2 : 0;
+    Pre_Trigger_Nb_Profiles = 5;
+    Blocks({{1, 50}, {3, 120}, {4, 200}});
+    const std::int64_t L1 = Record_Length(1), L3 = Record_Length(3), L4 = Record_Length(4);
+    ASSERT_TRUE(L1 > 0 && L1 < L3 && L3 < L4);
+    const std::int64_t K = 100 * (L1 + L3 + L4) + (Trigger ? 5 * L1 : 0);
+    Current_Channel = 4;
+    Execution_Code = 1;
+    Parameter::Read_Para_Fct(Channels_Para_Fct, 4);
+    ASSERT_EQ(Kel_Init::Mpx_Orva_Update(1), 0);
+    EXPECT_EQ(Reserved(), 10 * K);
+    EXPECT_EQ(Block_Info[1].Start_Address, Ptr_Mem_Pro_Base);
+    EXPECT_EQ(Block_Info[1].End_Address, Ptr_Mem_Pro_Base + (K - 1));
+    EXPECT_EQ(Block_Info[2].Start_Address, nullptr);
+    EXPECT_EQ(Current_Channel, 1);
+    EXPECT_EQ(Nb_Gates, 50);
+    EXPECT_EQ(Nbytes_By_Profile, L1);
+    EXPECT_EQ(Ptr_Mem_Pro, Ptr_Mem_Pro_Base);
+    EXPECT_EQ(No_Block, 1);
+    EXPECT_EQ(No_Profile_In_Block, 1);
+    EXPECT_EQ(Execution_Code, 1);
+    EXPECT_EQ(Simul_Mpx_Cnt_Pro, 100);
+    EXPECT_EQ(Refreshes, 1);
+    EXPECT_EQ(Caption("Lbl_Buffer_Status"), "Memory : Filling ");
+    ASSERT_FALSE(Bars.empty());
+    EXPECT_EQ(Bars.back(), Trigger ? "///Waiting for Trigger .... /" : "Pause/Record//Clear and restart/");
+    EXPECT_EQ((Mpx_Mode & 1) != 0, Trigger);
+    EXPECT_EQ((Trigger_Mode & 8) != 0, Trigger);
+    EXPECT_FALSE(Record_future);
+    TearDown();
+    SetUp();
+  }
+}
+
+// Simultaneous multiplexing (model 4000) of 3 channels: a set is 3 records; 100
+// profiles per block become 102 (the next multiple) with a warning, or 99 when 102
+// exceeds a memory of 101 profiles; the memory holds Nb_Profiles_Max div 3 sets. With
+// the trigger and 4 channels, 10 triggered profiles become 8, and 2 (below one set)
+// become 4.
+TEST_F(Mpx_Update, SimultaneousCountsBecomeWholeSets) {
+  struct TCase {
+    int Channels, Max, Per_Block, Trigger_Count;
+    int Expected_Count;
+    const char* Message;
+  };
+  const TCase Cases[] = {
+      {3, 1000, 100, 0, 102, "Warning|The number of recorded profiles 102|has been udpated"},
+      {3, 101, 100, 0, 99, "Warning|The number of recorded profiles 99|has been udpated"},
+      {3, 1000, 99, 0, 99, ""},
+      {4, 1000, 100, 10, 8, "Warning|The number of recorded profiles 8|in Trigger mode has been udpated"},
+      {4, 1000, 100, 2, 4, "Warning|The number of recorded profiles 4|in Trigger mode has been udpated"},
+  };
+  for (const TCase& C : Cases) {
+    Kel_Model = 4000;
+    Nb_Max_Channels = 4;
+    Mpx_Mode = 2 | (1 << 30);
+    for (int Ch = 1; Ch <= C.Channels; ++Ch) Mpx_Mode |= 1 << (Ch + 3);
+    Mpx_Nb_Used_Channels = C.Channels;
+    Nb_Profiles_Max = C.Max;
+    Nb_Profiles_Max_In_Block = C.Per_Block;
+    Trigger_Mode = C.Trigger_Count ? 2 : 0;
+    Trigger_Nb_Profiles = C.Trigger_Count;
+    Blocks();
+    const std::int64_t K = C.Channels * std::int64_t{Record_Length(1)};
+    ASSERT_EQ(Kel_Init::Mpx_Orva_Update(1), 0);
+    const int Count = C.Trigger_Count ? Trigger_Nb_Profiles : Nb_Profiles_Max_In_Block;
+    EXPECT_EQ(Count, C.Expected_Count) << C.Per_Block << " " << C.Trigger_Count;
+    EXPECT_EQ(Mpx_Som_Nbytes_By_Profile, K);
+    EXPECT_EQ(Reserved(), (C.Max / C.Channels) * K);
+    EXPECT_EQ(Block_Info[1].End_Address, Ptr_Mem_Pro_Base + ((C.Expected_Count / C.Channels) * K - 1));
+    if (*C.Message) {
+      ASSERT_EQ(Messages.size(), 1u);
+      EXPECT_EQ(Messages[0], C.Message);
+    } else {
+      EXPECT_TRUE(Messages.empty());
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+// Models 3000/3010 with the instrument, channel 3 in echo mode: the status register
+// $23 + 8 + (3 - 1) shl 8 = $022B goes out as 15, 8, $2B, $02; the execute register
+// carries $400. Mode 3 (replay) addresses nothing.
+TEST_F(Mpx_Update, BoardRegistersOfTheChannel) {
+  Connect();
+  ASSERT_FALSE(Simul);
+  Channel_Mod_Fct = 2;
+  Blocks();
+  Current_Channel = 3;
+  ASSERT_EQ(Kel_Init::Mpx_Orva_Update(0), 0);
+  EXPECT_EQ(Status_Reg, 0x022B);
+  EXPECT_NE(Execute_Reg & 0x400, 0);
+  const auto& W = Device->Writes;
+  const D2xx::TBytes Status{15, 8, 0x2B, 0x02};
+  const D2xx::TBytes Execute{15, 8, static_cast<std::uint8_t>(Execute_Reg & 0xFF),
+                             static_cast<std::uint8_t>(Execute_Reg >> 8)};
+  EXPECT_NE(std::find(W.begin(), W.end(), Status), W.end());
+  EXPECT_NE(std::find(W.begin(), W.end(), Execute), W.end());
+
+  Device->Writes.clear();
+  Cine_Mode = true;
+  Current_Channel = 2;
+  ASSERT_EQ(Kel_Init::Mpx_Orva_Update(3), 0);
+  EXPECT_TRUE(Device->Writes.empty());
+  EXPECT_TRUE(Bars.empty());
+  EXPECT_EQ(Plot_Set_Ups, 2);
+}
+
+// The channel strip: "CH: " then the channel's number in its colour, 2 pixels after
+// the label, and the next place 6 pixels after the number; model 4000 shows "2D/3D"
+// for channel 10 and no number.
+TEST_F(Mpx_Update, ChannelStrip) {
+  auto* Lbl_Channel = dynamic_cast<TLabel*>(Form->FindComponent("Lbl_Channel"));
+  Lbl_Channel->SetAutoSize(false);
+  Lbl_Channel->SetLeft(10);
+  Lbl_Channel->SetWidth(30);
+  auto* Number = new TLabel(Form.get());
+  Number->SetParent(Form.get());
+  Number->SetAutoSize(false);
+  Number->SetWidth(12);
+  auto* Other = new TLabel(Form.get());
+  Other->SetParent(Form.get());
+  Lbl_Chan_No[1] = Number;
+  Lbl_Chan_No[2] = Other;
+  Color_Channel[3] = 0x0000FFFF;
+  Blocks();
+  Current_Channel = 3;
+  ASSERT_EQ(Kel_Init::Mpx_Orva_Update(4), 0);
+  EXPECT_EQ(Lbl_Channel->Caption(), "CH: ");
+  EXPECT_EQ(Number->Caption(), "3");
+  EXPECT_EQ(Number->Left(), 42);
+  EXPECT_EQ(Number->Font()->Color(), static_cast<TColor>(0x0000FFFF));
+  EXPECT_TRUE(Number->Visible());
+  EXPECT_FALSE(Other->Visible());
+  EXPECT_EQ(Compo_Left, 42 + 12 + 6);
+
+  Kel_Model = 4000;
+  Nb_Max_Channels = 10;
+  Current_Channel = 10;
+  ASSERT_EQ(Kel_Init::Mpx_Orva_Update(4), 0);
+  EXPECT_EQ(Lbl_Channel->Caption(), "2D/3D");
+  EXPECT_FALSE(Number->Visible());
+  Lbl_Chan_No[1] = Lbl_Chan_No[2] = nullptr;
+}
+
+// Model 5000, mode 0: a switch from a channel at power 1 to one at power 2 sets
+// KEL5000_Mod_Fct1 bit 4; display-only modes leave it.
+TEST_F(Mpx_Update, PowerChangeOnModel5000) {
+  Kel_Model = 5000;
+  Nb_Max_Channels = 16;
+  Parameter::Size_Channel_Tables();
+  for (int Mode : {0, 4}) {
+    US_Power_Level = 2;
+    Blocks();
+    US_Power_Level = 1;
+    Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+    Current_Channel = 2;
+    KEL5000_Mod_Fct1 = 0;
+    ASSERT_EQ(Kel_Init::Mpx_Orva_Update(Mode), 0);
+    EXPECT_EQ(US_Power_Level, 2);
+    EXPECT_EQ(Previous_US_Power_Level, 1);
+    EXPECT_EQ((KEL5000_Mod_Fct1 & 16) != 0, Mode == 0) << Mode;
+  }
+}
+
+// A memory that cannot be reserved: the message, -1, and nothing else changed.
+TEST_F(Mpx_Update, RefusedMemory) {
+  Mpx_Mode = 2 | (1 << 4) | (1 << 5);
+  Mpx_Nb_Profiles = 1000;
+  Mpx_Nb_Sequences = 100000;
+  Blocks({{1, 40}, {2, 60}});
+  SetVirtualAllocBudget(1 << 20);
+  Current_Channel = 2;
+  Nb_Gates = 77;  // an edit not yet in the channel's block
+  Execution_Code = 0;
+  EXPECT_EQ(Kel_Init::Mpx_Orva_Update(1), -1);
+  EXPECT_EQ(Current_Channel, 2);
+  EXPECT_EQ(Nb_Gates, 77);
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], "ERROR|Could not allocate memory|");
+  EXPECT_EQ(Ptr_Mem_Pro_Base, nullptr);
+  EXPECT_TRUE(Bars.empty());
+  EXPECT_EQ(Refreshes, 0);
+}
+
+}  // namespace
