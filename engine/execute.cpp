@@ -5,6 +5,7 @@
 
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init.h"
+#include "engine/Us_Field.h"
 #include "engine/execute_internal.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
@@ -40,6 +41,7 @@ TControl* Find_Control(const String& Name) {
 
 TExecute_Links::TExecute_Links() {
   Restart_After_Pause = [] { Kel_Init::Restart_After_Pause(); };
+  Usf_Init = [] { return Us_Field::Usf_Init(); };
   Write_File_Exists = [](const String& File_Name) {
     return FileExists(IncludeTrailingPathDelimiter(Data_Write_Directory) + File_Name);
   };
@@ -460,7 +462,11 @@ int Code_22() {
   }
   Save_Kel_State_Counter = 0;
   Parameter::Save_Current_Kel_State();
-  Links.Usf_Init();
+  if (Links.Usf_Init() < 0) {
+    // The tool did not start, so its exit will not pop the state: pop it here.
+    Parameter::Recall_Saved_Kel_State();
+    return Post(2);
+  }
   Flg_Menu.NoMenu = 0;
   Window.Show_Control("Pnl_Tools", false);
   return Post(2);

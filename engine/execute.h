@@ -61,8 +61,9 @@ struct TExecute_Links {
   // Multiplexer channel switching (Mpx_Orva_Update(Ini_Mode)): below 0 when the
   // multiplexer cannot start (no memory).
   std::function<int(int Ini_Mode)> Mpx_Orva_Update = [](int) { return 0; };
-  // Us_Field.Usf_Init: starts the beam-field tool.
-  std::function<void()> Usf_Init = [] {};
+  // Us_Field.Usf_Init: starts the beam-field tool; 0, or below 0 when it cannot
+  // start. Default: Us_Field's.
+  std::function<int()> Usf_Init;
   // Run_Applic.Fill_Orva_Curve: decodes a stored record into the display curves.
   std::function<void(std::uint8_t* Ptr_Pro, int No_Cha)> Fill_Orva_Curve = [](std::uint8_t*, int) {};
   // Whether a file of that name exists in the write directory (automatic trigger

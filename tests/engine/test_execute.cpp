@@ -121,6 +121,15 @@ TEST_F(Dispatcher_Detail, Unknown_Codes_Are_Logged) {
   }
 }
 
+// The beam-field tool that cannot start leaves nothing on the saved-state stack.
+TEST_F(Dispatcher_Detail, Beam_Field_Tool_That_Cannot_Start) {
+  Usf_Answer = -1;
+  EXPECT_EQ(2, Dispatch(22));
+  EXPECT_EQ(0, Save_Kel_State_Counter);
+  EXPECT_EQ(Strings{"Usf_Init"}, Calls);
+  EXPECT_EQ(0, Win.Visible.count("Pnl_Tools"));
+}
+
 TEST_F(Dispatcher_Detail, Emergency_Save_Then_Close) {
   EXPECT_EQ(-1, Dispatch(-1));
   EXPECT_EQ(Strings{"Store_Data_After_Error"}, Calls);

@@ -156,7 +156,10 @@ class Exec_Base {
       Mpx_Updates.push_back(M);
       return Mpx_Answer;
     };
-    Execute::Links.Usf_Init = [this] { Calls.push_back("Usf_Init"); };
+    Execute::Links.Usf_Init = [this] {
+      Calls.push_back("Usf_Init");
+      return Usf_Answer;
+    };
     Execute::Links.Write_File_Exists = [this](const String& N) { return Existing_Files.count(N) != 0; };
   }
 
@@ -197,6 +200,7 @@ class Exec_Base {
   std::map<std::string, int> Existing_Files;
   int Record_Answer = 0;
   int Mpx_Answer = 0;
+  int Usf_Answer = 0;
 };
 
 }  // namespace Execute_Test
