@@ -146,8 +146,9 @@ void Initialize_Sweep_Prf();
 // 0, or -1 (message shown, nothing changed) when the memory for mode 1 cannot be
 // reserved. A pending "close the program" (1) is never cleared.
 int Mpx_Orva_Update(int Ini_Mode);
-// Puts Mpx_Orva_Update, the stepping after each profile and the plot set-up of the
-// all-channel display into the engine's link tables.
+// Puts Mpx_Orva_Update (the dispatcher's link), the stepping after each profile (the
+// acquisition loop's link) and the plot set-up of the all-channel display into the
+// engine's link tables.
 void Install_Mpx_Services();
 
 }  // namespace Kel_Init

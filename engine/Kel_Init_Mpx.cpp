@@ -13,6 +13,7 @@
 #include "engine/Kel_Init_Graph.h"
 #include "engine/Run_Applic_Uti_Step.h"
 #include "engine/Window_Controls.h"
+#include "engine/execute.h"
 #include "instrument/Analog.h"
 #include "instrument/FTDI_USB.h"
 #include "pack/Ny_Timer.h"
@@ -322,6 +323,7 @@ int Mpx_Orva_Update(int Ini_Mode) {
 void Install_Mpx_Services() {
   Engine_Services::Restart.Kel_Plot_Init_Mpx_All_Display = Kel_Init_Graph::Kel_Plot_Init_Mpx_All_Display;
   Engine_Services::Acq_Links.Next_profile_And_Action = run_applic_uti::Next_profile_And_Action;
+  Execute::Links.Mpx_Orva_Update = Mpx_Orva_Update;
 }
 
 }  // namespace Kel_Init

@@ -4,6 +4,7 @@
 // display-only modes, and a refused memory.
 #include <algorithm>
 
+#include "engine/execute.h"
 #include "platform/d2xx/Virtual_D2xx.h"
 #include "test_stepping_fixture.h"
 
@@ -251,6 +252,52 @@ TEST_F(Mpx_Update, RefusedMemory) {
   EXPECT_EQ(Ptr_Mem_Pro_Base, nullptr);
   EXPECT_TRUE(Bars.empty());
   EXPECT_EQ(Refreshes, 0);
+}
+
+// Mode 2 (a recording restarted from the first channel) with the instrument: no memory
+// sizing, the DSP program of the measured-data code started once, the counters back
+// at the memory's start, the command cleared but a pending close kept.
+TEST_F(Mpx_Update, RecordRestartStartsTheProgram) {
+  int Starts = 0;
+  Engine_Services::Restart.Run_Sharc_Fkel = [&Starts] { ++Starts; };
+  for (int Pending : {27, 1}) {
+    Memory(4, 4);
+    Connect();
+    Blocks();
+    Ptr_Mem_Pro = Rec(3);
+    No_Block = 2;
+    No_Profile = No_Profile_In_Block = 3;
+    Block_Buffer_Profile_Full = true;
+    Execution_Code = Pending;
+    Trigger_Mode = 1 << 7;
+    ASSERT_EQ(Kel_Init::Mpx_Orva_Update(2), 0);
+    EXPECT_EQ(Reserved(), 4 * L);
+    EXPECT_EQ(Ptr_Mem_Pro, Ptr_Mem_Pro_Base);
+    EXPECT_EQ(No_Block, 1);
+    EXPECT_EQ(No_Profile, 1);
+    EXPECT_FALSE(Block_Buffer_Profile_Full);
+    EXPECT_EQ(Trigger_Mode & (1 << 7), 0);
+    EXPECT_EQ(Execution_Code, Pending == 1 ? 1 : 0);
+    TearDown();
+    SetUp();
+    Engine_Services::Restart.Run_Sharc_Fkel = [&Starts] { ++Starts; };
+  }
+  EXPECT_EQ(Starts, 2);
+}
+
+// The links filled at start-up.
+TEST_F(Mpx_Update, InstallFillsTheLinks) {
+  Kel_Init::Install_Mpx_Services();
+  EXPECT_TRUE(static_cast<bool>(Engine_Services::Acq_Links.Next_profile_And_Action));
+  Memory(2, 2);
+  Put(1, 1, 1, 0);
+  EXPECT_EQ(Engine_Services::Acq_Links.Next_profile_And_Action(), 0);
+  EXPECT_EQ(Ptr_Mem_Pro, Rec(2));
+  Current_Channel = 2;
+  Blocks();
+  EXPECT_EQ(Execute::Links.Mpx_Orva_Update(4), 0);
+  EXPECT_EQ(Plot_Set_Ups, 1);
+  Execute::Reset_Links();
 }
 
 }  // namespace
