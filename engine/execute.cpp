@@ -253,7 +253,8 @@ int Code_6() {
   Parameter::Recall_Saved_Kel_State();
   Mpx_Mode &= ~Integer{6};
   Trigger_Mode &= ~Integer{2};
-  Kel_Model = Simul ? Kel_Model_Simul : Kel_Model_Connected;
+  const Integer Live_Model = Simul || Kel_Model_Connected == 0 ? Kel_Model_Simul : Kel_Model_Connected;
+  if (Live_Model != 0) Kel_Model = Live_Model;
   Mpx_Menu_Tag();
   Window.Show_Control("Pnl_Mpx_Off", false);
   return Post(2);
@@ -405,7 +406,8 @@ int Code_16() {
 int Code_17() {
   const int A = Window.Open_Panel("Pnl_Default_Para");
   if (Closing()) return Close_Program;
-  if (A == 2) return Post(2);
+  // Only an accepted panel resets the parameters (a missing panel answers 0).
+  if (A != 1) return Post(2);
   // The analog front end is reloaded only where its filter or gain really changes.
   New_IspPAC_Filter = No_Flt_ispPAC != 3;
   New_IspPAC_Gain = Gain_ispPAC != 3;
@@ -544,7 +546,7 @@ int Code_24_25(bool Three) {
   Measured_Data = Three ? 60 : 40;
   const int A = Window.Open_Panel(Three ? "Pnl_VIZ_3D_Probes" : "Pnl_VIZ_2D_Probes");
   if (Closing()) return Close_Program;
-  if (A == 2) {
+  if (A != 1) {  // cancelled (a missing panel answers 0: not accepted either)
     if ((Mpx_Mode & Integer(0x80000000u)) != 0) Parameter::Recall_Saved_Kel_State();
     if (Kel_Model == 5000) return Post(23);
     Load_Block_Of(Current_Channel_Before_VIZ_MD);

@@ -261,6 +261,10 @@ TEST_F(Dispatcher_Detail, Defaults_Set_The_Analog_Filter_And_Gain) {
   User_Depth = 12;
   Parameter::Write_Para_Fct(Channels_Para_Fct, 2);
   Win.Status["Btn_Default_Para_all"] = 0;
+  // A panel that was not accepted (missing: 0) resets nothing.
+  Win.Panel_Answers = {0};
+  EXPECT_EQ(2, Dispatch(17));
+  EXPECT_EQ(12, User_Depth);
   Win.Panel_Answers = {1};
   EXPECT_EQ(2, Dispatch(17));
   EXPECT_EQ(3, No_Flt_ispPAC);
