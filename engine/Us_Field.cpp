@@ -355,8 +355,12 @@ void Usf_Ini_Measure() {
 // Measuring a slice
 
 int Usf_Add_Slice() {
+  if (!Ptr_Usf_Base) return -1;
   TStore_Walk S = Walk_Store();
-  if (!S.Ok) return -1;
+  if (!S.Ok) {
+    Message("ERROR", "The beam-field data is damaged", "No slice can be added", "", "Continue");
+    return -1;
+  }
   const std::int64_t Depth = static_cast<std::int64_t>(std::nearbyint(USF_Slice_Depth));
   const std::int64_t N = Usf_Slice_Nb_Couplets;
   if (Depth < 0 || Depth > std::numeric_limits<std::int32_t>::max() || N < 1 || N > Usf_Max_Points) {
@@ -541,6 +545,10 @@ void Usf_Ini_Visualisation() {
   Window.Show_Control(Lbl_File, true);
   Window.Set_Caption(Lbl_File, "FILE : " + Last_Used_FileName);
   Window.Set_Slice_List({});
+  if (!Ptr_Usf_Base) {
+    Usf_Mode = 0;  // no store: nothing to show
+    return;
+  }
   const TStore_Walk S = Walk_Store();
   if (!S.Ok) {
     // A damaged store is never walked further: it is emptied.

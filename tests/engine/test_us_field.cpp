@@ -289,6 +289,7 @@ TEST_F(Us_Field_Test, A_Hostile_Slice_Header_Is_Refused) {
     Usf_Compute_Div();          // walks only what is sound
     Usf_Compute_Attenuation();
     EXPECT_LE(Usf_Nb_Coupes, 10000);
+    EXPECT_EQ(Usf_Add_Slice(), -1);  // nothing is inserted into it
     Messages.clear();
     Usf_Ini_Visualisation();
     ASSERT_EQ(Messages.size(), 1u);
