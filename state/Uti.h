@@ -39,6 +39,13 @@ int Tgc_Cell_To_Tgc_Gate(int Tgc_Cell);
 // Tgc_Values); a cell outside the table reads 0 and is not written.
 std::uint8_t Get_Tgc_Value(int Cell);
 void Set_Tgc_Value(int Cell, std::uint8_t Value);
+// True when cell Cell is one of the table's cells (1..Nb_Max_Bytes_Tgc, inside
+// Tgc_Values).
+bool Tgc_Cell_In_Table(std::int64_t Cell);
+// Cells From..To := Value, the range cut to the table's cells: a From of 0 or below
+// (the time before the first cell) starts at cell 1, a To past the table stops at
+// its last cell; an empty range writes nothing.
+void Fill_Tgc_Cells(std::int64_t From, std::int64_t To, std::uint8_t Value);
 
 // True on model 4000 while the multiplexer runs (Mpx_Mode bit 1) with
 // simultaneous channels (bit 30).
