@@ -142,9 +142,8 @@ struct TAcquisition_Engine_Links {
   // Run_Applic.Get_Data_Profile: reads and stores the next profiles (count, or the
   // reader's negative code). Unlinked: nothing is read (0).
   std::function<int()> Get_Data_Profile = [] { return 0; };
-  // run_applic_uti.Next_profile_And_Action: steps the recording position after a
-  // profile (0 go on, -6 leave). Unlinked: the position steps one record in its block
-  // ring, the plain pre-recording case.
+  // Steps the recording position after a profile (0 go on, -6 leave). Unlinked
+  // (empty): run_applic_uti.Next_profile_And_Action.
   std::function<int()> Next_profile_And_Action;
   // Result readers of the sound-speed measured view: ADSP-21262 of models 3000/3010
   // (bytes, time-out, Clear_FiFo_Flg), ADSP-21488 of model 4000. Unlinked (empty): the

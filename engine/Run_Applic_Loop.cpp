@@ -11,6 +11,8 @@
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init_Graph.h"
 #include "engine/Run_Applic_Loop.h"
+#include "engine/Run_Applic_Uti_Step.h"
+#include "engine/Window_Controls.h"
 #include "instrument/Sharc.h"
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_Button.h"
@@ -127,11 +129,11 @@ void Error_Message(const String& Title, const String& Line1, const String& Line2
   Services::Info.Show_Info(Title, Line1, Line2, "", "Continue");
 }
 
-// Posts the restart with the reloaded set unless the operator asked to close the
-// program while the message was up.
-void Post_Reconfigure() {
-  if (Execution_Code != 1) Execution_Code = 2;
-}
+// Posts a command; a pending "close the program" (1) stays.
+void Post(Integer Code) { Window_Controls::Post_Command(Code); }
+
+// Posts the restart with the reloaded set.
+void Post_Reconfigure() { Post(2); }
 
 void Pump_Once() { Application->ProcessMessages(); }
 
@@ -144,9 +146,8 @@ int Wait_Pumping(Cardinal Us) {
 }
 
 int Step_Position() {
-  if (Acq_Links.Next_profile_And_Action) return Acq_Links.Next_profile_And_Action();
-  Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
-  return 0;
+  return Acq_Links.Next_profile_And_Action ? Acq_Links.Next_profile_And_Action()
+                                           : run_applic_uti::Next_profile_And_Action();
 }
 
 // ---- reader errors ----
@@ -165,7 +166,7 @@ void Reader_Error(int r) {
       const int Retries = (static_cast<std::uint32_t>(KEL5000_Error_Flg) >> 8) & 255;
       if ((KEL5000_Error_Flg & 2) && Retries < Max_Silent_Gate_Retries && Retries < Nb_Gates - 1) {
         KEL5000_Error_Flg += 256;
-        Execution_Code = 2;
+        Post(2);
         return;
       }
       Error_Message("To many gates", "Could not follow the acquistion rate", "Orva will use the previous settings");
@@ -183,7 +184,7 @@ void Reader_Error(int r) {
       return;
     default:
       Error_Message("Fatal unknown error", "ORVA will be closed", "");
-      Execution_Code = 1;
+      Post(1);
       return;
   }
 }
@@ -213,7 +214,7 @@ bool Sound_Speed_Pass() {
       Sound_Speed_Mode_Fct = 1;
       Post_Reconfigure();
     } else if (Execution_Code == 0) {
-      Execution_Code = 2;
+      Post(2);
     }
     return false;
   }
@@ -297,7 +298,7 @@ bool Draw_Velocity_Trace(bool Running) {
   // Only the first trace has point lists: the trace follows cursor 1.
   if (Running && Cursor_In_Use(1)) Acq_Window.Plot_Ft_Line(2, 1, Cursor_On_Gate[1]);
   if (Store_Moved_Cursor_Gates()) {
-    Execution_Code = 4;
+    Post(4);
     return false;
   }
   return true;
@@ -308,7 +309,7 @@ bool Draw_Flow(bool Running) {
   if (Running) {
     Acq_Window.Plot_Ft_Line(2, 1, 0);
     if (Store_Moved_Cursor_Gates()) {
-      Execution_Code = 2;
+      Post(2);
       return false;
     }
   }
@@ -328,7 +329,7 @@ bool Draw_Gains() {
       if (j > k)
         if (TKel_Plot* P = Cursor_Plot(1, No_Cursor)) P->Move_Cursor_At_Gate(No_Cursor, k);
       Tgc_Custom_Gate_From = j;
-      Execution_Code = 2;
+      Post(2);
       return false;
     }
     if (Tgc_Custom_Gate_To != k) {
@@ -336,7 +337,7 @@ bool Draw_Gains() {
       if (k < j)
         if (TKel_Plot* P = Cursor_Plot(2, No_Cursor)) P->Move_Cursor_At_Gate(No_Cursor, j);
       Tgc_Custom_Gate_To = k;
-      Execution_Code = 2;
+      Post(2);
       return false;
     }
     auto& Src = Orva_Curves[1].Y;
@@ -499,7 +500,7 @@ bool Update_Cursors() {
   if (!Show_Cursors) return true;
   const int r = Acq_Window.Update_Affi_Cursors();
   if (Measured_Data == 36 && r == -1) {
-    Execution_Code = 4;
+    Post(4);
     return false;
   }
   Text(TAcq_Text::FFT_Gate_Depth, Acq_Window.Cursor1_X_Label_Text());
