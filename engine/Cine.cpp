@@ -7,6 +7,7 @@
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init.h"
 #include "engine/Window_Controls.h"
+#include "state/Parameter.h"
 #include "state/Profile_Record.h"
 #include "state/Uti.h"
 
@@ -23,6 +24,10 @@ int Group_Size() {
     return (KEL5000_Group_Mode[static_cast<std::size_t>(Current_Group)] & 3) + 1;
   return 1;
 }
+
+// A record's channel that has a parameter block (a damaged or foreign record may
+// carry any byte there).
+bool Known_Channel(int Ch) { return Ch >= 1 && Ch <= Parameter::Nb_Channel_Blocks(); }
 
 bool Block_Selected() { return Window_Controls::Button_On("Btn_Cinema_Block_Selected"); }
 bool Channel_Selected() { return Window_Controls::Button_On("Btn_Cinema_Channel_Selected"); }
@@ -53,11 +58,11 @@ void Back_To(const TPlace& P) {
 }
 
 // The end of one step inside the block: true when the walk stops here.
-bool Stop_In_Block(int G) {
+bool Stop_In_Block(int G, bool Only_Current_Channel) {
   if (G > 1) return true;
   const int Ch = Uti::Get_No_Channel_In_Profile(Ptr_Mem_Pro);
-  if (Channel_Selected()) return Ch == Current_Channel;
-  if (Ch != Current_Channel && Ch >= 1) {
+  if (Only_Current_Channel) return Ch == Current_Channel;
+  if (Ch != Current_Channel && Known_Channel(Ch)) {
     Current_Channel = Ch;
     Kel_Init::Mpx_Orva_Update(3);
   }
@@ -106,40 +111,46 @@ void Walk_In_Block(TStep Step) {
   TBlock_Info* B = Current_Block();
   if (B == nullptr || Uti::Record_Length_In_Block(Ptr_Mem_Pro, No_Block) == 0) return;
   const int G = Group_Size();
+  const bool Only_Current_Channel = Channel_Selected();
   const TPlace Start = Here();
   for (std::int64_t n = Turn_Limit(B->Start_Address, B->End_Address); n > 0; --n) {
     if (!Step(*B, G)) return;
-    if (Stop_In_Block(G)) return;
+    if (Stop_In_Block(G, Only_Current_Channel)) return;
     if (Ptr_Mem_Pro == Start.Ptr) return;  // one turn without a record of the channel
   }
   Back_To(Start);
 }
 
-// Across all blocks. Forward also keeps the time stamp of each record it passes.
+// Across all blocks. Forward also keeps the time stamp of each record it passes. The
+// block button shows where the walk ends (no message is pumped in between, so the
+// blocks passed on the way would not show anyway).
 template <class TStep>
 void Walk_All_Blocks(TStep Step, bool Keep_Time) {
   if (Ptr_Mem_Pro_Base == nullptr || Ptr_Mem_Pro == nullptr) return;
   const int G = Group_Size();
+  const bool Only_Current_Channel = Channel_Selected();
   const TPlace Start = Here();
-  for (std::int64_t n = Turn_Limit(Ptr_Mem_Pro_Base, Ptr_Mem_Pro_Max); n > 0; --n) {
+  bool Found = false;
+  for (std::int64_t n = Turn_Limit(Ptr_Mem_Pro_Base, Ptr_Mem_Pro_Max); n > 0 && !Found; --n) {
     const Byte* Before = Ptr_Mem_Pro;
     Step(G);
     if (!Keep_Time) No_Block = std::max(Uti::Get_No_Block_In_Profile(Ptr_Mem_Pro), 1);
-    Engine_Services::Acq_Window.Show_Cinema_No_Block(No_Block);
-    if (Ptr_Mem_Pro == Before) return;  // nothing to walk to
+    if (Ptr_Mem_Pro == Before) break;  // nothing to walk to
     const int Ch = Uti::Get_No_Channel_In_Profile(Ptr_Mem_Pro);
-    if (G > 1 || Ch == Current_Channel) return;
+    Found = G > 1 || Ch == Current_Channel;
+    if (Found) break;
     if (Keep_Time) Cine_Previous_TBP = Uti::Read_Time_Stamp(Ptr_Mem_Pro);
-    if (!Channel_Selected()) {
-      if (Ch >= 1) {
+    if (!Only_Current_Channel) {
+      if (Known_Channel(Ch)) {
         Current_Channel = Ch;
         Kel_Init::Mpx_Orva_Update(3);
       }
-      return;
+      Found = true;
+    } else if (Ptr_Mem_Pro == Start.Ptr) {
+      Found = true;  // one turn without a record of the channel: back where it began
     }
-    if (Ptr_Mem_Pro == Start.Ptr) return;  // one turn without a record of the channel
   }
-  Back_To(Start);
+  if (!Found && Ptr_Mem_Pro != Start.Ptr) Back_To(Start);
   Engine_Services::Acq_Window.Show_Cinema_No_Block(No_Block);
 }
 

@@ -11,8 +11,9 @@
 // every record is, and the display follows its channel (Mpx_Orva_Update with mode 3).
 //
 // A walk that finds no record of the chosen channel stops after one turn of the block
-// or of the memory, back where it began; a record whose lengths are not sound stops it
-// where it is.
+// or of the memory, back where it began; inside a block a record whose lengths are
+// not sound stops the walk where it stands, across blocks (where the walkers pass
+// damaged blocks) a walk that cannot go on ends where it began.
 #pragma once
 
 namespace Cine {

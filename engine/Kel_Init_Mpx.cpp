@@ -285,6 +285,11 @@ int Mpx_Orva_Update(int Ini_Mode) {
   Simul_Byte_Info &= static_cast<std::uint8_t>(~2u);
   // 2.
   if (Ini_Mode == 1 && !Start_Multiplexing()) return -1;
+  // A channel without a parameter block is refused (logged); nothing changes.
+  if (Current_Channel < 1 || Current_Channel > Parameter::Nb_Channel_Blocks()) {
+    Services::Info.Err_Log(0, "In Mpx_Orva_Update: no channel " + IntToStr(Current_Channel));
+    return 0;
+  }
   // 3.
   Previous_US_Power_Level = US_Power_Level;
   Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);

@@ -79,6 +79,12 @@ TEST_F(Replay, ChannelSelectionSkipsOrFollows) {
     EXPECT_EQ(Current_Channel, Expected_Channel[n]);
     EXPECT_EQ(Plot_Set_Ups, n + 1);
   }
+  // A record whose channel byte names no channel is shown with the current one.
+  Put(3, 200, 1, 0);
+  Point_To_Next_Profile_In_CineMode();
+  EXPECT_EQ(Ptr_Mem_Pro, Rec(3));
+  EXPECT_EQ(Current_Channel, 2);
+  EXPECT_EQ(Plot_Set_Ups, 3);
 }
 
 // All blocks: forwards from the last record of the last block shows block 1's first,

@@ -234,12 +234,21 @@ TEST_F(Mpx_Update, PowerChangeOnModel5000) {
   }
 }
 
-// A memory that cannot be reserved: the message, -1, and nothing else changed.
+// A memory that cannot be reserved: the message, -1, and nothing else changed. The
+// size is counted in 64 bits: 100000 sequences of 1000 x (L1 + L2) bytes lie far
+// beyond 2^32 and are logged whole.
 TEST_F(Mpx_Update, RefusedMemory) {
+  std::string Log;
+  Services::Info.Err_Log = [&Log](int C, const std::string& T) {
+    Log = T;
+    return C;
+  };
   Mpx_Mode = 2 | (1 << 4) | (1 << 5);
   Mpx_Nb_Profiles = 1000;
   Mpx_Nb_Sequences = 100000;
   Blocks({{1, 40}, {2, 60}});
+  const std::int64_t Bytes = 100000LL * 1000 * (Record_Length(1) + Record_Length(2));
+  ASSERT_GT(Bytes, 1LL << 32);
   SetVirtualAllocBudget(1 << 20);
   Current_Channel = 2;
   Nb_Gates = 77;  // an edit not yet in the channel's block
@@ -249,6 +258,7 @@ TEST_F(Mpx_Update, RefusedMemory) {
   EXPECT_EQ(Nb_Gates, 77);
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Messages[0], "ERROR|Could not allocate memory|");
+  EXPECT_NE(Log.find(" " + std::to_string(Bytes) + " bytes"), std::string::npos) << Log;
   EXPECT_EQ(Ptr_Mem_Pro_Base, nullptr);
   EXPECT_TRUE(Bars.empty());
   EXPECT_EQ(Refreshes, 0);
