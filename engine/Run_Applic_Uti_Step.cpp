@@ -168,6 +168,7 @@ void Next_Existing_Block() {
   int B = No_Block + 1;
   if (B > 65536 || static_cast<std::size_t>(B) >= Block_Info.size() || Block_Info[static_cast<std::size_t>(B)].Start_Address == nullptr) B = 1;
   const TBlock_Info& I = Block_Info[static_cast<std::size_t>(B)];
+  if (I.Start_Address == nullptr) return;  // no block at all: the position stays
   No_Block = B;
   Ptr_Mem_Pro = I.Start_Address;
   No_Profile = I.No_Start_Profile;
@@ -206,7 +207,7 @@ int Sequential_Change() {
   Block_Buffer_Profile_Full = true;
   Buffer_Status("Memory : Full ");
   Engine_Services::Restart.Init_Pnl_Recorder("Pause", "Record", "", "Clear and restart", "");
-  Ptr_Mem_Pro = Block_Info[1].Start_Address;
+  Ptr_Mem_Pro = Block_Info[1].Start_Address != nullptr ? Block_Info[1].Start_Address : Ptr_Mem_Pro_Base;
   Switch_Channel(Next);
   return 0;
 }
@@ -230,9 +231,10 @@ int Mpx_Step() {
   } else if ((Trigger_Mode & (1 << 3)) == 0) {
     Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
     Engine_Services::Restart.Init_Pnl_Recorder("", "", "", "Clear and restart", "");
-  } else if (Pre_Trigger_Nb_Profiles - 1 > 0) {
-    // Still waiting with a full ring: the latest pre-trigger profiles go to the block's
-    // start, and the next profile comes after them (the latest one is kept).
+  } else if (Pre_Trigger_Nb_Profiles > 0) {
+    // Still waiting with a full ring: the latest pre-trigger profiles (with a single
+    // one, the latest) go to the block's start, and the next profile comes after them,
+    // so that the latest one is kept.
     Uti::Point_To_Previous_Profile_In_Block(Ptr_Mem_Pro, Pre_Trigger_Nb_Profiles - 1);
     Uti::Move_Profiles_Inside_Block(No_Block, Ptr_Mem_Pro, Pre_Trigger_Nb_Profiles);
     Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);

@@ -270,6 +270,20 @@ TEST_F(Multiplexer_Stepping, WaitingRingKeepsTheLatestPreTriggerProfiles) {
   EXPECT_EQ(Tag(Rec(1)), 3);
   EXPECT_EQ(Tag(Rec(2)), 4);
   EXPECT_EQ(Tag(Rec(3)), 5);
+
+  // One pre-trigger profile: the latest goes to place 1 each time, the next to place 2.
+  TearDown();
+  SetUp();
+  Memory(8, 8);
+  Mpx_Mode = 2 | (1 << 4);
+  Trigger_Mode = 2 | 8;
+  Pre_Trigger_Nb_Profiles = 1;
+  for (int k = 1; k <= 4; ++k) {
+    Put(Index(Ptr_Mem_Pro), 1, 1, k, k);
+    ASSERT_EQ(Next_profile_And_Action(), 0);
+    EXPECT_EQ(Tag(Rec(1)), k);
+    EXPECT_EQ(Ptr_Mem_Pro, Rec(2));
+  }
 }
 
 }  // namespace
