@@ -2,9 +2,9 @@
 //
 // A TCanvas draws into a retained 32-bit image with GDI's rules: no antialiasing,
 // cosmetic pens, a line leaves out its end point, TextOut places the top-left of the
-// text cell. 1-pixel solid lines in copy or xor mode are rasterised here straight into
-// the image (exact, and much faster than QPainter for curves redrawn every profile);
-// QPainter serves text, fills and wide or styled pens.
+// text cell. 1-pixel lines (solid, dashed or dotted, in every pen mode) are rasterised
+// here straight into the image (exact, and much faster than QPainter for curves redrawn
+// every profile); QPainter serves text, fills and pens wider than one pixel.
 //
 // Colours are TColor $00BBGGRR everywhere; conversion to Qt's RGB happens only here.
 #pragma once
