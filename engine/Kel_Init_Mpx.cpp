@@ -133,6 +133,14 @@ bool Start_Multiplexing() {
     Services::Info.Show_Info("ERROR", "Could not allocate memory", "", "", "Continue");
     Parameter::Read_Para_Fct(Current, 1);
     Nbytes_By_Profile = Current_Nbytes;
+    if (Ptr_Mem_Pro_Base == nullptr) {
+      // The earlier area is gone with the attempt: nothing may point into it, and
+      // nothing is acquired until the next command sets the memory up again.
+      Ptr_Mem_Pro = nullptr;
+      Block_Info[1].Start_Address = Block_Info[1].End_Address = nullptr;
+      Block_Info[2].Start_Address = nullptr;
+      Pause = -1;
+    }
     return false;
   }
   const std::int64_t Area = (Ptr_Mem_Pro_Max - Ptr_Mem_Pro_Base) + 1;

@@ -234,7 +234,8 @@ TEST_F(Mpx_Update, PowerChangeOnModel5000) {
   }
 }
 
-// A memory that cannot be reserved: the message, -1, and nothing else changed. The
+// A memory that cannot be reserved: the message, -1, and the current channel's
+// variables as they were. The
 // size is counted in 64 bits: 100000 sequences of 1000 x (L1 + L2) bytes lie far
 // beyond 2^32 and are logged whole.
 TEST_F(Mpx_Update, RefusedMemory) {
@@ -249,6 +250,7 @@ TEST_F(Mpx_Update, RefusedMemory) {
   Blocks({{1, 40}, {2, 60}});
   const std::int64_t Bytes = 100000LL * 1000 * (Record_Length(1) + Record_Length(2));
   ASSERT_GT(Bytes, 1LL << 32);
+  Memory(4, 4);  // the area in use before
   SetVirtualAllocBudget(1 << 20);
   Current_Channel = 2;
   Nb_Gates = 77;  // an edit not yet in the channel's block
@@ -259,7 +261,11 @@ TEST_F(Mpx_Update, RefusedMemory) {
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Messages[0], "ERROR|Could not allocate memory|");
   EXPECT_NE(Log.find(" " + std::to_string(Bytes) + " bytes"), std::string::npos) << Log;
+  // The earlier area went with the attempt: nothing points into it, acquisition paused.
   EXPECT_EQ(Ptr_Mem_Pro_Base, nullptr);
+  EXPECT_EQ(Ptr_Mem_Pro, nullptr);
+  EXPECT_EQ(Block_Info[1].Start_Address, nullptr);
+  EXPECT_EQ(Pause, -1);
   EXPECT_TRUE(Bars.empty());
   EXPECT_EQ(Refreshes, 0);
 }
