@@ -6,6 +6,7 @@
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init.h"
 #include "engine/Us_Field.h"
+#include "engine/Window_Controls.h"
 #include "engine/execute_internal.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
@@ -32,15 +33,11 @@ constexpr int Max_Chain_Steps = 256;
 // Refused extraction limits reopen the panel; an operator gives up long before.
 constexpr int Max_Extract_Rounds = 1000;
 
-TControl* Find_Control(const String& Name) {
-  TForm* F = Panels::Host_Form();
-  return F != nullptr ? dynamic_cast<TControl*>(F->FindComponent(Name)) : nullptr;
-}
-
 }  // namespace
 
 TExecute_Links::TExecute_Links() {
   Restart_After_Pause = [] { Kel_Init::Restart_After_Pause(); };
+  Mpx_Orva_Update = [](int Ini_Mode) { return Kel_Init::Mpx_Orva_Update(Ini_Mode); };
   Usf_Init = [] { return Us_Field::Usf_Init(); };
   Write_File_Exists = [](const String& File_Name) {
     return FileExists(IncludeTrailingPathDelimiter(Data_Write_Directory) + File_Name);
@@ -48,38 +45,28 @@ TExecute_Links::TExecute_Links() {
 }
 
 TExecute_Window::TExecute_Window() {
-  Show_Control = [](const String& Name, bool V) {
-    if (TControl* C = Find_Control(Name)) C->SetVisible(V);
-  };
+  Show_Control = [](const String& Name, bool V) { Window_Controls::Show(Name, V); };
   Bring_To_Front = [](const String& Name) {
-    if (TControl* C = Find_Control(Name)) C->BringToFront();
+    if (TControl* C = Window_Controls::Find(Name)) C->BringToFront();
   };
-  Caption = [](const String& Name) -> String {
-    TControl* C = Find_Control(Name);
-    if (auto* B = dynamic_cast<TNy_Button*>(C)) return B->Caption();
-    if (auto* P = dynamic_cast<TNy_Panel*>(C)) return P->Caption();
-    if (auto* L = dynamic_cast<TLabel*>(C)) return L->Caption();
-    return String();
-  };
-  Set_Caption = [](const String& Name, const String& Text) {
-    TControl* C = Find_Control(Name);
-    if (auto* B = dynamic_cast<TNy_Button*>(C)) B->SetCaption(Text);
-    else if (auto* P = dynamic_cast<TNy_Panel*>(C)) P->SetCaption(Text);
-    else if (auto* L = dynamic_cast<TLabel*>(C)) L->SetCaption(Text);
-  };
+  Caption = [](const String& Name) { return Window_Controls::Caption(Name); };
+  Set_Caption = [](const String& Name, const String& Text) { Window_Controls::Write_Caption(Name, Text); };
   Set_Button_Status = [](const String& Name, int Status) {
-    if (auto* B = dynamic_cast<TNy_Button*>(Find_Control(Name))) B->SetStatus(Status == 0 ? Btn_On : Btn_Off);
+    auto* B = dynamic_cast<TNy_Button*>(Window_Controls::Find(Name));
+    if (B != nullptr) B->SetStatus(Status == 0 ? Btn_On : Btn_Off);
   };
   Button_Status = [](const String& Name) -> int {
-    auto* B = dynamic_cast<TNy_Button*>(Find_Control(Name));
+    auto* B = dynamic_cast<TNy_Button*>(Window_Controls::Find(Name));
     return B != nullptr ? static_cast<int>(B->Status()) : 1;
   };
   Set_Tag_Str = [](const String& Name, const String& Tag) {
-    if (auto* B = dynamic_cast<TNy_Button*>(Find_Control(Name))) B->SetTag_Str(Tag);
+    if (auto* B = dynamic_cast<TNy_Button*>(Window_Controls::Find(Name))) B->SetTag_Str(Tag);
   };
-  Open_Panel = [](const String& Name) { return Panels::Open_Panel(dynamic_cast<TNy_Panel*>(Find_Control(Name))); };
+  Open_Panel = [](const String& Name) {
+    return Panels::Open_Panel(dynamic_cast<TNy_Panel*>(Window_Controls::Find(Name)));
+  };
   Fill_Block_Selector = [](int N) {
-    auto* C = dynamic_cast<TComboBox*>(Find_Control("Combo_Show_Block"));
+    auto* C = dynamic_cast<TComboBox*>(Window_Controls::Find("Combo_Show_Block"));
     if (C == nullptr) return;
     std::vector<String> Items;
     for (int i = 1; i <= N; ++i) Items.push_back(std::to_string(i));
@@ -87,9 +74,9 @@ TExecute_Window::TExecute_Window() {
     C->SetItemIndex(N - 1);
   };
   Size_Recorder_Slide_Bar = [] {
-    TControl* Bar = Find_Control("Slide_Bar_Pnl_Recorder");
-    TControl* Pnl = Find_Control("Pnl_Recorder");
-    TControl* Unit = Find_Control("Lbl_Recorder_History_Unit");
+    TControl* Bar = Window_Controls::Find("Slide_Bar_Pnl_Recorder");
+    TControl* Pnl = Window_Controls::Find("Pnl_Recorder");
+    TControl* Unit = Window_Controls::Find("Lbl_Recorder_History_Unit");
     if (Bar == nullptr || Pnl == nullptr || Unit == nullptr) return;
     const int W = Pnl->Width() - (Unit->Left() + Unit->Width()) - 30;
     if (W > 0) Bar->SetWidth(W);

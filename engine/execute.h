@@ -58,9 +58,9 @@ struct TExecute_Links {
   // Kel_Init.Restart_After_Pause: the DSP program restarts at the start of the
   // current block (code 4). Default: Kel_Init's.
   std::function<void()> Restart_After_Pause;
-  // Multiplexer channel switching (Mpx_Orva_Update(Ini_Mode)): below 0 when the
-  // multiplexer cannot start (no memory).
-  std::function<int(int Ini_Mode)> Mpx_Orva_Update = [](int) { return 0; };
+  // Kel_Init.Mpx_Orva_Update(Ini_Mode), the multiplexer channel switch: below 0 when
+  // the multiplexer cannot start (no memory). Default: Kel_Init's.
+  std::function<int(int Ini_Mode)> Mpx_Orva_Update;
   // Us_Field.Usf_Init: starts the beam-field tool; 0, or below 0 when it cannot
   // start. Default: Us_Field's.
   std::function<int()> Usf_Init;

@@ -118,7 +118,8 @@ int Recorder_Pause() {
     TBlock_Info& B = Block_Info[static_cast<std::size_t>(std::clamp<Integer>(No_Block, 1, Max_Blocks))];
     B.Available_Pre_Trig_Pro = 0;
     B.Time_Origin = 0.0;
-    if (No_Block >= 1 && No_Block < Max_Blocks) Block_Info[static_cast<std::size_t>(No_Block + 1)].Start_Address = nullptr;
+    if (No_Block >= 1 && No_Block < Max_Blocks)
+      Block_Info[static_cast<std::size_t>(No_Block + 1)].Start_Address = nullptr;
     New_Block();
     return Closing() ? Close_Program : Chain;
   }

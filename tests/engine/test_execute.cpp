@@ -78,7 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Several blocks, nothing changed: the DSP program restarts, memory kept.
         Chain_Case{"parameters_unchanged", 16, [] { No_Block = 2; }, {1}, {}, {}, 1, {16, 4},
                    {"Pnl_Auto_Parameters"}, {}, 0},
-        Chain_Case{"parameters_manual", 16, [] { Assisted_Mode = false; Parameter::Write_Para_Fct(Channels_Para_Fct, 1); },
+        Chain_Case{"parameters_manual", 16,
+                   [] {
+                     Assisted_Mode = false;
+                     Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+                   },
                    {1}, {}, {}, 2, {16, 2}, {"Pnl_Manual_Parameters"}, {}, 0},
         Chain_Case{"defaults_cancel", 17, nullptr, {2}, {}, {}, 2, {17, 2}, {"Pnl_Default_Para"}, {}, 0},
         Chain_Case{"defaults", 17, nullptr, {1}, {}, {}, 2, {17, 2}, {"Pnl_Default_Para"}, {}, 0},

@@ -149,7 +149,9 @@ class Exec_Base {
     };
     Services::MD.KEL5000_Exit_VIZ_MD = [this] { Calls.push_back("KEL5000_Exit_VIZ_MD"); };
     Services::Window.Btn_Mpx_OffChange_State = [this] { Calls.push_back("Btn_Mpx_OffChange_State"); };
-    Engine_Services::Restart.Init_Pnl_Cinema = [this](int M) { Calls.push_back("Init_Pnl_Cinema:" + std::to_string(M)); };
+    Engine_Services::Restart.Init_Pnl_Cinema = [this](int M) {
+      Calls.push_back("Init_Pnl_Cinema:" + std::to_string(M));
+    };
     Execute::Links.On_Command = [this](Integer C) { Codes.push_back(C); };
     Execute::Links.Restart_After_Pause = [this] { Calls.push_back("Restart_After_Pause"); };
     Execute::Links.Mpx_Orva_Update = [this](int M) {
