@@ -251,30 +251,41 @@ void Acquisition_Panels() {
 // What the set-up asks for next.
 enum class TNext { Front_End, Store_Block, Again, Stop };
 
-std::size_t Tgc_Cells_In_Table() {
-  return std::min<std::size_t>(Tgc_Values.size(), static_cast<std::size_t>(std::max<Integer>(Nb_Max_Bytes_Tgc, 0)));
-}
+// Gain cells are numbered 1..Nb_Max_Bytes_Tgc, cell c at byte c - 1 of Tgc_Values
+// (Uti's accessors); the gates cover cells Idep_Tgc..Ifin_Tgc. An Idep_Tgc of 0 (the
+// time before the first cell) counts as cell 1.
+std::int64_t First_Gate_Cell() { return std::max<std::int64_t>(Idep_Tgc, 1); }
 
-// Cells From..To (bytes of Tgc_Values, from 0) := Code, cut to the table.
-void Fill_Cells(std::int64_t From, std::int64_t To, std::uint8_t Code) {
-  const std::int64_t N = static_cast<std::int64_t>(Tgc_Cells_In_Table());
-  for (std::int64_t c = std::max<std::int64_t>(From, 0); c <= To && c < N; ++c) Tgc_Values[static_cast<std::size_t>(c)] = Code;
-}
-
-// The slope from Tgc_Start at cell Idep_Tgc to Tgc_End at cell Ifin_Tgc.
-std::uint8_t Slope(std::int64_t i) {
-  const std::int64_t D = std::int64_t{Ifin_Tgc} - Idep_Tgc;
-  const std::int64_t V = (std::int64_t{Tgc_End} - Tgc_Start) * (i - Idep_Tgc) + D * Tgc_Start;
+// The slope from Tgc_Start at the first gate cell to Tgc_End at cell Ifin_Tgc
+// (the caller makes sure Ifin_Tgc lies after the first cell).
+std::uint8_t Slope(std::int64_t Cell) {
+  const std::int64_t First = First_Gate_Cell();
+  const std::int64_t D = std::int64_t{Ifin_Tgc} - First;
+  const std::int64_t V = (std::int64_t{Tgc_End} - Tgc_Start) * (Cell - First) + D * Tgc_Start;
   return static_cast<std::uint8_t>(V / D);
 }
 
-// Cell c (from 0) := the current channel's custom code of cell c.
+// Cells First..Last := the slope, or, when Ifin_Tgc is not after the first gate
+// cell, cell Single := Tgc_Start. Cut to the table.
+void Slope_Cells(std::int64_t First, std::int64_t Last, std::int64_t Single) {
+  if (Ifin_Tgc <= First_Gate_Cell()) {
+    Uti::Fill_Tgc_Cells(Single, Single, static_cast<std::uint8_t>(Tgc_Start));
+    return;
+  }
+  First = std::max<std::int64_t>(First, 1);
+  Last = std::min<std::int64_t>(Last, Nb_Max_Bytes_Tgc);
+  for (std::int64_t c = First; c <= Last; ++c) Uti::Set_Tgc_Value(static_cast<int>(c), Slope(c));
+}
+
+// Every cell := the current channel's custom code of that cell (cell c at byte c - 1
+// of the channel's row of Channels_Tgc).
 void Cells_From_Channel() {
   const std::int64_t Row = (std::int64_t{Current_Channel} - 1) * Nb_Max_Bytes_Tgc;
-  const std::size_t N = Tgc_Cells_In_Table();
-  for (std::size_t c = 0; c < N; ++c) {
-    const std::int64_t At = Row + static_cast<std::int64_t>(c);
-    if (Row >= 0 && At < static_cast<std::int64_t>(Channels_Tgc.size())) Tgc_Values[c] = Channels_Tgc[static_cast<std::size_t>(At)];
+  if (Row < 0) return;
+  for (std::int64_t c = 1; Uti::Tgc_Cell_In_Table(c); ++c) {
+    const std::int64_t At = Row + c - 1;
+    if (At >= static_cast<std::int64_t>(Channels_Tgc.size())) break;
+    Uti::Set_Tgc_Value(static_cast<int>(c), Channels_Tgc[static_cast<std::size_t>(At)]);
   }
 }
 
@@ -315,17 +326,15 @@ TNext Tgc_Tables_4000() {
   switch (Tgc_Mode) {
     case 0:
       Set_Byte(KEL4000_Tgc_values, 0, Tgc_Start);
-      Fill_Cells(0, std::int64_t{Nb_Tgc_Cells} - 1, static_cast<std::uint8_t>(Tgc_Start));
+      // The Nb_Tgc_Cells cells from cell 1 (the gate cells, Idep_Tgc being 1 here).
+      Uti::Fill_Tgc_Cells(1, Nb_Tgc_Cells, static_cast<std::uint8_t>(Tgc_Start));
       break;
     case 1:
       KEL4000_Mod_Fct1 |= 0x40;
       Set_Byte(KEL4000_Tgc_values, 0, Tgc_Start);
       Set_Byte(KEL4000_Tgc_values, 1, Tgc_End);
-      if (Ifin_Tgc <= Idep_Tgc) {
-        Fill_Cells(0, 0, static_cast<std::uint8_t>(Tgc_Start));
-      } else {
-        for (std::int64_t i = 1; i <= Nb_Tgc_Cells; ++i) Fill_Cells(i - 1, i - 1, Slope(i));
-      }
+      // Cells 1..Nb_Tgc_Cells follow the slope; a single cell is cell 1.
+      Slope_Cells(1, Nb_Tgc_Cells, 1);
       break;
     case 2: {
       US_Power_Level = 1;
@@ -333,7 +342,7 @@ TNext Tgc_Tables_4000() {
       const std::int64_t Row = (std::int64_t{Current_Channel} - 1) * Nb_Max_Bytes_Tgc;
       for (std::int64_t c = 0; c < Nb_Max_Bytes_Tgc; ++c)
         if (Row >= 0 && Row + c < static_cast<std::int64_t>(Channels_Tgc.size())) Channels_Tgc[static_cast<std::size_t>(Row + c)] = 255;
-      Fill_Cells(0, Nb_Max_Bytes_Tgc, 255);
+      Uti::Fill_Tgc_Cells(1, Nb_Max_Bytes_Tgc, 255);
       if (Simul) break;
       Analog::Ini_Analog_KEL4000();
       if (Gain_Search_Failed(Engine_Services::Restart.Auto_Define_Tgc_1(50))) return TNext::Stop;
@@ -350,21 +359,14 @@ TNext Tgc_Tables_4000() {
 }
 
 TNext Tgc_Tables_3000() {
-  Fill_Cells(0, Nb_Max_Bytes_Tgc, 0);
-  const bool Single = Ifin_Tgc <= Idep_Tgc;
-  auto Slope_Cells = [Single] {
-    if (Single) {
-      Fill_Cells(Idep_Tgc, Idep_Tgc, static_cast<std::uint8_t>(Tgc_Start));
-      return;
-    }
-    for (std::int64_t c = Idep_Tgc; c <= Ifin_Tgc; ++c) Fill_Cells(c, c, Slope(c));
-  };
+  Uti::Fill_Tgc_Cells(1, Nb_Max_Bytes_Tgc, 0);
+  const std::int64_t First = First_Gate_Cell();
   switch (Tgc_Mode) {
     case 0:
-      Fill_Cells(Idep_Tgc, Ifin_Tgc, static_cast<std::uint8_t>(Tgc_Start));
+      Uti::Fill_Tgc_Cells(First, Ifin_Tgc, static_cast<std::uint8_t>(Tgc_Start));
       break;
     case 1:
-      Slope_Cells();
+      Slope_Cells(First, Ifin_Tgc, First);
       break;
     case 2:
       // The multi-dimensional search drives the instrument; simulating, the gains are
@@ -377,7 +379,7 @@ TNext Tgc_Tables_3000() {
       Tgc_Start = 255;
       Tgc_End = 255;
       US_Power_Level = 1;
-      Slope_Cells();
+      Slope_Cells(First, Ifin_Tgc, First);
       if (!Simul) {
         Analog::Ini_Analog_KEL3000();
         Execute_Reg |= 0x418;
@@ -395,9 +397,8 @@ TNext Tgc_Tables_3000() {
     default:
       break;
   }
-  // The time before the first gate gets the first gate's gain.
-  if (Idep_Tgc >= 0 && static_cast<std::size_t>(Idep_Tgc) < Tgc_Cells_In_Table())
-    Fill_Cells(0, Idep_Tgc, Tgc_Values[static_cast<std::size_t>(Idep_Tgc)]);
+  // The time before the first gate gets the first gate's gain: cells 1..First.
+  if (Uti::Tgc_Cell_In_Table(First)) Uti::Fill_Tgc_Cells(1, First, Uti::Get_Tgc_Value(static_cast<int>(First)));
   return TNext::Front_End;
 }
 
@@ -485,7 +486,7 @@ void Centre_Gates_On_Echo() {
 
 TNext Sound_Speed_Set_Up() {
   if (Sound_Speed_User_Para) {
-    Fill_Cells(Idep_Tgc, Ifin_Tgc, static_cast<std::uint8_t>(Tgc_Start));
+    Uti::Fill_Tgc_Cells(First_Gate_Cell(), Ifin_Tgc, static_cast<std::uint8_t>(Tgc_Start));
     Set_Byte(KEL4000_Tgc_values, 0, Tgc_Start);
     return TNext::Front_End;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "state/Parameter.h"
+#include "state/Uti.h"
 #include "test_kel_init_restart_fixture.h"
 
 using namespace Orva_Data;
@@ -78,7 +79,8 @@ TEST_F(Restart_Test, Model5000GainWordFromTheBitLayout) {
 }
 
 // Model 4000, uniform gain 200: 300 gates at skip 3 give cells 1..(4 x 300) div 4 =
-// 1..300, 300 cells: cells 0..299 := 200, byte 0 of the gain word 200, bits 6-7 clear.
+// 1..300, 300 cells: cells 1..300 (bytes 0..299) := 200, byte 0 of the gain word 200,
+// bits 6-7 clear.
 TEST_F(Restart_Test, Model4000UniformGain) {
   Baseline(4000);
   Tgc_Start = 200;
@@ -96,7 +98,7 @@ TEST_F(Restart_Test, Model4000UniformGain) {
   EXPECT_EQ(KEL4000_Mod_Fct1 & 0xC0, 0);
 }
 
-// The gain tables alone, cells counted from 0.
+// The gain tables alone; cells numbered from 1, cell c at byte c - 1.
 struct TTgc_Case {
   int Model, Mode, Start, End, Idep, Ifin;
   std::vector<std::pair<int, int>> Cells;  // (cell, code)
@@ -105,21 +107,26 @@ struct TTgc_Case {
 };
 
 TEST_F(Restart_Test, GainTablesPerModelAndMode) {
+  // Cell c is byte c - 1 of the table and of the channel's row, so the expected
+  // cells below are the old byte positions plus one where those took byte c for
+  // cell c (3000 family, custom codes).
   // 3000 slope 0 -> 255 over cells 10..20: S(15) = (255 x 5 + 10 x 0) div 10 = 127,
-  //   S(11) = 255 div 10 = 25, S(20) = 255; cells 0..10 take cell 10's 0; 21.. are 0.
-  // 3000 uniform 90 over 5..8: cells 0..8 90, 9 is 0.
-  // 3000 single cell (Ifin = Idep = 6): cell 6 := start 33, cells 0..6 33.
-  // 3000 custom: the channel's codes (c mod 251), cells before Idep 4 take cell 4's.
-  // 4000 slope 10 -> 50 over cells 1..5: cell i-1 := S(i) = (40 (i-1) + 4 x 10) div 4:
-  //   10, 20, 30, 40, 50 in cells 0..4; word bytes 0, 1 = 10, 50; bit 6.
-  // 4000 custom: bits 6 and 7, the channel's codes everywhere.
+  //   S(11) = 255 div 10 = 25, S(20) = 255; cells 1..10 take cell 10's 0; 21.. are 0.
+  // 3000 uniform 90 over 5..8: cells 1..8 90, 9 is 0.
+  // 3000 single cell (Ifin = Idep = 6): cell 6 := start 33, cells 1..6 33, 7 is 0.
+  // 3000 custom: cell c is the channel's byte c - 1, code (c - 1) mod 251; cells 1..4
+  //   take cell 4's 3; cell 251 is 250, cell 252 is 0, cell 2048 is 2047 mod 251.
+  // 4000 slope 10 -> 50 over cells 1..5: cell i := S(i) = (40 (i-1) + 4 x 10) div 4:
+  //   10, 20, 30, 40, 50 in cells 1..5 (bytes 0..4), cell 6 untouched; word bytes 0,
+  //   1 = 10, 50; bit 6.
+  // 4000 custom: bits 6 and 7, the channel's codes everywhere ((c - 1) mod 251).
   const TTgc_Case Cases[] = {
-      {3010, 1, 0, 255, 10, 20, {{0, 0}, {10, 0}, {11, 25}, {15, 127}, {20, 255}, {21, 0}, {2047, 0}}, -1, -1},
-      {3010, 0, 90, 0, 5, 8, {{0, 90}, {5, 90}, {8, 90}, {9, 0}}, -1, -1},
-      {3010, 1, 33, 200, 6, 6, {{0, 33}, {6, 33}, {7, 0}}, -1, -1},
-      {3010, 3, 0, 0, 4, 20, {{0, 4}, {3, 4}, {4, 4}, {250, 250}, {251, 0}, {2047, 2047 % 251}}, -1, -1},
-      {4000, 1, 10, 50, 1, 5, {{0, 10}, {1, 20}, {2, 30}, {3, 40}, {4, 50}, {5, 7}}, 0x40, 0x320A},
-      {4000, 3, 0, 0, 1, 20, {{0, 0}, {100, 100}, {2047, 2047 % 251}}, 0xC0, -1},
+      {3010, 1, 0, 255, 10, 20, {{1, 0}, {10, 0}, {11, 25}, {15, 127}, {20, 255}, {21, 0}, {2048, 0}}, -1, -1},
+      {3010, 0, 90, 0, 5, 8, {{1, 90}, {5, 90}, {8, 90}, {9, 0}}, -1, -1},
+      {3010, 1, 33, 200, 6, 6, {{1, 33}, {6, 33}, {7, 0}}, -1, -1},
+      {3010, 3, 0, 0, 4, 20, {{1, 3}, {4, 3}, {5, 4}, {251, 250}, {252, 0}, {2048, 2047 % 251}}, -1, -1},
+      {4000, 1, 10, 50, 1, 5, {{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}, {6, 7}}, 0x40, 0x320A},
+      {4000, 3, 0, 0, 1, 20, {{1, 0}, {101, 100}, {2048, 2047 % 251}}, 0xC0, -1},
   };
   for (const TTgc_Case& C : Cases) {
     Baseline(C.Model);
@@ -134,10 +141,83 @@ TEST_F(Restart_Test, GainTablesPerModelAndMode) {
     Tgc_Values.assign(2048, 7);
     KEL4000_Tgc_values = 0;
     EXPECT_EQ(Kel_Init::Set_Tgc_Tables(), 0);
-    for (const auto& [Cell, Code] : C.Cells)
-      EXPECT_EQ(Tgc_Values[static_cast<std::size_t>(Cell)], Code) << C.Model << " mode " << C.Mode << " cell " << Cell;
+    for (const auto& [Cell, Code] : C.Cells)  // cell c is byte c - 1
+      EXPECT_EQ(Tgc_Values[static_cast<std::size_t>(Cell - 1)], Code) << C.Model << " mode " << C.Mode << " cell " << Cell;
     if (C.Model == 4000) EXPECT_EQ(KEL4000_Mod_Fct1 & 0xC0, C.Mod_Fct_Bits);
     if (C.Tgc_Word >= 0) EXPECT_EQ(KEL4000_Tgc_values, C.Tgc_Word);
+  }
+}
+
+// The slope the reconfiguration sets is read back by cell number through the gain
+// table's accessors, and the overall gain at cursor 1 is the gain of that cursor's
+// cell.
+// Model 4000: 300 gates at skip 3 give cells Idep 1 .. Ifin (4 x 300) div 4 = 300.
+//   Slope 10 -> 160: S(c) = (150 (c - 1) + 299 x 10) div 299: S(1) = 10,
+//   S(100) = (14850 + 2990) div 299 = 17840 div 299 = 59, S(101) = 18000 div 299 = 60,
+//   S(200) = 32840 div 299 = 109, S(300) = 160; cell 301 untouched (7).
+//   Cursor 1 on gate 100: cell (4 x 100) div 4 = 100, code 59:
+//   (80 x 59) div 255 - 40 = 4720 div 255 - 40 = 18 - 40 = -22 dB; with Gain_ispPAC 2,
+//   -22 + 14 = -8 dB.
+// Models 3000/3010: cells Idep_Tgc..Ifin_Tgc from the gate timing, the slope
+//   0 -> 255 from cell Idep to Ifin, S(c) = 255 (c - Idep) div (Ifin - Idep); the
+//   cells 1..Idep take S(Idep) = 0; cell Ifin + 1 is 0. Cursor 1 on the middle gate
+//   reads S of that gate's cell.
+TEST_F(Restart_Test, SlopeReadBackByCellAndOverallGainAtCursor) {
+  Baseline(4000);
+  Tgc_Mode = 1;
+  Tgc_Start = 10;
+  Tgc_End = 160;
+  Nb_Gates = 300;
+  Skip_Gate = 3;
+  Gain_ispPAC = 0;
+  Tgc_Values.assign(2048, 7);
+  Kel_Init::Update_And_Restart();
+  ASSERT_EQ(Idep_Tgc, 1);
+  ASSERT_EQ(Ifin_Tgc, 300);
+  EXPECT_EQ(Uti::Get_Tgc_Value(1), 10);
+  EXPECT_EQ(Uti::Get_Tgc_Value(100), 59);
+  EXPECT_EQ(Uti::Get_Tgc_Value(101), 60);
+  EXPECT_EQ(Uti::Get_Tgc_Value(200), 109);
+  EXPECT_EQ(Uti::Get_Tgc_Value(300), 160);
+  EXPECT_EQ(Uti::Get_Tgc_Value(301), 7);
+  Cursor_On_Gate[1] = 100;
+  Parameter::Compute_Para();
+  EXPECT_EQ(Over_All_Gain_dB, -22);
+  Gain_ispPAC = 2;
+  Parameter::Compute_Para();
+  EXPECT_EQ(Over_All_Gain_dB, -8);
+  Gain_ispPAC = 0;
+  TearDown();
+
+  for (const int Model : {3000, 3010}) {
+    Baseline(Model);
+    Tgc_Mode = 1;
+    Tgc_Start = 0;
+    Tgc_End = 255;
+    Nb_Gates = 40;
+    Skip_Gate = 0;
+    Gain_ispPAC = 0;
+    Tgc_Values.assign(2048, 7);
+    Kel_Init::Update_And_Restart();
+    const int Idep = Idep_Tgc, Ifin = Ifin_Tgc;
+    ASSERT_GE(Idep, 1) << Model;
+    ASSERT_GT(Ifin, Idep) << Model;
+    ASSERT_LT(Ifin, 2048) << Model;
+    auto S = [&](int c) { return 255 * (c - Idep) / (Ifin - Idep); };
+    for (int c = 1; c <= Idep; ++c) EXPECT_EQ(Uti::Get_Tgc_Value(c), 0) << Model << " cell " << c;
+    for (int c = Idep; c <= Ifin; ++c) EXPECT_EQ(Uti::Get_Tgc_Value(c), S(c)) << Model << " cell " << c;
+    EXPECT_EQ(Uti::Get_Tgc_Value(Ifin), 255) << Model;
+    EXPECT_EQ(Uti::Get_Tgc_Value(Ifin + 1), 0) << Model;
+    Cursor_On_Gate[1] = Nb_Gates / 2;
+    Parameter::Compute_Para();
+    const int Cell = Uti::Tgc_Gate_To_Tgc_Cell(Cursor_On_Gate[1]);
+    ASSERT_GT(Cell, Idep) << Model;
+    ASSERT_LT(Cell, Ifin) << Model;
+    // The neighbours differ: a gain read one cell off would not match.
+    ASSERT_NE(S(Cell - 1), S(Cell)) << Model;
+    ASSERT_NE(S(Cell + 1), S(Cell)) << Model;
+    EXPECT_EQ(Over_All_Gain_dB, 80 * S(Cell) / 255 - 40) << Model << " cell " << Cell;
+    TearDown();
   }
 }
 
