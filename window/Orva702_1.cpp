@@ -55,8 +55,8 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "orva: %s\n", E.what());
     return 1;
   }
+  // The window's creation has installed its start-up as the idle handler.
   Application->CreateForm(Main_Scr);
-  Application->SetOnIdle([](TObject* Sender, bool& Done) { Main_Scr->GoInitialize(Sender, Done); });
   // The simulation window (TMain_MD_Simul_Scr) is created here, after the operator window.
   Application->Run();
   return 0;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "engine/Kel_Init.h"
+#include "engine/Run_Applic_Loop.h"
 #include "files/Disk_uti.h"
 #include "instrument/FTDI_USB.h"
 #include "multidim/MD_Compute.h"
@@ -52,10 +53,14 @@ void RegisterFormClasses() {
 }
 }  // namespace
 
-TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner) {
+TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle()) {
   RegisterFormClasses();
   TFormBindings B;
+  B.RegisterHandler("FormCreate", this, &TMain_Scr::FormCreate);
+  B.RegisterHandler("FormResize", this, &TMain_Scr::FormResize);
+  B.RegisterHandler("FormCloseQuery", this, &TMain_Scr::FormCloseQuery);
   B.RegisterHandler("FormClose", this, &TMain_Scr::FormClose);
+  B.RegisterHandler("Btn_ExitChange_State", this, &TMain_Scr::Btn_ExitChange_State);
   B.RegisterHandler("Btn_Pnl_Info_AcceptChange_State", this, &TMain_Scr::Btn_Pnl_Info_AcceptChange_State);
   B.RegisterHandler("Btn_Pnl_Info_CancelChange_State", this, &TMain_Scr::Btn_Pnl_Info_CancelChange_State);
   Register_Probe_Editor(B);
@@ -68,17 +73,11 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TMain_Scr::~TMain_Scr() {
+  // The idle handlers of this window go with it.
+  if (Application) Application->SetOnIdle(nullptr);
+  Uninstall_Window_Services();
   if (Panels::Host_Form() == this) Info::Set_Host_Form(nullptr);
   MD_Compute::Probe_Lists = TProbe_List_Services{};  // the lists of this window go with it
-}
-
-// Closing the window ends the program, after the engine's shut-down once it started.
-void TMain_Scr::FormClose(TObject* Sender, TCloseAction& Action) {
-  if (Started) {
-    Started = false;
-    Kel_Init::End_And_Close();
-  }
-  Application->Terminate();
 }
 
 void TMain_Scr::Simulate_Model_5000() {
@@ -86,11 +85,14 @@ void TMain_Scr::Simulate_Model_5000() {
   Orva_Data::Kel_Model_Simul = Orva_Data::Kel_Model = 5000;
 }
 
-void TMain_Scr::Fatal_End(const String& Title, const String& Msg1, const String& Msg2, const String& Button) {
+void TMain_Scr::Fatal_End(const String& Title, const String& Msg1, const String& Msg2, const String& Button,
+                          const String& Log_Text) {
   Show();
   Info::Show_Info(Title, Msg1, Msg2, "", Button);
-  Kel_Init::End_And_Close();
-  Application->Terminate();
+  // A start-up that failed leaves the configuration file as it found it: without a
+  // name the shut-down writes none.
+  Orva_Data::Orva_Cfg_File_Name.clear();
+  if (!Shut_Down_And_Quit() && !Log_Text.empty()) Info::Err_Log(-10, Log_Text);
 }
 
 void TMain_Scr::GoInitialize(TObject* Sender, bool& Done) {
@@ -100,11 +102,8 @@ void TMain_Scr::GoInitialize(TObject* Sender, bool& Done) {
   Profile_Timer = new TNy_Timer(nullptr);
   Waiting_Timer = new TNy_Timer(nullptr);
   Computed_Sound_Speed_Stat = new TNy_StatValue(nullptr);
-  // The engine reaches the configuration file and the probe database through the
-  // service tables.
-  Disk_uti::Install_Services();
-  MD_Compute::Install_Services();
-  Kel_Init::Install_Services();
+  // Every unit below the window reaches what it needs through its service tables.
+  Install_Engine_Services();
 
   Hide();
   try {
@@ -138,6 +137,7 @@ void TMain_Scr::GoInitialize(TObject* Sender, bool& Done) {
   } catch (...) {
     Show();
     Info::Show_Info("Fatal error", "ORVA can not be executed...", "Orva will be closed", "", "Continue");
+    Shut_Down = true;  // nothing of the engine was started
     Application->Terminate();
     return;
   }
@@ -148,19 +148,27 @@ void TMain_Scr::GoInitialize(TObject* Sender, bool& Done) {
     r = Kel_Init::Initialize_General();
   } catch (...) {
     Info::Err_Log(-10, "in TMain_Scr.GoInitialize at line 1657");
-    Fatal_End("Fatal error", "ORVA can not be executed...", "Orva will be closed", "Continue");
+    Fatal_End("Fatal error", "ORVA can not be executed...", "Orva will be closed", "Continue", "");
     return;
   }
   switch (r) {
     case Kel_Init::Init_Ok:
-      Parameter::Write_Para_Fct(Buffer_Last_Parameters_OK, 1);  // the accepted parameters are the last good set
-      Started = true;
+      // The accepted parameters are the last good set; the run cycle starts on the
+      // next idle event.
+      Run_Applic::Keep_Last_Parameters_OK();
+      Application->SetOnIdle([this](TObject* S, bool& D) { GoMesure(S, D); });
       break;
-    case Kel_Init::Init_Bad_Bundle: Fatal_End("Fatal error", "Can not find a necessary file", "", "Exit"); break;
+    case Kel_Init::Init_Bad_Bundle:
+      Fatal_End("Fatal error", "Can not find a necessary file", "", "Exit", "In TMain_Scr.GoInitialize at line 1559");
+      break;
     case Kel_Init::Init_No_Cfg_File:
-      Fatal_End("Fatal error", "The configuration file can not be created", "", "Exit");
+      Fatal_End("Fatal error", "The configuration file can not be created", "", "Exit",
+                "In TMain_Scr.GoInitialize at line 1549");
       break;
-    default: Fatal_End("Fatal error", "The hardware is not compatible with this version", "", "Exit"); break;
+    default:
+      Fatal_End("Fatal error", "The hardware is not compatible with this version", "", "Exit",
+                "In TMain_Scr.GoInitialize at line 1569");
+      break;
   }
 }
 

@@ -1,6 +1,11 @@
 // The operator window.
 #pragma once
 
+#include <array>
+#include <functional>
+
+#include "pack/Ny_Button.h"
+#include "pack/vector_plot.h"
 #include "platform/vcl/Forms.h"
 
 class TFormBindings;
@@ -13,11 +18,73 @@ class TMain_Scr : public TForm {
   ~TMain_Scr() override;
   String ClassName() const override { return "TMain_Scr"; }
 
+  // Window creation: program directory, run-time controls (plots, cursor and legend
+  // buttons, channel labels), the layout once, GoInitialize as the idle handler.
+  void FormCreate(TObject* Sender);
+  // Lays the window out again (status bar, menu bar, panels) and posts a
+  // reconfiguration unless a command is already pending.
+  void FormResize(TObject* Sender);
+  // Closing the window (or the "Exit" button) only asks the run cycle to end the
+  // program: refused until the cycle has shut the instrument down.
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormClose(TObject* Sender, TCloseAction& Action);
-  // First idle event of the program (installed by the program block): timers and
-  // statistics, the instrument or simulation mode, then the engine's start-up; a
-  // fatal start-up ends the program.
+  void Btn_ExitChange_State(TObject* Sender);
+  // First idle event of the program (installed by the window's creation): timers
+  // and statistics, the instrument or simulation mode, then the engine's start-up;
+  // a fatal start-up ends the program, a good one installs GoMesure.
   void GoInitialize(TObject* Sender, bool& Done);
+  // The run cycle: reconfigure, then acquisition passes and command dispatch until
+  // the dispatcher answers "close"; the exceptions of the instrument link end in a
+  // USB recovery, an emergency save or an orderly close.
+  void GoMesure(TObject* Sender, bool& Done);
+  // Every service table and hook of the units below the window, filled once.
+  void Install_Engine_Services();
+
+  // Width of the window's left border and height of its title bar and top border,
+  // taken at every resize (screen to client coordinates for the menus).
+  int Main_Border = 0, Client_Top = 0;
+
+  // Run-time controls.
+  std::array<TVector_Plot*, 3> Vectors_Plot{};  // 1..2
+  std::array<TNy_Button*, 21> Btn_Add_Cursor{};  // 1..20
+  std::array<TNy_Button*, 5> Btn_Remove_Cursor{}, Btn_mbleft_Cursor{}, Btn_mbright_Cursor{};  // 1..4
+  std::array<TNy_Button*, 11> Btn_CompPro_Legende{};  // 1..10
+
+  // Cursor menu buttons (the sender's Tag: the curve for an add button, else the slot).
+  void Btn_Add_Cursor_Change_State(TObject* Sender);
+  void Btn_Remove_Cursor_Change_State(TObject* Sender);
+  void Btn_mbleft_Cursor_Change_State(TObject* Sender);
+  void Btn_mbright_Cursor_Change_State(TObject* Sender);
+  void CompPro_Edit_Curve(TObject* Sender);
+
+  // Handlers the plot set-up wires to the plots' scale events (Sender: the plot).
+  void Module_Scale_Up(TObject* Sender);
+  void Module_Scale_Down(TObject* Sender);
+  void FFT_Scale_Up(TObject* Sender);
+  void FFT_Scale_Down(TObject* Sender);
+  void Velocity_Offset_Changed(TObject* Sender);
+  void Velocity_Offset_Clear(TObject* Sender);
+  void MD_Scale_Angle_Up(TObject* Sender);
+  void MD_Scale_Angle_Down(TObject* Sender);
+  void Move_First_Gate(TObject* Sender);
+  void First_Gate_Origin(TObject* Sender);
+  void MD_Vectors_Scale_Update(TObject* Sender);
+
+  // The engine routines the run cycle calls (set with the window; tests put scripted
+  // fakes in them). Execute_Function answers -1 close, 1 acquire again, 2
+  // reconfigure and acquire.
+  struct TRun_Cycle {
+    std::function<void()> Update_And_Restart;
+    std::function<void()> Run_Acquisition;
+    std::function<int()> Execute_Function;
+    std::function<void()> USB_Close_And_Reopen;
+    std::function<void()> End_And_Close;
+  };
+  TRun_Cycle Cycle;
+  // The engine's routines for the run cycle.
+  static TRun_Cycle Engine_Run_Cycle();
+  // The run cycle has ended and the engine was shut down (End_And_Close ran).
+  bool Closed_Down() const { return Shut_Down; }
   // Message panel Pnl_Info: the buttons set Exit_Panel (1 accept, 2 cancel).
   void Btn_Pnl_Info_AcceptChange_State(TObject* Sender);
   void Btn_Pnl_Info_CancelChange_State(TObject* Sender);
@@ -41,11 +108,25 @@ class TMain_Scr : public TForm {
   void Fill_DADOR_Probes_List();
   // The simulation fall-back after a failed connection: a simulated model 5000.
   static void Simulate_Model_5000();
-  // Shows a fatal message, ends the engine's work and the program.
-  void Fatal_End(const String& Title, const String& Msg1, const String& Msg2, const String& Button);
+  // Shows a fatal message, ends the engine's work (storing nothing) and the program.
+  void Fatal_End(const String& Title, const String& Msg1, const String& Msg2, const String& Button,
+                 const String& Log_Text);
+  // End_And_Close once, then the end of the program; false when the shut-down failed.
+  bool Shut_Down_And_Quit();
+  // Puts the window's entries of the service tables back to their defaults.
+  void Uninstall_Window_Services();
+  void Create_Run_Time_Controls();
+  // USB recovery of the run cycle; true when the link came back.
+  bool Recover_Before_Acquisition();
+  bool Recover_During_Acquisition();
 
-  // The start-up succeeded: closing the window ends the engine's work first.
-  bool Started = false;
+  bool Shut_Down = false;
+  // Places of the configuration's floating panels that the window does not have.
+  std::array<int, 6> Cfg_Panel_Top{}, Cfg_Panel_Left{};
+  // The operator asked to end the program (set by closing and by "Exit").
+  bool Close_Requested = false;
+  // Reopens of the link since the last acquisition pass that ended normally.
+  int USB_Reopens_Without_Pass = 0;
 };
 
 extern TMain_Scr* Main_Scr;

@@ -1,0 +1,249 @@
+// The run cycle of the operator window (GoMesure) with scripted engine routines:
+// command answers, close requests, the recovery of the instrument link and its
+// bound, the emergency save; and the window's resize and close rules.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <vector>
+
+#include "pack/Kel_Plot.h"
+#include "platform/vcl/StdCtrls.h"
+#include "state/Orva_Data.h"
+#include "state/Services.h"
+#include "window/orva_main.h"
+
+using namespace Orva_Data;
+
+namespace {
+
+void Loop_Test_App() {
+  if (!QApplication::instance()) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int Argc = 1;
+    static char Arg0[] = "test_window";
+    static char* Argv[] = {Arg0, nullptr};
+    new QApplication(Argc, Argv);
+  }
+  if (!Application) Application = new TApplication();
+}
+
+class RunCycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Loop_Test_App();
+    Form = new TMain_Scr(nullptr);
+    Application->SetOnIdle(nullptr);  // no start-up: the cycle is driven by the test
+    // Every message panel is answered by its button at the first pump.
+    Application->SetPumpHook([](long) { Exit_Panel = 1; });
+    Execution_Code = 0;
+    USB_Recovery_Flag = 0;
+    Main_Initialize = false;
+    auto& C = Form->Cycle;
+    C.Update_And_Restart = [this] {
+      ++Updates;
+      if (On_Update) On_Update();
+    };
+    C.Run_Acquisition = [this] {
+      ++Passes;
+      if (On_Pass) On_Pass(Passes);
+    };
+    C.Execute_Function = [this] {
+      Codes.push_back(Execution_Code);
+      switch (Execution_Code) {
+        case 1: return -1;
+        case -1: ++Emergency_Saves; return -1;
+        case 2: return 2;
+        default: return 1;
+      }
+    };
+    C.USB_Close_And_Reopen = [this] {
+      ++Reopens;
+      if (Reopen_Fails) throw EUSB_Driver_Error();
+    };
+    C.End_And_Close = [this] { ++Shut_Downs; };
+  }
+  void TearDown() override {
+    Application->SetPumpHook(nullptr);
+    delete Form;
+    Execution_Code = 0;
+    USB_Recovery_Flag = 0;
+  }
+  void Run() {
+    bool Done = true;
+    Form->GoMesure(Form, Done);
+  }
+  String Last_Title() {
+    auto* L = dynamic_cast<TLabel*>(Form->FindComponent("Lbl_Info_Title"));
+    return L ? L->Caption() : String();
+  }
+
+  TMain_Scr* Form = nullptr;
+  int Updates = 0, Passes = 0, Reopens = 0, Shut_Downs = 0, Emergency_Saves = 0;
+  bool Reopen_Fails = false;
+  std::function<void()> On_Update;
+  std::function<void(int)> On_Pass;
+  std::vector<int> Codes;
+};
+
+}  // namespace
+
+TEST_F(RunCycle, ReconfiguresOnTwoAcquiresAgainOnOneAndClosesOnce) {
+  On_Pass = [](int n) { Execution_Code = n == 1 ? 2 : n == 2 ? 3 : 1; };
+  Run();
+  EXPECT_EQ(Codes, (std::vector<int>{2, 3, 1}));
+  EXPECT_EQ(Updates, 2);  // start, then code 2; code 3 acquires again without one
+  EXPECT_EQ(Passes, 3);
+  EXPECT_EQ(Shut_Downs, 1);
+  EXPECT_TRUE(Form->Closed_Down());
+}
+
+TEST_F(RunCycle, ClosingIsRefusedUntilTheCycleHasShutDown) {
+  bool CanClose = true;
+  On_Pass = [&](int) { Form->FormCloseQuery(Form, CanClose); };
+  Run();
+  EXPECT_FALSE(CanClose);  // asked while acquiring: refused, the command posted
+  EXPECT_EQ(Codes, (std::vector<int>{1}));
+  EXPECT_EQ(Shut_Downs, 1);
+  Form->FormCloseQuery(Form, CanClose);
+  EXPECT_TRUE(CanClose);
+}
+
+TEST_F(RunCycle, ACloseAskedDuringStartUpIsKept) {
+  Execution_Code = 1;
+  Run();
+  EXPECT_EQ(Codes, (std::vector<int>{1}));
+  EXPECT_EQ(Shut_Downs, 1);
+}
+
+TEST_F(RunCycle, ExitButtonEndsTheProgramLikeClosing) {
+  On_Pass = [this](int) { Form->Btn_ExitChange_State(Form->FindComponent("Btn_Exit")); };
+  Run();
+  EXPECT_EQ(Codes, (std::vector<int>{1}));
+  EXPECT_EQ(Shut_Downs, 1);
+}
+
+TEST_F(RunCycle, MemoryErrorWhileReconfiguringClosesWithoutAcquiring) {
+  On_Update = [] { throw ORVA_Memory_Error(); };
+  Run();
+  EXPECT_EQ(Last_Title(), "Internal memory error");
+  EXPECT_EQ(Passes, 0);
+  EXPECT_EQ(Codes, (std::vector<int>{1}));
+  EXPECT_EQ(Emergency_Saves, 0);
+}
+
+TEST_F(RunCycle, TimeOutWhileAcquiringSavesTheRecordingAndCloses) {
+  On_Pass = [](int) { throw EUSB_TimeOut_Error(); };
+  Run();
+  EXPECT_EQ(Last_Title(), "USB Fatal time out error...");
+  EXPECT_EQ(Codes, (std::vector<int>{-1}));
+  EXPECT_EQ(Emergency_Saves, 1);
+  EXPECT_EQ(Shut_Downs, 1);
+}
+
+TEST_F(RunCycle, OtherErrorWhileAcquiringSavesTheRecordingAndCloses) {
+  On_Pass = [](int) { throw std::runtime_error("bad"); };
+  Run();
+  EXPECT_EQ(Last_Title(), "Fatal error...");
+  EXPECT_EQ(Emergency_Saves, 1);
+}
+
+TEST_F(RunCycle, DriverErrorWhileAcquiringCuredByOneReopenGoesOnInANewBlock) {
+  On_Pass = [](int n) {
+    if (n == 1) throw EUSB_Driver_Error();
+    Execution_Code = 1;
+  };
+  Run();
+  EXPECT_EQ(Reopens, 1);
+  EXPECT_EQ(Last_Title(), "Recovery from error successfull");
+  EXPECT_EQ(Codes, (std::vector<int>{27, 1}));  // the recorder pause opens the new block
+  EXPECT_EQ(USB_Recovery_Flag & 1, 1);
+  EXPECT_EQ(Shut_Downs, 1);
+}
+
+TEST_F(RunCycle, ThreeFailedReopensWhileAcquiringEndInTheEmergencySave) {
+  On_Pass = [](int) { throw EUSB_Driver_Error(); };
+  Reopen_Fails = true;
+  Run();
+  EXPECT_EQ(Reopens, 3);
+  EXPECT_EQ(Last_Title(), "Lost of USB connection");
+  EXPECT_EQ(Codes, (std::vector<int>{-1}));
+  EXPECT_EQ(Emergency_Saves, 1);
+  EXPECT_EQ(Shut_Downs, 1);
+}
+
+TEST_F(RunCycle, DriverErrorBeforeAcquisitionReconfiguresAfterTheReopen) {
+  On_Update = [this] {
+    if (Updates == 1) throw EUSB_Driver_Error();
+  };
+  On_Pass = [](int) { Execution_Code = 1; };
+  Run();
+  EXPECT_EQ(Reopens, 1);
+  EXPECT_EQ(Updates, 2);
+  EXPECT_EQ(Passes, 1);
+  EXPECT_EQ(Codes, (std::vector<int>{1}));
+}
+
+TEST_F(RunCycle, ThreeFailedReopensBeforeAcquisitionCloseTheProgram) {
+  On_Update = [] { throw EUSB_Driver_Error(); };
+  Reopen_Fails = true;
+  Run();
+  EXPECT_EQ(Reopens, 3);
+  EXPECT_EQ(Passes, 0);
+  EXPECT_EQ(Last_Title(), "Lost of USB connection");
+  EXPECT_EQ(Codes, (std::vector<int>{1}));
+  EXPECT_EQ(Emergency_Saves, 0);
+}
+
+// A link that reopens every time but fails again before any acquisition pass ends:
+// after three such recoveries the connection counts as lost, no endless loop.
+TEST_F(RunCycle, RecoveriesWithoutAnyGoodPassAreBounded) {
+  On_Update = [] { throw EUSB_Driver_Error(); };
+  Run();
+  EXPECT_EQ(Reopens, 3);
+  EXPECT_EQ(Updates, 4);
+  EXPECT_EQ(Last_Title(), "Lost of USB connection");
+  EXPECT_EQ(Codes, (std::vector<int>{1}));
+  EXPECT_EQ(Shut_Downs, 1);
+}
+
+TEST_F(RunCycle, RecoveriesWhileAcquiringWithoutAnyGoodPassAreBounded) {
+  On_Pass = [](int) { throw EUSB_Driver_Error(); };
+  Run();
+  EXPECT_EQ(Reopens, 3);
+  EXPECT_EQ(Codes, (std::vector<int>{27, 27, 27, -1}));
+  EXPECT_EQ(Emergency_Saves, 1);
+}
+
+TEST_F(RunCycle, ResizeNeverOverwritesAPendingCommand) {
+  Execution_Code = 1;
+  Form->FormResize(Form);
+  EXPECT_EQ(Execution_Code, 1);
+  Execution_Code = 27;
+  Form->FormResize(Form);
+  EXPECT_EQ(Execution_Code, 27);
+  Execution_Code = 0;
+  Form->FormResize(Form);
+  EXPECT_EQ(Execution_Code, 2);
+}
+
+TEST_F(RunCycle, WindowHoldsTheRunTimeControls) {
+  for (int i = 1; i <= 10; ++i) {
+    TKel_Plot* P = Profil_Plot[static_cast<std::size_t>(i)];
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->Parent(), Form);
+    EXPECT_FALSE(P->Visible());
+    EXPECT_EQ(P->Left(), 200);
+  }
+  EXPECT_NE(Form->Vectors_Plot[1], nullptr);
+  EXPECT_NE(Form->Vectors_Plot[2], nullptr);
+  EXPECT_NE(Form->FindComponent("Btn_Add_Cursor20"), nullptr);
+  EXPECT_NE(Form->FindComponent("Btn_mbright_Cursor4"), nullptr);
+  EXPECT_NE(Form->FindComponent("Lbl_Chan_No16"), nullptr);
+  // The resize laid the bars out: status bar at the bottom, "Exit" 20 pixels from its end.
+  auto* Status = dynamic_cast<TControl*>(Form->FindComponent("Pnl_Status"));
+  auto* Exit = dynamic_cast<TControl*>(Form->FindComponent("Btn_Exit"));
+  ASSERT_TRUE(Status && Exit);
+  EXPECT_EQ(Status->Top() + Status->Height(), Form->ClientHeight());
+  EXPECT_EQ(Exit->Left(), Status->Width() - Exit->Width() - 20);
+}

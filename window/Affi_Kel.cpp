@@ -1,0 +1,174 @@
+// Affi_Kel: control refresh, display cursors and floating panels of the operator
+// window.
+#include "window/Affi_Kel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pack/Kel_Plot.h"
+#include "pack/Ny_Button.h"
+#include "pack/Ny_Panel.h"
+#include "platform/vcl/StdCtrls.h"
+#include "state/Panels.h"
+#include "window/orva_main.h"
+
+using namespace Orva_Data;
+using Kel_Plot::Nb_Max_Cursors;
+using TPlot_Cursor = Kel_Plot::TCursor;
+
+namespace Affi_Kel {
+
+namespace {
+
+template <class T>
+T* Ctl(const String& Name) {
+  TForm* F = Panels::Host_Form();
+  return F ? dynamic_cast<T*>(F->FindComponent(Name)) : nullptr;
+}
+
+bool Valid_Slot(int Nc) { return Nc >= 1 && Nc <= 4; }
+bool Valid_Curve(int Nc) { return Nc >= 1 && Nc <= 20; }
+
+TOrva_Cursors& Slot(int i) { return Orva_Cursors[static_cast<std::size_t>(i)]; }
+TOrva_Curves& Curve(int Nc) { return Orva_Curves[static_cast<std::size_t>(Nc)]; }
+
+TNy_Button* Slot_Button(std::array<TNy_Button*, 5> TMain_Scr::*Row, int i) {
+  return Main_Scr && Valid_Slot(i) ? (Main_Scr->*Row)[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void Set_Mark(TNy_Button* B, const String& Caption) {
+  if (B) B->SetCaption(Caption);
+}
+
+// The plot cursor of slot i, or nullptr.
+TPlot_Cursor* Plot_Cursor(const TOrva_Cursors& C) {
+  if (!Valid_Curve(C.Orva_Curve) || C.No_Cursor < 1 || C.No_Cursor > Nb_Max_Cursors) return nullptr;
+  TKel_Plot* P = Curve(C.Orva_Curve).Kel_Plot;
+  return P ? &P->Cursors[static_cast<std::size_t>(C.No_Cursor)] : nullptr;
+}
+
+double Curve_Value(int Nc, int g) {
+  if (!Valid_Curve(Nc) || g < 1 || g > std::min<int>(Curve(Nc).Nb_Values, 2048)) return 0.0;
+  return Curve(Nc).Y[static_cast<std::size_t>(g)];
+}
+
+double Table_Value(const std::array<Double, 1001>& T, int g) {
+  return g >= 1 && g <= 1000 ? T[static_cast<std::size_t>(g)] : 0.0;
+}
+
+void Write_Label(TLabel* L, const String& Text) {
+  if (L && L->Caption() != Text) L->SetCaption(Text);
+}
+
+}  // namespace
+
+void Update_Button_Value() {
+  // A reconfiguration that refreshes the window keeps its own guard afterwards.
+  const Boolean Was_In_Progress = Initialize_In_Progress;
+  Initialize_In_Progress = true;
+  if (Main_Initialize) return;
+  const Integer Saved_Code = Execution_Code;
+  // The mouse-button marks follow the slots in use.
+  for (int i = 1; i <= 4; ++i) {
+    const bool Used = Slot(i).Orva_Curve > 0;
+    if (TNy_Button* B = Slot_Button(&TMain_Scr::Btn_Remove_Cursor, i)) B->SetVisible(Used && Show_Cursors);
+  }
+  Execution_Code = Saved_Code;
+  Initialize_In_Progress = Was_In_Progress;
+}
+
+void Add_Cursor(int Nc, int Ng) {
+  if (Orva_Nb_Cursors >= 4 || !Valid_Curve(Nc)) return;
+  int i = 1;
+  while (i <= 4 && Slot(i).Orva_Curve != -1) ++i;
+  if (i > 4) return;
+  TKel_Plot* P = Curve(Nc).Kel_Plot;
+  if (P) {
+    const TColor Color = Color_Channel[static_cast<std::size_t>(std::clamp<int>(Orva_Nb_Cursors + 1, 1, 20))];
+    const int No = P->Add_New_Cursor(Curve(Nc).No_Curve_Kel_Plot, Ng, 8, Color);
+    Slot(i).No_Cursor = No;
+    if (No > 0) {
+      ++Orva_Nb_Cursors;
+      Slot(i).Visible = true;
+      Slot(i).Orva_Curve = Nc;
+      if (P->Nb_Cursors() == 1) {
+        P->SetmbLeft_Cursor(No);
+        Set_Mark(Slot_Button(&TMain_Scr::Btn_mbleft_Cursor, i), "X");
+      } else if (P->Nb_Cursors() == 2) {
+        P->SetmbRight_Cursor(No);
+        Set_Mark(Slot_Button(&TMain_Scr::Btn_mbright_Cursor, i), "X");
+      }
+    }
+  }
+  Update_Button_Value();
+}
+
+void Remove_Cursor(int Nc) {
+  if (!Valid_Slot(Nc) || Slot(Nc).Orva_Curve == -1) return;
+  TOrva_Cursors& C = Slot(Nc);
+  if (Valid_Curve(C.Orva_Curve))
+    if (TKel_Plot* P = Curve(C.Orva_Curve).Kel_Plot) P->Remove_Cursor(C.No_Cursor);
+  for (auto Row : {&TMain_Scr::Btn_mbleft_Cursor, &TMain_Scr::Btn_mbright_Cursor})
+    if (TNy_Button* B = Slot_Button(Row, Nc)) {
+      if (B->Caption() == "X") B->SetCaption("");
+      B->SetVisible(false);
+    }
+  C.Orva_Curve = -1;
+  C.Visible = false;
+  if (Orva_Nb_Cursors > 0) --Orva_Nb_Cursors;
+  Update_Button_Value();
+}
+
+void Remove_All_Cursors() {
+  for (int i = 1; i <= 4; ++i) Remove_Cursor(i);
+  Orva_Nb_Cursors = 0;
+  Update_Button_Value();
+}
+
+String Cursor_Value_Text(double V) {
+  if (!std::isfinite(V)) return "?";
+  return FloatToStrF(V, ffFixed, 5, 1);
+}
+
+int Update_Affi_Cursors() {
+  for (int i = 1; i <= 4; ++i) {
+    TOrva_Cursors& C = Slot(i);
+    if (!C.Visible || !Valid_Curve(C.Orva_Curve)) continue;
+    const TPlot_Cursor* K = Plot_Cursor(C);
+    if (!K) continue;
+    const int g = K->On_Gate;
+    const bool Flow = Measured_Data == 36 && i <= 2;
+    const int Nc = Flow ? 1 : C.Orva_Curve;
+    const TOrva_Curves& Cv = Curve(Nc);
+    if (Measured_Data == 32 && Cv.Kel_Plot == Profil_Plot[1])
+      C.X_Value = g >= 1 && g <= 512 ? FFT_Velocities[static_cast<std::size_t>(g)] : 0.0;
+    else
+      C.X_Value = Table_Value(((Mpx_Mode >> 2) & 1) && !Flow ? MD_Depths : Depths, g);
+    C.Y_Value = Curve_Value(Nc, g);
+    Write_Label(C.X_Lbl_Value, Cv.X_Legende + Cursor_Value_Text(C.X_Value) + Cv.X_Unit);
+    Write_Label(C.Y_Lbl_Value, Cv.Y_Legende + Cursor_Value_Text(C.Y_Value) + Cv.Y_Unit);
+  }
+  if (Measured_Data == 32) {
+    if (const TPlot_Cursor* K = Plot_Cursor(Slot(1)); K && Slot(1).Visible && K->On_Gate != Cursor_On_Gate[1]) {
+      Cursor_On_Gate[1] = K->On_Gate;
+      Execution_Code = 2;
+    }
+  }
+  return 0;
+}
+
+void Check_For_Panel_Visibility(TNy_Panel* Panel) {
+  TForm* F = Panels::Host_Form();
+  if (!Panel || !F) return;
+  const int W = F->ClientWidth(), H = F->ClientHeight();
+  int L = Panel->Left(), T = Panel->Top();
+  const int PW = Panel->Width(), PH = Panel->Height();
+  if (L + PW < 50) L = 50 - PW;
+  if (L > W - 50) L = W - 50;
+  if (T > H - 50) T = H - 50;
+  if (T + PH < 50) T = 50 - PH;
+  if (L != Panel->Left() || T != Panel->Top()) Panel->SetBounds(L, T, PW, PH);
+  Panel->Repaint();
+}
+
+}  // namespace Affi_Kel

@@ -1,0 +1,241 @@
+// The operator window's creation and layout: the run-time controls (profile and
+// vector plots, preview and comparison plots, cursor and legend buttons, channel
+// labels) and what every resize recomputes.
+#include <QCoreApplication>
+#include <QDir>
+
+#include "pack/Kel_Plot.h"
+#include "pack/Ny_Button.h"
+#include "pack/Ny_Panel.h"
+#include "pack/RTTIUnit.h"
+#include "pack/vector_plot.h"
+#include "platform/vcl/StdCtrls.h"
+#include "state/Orva_Data.h"
+#include "window/Affi_Kel.h"
+#include "window/orva_main.h"
+
+using namespace Orva_Data;
+
+namespace {
+
+template <class T>
+T* Find(TMain_Scr* F, const String& Name) {
+  return dynamic_cast<T*>(F->FindComponent(Name));
+}
+
+// The program directory with its trailing separator.
+String Program_Directory() {
+  if (!QCoreApplication::instance()) return String();
+  return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString() + "/";
+}
+
+// A small two-state button of the cursor and legend rows.
+TNy_Button* Row_Button(TMain_Scr* Owner, TWinControl* Parent, const String& Name, int Tag, int Top,
+                       TNotifyEvent Handler) {
+  auto* B = new TNy_Button(Owner);
+  B->SetName(Name);
+  B->SetParent(Parent);
+  B->SetVisible(false);
+  B->SetWidth_Button(15);
+  B->SetHeight_Button(15);
+  B->SetTop(Top);
+  B->SetTag(Tag);
+  B->SetAllow_MC_Change(true);
+  B->SetAllow_MO_Change(false);
+  B->OnChange_State = std::move(Handler);
+  return B;
+}
+
+}  // namespace
+
+void TMain_Scr::FormCreate(TObject* Sender) {
+  // 1. Program directory and a clean run-time state.
+  Orva_Dir = Program_Directory();
+  Ptr_Mem_Pro_Base = nullptr;
+  Adr_Sharc_Mem = nullptr;
+  USB_Handle = nullptr;
+  Kel_Model_Connected = 0;
+  Main_Initialize = true;
+  // 2. Panels hidden or centred as the window starts.
+  if (auto* P = Find<TNy_Panel>(this, "Pnl_Auto_Parameters")) {
+    P->SetVisible(false);
+    P->SetCentered(true);
+  }
+  if (auto* P = Find<TNy_Panel>(this, "Pnl_Manual_Parameters")) P->SetCentered(true);
+  for (const char* Name : {"Pnl_Preferences", "Pnl_Info", "Pnl_GetFile", "Pnl_Compute", "Pnl_Display", "Pnl_CompPro"})
+    if (auto* C = Find<TControl>(this, Name)) C->SetVisible(false);
+  if (auto* P = Find<TControl>(this, "Pnl_Fast_Access_Para")) P->SetWidth(190);
+  if (auto* P = Find<TControl>(this, "Pnl_KEL5000_Fast_Show_Ch")) P->SetLeft(10);
+  // 3. Run-time controls, 4. the layout once, 5. the start-up on the first idle event.
+  Create_Run_Time_Controls();
+  FormResize(this);
+  if (Application)
+    Application->SetOnIdle([this](TObject* S, bool& Done) { GoInitialize(S, Done); });
+}
+
+void TMain_Scr::Create_Run_Time_Controls() {
+  for (std::size_t i = 1; i <= 10; ++i) {
+    auto* P = new TKel_Plot(this);
+    P->SetName("Profil_Plot" + IntToStr(int(i)));
+    P->SetParent(this);
+    P->SetVisible(false);
+    P->SetLeft(200);
+    Profil_Plot[i] = P;
+  }
+  for (std::size_t i = 1; i <= 2; ++i) {
+    auto* V = new TVector_Plot(this);
+    V->SetName("Vectors_Plot" + IntToStr(int(i)));
+    V->SetParent(this);
+    V->SetVisible(false);
+    Vectors_Plot[i] = V;
+  }
+  if (auto* Host = Find<TWinControl>(this, "Pnl_GetFile_Profiles_Previsu")) {
+    auto* P = new TKel_Plot(this);
+    P->SetName("Kel_Previsu");
+    P->SetParent(Host);
+    P->SetColor_Ground(Profil_Plot_Color_Ground);
+    P->SetColor_Axe(0xFFFFFF);
+    P->SetVisible(true);
+    Kel_Previsu = P;
+  }
+  if (auto* Host = Find<TWinControl>(this, "Pnl_CompPro")) {
+    auto* P = new TKel_Plot(this);
+    P->SetName("CompPro_Plot");
+    P->SetParent(Host);
+    P->SetVisible(false);
+    P->Font_Value()->SetHeight(-20);
+    P->SetColor_Ground(Profil_Plot_Color_Ground);
+    P->SetShow_X_Value_Label(true);
+    P->SetShow_Y_Value_Label(true);
+    P->SetShow_X_Grid(true);
+    P->SetShow_Y_Grid(true);
+    P->SetRef_Curve(1);
+    P->SetActive_X_Arrows(false);
+    P->SetActive_Y_Arrows(false);
+    P->SetMovable_X_Scale(false);
+    P->SetMovable_Y_Scale(false);
+    CompPro_Plot = P;
+  }
+  // Cursor menu rows: first the 20 add buttons, then remove, left and right per cursor.
+  auto* Cursors = Find<TWinControl>(this, "Pnl_Cursors");
+  auto Row_Top = [this](const char* Label) {
+    auto* L = Find<TControl>(this, Label);
+    return L ? L->Top() : 0;
+  };
+  if (Cursors) {
+    for (int i = 1; i <= 20; ++i)
+      Btn_Add_Cursor[std::size_t(i)] =
+          Row_Button(this, Cursors, "Btn_Add_Cursor" + IntToStr(i), i, Row_Top("Lbl_Add_Cursor"),
+                     [this](TObject* S) { Btn_Add_Cursor_Change_State(S); });
+    for (int i = 1; i <= 4; ++i) {
+      const std::size_t k = std::size_t(i);
+      Btn_Remove_Cursor[k] = Row_Button(this, Cursors, "Btn_Remove_Cursor" + IntToStr(i), i,
+                                        Row_Top("Lbl_Remove_Cursor"),
+                                        [this](TObject* S) { Btn_Remove_Cursor_Change_State(S); });
+      Btn_mbleft_Cursor[k] = Row_Button(this, Cursors, "Btn_mbleft_Cursor" + IntToStr(i), i,
+                                        Row_Top("Lbl_mbleft_Cursor"),
+                                        [this](TObject* S) { Btn_mbleft_Cursor_Change_State(S); });
+      Btn_mbleft_Cursor[k]->SetCaption_Pos(T_Inside);
+      Btn_mbright_Cursor[k] = Row_Button(this, Cursors, "Btn_mbright_Cursor" + IntToStr(i), i,
+                                         Row_Top("Lbl_mbright_Cursor"),
+                                         [this](TObject* S) { Btn_mbright_Cursor_Change_State(S); });
+      Btn_mbright_Cursor[k]->SetCaption_Pos(T_Inside);
+    }
+  }
+  // Legend buttons of the comparison, two per column.
+  if (auto* Legend = Find<TWinControl>(this, "Pnl_CompPro_Legende")) {
+    for (int j = 0; j <= 9; ++j) {
+      TNy_Button* B = Row_Button(this, Legend, "Btn_CompPro_Legende" + IntToStr(j + 1), j + 1, j % 2 == 0 ? 5 : 25,
+                                 [this](TObject* S) { CompPro_Edit_Curve(S); });
+      B->SetLeft((j / 2) * 150 + 10);
+      B->SetCaption_Pos(T_right);
+      B->SetColor_BorderTL(0x704840);
+      B->SetColor_BorderBR(0x704840);
+      B->SetColor_Ground(0x704840);
+      B->Caption_Font()->SetColor(0xFFFFFF);
+      Btn_CompPro_Legende[std::size_t(j + 1)] = B;
+    }
+  }
+  // The channel strip of the status bar: copies of the hidden template label.
+  if (auto* Src = Find<TLabel>(this, "Lbl_ChanNo_src")) {
+    auto* Status = Find<TWinControl>(this, "Pnl_Status");
+    for (std::size_t i = 1; i <= 16; ++i) {
+      auto* L = new TLabel(this);
+      RTTIUnit::CopyObject(Src, L);
+      L->SetName("Lbl_Chan_No" + IntToStr(int(i)));
+      L->SetParent(Status ? Status : static_cast<TWinControl*>(this));
+      Lbl_Chan_No[i] = L;
+    }
+  }
+}
+
+void TMain_Scr::FormResize(TObject* Sender) {
+  const int W = ClientWidth(), H = ClientHeight();
+  auto* Status = Find<TControl>(this, "Pnl_Status");
+  auto* Menu = Find<TControl>(this, "Pnl_Menu");
+  // 1. Status bar and its "Exit" button.
+  if (Status) {
+    Status->SetBounds(0, H - Status->Height(), W, Status->Height());
+    if (auto* Exit = Find<TControl>(this, "Btn_Exit")) Exit->SetLeft(Status->Width() - Exit->Width() - 20);
+  }
+  // 2. Menu bar at (0, 0); Help at its right end.
+  if (Menu) {
+    Menu->SetBounds(0, 0, W, Menu->Height());
+    if (auto* Help = Find<TControl>(this, "Btn_Menu_Help"))
+      Help->SetLeft(Menu->Left() + Menu->Width() - Help->Width() - 40);
+  }
+  const int B = Menu ? Menu->Top() + Menu->Height() : 0;
+  // 3. Drop-down panels under their menu buttons.
+  const std::pair<const char*, const char*> Drop_Downs[] = {
+      {"Pnl_File", "Btn_Menu_File"},        {"Pnl_Preferences", "Btn_Menu_Preferences"},
+      {"Pnl_Parameters", "Btn_Menu_Parameters"}, {"Pnl_Compute", "Btn_Menu_Compute"},
+      {"Pnl_MD_Compute", "Btn_Menu_Compute"}, {"Pnl_Filters", "Btn_Menu_Filters"},
+      {"Pnl_Cursors", "Btn_Menu_Cursors"},  {"Pnl_Tools", "Btn_Menu_Tools"},
+      {"Pnl_Display", "Btn_Menu_Display"},  {"Pnl_Mpx", "Btn_Menu_Mpx"},
+      {"Pnl_Mpx_Off", "Btn_Menu_Mpx"},      {"Pnl_Mpx5000", "Btn_Menu_Mpx"},
+      {"Pnl_VIZ_MD", "Btn_Menu_VIZ_MD"},    {"Pnl_Simul", "Btn_Menu_Simul"}};
+  for (const auto& [Panel, Button] : Drop_Downs) {
+    auto* P = Find<TControl>(this, Panel);
+    if (!P) continue;
+    if (auto* Btn = Find<TControl>(this, Button)) P->SetLeft(Btn->Left());
+    P->SetTop(B);
+  }
+  if (auto* Help = Find<TControl>(this, "Pnl_Help"))
+    if (Menu) Help->SetBounds(Menu->Left() + Menu->Width() - Help->Width(), B, Help->Width(), Help->Height());
+  // 4. Beam-field panels.
+  if (auto* P = Find<TControl>(this, "Pnl_Usf_Main"))
+    P->SetBounds(W - P->Width() - 10, H / 2 - P->Height() / 2, P->Width(), P->Height());
+  if (auto* P = Find<TControl>(this, "Pnl_Usf_Reduced"))
+    P->SetBounds((3 * W) / 4 - P->Width() / 2, H / 2 - P->Height() / 2, P->Width(), P->Height());
+  // 5. Centred panels drawn again.
+  for (const char* Name : {"Pnl_Auto_Parameters", "Pnl_Manual_Parameters", "Pnl_GetFile"})
+    if (auto* P = Find<TControl>(this, Name)) P->Repaint();
+  // 6. Sound-speed panels, from the outer size.
+  const int WW = Width(), WH = Height();
+  if (auto* P = Find<TControl>(this, "Pnl_Sound_Speed_1"))
+    P->SetBounds(WW / 2 - P->Width() / 2, (WH - P->Height()) / 2, P->Width(), P->Height());
+  if (auto* P = Find<TControl>(this, "Pnl_Sound_Speed_2"))
+    P->SetBounds((3 * WW) / 4 - P->Width() / 2, (WH - P->Height()) / 2, P->Width(), P->Height());
+  // 7. Comparison panel over the whole client area.
+  if (auto* Comp = Find<TControl>(this, "Pnl_CompPro")) {
+    Comp->SetBounds(0, 0, W, H);
+    auto* Legend = Find<TControl>(this, "Pnl_CompPro_Legende");
+    auto* Cmd = Find<TControl>(this, "Pnl_CompPro_Cmd");
+    if (Legend) Legend->SetBounds(10, 10, W - 20, 50);
+    if (Cmd && Legend) Cmd->SetBounds(10, H - Cmd->Height() - 10, Legend->Width(), Cmd->Height());
+    if (CompPro_Plot && Legend && Cmd) {
+      const int Top = Legend->Top() + Legend->Height() + 10;
+      CompPro_Plot->SetBounds(10, Top, Legend->Width(), Cmd->Top() - Top - 10);
+    }
+    if (auto* Exit = Find<TControl>(this, "Btn_CompPro_Exit"); Exit && Cmd)
+      Exit->SetLeft(Cmd->Width() - Exit->Width() - 10);
+  }
+  // 8. The recorder bar stays reachable.
+  Affi_Kel::Check_For_Panel_Visibility(Find<TNy_Panel>(this, "Pnl_Recorder"));
+  // 9. Frame sizes for the menu logic.
+  Main_Border = (Width() - W) / 2;
+  Client_Top = Height() - H - Main_Border;
+  // 10. The plots are rebuilt by a reconfiguration; a pending command (above all
+  // "close the program") is not overwritten: it reconfigures or ends anyway.
+  if (Execution_Code == 0) Execution_Code = 2;
+}
