@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Kel_Init_Graph.h"
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Panels.h"
+#include "state/Uti.h"
 #include "window/orva_main.h"
 
 using namespace Orva_Data;
@@ -155,6 +157,88 @@ int Update_Affi_Cursors() {
     }
   }
   return 0;
+}
+
+void Plot_Ft_Line(int Graph, int Nl, int Cursor_Gate) {
+  namespace G = Kel_Init_Graph;
+  if (Graph < 1 || Graph > 10 || Nl < 1 || Nl > G::Nb_Ft_Slots || G::Ft_Capacity(Nl) == 0) return;
+  TKel_Plot* P = Profil_Plot[static_cast<std::size_t>(Graph)];
+  const auto k = static_cast<std::size_t>(Nl);
+  if (!P || !G::Ft_Point_In_Buffers(Nl, Ptr_Draw[k]) || !G::Ft_Point_In_Buffers(Nl, Ptr_Erase[k])) return;
+  // 1. A replayed block is traced once.
+  const bool Block_Known = No_Block >= 1 && static_cast<std::size_t>(No_Block) < Block_Info.size();
+  if (Cine_Mode && Block_Known && Ft_Nb_Draw == Block_Info[static_cast<std::size_t>(No_Block)].Nb_Profiles) return;
+  // 2, 3. The value, held on the plot's scale, and its row.
+  const Kel_Plot::TXY_Curve& Ref = P->XY_Curves[static_cast<std::size_t>(std::clamp(P->Ref_Curve(), 1, 16))];
+  const double Ymin = std::isfinite(Ref.Vmin_Y) ? Ref.Vmin_Y : 0.0;
+  const double Range = Kel_Plot::Safe_Range(Ref.Range_Y);
+  double V = Measured_Data == 36 ? Flow_Rate : Curve_Value((Aliasing_Ctrl_1 & 1) ? 2 : 1, Cursor_Gate);
+  if (!std::isfinite(V)) V = Ymin;
+  V = std::clamp(V, std::min(Ymin, Ymin + Range), std::max(Ymin, Ymin + Range));
+  const int Iyf = P->Yorg() - Kel_Plot::Pixel_Offset(P->Lg_Axe_Y() * (V - Ymin) / Range, 65535, 0);
+  // 4, 5. Pen and column.
+  TCanvas* C = P->Canvas();
+  const double Xt = Ptr_Mem_Pro ? Uti::Read_Time_Stamp(Ptr_Mem_Pro) : 0.0;
+  const double Span = FT_Time_Scale > 0 ? FT_Time_Scale : 1.0;
+  const int Ixf = Kel_Plot::Pixel_Offset(P->Lg_Axe_X() * (Xt - Xt_Ofs) / Span, 65535, 0) + P->Xorg();
+  const TColor Ground = P->Color_Ground();
+  const int Nc = Orva_Cursors[k].Orva_Curve;
+  const TColor Trace = Valid_Curve(Nc) ? Curve(Nc).Color : Curve(1).Color;
+  int Lx = 0, Ly = 0;
+  // 6. Past the end of the time axis (or before its start: the time went back): a new
+  // sweep, after the rest of the previous one is wiped; none in playback.
+  if (Ixf > P->Xorg() + P->Lg_Axe_X() || Ixf < P->Xorg()) {
+    if (Cine_Mode) return;
+    if (Ft_Nb_Erase > 0 && G::Ft_Read_Point(Nl, Ptr_Erase[k], Lx, Ly)) {
+      Kel_Plot::Solid_Pen(C, Ground);
+      C->MoveTo(Lx, Ly);
+      while (Ft_Nb_Erase > 0 && G::Ft_Read_Point(Nl, Ptr_Erase[k] + G::Ft_Point_Bytes, Lx, Ly)) {
+        Ptr_Erase[k] += G::Ft_Point_Bytes;
+        C->LineTo(Lx, Ly);
+        --Ft_Nb_Erase;
+      }
+    }
+    Xt_Ofs = Xt;
+    std::swap(Ptr_Draw_Base[k], Ptr_Erase_Base[k]);
+    Ptr_Draw[k] = Ptr_Draw_Base[k];
+    Ptr_Erase[k] = Ptr_Erase_Base[k];
+    Ft_Nb_Erase = std::max(Ft_Nb_Draw - 1, 0);
+    G::Ft_Write_Point(Nl, Ptr_Draw[k], P->Xorg() + 1, Iyf);
+    Ft_Nb_Draw = 1;
+    return;
+  }
+  // 8 (first point ever).
+  if (Ft_Nb_Draw == 0) {
+    Ft_Nb_Draw = 1;
+    G::Ft_Write_Point(Nl, Ptr_Draw[k], P->Xorg() + 1, Iyf);
+    return;
+  }
+  if (!G::Ft_Read_Point(Nl, Ptr_Draw[k], Lx, Ly)) return;
+  if (Lx == Ixf) {  // one point per column
+    if (Cine_Mode && Ft_Nb_Erase <= 1) ++Ft_Nb_Draw;
+    return;
+  }
+  // 7. Wipe the previous sweep up to the new column.
+  if (Ft_Nb_Erase > 1) {
+    int Ex = 0, Ey = 0;
+    if (G::Ft_Read_Point(Nl, Ptr_Erase[k], Ex, Ey)) {
+      Kel_Plot::Solid_Pen(C, Ground);
+      C->MoveTo(Ex, Ey);
+      while (Ft_Nb_Erase > 0 && G::Ft_Read_Point(Nl, Ptr_Erase[k] + G::Ft_Point_Bytes, Ex, Ey) && Ex <= Ixf) {
+        Ptr_Erase[k] += G::Ft_Point_Bytes;
+        C->LineTo(Ex, Ey);
+        --Ft_Nb_Erase;
+      }
+    }
+  }
+  // 7, 8. Draw the new segment; the list holds one point per column of the axis.
+  std::uint8_t* Next = Ptr_Draw[k] + G::Ft_Point_Bytes;
+  if (!G::Ft_Write_Point(Nl, Next, Ixf, Iyf)) return;
+  Ptr_Draw[k] = Next;
+  ++Ft_Nb_Draw;
+  Kel_Plot::Solid_Pen(C, Trace);
+  C->MoveTo(Lx, Ly);
+  C->LineTo(Ixf, Iyf);
 }
 
 void Check_For_Panel_Visibility(TNy_Panel* Panel) {

@@ -27,6 +27,14 @@ int Update_Affi_Cursors();
 // digits (scientific notation beyond).
 String Cursor_Value_Text(double V);
 
+// Next point of the sweeping time trace Nl (a slot whose point lists the trace
+// set-up reserved; other slots are skipped) on Profil_Plot[Graph]: in V(t) mode the
+// value of the traced profile at Cursor_Gate, in flow-rate mode the flow rate, at
+// the time of the current record. One point per pixel column; the previous sweep is
+// wiped just ahead of the new one; in playback no wrap and at most the block's
+// profile count of points.
+void Plot_Ft_Line(int Graph, int Nl, int Cursor_Gate);
+
 // Keeps at least 50 pixels of a floating panel inside the client area W x H.
 void Check_For_Panel_Visibility(TNy_Panel* Panel);
 

@@ -12,6 +12,7 @@
 #include "engine/Kel_Init.h"
 #include "engine/Kel_Init_Graph.h"
 #include "engine/Run_Applic_Loop.h"
+#include "engine/Run_Applic_Uti_Step.h"
 #include "engine/Us_Field.h"
 #include "engine/execute.h"
 #include "files/Disk_uti.h"
@@ -173,6 +174,7 @@ void TMain_Scr::Install_Engine_Services() {
   Run_Applic::Link_Window_Read_Outs(this);
   auto& A = Engine_Services::Acq_Window;
   A.Update_Affi_Cursors = Affi_Kel::Update_Affi_Cursors;
+  A.Plot_Ft_Line = Affi_Kel::Plot_Ft_Line;
   A.Cursor1_X_Label_Text = [] {
     const TLabel* L = Orva_Cursors[1].X_Lbl_Value;
     return L ? L->Caption() : String();
@@ -180,9 +182,6 @@ void TMain_Scr::Install_Engine_Services() {
   auto& L = Engine_Services::Acq_Links;
   L.Read_Result_ADSP21262 = Sharc::Read_Result_ADSP21262;
   L.Read_Result_ADSP21488 = Sharc::Read_Result_ADSP21488;
-
-  // ---- command dispatcher (Execute::Links) ----
-  Execute::Links.Mpx_Orva_Update = Kel_Init::Mpx_Orva_Update;
 
   // ---- gain searches (Auto_Tgc::Links), fixed-frequency program (Analog) ----
   Auto_Tgc::Links.Remove_All_Cursors = Affi_Kel::Remove_All_Cursors;
