@@ -61,6 +61,8 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle
   B.RegisterHandler("FormCloseQuery", this, &TMain_Scr::FormCloseQuery);
   B.RegisterHandler("FormClose", this, &TMain_Scr::FormClose);
   B.RegisterHandler("Btn_ExitChange_State", this, &TMain_Scr::Btn_ExitChange_State);
+  for (int k = 1; k <= 5; ++k)
+    B.RegisterHandler("Btn_Kel" + IntToStr(k) + "Change_State", this, &TMain_Scr::Btn_KelChange_State);
   B.RegisterHandler("Btn_Pnl_Info_AcceptChange_State", this, &TMain_Scr::Btn_Pnl_Info_AcceptChange_State);
   B.RegisterHandler("Btn_Pnl_Info_CancelChange_State", this, &TMain_Scr::Btn_Pnl_Info_CancelChange_State);
   Register_Probe_Editor(B);
@@ -176,6 +178,12 @@ void TMain_Scr::GoInitialize(TObject* Sender, bool& Done) {
 void TMain_Scr::Btn_Pnl_Info_AcceptChange_State(TObject* Sender) {
   if (auto* B = dynamic_cast<TNy_Button*>(Sender)) B->SetStatus(Btn_Off);
   Orva_Data::Exit_Panel = 1;
+}
+void TMain_Scr::Btn_KelChange_State(TObject* Sender) {
+  auto* B = dynamic_cast<TNy_Button*>(Sender);
+  if (!B) return;
+  B->SetStatus(Btn_Off);
+  Orva_Data::Exit_Panel = static_cast<Integer>(B->Tag());
 }
 void TMain_Scr::Btn_Pnl_Info_CancelChange_State(TObject* Sender) {
   if (auto* B = dynamic_cast<TNy_Button*>(Sender)) B->SetStatus(Btn_Off);

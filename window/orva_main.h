@@ -50,6 +50,9 @@ class TMain_Scr : public TForm {
   std::array<TNy_Button*, 5> Btn_Remove_Cursor{}, Btn_mbleft_Cursor{}, Btn_mbright_Cursor{};  // 1..4
   std::array<TNy_Button*, 11> Btn_CompPro_Legende{};  // 1..10
 
+  // Instrument choice Pnl_USB_Devices: button k (its Tag) answers k.
+  void Btn_KelChange_State(TObject* Sender);
+
   // Cursor menu buttons (the sender's Tag: the curve for an add button, else the slot).
   void Btn_Add_Cursor_Change_State(TObject* Sender);
   void Btn_Remove_Cursor_Change_State(TObject* Sender);

@@ -18,6 +18,7 @@
 #include "files/Disk_uti.h"
 #include "instrument/Analog.h"
 #include "instrument/Auto_Tgc.h"
+#include "instrument/FTDI_USB.h"
 #include "instrument/Sharc.h"
 #include "multidim/MD_Compute.h"
 #include "pack/Kel_Plot.h"
@@ -30,6 +31,7 @@
 #include "state/Compute.h"
 #include "state/Info.h"
 #include "state/Orva_Data.h"
+#include "state/Panels.h"
 #include "state/Services.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
@@ -188,6 +190,18 @@ void TMain_Scr::Install_Engine_Services() {
   Auto_Tgc::Links.Add_Cursor = Affi_Kel::Add_Cursor;
   Analog::Run_Sharc_Fixe_DDS = [](Integer F) { Sharc::Run_Sharc_Fixe_DDS(F); };
 
+  // ---- instrument choice (FTDI_USB::Choice_Panel) ----
+  FTDI_USB::Choice_Panel.Set_Kel_Button = [this](int J, bool Visible, const String& Caption) {
+    if (auto* B = Find<TNy_Button>(this, "Btn_Kel" + IntToStr(J))) {
+      B->SetCaption(Caption);
+      B->SetVisible(Visible);
+    }
+  };
+  FTDI_USB::Choice_Panel.Show_Main_Window = [this] { Show(); };
+  FTDI_USB::Choice_Panel.Open_Panel = [this] {
+    if (auto* P = Find<TNy_Panel>(this, "Pnl_USB_Devices")) Panels::Open_Panel(P);
+  };
+
   // ---- operator window of the state subsystem (Services::Window) ----
   auto& SW = Services::Window;
   SW.SetBtn_Max = [this](const std::string& Name, double V) {
@@ -221,6 +235,7 @@ void TMain_Scr::Uninstall_Window_Services() {
   Engine_Services::Acq_Window = TAcquisition_Window_Services{};
   Services::Window = TWindow_Services{};
   Disk_uti::Cfg_Window = TCfg_Window_Services{};
+  FTDI_USB::Choice_Panel = FTDI_USB::TUSB_Choice_Panel{};
   Auto_Tgc::Links.Remove_All_Cursors = [] {};
   Auto_Tgc::Links.Add_Cursor = [](int, int) {};
   Engine_Services::Restart.Btn_Sound_Speed_ExitChange_State = [] {};

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/Engine_Services.h"
+#include "instrument/FTDI_USB.h"
 #include "pack/Kel_Plot.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Orva_Data.h"
@@ -246,4 +248,33 @@ TEST_F(RunCycle, WindowHoldsTheRunTimeControls) {
   ASSERT_TRUE(Status && Exit);
   EXPECT_EQ(Status->Top() + Status->Height(), Form->ClientHeight());
   EXPECT_EQ(Exit->Left(), Status->Width() - Exit->Width() - 20);
+}
+
+TEST_F(RunCycle, ServiceTablesReachTheWindow) {
+  Form->Install_Engine_Services();
+  // The free area of the plots: below the menu bar, above the status bar.
+  const TPlot_Area A = Engine_Services::Window.Plot_Area();
+  EXPECT_EQ(A.Menu_Bottom, 30);
+  EXPECT_EQ(A.Status_Top, Form->ClientHeight() - 30);
+  EXPECT_EQ(A.Client_Width, Form->ClientWidth());
+  EXPECT_EQ(A.Fast_Access_Width, 190);
+  EXPECT_EQ(Engine_Services::Window.Vectors_Plot(2), Form->Vectors_Plot[2]);
+  EXPECT_EQ(Engine_Services::Window.Vectors_Plot(3), nullptr);
+  // The instrument choice: the link captions and shows a button, the button answers
+  // its number.
+  FTDI_USB::Choice_Panel.Set_Kel_Button(2, true, "KEL 4000 - 1234");
+  auto* B = dynamic_cast<TNy_Button*>(Form->FindComponent("Btn_Kel2"));
+  ASSERT_NE(B, nullptr);
+  EXPECT_TRUE(B->Visible());
+  EXPECT_EQ(B->Caption(), "KEL 4000 - 1234");
+  Exit_Panel = 0;
+  Form->Btn_KelChange_State(B);
+  EXPECT_EQ(Exit_Panel, 2);
+  // A handler wired to a plot never overwrites a pending close.
+  Execution_Code = 1;
+  Engine_Services::Window.MD_Vectors_Scale_Update(Form->Vectors_Plot[1]);
+  EXPECT_EQ(Execution_Code, 1);
+  Execution_Code = 0;
+  Engine_Services::Window.MD_Vectors_Scale_Update(Form->Vectors_Plot[1]);
+  EXPECT_EQ(Execution_Code, 2);
 }
