@@ -15,6 +15,19 @@ bool Called(const std::shared_ptr<D2xx::TVirtual_D2xx>& Bus, const std::string& 
   return std::find(Bus->Calls.begin(), Bus->Calls.end(), Call) != Bus->Calls.end();
 }
 
+// A reconfiguration with the slope gain Start -> End over Gates gates at Skip, the
+// gain table at 7 before it.
+void Restart_With_Slope(int Start, int End, int Gates, int Skip) {
+  Tgc_Mode = 1;
+  Tgc_Start = Start;
+  Tgc_End = End;
+  Nb_Gates = Gates;
+  Skip_Gate = Skip;
+  Gain_ispPAC = 0;
+  Tgc_Values.assign(2048, 7);
+  Kel_Init::Update_And_Restart();
+}
+
 // Program per measured-data code (on model 4000 the multi-dimensional codes take
 // their own program, on model 5000 the Doppler one); the channel's block is stored
 // before the start, and the guard still holds at that point (after the window
@@ -66,13 +79,7 @@ TEST_F(Restart_Test, ProgramStartedPerMeasuredDataCode) {
 //   = $0000000A + $0000C800 + $00010000 + $04B00000 (300 = $12C; $12C shl 18 = $4B00000)
 //   = $04B1C80A.
 TEST_F(Restart_Test, Model5000GainWordFromTheBitLayout) {
-  Tgc_Start = 10;
-  Tgc_End = 200;
-  Tgc_Mode = 1;
-  Nb_Gates = 255;
-  Skip_Gate = 4;
-  Tgc_Values.assign(2048, 7);
-  Kel_Init::Update_And_Restart();
+  Restart_With_Slope(10, 200, 255, 4);
   ASSERT_EQ(Nb_Tgc_Cells, 300) << Nb_Gates << " " << Skip_Gate << " " << Prf_Periode_us << " " << Assisted_Mode;
   EXPECT_EQ(static_cast<std::uint32_t>(KEL5000_Tgc_Fct1), 0x04B1C80Au);
   EXPECT_EQ(std::count(Tgc_Values.begin(), Tgc_Values.end(), 7), 2048);  // not touched on model 5000
@@ -164,14 +171,7 @@ TEST_F(Restart_Test, GainTablesPerModelAndMode) {
 //   reads S of that gate's cell.
 TEST_F(Restart_Test, SlopeReadBackByCellAndOverallGainAtCursor) {
   Baseline(4000);
-  Tgc_Mode = 1;
-  Tgc_Start = 10;
-  Tgc_End = 160;
-  Nb_Gates = 300;
-  Skip_Gate = 3;
-  Gain_ispPAC = 0;
-  Tgc_Values.assign(2048, 7);
-  Kel_Init::Update_And_Restart();
+  Restart_With_Slope(10, 160, 300, 3);
   ASSERT_EQ(Idep_Tgc, 1);
   ASSERT_EQ(Ifin_Tgc, 300);
   EXPECT_EQ(Uti::Get_Tgc_Value(1), 10);
@@ -191,14 +191,7 @@ TEST_F(Restart_Test, SlopeReadBackByCellAndOverallGainAtCursor) {
 
   for (const int Model : {3000, 3010}) {
     Baseline(Model);
-    Tgc_Mode = 1;
-    Tgc_Start = 0;
-    Tgc_End = 255;
-    Nb_Gates = 40;
-    Skip_Gate = 0;
-    Gain_ispPAC = 0;
-    Tgc_Values.assign(2048, 7);
-    Kel_Init::Update_And_Restart();
+    Restart_With_Slope(0, 255, 40, 0);
     const int Idep = Idep_Tgc, Ifin = Ifin_Tgc;
     ASSERT_GE(Idep, 1) << Model;
     ASSERT_GT(Ifin, Idep) << Model;
