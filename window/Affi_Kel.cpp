@@ -241,6 +241,41 @@ void Plot_Ft_Line(int Graph, int Nl, int Cursor_Gate) {
   C->LineTo(Ixf, Iyf);
 }
 
+void Init_Pnl_Recorder(const String& Txt_Btn1, const String& Txt_Btn2, const String& Txt_Btn3, const String& Txt_Btn4,
+                       const String& Txt_Btn5) {
+  auto* Bar = Ctl<TNy_Panel>("Pnl_Recorder");
+  if (!Bar) return;
+  auto* Artefact = Ctl<TControl>("Pnl_Artefact_Search");
+  if ((Artefact && Artefact->Visible()) || (CompPro_Mode & 1) || Measured_Data == 4) {
+    Bar->SetVisible(false);
+    return;
+  }
+  const String* Texts[5] = {&Txt_Btn1, &Txt_Btn2, &Txt_Btn3, &Txt_Btn4, &Txt_Btn5};
+  static constexpr const char* Names[5] = {"Btn_Recorder_Pause", "Btn_Recorder_Record", "Btn_Recorder_Store",
+                                           "Btn_Recorder_ClearAll", "Btn_Recorder_RemoveBlock"};
+  int X = 10;
+  bool Any = false;
+  for (int i = 0; i < 5; ++i) {
+    auto* B = Ctl<TNy_Button>(Names[i]);
+    if (!B) continue;
+    const String& T = *Texts[i];
+    B->SetCaption(T);
+    B->SetStatus(Btn_Off);
+    B->SetVisible(!T.empty());
+    if (T.empty()) continue;
+    Any = true;
+    TCanvas* C = B->Canvas();
+    C->Font()->Assign(*B->Caption_Font());
+    C->Font()->SetHeight(B->Caption_Height());
+    const int W = C->TextWidth(T) + 20 + B->Image_Size();
+    B->SetWidth_Button(W);
+    B->SetBounds(X, B->Top(), W, B->Height());  // the caption inside: the face is the button
+    X += W + 10;
+  }
+  Bar->SetVisible(Any);
+  if (Any) Bar->SetWidth(X + 10);
+}
+
 void Check_For_Panel_Visibility(TNy_Panel* Panel) {
   TForm* F = Panels::Host_Form();
   if (!Panel || !F) return;

@@ -35,6 +35,13 @@ String Cursor_Value_Text(double V);
 // profile count of points.
 void Plot_Ft_Line(int Graph, int Nl, int Cursor_Gate);
 
+// The recorder bar from the captions of its five buttons (pause, record, store,
+// clear all, remove block; empty: hidden), laid out left to right from x = 10, 10
+// pixels apart. Hidden with the artefact search, the comparison or the sound-speed
+// view, and when every caption is empty.
+void Init_Pnl_Recorder(const String& Txt_Btn1, const String& Txt_Btn2, const String& Txt_Btn3, const String& Txt_Btn4,
+                       const String& Txt_Btn5);
+
 // Keeps at least 50 pixels of a floating panel inside the client area W x H.
 void Check_For_Panel_Visibility(TNy_Panel* Panel);
 

@@ -61,6 +61,12 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle
   B.RegisterHandler("FormCloseQuery", this, &TMain_Scr::FormCloseQuery);
   B.RegisterHandler("FormClose", this, &TMain_Scr::FormClose);
   B.RegisterHandler("Btn_ExitChange_State", this, &TMain_Scr::Btn_ExitChange_State);
+  B.RegisterHandler("Btn_Recorder_PauseChange_State", this, &TMain_Scr::Btn_Recorder_PauseChange_State);
+  B.RegisterHandler("Btn_Recorder_RecordChange_State", this, &TMain_Scr::Btn_Recorder_RecordChange_State);
+  B.RegisterHandler("Btn_Recorder_StoreChange_State", this, &TMain_Scr::Btn_Recorder_StoreChange_State);
+  B.RegisterHandler("Btn_Recorder_ClearAllChange_State", this, &TMain_Scr::Btn_Recorder_ClearAllChange_State);
+  B.RegisterHandler("Btn_Recorder_RemoveBlockChange_State", this,
+                    &TMain_Scr::Btn_Recorder_RemoveBlockChange_State);
   for (int k = 1; k <= 5; ++k)
     B.RegisterHandler("Btn_Kel" + IntToStr(k) + "Change_State", this, &TMain_Scr::Btn_KelChange_State);
   B.RegisterHandler("Btn_Pnl_Info_AcceptChange_State", this, &TMain_Scr::Btn_Pnl_Info_AcceptChange_State);
@@ -179,6 +185,20 @@ void TMain_Scr::Btn_Pnl_Info_AcceptChange_State(TObject* Sender) {
   if (auto* B = dynamic_cast<TNy_Button*>(Sender)) B->SetStatus(Btn_Off);
   Orva_Data::Exit_Panel = 1;
 }
+namespace {
+// A one-shot button posts its command; a pending close stays.
+void Post_Command(TObject* Sender, Integer Code) {
+  if (auto* B = dynamic_cast<TNy_Button*>(Sender)) B->SetStatus(Btn_Off);
+  if (Orva_Data::Execution_Code != 1) Orva_Data::Execution_Code = Code;
+}
+}  // namespace
+
+void TMain_Scr::Btn_Recorder_PauseChange_State(TObject* Sender) { Post_Command(Sender, 27); }
+void TMain_Scr::Btn_Recorder_RecordChange_State(TObject* Sender) { Post_Command(Sender, 28); }
+void TMain_Scr::Btn_Recorder_StoreChange_State(TObject* Sender) { Post_Command(Sender, 29); }
+void TMain_Scr::Btn_Recorder_ClearAllChange_State(TObject* Sender) { Post_Command(Sender, 30); }
+void TMain_Scr::Btn_Recorder_RemoveBlockChange_State(TObject* Sender) { Post_Command(Sender, 31); }
+
 void TMain_Scr::Btn_KelChange_State(TObject* Sender) {
   auto* B = dynamic_cast<TNy_Button*>(Sender);
   if (!B) return;

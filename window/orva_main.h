@@ -53,6 +53,14 @@ class TMain_Scr : public TForm {
   // Instrument choice Pnl_USB_Devices: button k (its Tag) answers k.
   void Btn_KelChange_State(TObject* Sender);
 
+  // Recorder bar: each button posts its recorder command (27 pause, 28 record, 29
+  // store, 30 clear all, 31 remove block).
+  void Btn_Recorder_PauseChange_State(TObject* Sender);
+  void Btn_Recorder_RecordChange_State(TObject* Sender);
+  void Btn_Recorder_StoreChange_State(TObject* Sender);
+  void Btn_Recorder_ClearAllChange_State(TObject* Sender);
+  void Btn_Recorder_RemoveBlockChange_State(TObject* Sender);
+
   // Cursor menu buttons (the sender's Tag: the curve for an add button, else the slot).
   void Btn_Add_Cursor_Change_State(TObject* Sender);
   void Btn_Remove_Cursor_Change_State(TObject* Sender);

@@ -165,6 +165,7 @@ void TMain_Scr::Install_Engine_Services() {
   R.Define_Tgc_For_Sound_Speed_Measurement = Auto_Tgc::Define_Tgc_For_Sound_Speed_Measurement;
   R.Auto_Define_Tgc_1 = Auto_Tgc::Auto_Define_Tgc_1;
   R.Auto_Define_Tgc_VIZ_MD = Auto_Tgc::Auto_Define_Tgc_VIZ_MD;
+  R.Init_Pnl_Recorder = Affi_Kel::Init_Pnl_Recorder;
   R.Btn_Sound_Speed_ExitChange_State = [this] {
     if (auto* B = Find<TNy_Button>(this, "Btn_Sound_Speed_Exit")) B->SetStatus(Btn_Off);
     if (auto* P = Find<TControl>(this, "Pnl_Sound_Speed_2")) P->SetVisible(false);
@@ -239,6 +240,7 @@ void TMain_Scr::Uninstall_Window_Services() {
   Auto_Tgc::Links.Remove_All_Cursors = [] {};
   Auto_Tgc::Links.Add_Cursor = [](int, int) {};
   Engine_Services::Restart.Btn_Sound_Speed_ExitChange_State = [] {};
+  Engine_Services::Restart.Init_Pnl_Recorder = TRestart_Links{}.Init_Pnl_Recorder;
 }
 
 // ---- handlers wired to the plots' scale events ----

@@ -13,6 +13,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "state/Orva_Data.h"
 #include "state/Services.h"
+#include "window/Affi_Kel.h"
 #include "window/orva_main.h"
 
 using namespace Orva_Data;
@@ -277,4 +278,30 @@ TEST_F(RunCycle, ServiceTablesReachTheWindow) {
   Execution_Code = 0;
   Engine_Services::Window.MD_Vectors_Scale_Update(Form->Vectors_Plot[1]);
   EXPECT_EQ(Execution_Code, 2);
+}
+
+TEST_F(RunCycle, RecorderBarShowsTheButtonsWithACaption) {
+  auto Ctl = [this](const char* N) { return dynamic_cast<TControl*>(Form->FindComponent(N)); };
+  Measured_Data = 0;
+  CompPro_Mode = 0;
+  Affi_Kel::Init_Pnl_Recorder("", "", "Do store", "", "");
+  EXPECT_TRUE(Ctl("Pnl_Recorder")->Visible());
+  EXPECT_TRUE(Ctl("Btn_Recorder_Store")->Visible());
+  EXPECT_EQ(Ctl("Btn_Recorder_Store")->Left(), 10);
+  EXPECT_FALSE(Ctl("Btn_Recorder_Pause")->Visible());
+  EXPECT_EQ(Ctl("Pnl_Recorder")->Width(), 10 + Ctl("Btn_Recorder_Store")->Width() + 10 + 10);
+  Affi_Kel::Init_Pnl_Recorder("Pause", "Record", "", "", "");
+  EXPECT_EQ(Ctl("Btn_Recorder_Record")->Left(), 10 + Ctl("Btn_Recorder_Pause")->Width() + 10);
+  Affi_Kel::Init_Pnl_Recorder("", "", "", "", "");
+  EXPECT_FALSE(Ctl("Pnl_Recorder")->Visible());
+  Measured_Data = 4;  // the sound-speed view has no recorder
+  Affi_Kel::Init_Pnl_Recorder("Pause", "", "", "", "");
+  EXPECT_FALSE(Ctl("Pnl_Recorder")->Visible());
+  Measured_Data = 0;
+  // Each button posts its recorder command; a pending close stays.
+  Form->Btn_Recorder_StoreChange_State(Form->FindComponent("Btn_Recorder_Store"));
+  EXPECT_EQ(Execution_Code, 29);
+  Execution_Code = 1;
+  Form->Btn_Recorder_PauseChange_State(Form->FindComponent("Btn_Recorder_Pause"));
+  EXPECT_EQ(Execution_Code, 1);
 }
