@@ -7,6 +7,7 @@
 
 #include "engine/Kel_Init.h"
 #include "engine/Run_Applic_Loop.h"
+#include "engine/Us_Field.h"
 #include "files/Disk_uti.h"
 #include "instrument/FTDI_USB.h"
 #include "multidim/MD_Compute.h"
@@ -61,6 +62,7 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle
   B.RegisterHandler("FormCloseQuery", this, &TMain_Scr::FormCloseQuery);
   B.RegisterHandler("FormClose", this, &TMain_Scr::FormClose);
   B.RegisterHandler("Btn_ExitChange_State", this, &TMain_Scr::Btn_ExitChange_State);
+  B.RegisterHandler("FormKeyPress", this, &TMain_Scr::FormKeyPress);
   B.RegisterHandler("Btn_Recorder_PauseChange_State", this, &TMain_Scr::Btn_Recorder_PauseChange_State);
   B.RegisterHandler("Btn_Recorder_RecordChange_State", this, &TMain_Scr::Btn_Recorder_RecordChange_State);
   B.RegisterHandler("Btn_Recorder_StoreChange_State", this, &TMain_Scr::Btn_Recorder_StoreChange_State);
@@ -150,6 +152,18 @@ void TMain_Scr::GoInitialize(TObject* Sender, bool& Done) {
     return;
   }
   Show();
+  // Menus and the user's manual of the model.
+  if (auto* B = dynamic_cast<TControl*>(FindComponent("Btn_Menu_Simul"))) B->SetVisible(Simul);
+  const bool Model_5000 = Kel_Model == 5000;
+  if (auto* B = dynamic_cast<TNy_Button*>(FindComponent("Btn_Menu_Mpx"))) {
+    B->SetCaption(Model_5000 ? "VIZ Mode" : "Mpx Mode");
+    B->SetTag_Str(Model_5000 ? "Pnl_Mpx5000" : "Pnl_Mpx");
+  }
+  if (auto* B = dynamic_cast<TControl*>(FindComponent("Btn_Menu_VIZ_MD"))) B->SetVisible(!Model_5000);
+  Help_File = Orva_Dir + (Kel_Model == 3000 || Kel_Model == 3010 ? "orva_3000.chm"
+                          : Kel_Model == 4000                    ? "orva_4000.chm"
+                          : Model_5000                           ? "orva_5000.chm"
+                                                                 : "");
 
   int r = 0;
   try {
@@ -178,6 +192,10 @@ void TMain_Scr::GoInitialize(TObject* Sender, bool& Done) {
                 "In TMain_Scr.GoInitialize at line 1569");
       break;
   }
+}
+
+void TMain_Scr::FormKeyPress(TObject* Sender, char& Key) {
+  if (Key == ' ' && Orva_Data::Measured_Data == 6 && Orva_Data::Usf_Mode == 1) Us_Field::Usf_Add_Point();
 }
 
 // One-shot buttons: back to off, then the answer for the waiting message panel.

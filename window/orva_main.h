@@ -29,6 +29,11 @@ class TMain_Scr : public TForm {
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void Btn_ExitChange_State(TObject* Sender);
+  // Every key reaches the window first: the space bar takes a point of the beam-field
+  // slice being measured; the key still goes on to the control with the focus.
+  void FormKeyPress(TObject* Sender, char& Key);
+  // The user's manual of the instrument model, chosen at start-up.
+  String Help_File;
   // First idle event of the program (installed by the window's creation): timers
   // and statistics, the instrument or simulation mode, then the engine's start-up;
   // a fatal start-up ends the program, a good one installs GoMesure.

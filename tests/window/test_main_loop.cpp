@@ -305,3 +305,11 @@ TEST_F(RunCycle, RecorderBarShowsTheButtonsWithACaption) {
   Form->Btn_Recorder_PauseChange_State(Form->FindComponent("Btn_Recorder_Pause"));
   EXPECT_EQ(Execution_Code, 1);
 }
+
+TEST_F(RunCycle, SpaceBarIsNotConsumed) {
+  Measured_Data = 0;
+  char Key = ' ';
+  Form->FormKeyPress(Form, Key);
+  EXPECT_EQ(Key, ' ');
+  EXPECT_EQ(Execution_Code, 0);
+}
