@@ -1,0 +1,244 @@
+// Profile reading against the recording memory: time-between-profiles statistics,
+// the end of a recording block, the trigger stepping, simultaneous multiplexing and
+// playback.
+#include <cmath>
+
+#include "engine/Engine_Services.h"
+#include "engine/execute.h"
+
+#include "test_profile_read_fixture.h"
+
+namespace Read_Test {
+namespace {
+
+class Profile_Read_Memory : public Profile_Read {
+ protected:
+  // One model 4000 profile of 3 gates (codes = Tag) with time stamp Stamp
+  // (0.1 ms) and status byte St.
+  static void Put_Profile(std::size_t At, int Tag, std::uint32_t Stamp, int St = 0) {
+    TFrame{At}.Bytes({Tag, Tag, Tag}).U32(Stamp).Bytes({St});
+  }
+  // A read of one profile, then the step to the next record as the stepping after
+  // each profile does it.
+  void Read_And_Step(std::uint32_t Stamp) {
+    Put_Profile(0, 1, Stamp);
+    Reader_Returns(1);
+    ASSERT_EQ(1, Run_Applic::Get_Data_Profile());
+    Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+  }
+};
+
+// Profiles 1-3 of a block stay out; profile 4 only sets the previous stamp; 5-12
+// fill the ring (2 ms apart) without a mean; 13 (10 ms later) gives the mean of the
+// last eight differences; 14's stamp goes back and is replaced by previous +
+// expected period (4 ms), in its record and in the ring.
+TEST_F(Profile_Read_Memory, TimeBetweenProfiles) {
+  Approx_TBP_us = 4000;
+  Start(40, 22);
+  for (int n = 1; n <= 3; ++n) Read_And_Step(1000 + 20 * n);
+  EXPECT_EQ(0, Old_Time_Stamp);
+  Read_And_Step(1080);
+  EXPECT_DOUBLE_EQ(108.0, Old_Time_Stamp);
+  for (int n = 5; n <= 12; ++n) {
+    Read_And_Step(1000 + 20 * n);
+    EXPECT_EQ(n == 12, Allow_Display_TBP) << n;
+    EXPECT_EQ(0, TBP_Mean);
+  }
+  EXPECT_DOUBLE_EQ(2.0, TBP_Min);
+  EXPECT_DOUBLE_EQ(2.0, TBP_Max);
+  Read_And_Step(1340);
+  EXPECT_DOUBLE_EQ((7 * 2.0 + 10.0) / 8, TBP_Mean);
+  EXPECT_DOUBLE_EQ(10.0, TBP_Max);
+
+  std::uint8_t* const Rec_14 = Ptr_Mem_Pro;
+  Read_And_Step(5);
+  EXPECT_EQ(1380u, Profile_Record::Get_Time_Stamp(Rec_14));
+  EXPECT_DOUBLE_EQ(138.0, Old_Time_Stamp);
+  EXPECT_DOUBLE_EQ((6 * 2.0 + 10.0 + 4.0) / 8, TBP_Mean);
+  EXPECT_DOUBLE_EQ(2.0, TBP_Min);
+  for (int i = 1; i <= 8; ++i) EXPECT_GE(TBP_Tab[static_cast<std::size_t>(i)], 0) << i;
+}
+
+// While the ring fills a stamp that goes back is replaced too: the ring never
+// takes a negative difference.
+TEST_F(Profile_Read_Memory, StampGoingBackWhileTheRingFills) {
+  Approx_TBP_us = 4000;
+  Start(8, 22);
+  Block_Buffer_Profile_Full = true;  // a wrapped block: every profile counts
+  Read_And_Step(500);
+  std::uint8_t* const Rec = Ptr_Mem_Pro;
+  Read_And_Step(400);
+  EXPECT_DOUBLE_EQ(4.0, TBP_Tab[1]);
+  EXPECT_EQ(540u, Profile_Record::Get_Time_Stamp(Rec));
+  EXPECT_DOUBLE_EQ(4.0, TBP_Min);
+}
+
+struct Block_End_Case {
+  const char* Name;
+  bool Recording;
+  int Result;
+  int Record_1_Tag;     // first data byte of the block's first record
+  int Ptr_Record;       // where Ptr_Mem_Pro rests
+};
+
+// A block of 4 records, the acquisition on its third, a read of 3 profiles.
+// Recording: the read stops at the block's last record, so the recorder can close
+// the block with everything recorded; pre-recording: the ring turns.
+TEST_F(Profile_Read_Memory, ReadCrossingTheEndOfTheBlock) {
+  const Block_End_Case Cases[] = {
+      {"recording", true, 2, 0xA5, 4},
+      {"pre-recording", false, 3, 3, 1},
+  };
+  for (const Block_End_Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    SetUp();
+    Start(4, 22);
+    Ptr_Mem_Pro = Record_No(3, 22);
+    No_Profile = No_Profile_In_Block = 3;
+    Record_future = C.Recording;
+    for (int p = 1; p <= 3; ++p) Put_Profile(static_cast<std::size_t>((p - 1) * 8), p, 10u * p);
+    Reader_Returns(3);
+    EXPECT_EQ(C.Result, Run_Applic::Get_Data_Profile());
+    EXPECT_EQ(C.Record_1_Tag, Record_No(1, 22)[5]);
+    EXPECT_EQ(1, Record_No(3, 22)[5]);
+    EXPECT_EQ(2, Record_No(4, 22)[5]);
+    EXPECT_EQ(Record_No(C.Ptr_Record, 22), Ptr_Mem_Pro);
+    EXPECT_TRUE(Profiles_Completed);
+    EXPECT_DOUBLE_EQ(C.Result * CVTV(), Y(1, 1));  // the last profile stored is shown
+  }
+}
+
+// Trigger enabled: every profile but the last goes through the trigger stepping;
+// its -6 (triggered record complete) ends the read at once.
+TEST_F(Profile_Read_Memory, TriggerSteppingEndsTheRead) {
+  Trigger_Mode = 2 | 8;  // enabled, waiting
+  Start(8, 22);
+  Put_Profile(0, 1, 10, 0x08);
+  Put_Profile(8, 2, 20, 0x00);  // the trigger came
+  Put_Profile(16, 3, 30, 0x00);
+  int Calls = 0;
+  Run_Applic::Links.Next_Profile_In_Trigger_Mode = [&] {
+    Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+    return ++Calls == 2 ? -6 : 0;
+  };
+  Reader_Returns(3);
+  EXPECT_EQ(-6, Run_Applic::Get_Data_Profile());
+  EXPECT_EQ(2, Calls);
+  EXPECT_FALSE(Profiles_Completed);
+  EXPECT_EQ(1, Record_No(1, 22)[5]);
+  EXPECT_EQ(2, Record_No(2, 22)[5]);
+  EXPECT_EQ(0xA5, Record_No(3, 22)[5]);
+  EXPECT_EQ(2 | (1 << 16), Trigger_Mode);
+}
+
+// Model 4000 with channels 1 and 2 acquired simultaneously: after the first
+// profile the display steps to channel 2, whose own gate count (5) sizes its record.
+TEST_F(Profile_Read_Memory, SimultaneousChannelsEachWithTheirGates) {
+  Nb_Max_Channels = 4;
+  Mpx_Mode = 2 | (1 << 30) | (1 << 4) | (1 << 5);
+  Mpx_Nb_Used_Channels = 2;
+  First_Orva_Curve[2] = 2;
+  Start(4, 24);
+  TFrame().Bytes({1, 1, 1}).U32(10).Bytes({0}).Bytes({2, 2, 2, 2, 2}).U32(10).Bytes({0});
+  std::vector<int> Modes;
+  Run_Applic::Links.Mpx_Orva_Update = [&](int Mode) {
+    Modes.push_back(Mode);
+    Nb_Gates = 5;  // channel 2's parameters
+    return 0;
+  };
+  Reader_Returns(2);
+  ASSERT_EQ(2, Run_Applic::Get_Data_Profile());
+  EXPECT_EQ(std::vector<int>{4}, Modes);
+  EXPECT_EQ(2, Current_Channel);
+  EXPECT_EQ(22, Profile_Record::Get_U16(Ptr_Mem_Pro_Base));
+  EXPECT_EQ(1, Profile_Record::Get_Channel(Ptr_Mem_Pro_Base));
+  EXPECT_EQ(Ptr_Mem_Pro_Base + 22, Ptr_Mem_Pro);
+  EXPECT_EQ(24, Profile_Record::Get_U16(Ptr_Mem_Pro));
+  EXPECT_EQ(2, Profile_Record::Get_Channel(Ptr_Mem_Pro));
+  EXPECT_DOUBLE_EQ(2 * CVTV(), Y(2, 5));
+}
+
+// Playback decodes the record shown, reads nothing (also in the sound-speed
+// measured view, whose stored measures are shown) and gives its time in TBP_Mean.
+TEST_F(Profile_Read_Memory, PlaybackShowsTheStoredRecord) {
+  Kel_Model = 5000;
+  Cine_Mode = true;
+  Measured_Data = 4;
+  Sound_Speed_Mode_Fct = 3;
+  Start(2, 25);
+  const std::uint8_t Data[] = {2, 0, 0xC8, 5, 0xD2, 5};  // 1480, 1490 m/s
+  Profile_Record::TRecord_Trailer T;
+  T.Time_Stamp = 12345;
+  T.No_Block = 1;
+  T.Channel = 1;
+  ASSERT_EQ(25, Profile_Record::Build_Record(Ptr_Mem_Pro_Base, 25, {{5, Data, 6}}, T));
+  Reader_Returns(1);
+  Simul = true;  // the emulation is not asked either
+  EXPECT_EQ(1, Run_Applic::Get_Data_Profile());
+  EXPECT_EQ(0, Reader_Calls);
+  EXPECT_DOUBLE_EQ(1234.5, TBP_Mean);
+  EXPECT_TRUE(Allow_Display_TBP);
+  EXPECT_TRUE(Profiles_Completed);
+  EXPECT_EQ(1, Nb_Available_Profiles);
+  EXPECT_EQ(2, Sound_Speed_Nb_Measures);
+  EXPECT_EQ(1480, Y(1, 1));
+  EXPECT_EQ(1490, Y(1, 2));
+  EXPECT_EQ(Ptr_Mem_Pro_Base, Ptr_Mem_Pro);
+}
+
+// Model 5000 group playback: each channel of the group from its record; the
+// position stays on the group's first record.
+TEST_F(Profile_Read_Memory, PlaybackOfAGroup) {
+  Kel_Model = 5000;
+  Cine_Mode = true;
+  KEL5000_Mod_Fct1 = 1;
+  KEL5000_Group_Mode[1] = 1;  // channels 1 and 2
+  First_Orva_Curve[2] = 2;
+  Start(2, 22);
+  for (int i = 1; i <= 2; ++i) {
+    const std::uint8_t Data[] = {static_cast<std::uint8_t>(i), 0, 0};
+    Profile_Record::TRecord_Trailer T;
+    T.No_Block = 1;
+    T.Channel = static_cast<std::uint8_t>(i);
+    Profile_Record::Build_Record(Record_No(i, 22), 22, {{0, Data, 3}}, T);
+  }
+  EXPECT_EQ(1, Run_Applic::Get_Data_Profile());
+  const double f = CVTV();
+  EXPECT_DOUBLE_EQ(f, Y(1, 1));
+  EXPECT_DOUBLE_EQ(2 * f, Y(2, 1));
+  EXPECT_EQ(Ptr_Mem_Pro_Base, Ptr_Mem_Pro);
+}
+
+// A recording position where no record fits (the block's last bytes) stores nothing.
+TEST_F(Profile_Read_Memory, NoRoomAtThePositionStoresNothing) {
+  Start(2, 22);
+  Ptr_Mem_Pro = Ptr_Mem_Pro_Base + 30;
+  Put_Profile(0, 1, 10);
+  Reader_Returns(1);
+  EXPECT_EQ(0, Run_Applic::Get_Data_Profile());
+  EXPECT_EQ(0xA5, Ptr_Mem_Pro_Base[30]);
+}
+
+// The acquisition loop and the dispatcher reach the reading and the decoding
+// through their link tables once installed.
+TEST_F(Profile_Read_Memory, InstalledIntoTheLoopAndTheDispatcher) {
+  Cine_Mode = true;
+  Start(1, 22);
+  Put_Profile(0, 0, 0);
+  const std::uint8_t Data[] = {4, 0, 0};
+  Profile_Record::TRecord_Trailer T;
+  T.Time_Stamp = 70;
+  T.No_Block = T.Channel = 1;
+  Profile_Record::Build_Record(Ptr_Mem_Pro_Base, 22, {{0, Data, 3}}, T);
+  Run_Applic::Install_Services();
+  EXPECT_EQ(1, Engine_Services::Acq_Links.Get_Data_Profile());
+  EXPECT_DOUBLE_EQ(7.0, TBP_Mean);
+  Orva_Curves[1].Y[1] = 0;
+  Execute::Links.Fill_Orva_Curve(Ptr_Mem_Pro_Base, 1);
+  EXPECT_DOUBLE_EQ(4 * CVTV(), Y(1, 1));
+  Engine_Services::Reset_All();
+  Execute::Reset_Links();
+}
+
+}  // namespace
+}  // namespace Read_Test

@@ -1,0 +1,64 @@
+// End to end in simulation mode: the DSP emulation's profile, read and stored by
+// the profile reading and decoded, gives the velocity the emulation was set to.
+#include "instrument/Sharc_Simul.h"
+#include "test_profile_read_fixture.h"
+
+namespace Read_Test {
+namespace {
+
+class Profile_Read_Simul : public Profile_Read {
+ protected:
+  static std::uint64_t Clock_us() { return 123456; }
+
+  void SetUp() override {
+    Profile_Read::SetUp();
+    Simul = true;
+    Kel_Model = 5000;
+    AD_Vmax = 8192;
+    Nb_Gates = 20;
+    Nprf = 100;
+    Nstb = 16;
+    Prf_Periode_us = Prf_Periode_us_Dealiazed = 1000;
+    Coeff_IIR = 14400;
+    Sim_Ch = 1;
+    Simul_Byte_Info = 0;
+    Simul_Mpx_Cnt_Pro = 0;
+    Cursor_On_Gate = {0, 5, 0, 0, 0};
+    FFT_Ctrl_1 = 0;
+    Integer* B = Channels_Para_Fct.data();
+    B[14] = 100;  // emissions per profile
+    B[18] = 8;    // sensitivity threshold
+    // Echo: 533 Hz, flat, no wall filter, signal-to-noise byte 100 (no noise), amplitude byte 16.
+    Sharc_Simul_Flg[1] = 100 | (16 << 8);
+    Sharc_Simul_Fkel[1] = (1000 << 16) | 533;
+    Sharc_Simul::Set_Time_Source(&Clock_us);
+  }
+  void TearDown() override {
+    Sharc_Simul::Sharc_Release_Simulation();
+    Sharc_Simul::Set_Time_Source(nullptr);
+    Profile_Read::TearDown();
+  }
+};
+
+// 533 Hz sampled every 1000 us folds to 533 - 1000 = -467 Hz. With emission
+// 4000 kHz and 1480 m/s that is -467 x 1480 / (2 x 4000) = -86.4 mm/s; the coded
+// value carries it to within one code step.
+TEST_F(Profile_Read_Simul, EmulatedProfileDecodesToTheSetVelocity) {
+  Start(4, 39);
+  ASSERT_EQ(1, Run_Applic::Get_Data_Profile());
+  const std::uint8_t* R = Ptr_Mem_Pro_Base;
+  EXPECT_EQ(39, Profile_Record::Get_U16(R));
+  EXPECT_EQ(20, Profile_Record::Get_U16(R + 2));
+  EXPECT_EQ(0, R[4]);
+  EXPECT_EQ(1234u, Profile_Record::Get_Time_Stamp(R));
+  EXPECT_EQ(1, Profile_Record::Get_Channel(R));
+  const double f = CVTV();
+  const double Expected = (533.0 - 1000.0) * 1480.0 / (2 * 4000.0);
+  for (int g = 1; g <= 20; ++g) {
+    EXPECT_NEAR(Expected, Y(1, g), f) << g;
+    EXPECT_DOUBLE_EQ(Y(1, 1), Y(1, g)) << g;  // a flat profile
+  }
+}
+
+}  // namespace
+}  // namespace Read_Test
