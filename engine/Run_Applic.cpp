@@ -257,10 +257,14 @@ void TBP_Statistics(Byte* const* Pos, int Nb, int L) {
 
 // ---- decoding and stepping ----
 
-void Decode(Byte* P, int Ch, bool With_Filter) {
-  if (Decoding_Off()) return;
+void Decode_Now(Byte* P, int Ch, bool With_Filter) {
   Fill_Orva_Curve(P, Ch);
   if (With_Filter) Filters::Apply_Filter(Ch);
+}
+
+// Acquisition: nothing is decoded while model 5000's decoding is switched off.
+void Decode(Byte* P, int Ch, bool With_Filter) {
+  if (!Decoding_Off()) Decode_Now(P, Ch, With_Filter);
 }
 
 // The Nb records of a model 5000 group from Ptr_Mem_Pro, each decoded for its
@@ -460,11 +464,11 @@ void Playback() {
     Uti::TMem_Cursor C{Ptr_Mem_Pro, No_Block, No_Profile, No_Profile_In_Block, true};
     const int G = Group_Size();
     for (int i = 1; i <= G; ++i) {
-      Decode(C.Ptr, Group_Channel(i), true);
+      Decode_Now(C.Ptr, Group_Channel(i), true);
       if (i < G) Uti::Point_To_Next_Profile_In_Block(C, 1);
     }
   } else {
-    Decode(Ptr_Mem_Pro, Current_Channel, true);
+    Decode_Now(Ptr_Mem_Pro, Current_Channel, true);
   }
   Nb_Available_Profiles = 1;
   Allow_Display_TBP = true;
