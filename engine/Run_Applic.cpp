@@ -13,6 +13,7 @@
 #include "Kel_Init.h"
 #include "Run_Applic_Uti_Step.h"
 #include "execute.h"
+#include "instrument/Auto_Tgc.h"
 #include "instrument/Sharc.h"
 #include "instrument/Sharc_Simul.h"
 #include "pack/Ny_Timer.h"
@@ -49,6 +50,7 @@ void Reset_Links() { Links = TRun_Applic_Links{}; }
 void Install_Services() {
   Engine_Services::Acq_Links.Get_Data_Profile = Get_Data_Profile;
   Execute::Links.Fill_Orva_Curve = Fill_Orva_Curve;
+  Auto_Tgc::Links.Get_Data_Profile = Get_Data_Profile;
 }
 
 namespace {

@@ -66,8 +66,8 @@ extern TRun_Applic_Links Links;
 // Puts the table back to its defaults (tests).
 void Reset_Links();
 // Puts Get_Data_Profile and Fill_Orva_Curve into the tables through which the
-// acquisition loop (Engine_Services::Acq_Links) and the dispatcher (Execute::Links)
-// reach them. Called once at start-up.
+// acquisition loop (Engine_Services::Acq_Links), the dispatcher (Execute::Links) and
+// the automatic gain search (Auto_Tgc::Links) reach them. Called once at start-up.
 void Install_Services();
 
 // Reads, stores and decodes the profiles the instrument (or the emulation) has
