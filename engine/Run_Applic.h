@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "state/Orva_Data.h"
 
@@ -81,5 +82,8 @@ int Get_Data_Profile();
 // without curves, or a record whose two length fields differ or that does not lie
 // whole inside the recording memory, is left alone.
 void Fill_Orva_Curve(std::uint8_t* Ptr_Pro, int No_Cha);
+// The same for a record held in a buffer of its own (a file's, the comparison
+// tool's): the record must lie whole inside Buffer, which starts with it.
+void Fill_Orva_Curve_Buffer(std::span<std::uint8_t> Buffer, int No_Cha);
 
 }  // namespace Run_Applic

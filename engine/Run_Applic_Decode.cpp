@@ -42,13 +42,10 @@ bool DP() { return Profile_Record::Dual_Prf_Active(Aliasing_Ctrl_1); }
 bool JP() { return Profile_Record::Jump_Active(Aliasing_Ctrl_1); }
 bool Correction() { return DP() || JP(); }
 
-// Length of the sound record at P, else 0: both length fields agree, and inside the
-// recording memory the record ends within it.
-int Record_Length(const Byte* P) {
-  if (P == nullptr) return 0;
-  const bool In_Memory = Ptr_Mem_Pro_Base != nullptr && P >= Ptr_Mem_Pro_Base && P <= Ptr_Mem_Pro_Max;
-  const std::ptrdiff_t Room = In_Memory ? Ptr_Mem_Pro_Max - P + 1 : Profile_Record::Max_Record_Length;
-  if (Room < Profile_Record::Min_Record_Length) return 0;
+// Length of the sound record at P with Room bytes available, else 0: both length
+// fields agree and the record ends within the room.
+int Record_Length(const Byte* P, std::ptrdiff_t Room) {
+  if (P == nullptr || Room < Profile_Record::Min_Record_Length) return 0;
   const int L = Get_U16(P);
   if (L < Profile_Record::Min_Record_Length || L > Room || Get_U16(P + L - 2) != L) return 0;
   return L;
@@ -352,14 +349,30 @@ class TWalk {
 
 }  // namespace
 
-void Fill_Orva_Curve(std::uint8_t* Ptr_Pro, int No_Cha) {
+namespace {
+
+void Decode_Record(std::uint8_t* Ptr_Pro, std::ptrdiff_t Room, int No_Cha) {
   if (No_Cha < 1 || No_Cha > 16) return;
   const int First = First_Orva_Curve[static_cast<std::size_t>(No_Cha)];
   if (!Valid_Curve(First)) return;
-  const int L = Record_Length(Ptr_Pro);
+  const int L = Record_Length(Ptr_Pro, Room);
   if (L == 0) return;
   Compute::Compute_Calibration_Factor(No_Cha);
   TWalk(Ptr_Pro, L, No_Cha).Run();
+}
+
+}  // namespace
+
+void Fill_Orva_Curve(std::uint8_t* Ptr_Pro, int No_Cha) {
+  // Inside the recording memory the record must end within it; elsewhere the caller
+  // vouches for its buffer.
+  const bool In_Memory =
+      Ptr_Pro != nullptr && Ptr_Mem_Pro_Base != nullptr && Ptr_Pro >= Ptr_Mem_Pro_Base && Ptr_Pro <= Ptr_Mem_Pro_Max;
+  Decode_Record(Ptr_Pro, In_Memory ? Ptr_Mem_Pro_Max - Ptr_Pro + 1 : Profile_Record::Max_Record_Length, No_Cha);
+}
+
+void Fill_Orva_Curve_Buffer(std::span<std::uint8_t> Buffer, int No_Cha) {
+  Decode_Record(Buffer.data(), static_cast<std::ptrdiff_t>(Buffer.size()), No_Cha);
 }
 
 }  // namespace Run_Applic

@@ -179,6 +179,14 @@ TEST_F(Decode, DamagedRecordsStayWithinTheirBounds) {
   Run(17);
   EXPECT_EQ(Untouched, Y(1, 1));
 
+  // A buffer shorter than its record's length field.
+  Build({{1, {255}}});
+  Run_Applic::Fill_Orva_Curve_Buffer(std::span<std::uint8_t>(Rec.data(), Rec.size() - 1), 1);
+  EXPECT_EQ(Untouched, Y(1, 1));
+  Run_Applic::Fill_Orva_Curve_Buffer(std::span<std::uint8_t>(Rec), 1);
+  EXPECT_EQ(2040, Y(1, 1));
+  Reset();
+
   // A record of the recording memory that would run past its end.
   Start(1, 20);
   std::copy(Rec.begin(), Rec.end(), Ptr_Mem_Pro_Base);
