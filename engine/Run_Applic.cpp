@@ -322,8 +322,10 @@ int Store_Profiles() {
     const long long Data = Lay.Frame_Data_Bytes;
     const long long Need = G * Data + Frame_Tail_Bytes();
     if (L == 0 || Src + Need > Frame_Size) {
-      Log_Once(Frame_Logged, "In Get_Data_Profile: profile " + std::to_string(n) + " of " +
-                                 std::to_string(Nb_Available_Profiles) + " is not whole in the result buffer");
+      Log_Once(Frame_Logged, L == 0 ? "In Get_Data_Profile: measured-data code " + std::to_string(Measured_Data) +
+                                          " has no record layout"
+                                    : "In Get_Data_Profile: profile " + std::to_string(n) + " of " +
+                                          std::to_string(Nb_Available_Profiles) + " is not whole in the result buffer");
       return End_Early(Stored);
     }
     // Where the records of this profile go: one, or one per channel of the group,
