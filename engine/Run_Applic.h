@@ -28,6 +28,7 @@
 #include <functional>
 #include <span>
 
+#include "engine/Run_Applic_Loop.h"  // Run_Acquisition and the last good parameter sets
 #include "state/Orva_Data.h"
 
 // The calls the profile reading makes into other units. The defaults are the
