@@ -11,16 +11,12 @@
 #include <vector>
 
 #include "engine/Engine_Services.h"
-#include "engine/Kel_Init_Graph.h"
 #include "engine/Run_Applic.h"
-#include "engine/Run_Applic_Loop.h"
 #include "instrument/Sharc_Simul.h"
 #include "pack/Kel_Plot.h"
-#include "platform/vcl/Forms.h"
 #include "state/Orva_Data.h"
-#include "state/Parameter.h"
-#include "state/Services.h"
 #include "state/Uti.h"
+#include "tests/engine/loop_simul_setup.h"
 
 using namespace Orva_Data;
 
@@ -48,39 +44,7 @@ struct TLoop_Setup {
 
   explicit TLoop_Setup(int Gates) {
     EnsureGui();
-    Services::Reset_All();
     Engine_Services::Reset_All();
-    Run_Applic::Reset_Links();
-    Kel_Model = Kel_Model_Simul = 5000;
-    Kel_Model_Connected = 0;
-    Nb_Max_Channels = 16;
-    AD_Vmax = 8192;
-    Simul = true;
-    Parameter::Size_Channel_Tables();
-    Parameter::Set_Default_Parameters_Fct();
-    Kel_Model = 5000;
-    Mpx_Mode = Trigger_Mode = Measured_Data = KEL5000_Mod_Fct1 = Skip_Profiles = 0;
-    Aliasing_Ctrl_1 = 40 << 8;
-    Current_Channel = Current_Group = 1;
-    Parameter::Compute_Para();
-    Nb_Gates = Gates;
-    Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
-    Sharc_Simul_Flg[1] = (20 << 8) | 60;
-    Sharc_Simul_Fkel[1] = 500;
-    Approx_TBP_us = 0;
-    Waiting_Timer = nullptr;
-    Tmp_Profile_Data.assign(Tmp_Profile_Data_Size, 0);
-    Nbytes_By_Profile = Uti::Fixe_Nb_Bytes_By_Profile();
-    Uti::Allocate_memory(static_cast<std::int64_t>(kRecords) * Nbytes_By_Profile);
-    for (auto& B : Block_Info) B = TBlock_Info{};
-    Block_Info[1].Start_Address = Ptr_Mem_Pro_Base;
-    Block_Info[1].End_Address = Ptr_Mem_Pro_Base + static_cast<std::ptrdiff_t>(kRecords) * Nbytes_By_Profile - 1;
-    Block_Info[1].No_Start_Profile = 1;
-    Ptr_Mem_Pro = Ptr_Mem_Pro_Base;
-    No_Block = No_Profile = No_Profile_In_Block = 1;
-    Block_Buffer_Profile_Full = false;
-    Sharc_Simul::Sharc_Ini_Simulation();
-
     Host.SetBounds(0, 0, 1300, 500);
     Host.Widget()->show();
     Plot = std::make_unique<TKel_Plot>(nullptr);
@@ -93,16 +57,8 @@ struct TLoop_Setup {
     R.Range_Y = 1000;
     Plot->Resize();
     Profil_Plot[1] = Plot.get();
-    std::vector<double> X(static_cast<std::size_t>(Gates));
-    for (int i = 0; i < Gates; ++i) X[static_cast<std::size_t>(i)] = i + 1;
-    Kel_Init_Graph::Clear_Orva_Curves();
-    Kel_Init_Graph::Declare_Orva_Curve(1, 1, Gates, Plot.get(), 0x00FF00, X);
-    Kel_Init_Graph::Set_Channel_Curves(1, 1, 1);
+    Set_Up_Simulated_Acquisition(Gates, kRecords, Plot.get());
     Show_Cursors = false;
-    Pause = 0;
-    Execution_Code = 0;
-
-    Engine_Services::Acq_Links.Get_Data_Profile = [] { return Run_Applic::Get_Data_Profile(); };
     // The plain ring step, with a command posted after kPassesPerCall profiles.
     Engine_Services::Acq_Links.Next_profile_And_Action = [this] {
       Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
@@ -115,14 +71,9 @@ struct TLoop_Setup {
   }
 
   ~TLoop_Setup() {
-    Sharc_Simul::Sharc_Release_Simulation();
+    Tear_Down_Simulated_Acquisition();
     Profil_Plot[1] = nullptr;
-    Kel_Init_Graph::Clear_Orva_Curves();
-    for (auto& B : Block_Info) B = TBlock_Info{};
-    Simul = false;
-    Run_Applic::Reset_Links();
     Engine_Services::Reset_All();
-    Services::Reset_All();
   }
 
   void Run(benchmark::State& state) {

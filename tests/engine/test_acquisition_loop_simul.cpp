@@ -5,12 +5,9 @@
 #include <vector>
 
 #include "engine/Run_Applic.h"
-#include "engine/Run_Applic_Loop.h"
-#include "instrument/Sharc_Simul.h"
+#include "loop_simul_setup.h"
 #include "platform/vcl/Forms.h"
-#include "state/Parameter.h"
 #include "state/Profile_Record.h"
-#include "state/Services.h"
 #include "state/Uti.h"
 #include "test_graph_support.h"
 
@@ -25,62 +22,12 @@ class Loop_Simul_Test : public Graph_Test {
 
   void SetUp() override {
     Graph_Test::SetUp();
-    Services::Reset_All();
-    Run_Applic::Reset_Links();
-    Kel_Model = Kel_Model_Simul = 5000;
-    Kel_Model_Connected = 0;
-    Nb_Max_Channels = 16;
-    AD_Vmax = 8192;
-    Simul = true;
-    Parameter::Size_Channel_Tables();
-    Parameter::Set_Default_Parameters_Fct();
-    Kel_Model = 5000;
-    Mpx_Mode = 0;
-    KEL5000_Mod_Fct1 = 0;
-    Trigger_Mode = 0;
-    Measured_Data = 0;
-    Aliasing_Ctrl_1 = 40 << 8;  // dual-PRF ratio 4.0 (correction off): the factors need one
-    Skip_Profiles = 0;
-    Current_Channel = Current_Group = 1;
-    Nb_Gates_Mode = 0;
-    Parameter::Compute_Para();
-    Nb_Gates = Gates;
-    Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
-    // A clear echo with a Doppler shift of 500 Hz on channel 1.
-    Sharc_Simul_Flg[1] = (20 << 8) | (60);
-    Sharc_Simul_Fkel[1] = 500;
-    Approx_TBP_us = 0;  // the emulation does not pace the test
-    Waiting_Timer = nullptr;
-    Tmp_Profile_Data.assign(Tmp_Profile_Data_Size, 0);
-    Nbytes_By_Profile = Uti::Fixe_Nb_Bytes_By_Profile();
-    ASSERT_GT(Nbytes_By_Profile, 0);
-    ASSERT_EQ(0, Uti::Allocate_memory(static_cast<std::int64_t>(Records) * Nbytes_By_Profile));
-    for (auto& B : Block_Info) B = TBlock_Info{};
-    Block_Info[1].Start_Address = Ptr_Mem_Pro_Base;
-    Block_Info[1].End_Address = Ptr_Mem_Pro_Base + Records * Nbytes_By_Profile - 1;
-    Block_Info[1].No_Start_Profile = 1;
-    Ptr_Mem_Pro = Ptr_Mem_Pro_Base;
-    No_Block = No_Profile = No_Profile_In_Block = 1;
-    Block_Buffer_Profile_Full = false;
-    Sharc_Simul::Sharc_Ini_Simulation();
-    // The velocity profile of channel 1 on plot 1.
-    std::vector<double> X(Gates);
-    for (int i = 0; i < Gates; ++i) X[i] = Depths[i + 1];
-    Kel_Init_Graph::Clear_Orva_Curves();
-    Kel_Init_Graph::Declare_Orva_Curve(1, 1, Gates, Plot(1), 0x00FF00, X);
-    Kel_Init_Graph::Set_Channel_Curves(1, 1, 1);
-    Execution_Code = 0;
-    Pause = 0;
-    Engine_Services::Acq_Links.Get_Data_Profile = [] { return Run_Applic::Get_Data_Profile(); };
+    ASSERT_TRUE(Set_Up_Simulated_Acquisition(Gates, Records, Plot(1)));
   }
 
   void TearDown() override {
     Application->SetPumpHook(nullptr);
-    Sharc_Simul::Sharc_Release_Simulation();
-    for (auto& B : Block_Info) B = TBlock_Info{};
-    Simul = false;
-    Run_Applic::Reset_Links();
-    Services::Reset_All();
+    Tear_Down_Simulated_Acquisition();
     Graph_Test::TearDown();
   }
 };
