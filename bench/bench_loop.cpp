@@ -1,7 +1,7 @@
 // Whole passes of the measurement loop in simulation mode: read (the DSP emulation, or
 // a recorded result frame handed back by the reader without emulation), store the
 // record in the recording memory, decode it into the curve store, redraw the profile
-// plot, write the read-outs, pump the real message queue and step the position in the
+// plot, write the read-outs on their labels, pump the real message queue and step the position in the
 // block ring. The goal of the pass without emulation is 10,000 profiles/s on one core.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,8 @@
 #include "instrument/Sharc_Simul.h"
 #include "pack/Kel_Plot.h"
 #include "state/Orva_Data.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "state/Uti.h"
 #include "tests/engine/loop_simul_setup.h"
 
@@ -39,6 +41,7 @@ void EnsureGui() {
 // kRecords records and the velocity profile shown on one plot.
 struct TLoop_Setup {
   TCustomControl Host;
+  TForm Form;  // owner of the read-out labels, as the operator window is
   std::unique_ptr<TKel_Plot> Plot;
   int Steps = 0;
 
@@ -59,6 +62,17 @@ struct TLoop_Setup {
     Profil_Plot[1] = Plot.get();
     Set_Up_Simulated_Acquisition(Gates, kRecords, Plot.get());
     Show_Cursors = false;
+    // The read-outs written after every profile, on shown labels.
+    int Top = 410;
+    for (const char* Name : {"Lbl_Profile_No", "Lbl_Block_No", "Lbl_Time_bewteen_profile",
+                             "Lbl_Time_bewteen_profile_Stat"}) {
+      auto* L = new TLabel(&Form);
+      L->SetName(Name);
+      L->SetParent(&Host);
+      L->SetBounds(10, Top, 300, 20);
+      Top += 20;
+    }
+    Run_Applic::Link_Window_Read_Outs(&Form);
     // The plain ring step, with a command posted after kPassesPerCall profiles.
     Engine_Services::Acq_Links.Next_profile_And_Action = [this] {
       Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);

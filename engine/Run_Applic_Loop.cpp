@@ -638,12 +638,19 @@ void Link_Window_Read_Outs(TForm* Form) {
   for (const TText_Control& T : Names) {
     auto& Set = (*Setters)[static_cast<std::size_t>(T.Which)];
     TComponent* C = Find(T.Name);
+    // A text written again unchanged costs the label nothing.
     if (auto* L = dynamic_cast<TLabel*>(C))
-      Set = [L](const String& S) { L->SetCaption(S); };
+      Set = [L](const String& S) {
+        if (L->Caption() != S) L->SetCaption(S);
+      };
     else if (auto* B = dynamic_cast<TNy_Button*>(C))
-      Set = [B](const String& S) { B->SetCaption(S); };
+      Set = [B](const String& S) {
+        if (B->Caption() != S) B->SetCaption(S);
+      };
     else if (auto* Bar = dynamic_cast<TNy_Sliding_Bar*>(C))
-      Set = [Bar](const String& S) { Bar->SetCursor1_Txt(S); };
+      Set = [Bar](const String& S) {
+        if (Bar->Cursor1_Txt() != S) Bar->SetCursor1_Txt(S);
+      };
   }
   Acq_Window.Set_Text = [Setters](TAcq_Text Which, const String& S) {
     const auto i = static_cast<std::size_t>(Which);
