@@ -11,6 +11,7 @@
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init.h"
 #include "engine/Kel_Init_Graph.h"
+#include "engine/Run_Applic.h"
 #include "engine/Run_Applic_Loop.h"
 #include "engine/Run_Applic_Uti_Step.h"
 #include "engine/Us_Field.h"
@@ -183,10 +184,23 @@ void TMain_Scr::Install_Engine_Services() {
     return L ? L->Caption() : String();
   };
   auto& L = Engine_Services::Acq_Links;
+  L.Get_Data_Profile = Run_Applic::Get_Data_Profile;
   L.Read_Result_ADSP21262 = Sharc::Read_Result_ADSP21262;
   L.Read_Result_ADSP21488 = Sharc::Read_Result_ADSP21488;
 
+  // ---- profile reading (Run_Applic::Links) ----
+  auto& RL = Run_Applic::Links;
+  RL.Read_Result_ADSP21262 = Sharc::Read_Result_ADSP21262;
+  RL.Read_Result_ADSP21488 = Sharc::Read_Result_ADSP21488;
+  RL.Read_Result_ADSP21489 = Sharc::Read_Result_ADSP21489;
+  RL.Mpx_Orva_Update = Kel_Init::Mpx_Orva_Update;
+  RL.Next_Profile_In_Trigger_Mode = run_applic_uti::Next_Profile_In_Trigger_Mode;
+
+  // ---- command dispatcher (Execute::Links) ----
+  Execute::Links.Fill_Orva_Curve = Run_Applic::Fill_Orva_Curve;
+
   // ---- gain searches (Auto_Tgc::Links), fixed-frequency program (Analog) ----
+  Auto_Tgc::Links.Get_Data_Profile = Run_Applic::Get_Data_Profile;
   Auto_Tgc::Links.Remove_All_Cursors = Affi_Kel::Remove_All_Cursors;
   Auto_Tgc::Links.Add_Cursor = Affi_Kel::Add_Cursor;
   Analog::Run_Sharc_Fixe_DDS = [](Integer F) { Sharc::Run_Sharc_Fixe_DDS(F); };

@@ -182,12 +182,12 @@ for f in ORVACFG_* DADOR_Probes.bin; do [ -f "$f" ] && stat -c 'size: %n %s' "$f
   QRgb Ground = 0;
   for (const auto& [Colour, N] : Count)
     if (N > Count[Ground]) Ground = Colour;
-  long Drawn = 0;
-  [[maybe_unused]] long Changed = 0;
+  long Drawn = 0, Changed = 0;
   for (int y = Area.top(); y <= Area.bottom(); ++y)
     for (int x = Area.left(); x <= Area.right(); ++x) {
       if (Shots[0].pixel(x, y) != Ground) ++Drawn;
       if (Shots[0].pixel(x, y) != Shots[1].pixel(x, y) || Shots[1].pixel(x, y) != Shots[2].pixel(x, y)) ++Changed;
     }
   EXPECT_GT(Drawn, 1000) << "the plot area is empty";
+  EXPECT_GT(Changed, 50) << "the curves do not move";
 }
