@@ -1,10 +1,10 @@
 // Run_Applic: the measurement loop (Run_Acquisition) and the last good parameter set.
 #include <algorithm>
 #include <array>
-#include <functional>
-#include <memory>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -109,18 +109,21 @@ int Cursor_Gate(int i) {
   return P ? P->Cursors[No_Cursor].On_Gate : 0;
 }
 
-// Compares every cursor in use with its entry of Cursor_On_Gate; stores the new gates
-// and answers true when one has moved.
+// A cursor in use that sits on a plot (one without a plot has no gate to follow).
+bool Cursor_On_A_Plot(int i) {
+  int No_Cursor = 0;
+  return Cursor_Plot(i, No_Cursor) != nullptr;
+}
+
+// Compares every cursor on a plot with its entry of Cursor_On_Gate; stores the new
+// gates and answers true when one has moved.
 bool Store_Moved_Cursor_Gates() {
   bool Moved = false;
-  for (int i = 1; i <= 4; ++i) {
-    if (!Cursor_In_Use(i)) continue;
-    const int G = Cursor_Gate(i);
-    if (G != Cursor_On_Gate[i]) Moved = true;
-  }
+  for (int i = 1; i <= 4; ++i)
+    if (Cursor_On_A_Plot(i) && Cursor_Gate(i) != Cursor_On_Gate[i]) Moved = true;
   if (Moved)
     for (int i = 1; i <= 4; ++i)
-      if (Cursor_In_Use(i)) Cursor_On_Gate[i] = Cursor_Gate(i);
+      if (Cursor_On_A_Plot(i)) Cursor_On_Gate[i] = Cursor_Gate(i);
   return Moved;
 }
 
@@ -322,7 +325,7 @@ bool Draw_Flow(bool Running) {
 // Gain display (34, 35). False: the pass returns.
 bool Draw_Gains() {
   // The custom gain range is bounded by cursors 1 and 2 (placed by the plot set-up).
-  if (Tgc_Mode == 3 && Cursor_In_Use(1) && Cursor_In_Use(2)) {
+  if (Tgc_Mode == 3 && Cursor_On_A_Plot(1) && Cursor_On_A_Plot(2)) {
     const int j = Cursor_Gate(1), k = Cursor_Gate(2);
     if (Tgc_Custom_Gate_From != j) {
       int No_Cursor = 0;
