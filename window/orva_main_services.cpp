@@ -13,9 +13,7 @@
 #include "engine/Kel_Init_Graph.h"
 #include "engine/Run_Applic.h"
 #include "engine/Run_Applic_Loop.h"
-#include "engine/Run_Applic_Uti_Step.h"
 #include "engine/Us_Field.h"
-#include "engine/execute.h"
 #include "files/Disk_uti.h"
 #include "instrument/Analog.h"
 #include "instrument/Auto_Tgc.h"
@@ -86,6 +84,7 @@ void TMain_Scr::Install_Engine_Services() {
   Kel_Init::Install_Mpx_Services();
   Kel_Init_Graph::Install_Services();
   Us_Field::Install_Services();
+  Run_Applic::Install_Services();  // profile reading for the loop, the dispatcher and the gain searches
 
   // ---- window placement in the configuration file (Disk_uti::Cfg_Window) ----
   // The floating panels in the record's order; a panel the window does not have keeps
@@ -173,7 +172,7 @@ void TMain_Scr::Install_Engine_Services() {
     Post_Reconfigure();
   };
 
-  // ---- acquisition loop (Engine_Services::Acq_Window, Acq_Links) ----
+  // ---- acquisition loop (Engine_Services::Acq_Window) ----
   // The read-outs found by name; the cursor read-out is Affi_Kel's.
   Run_Applic::Link_Window_Read_Outs(this);
   auto& A = Engine_Services::Acq_Window;
@@ -183,24 +182,8 @@ void TMain_Scr::Install_Engine_Services() {
     const TLabel* L = Orva_Cursors[1].X_Lbl_Value;
     return L ? L->Caption() : String();
   };
-  auto& L = Engine_Services::Acq_Links;
-  L.Get_Data_Profile = Run_Applic::Get_Data_Profile;
-  L.Read_Result_ADSP21262 = Sharc::Read_Result_ADSP21262;
-  L.Read_Result_ADSP21488 = Sharc::Read_Result_ADSP21488;
-
-  // ---- profile reading (Run_Applic::Links) ----
-  auto& RL = Run_Applic::Links;
-  RL.Read_Result_ADSP21262 = Sharc::Read_Result_ADSP21262;
-  RL.Read_Result_ADSP21488 = Sharc::Read_Result_ADSP21488;
-  RL.Read_Result_ADSP21489 = Sharc::Read_Result_ADSP21489;
-  RL.Mpx_Orva_Update = Kel_Init::Mpx_Orva_Update;
-  RL.Next_Profile_In_Trigger_Mode = run_applic_uti::Next_Profile_In_Trigger_Mode;
-
-  // ---- command dispatcher (Execute::Links) ----
-  Execute::Links.Fill_Orva_Curve = Run_Applic::Fill_Orva_Curve;
 
   // ---- gain searches (Auto_Tgc::Links), fixed-frequency program (Analog) ----
-  Auto_Tgc::Links.Get_Data_Profile = Run_Applic::Get_Data_Profile;
   Auto_Tgc::Links.Remove_All_Cursors = Affi_Kel::Remove_All_Cursors;
   Auto_Tgc::Links.Add_Cursor = Affi_Kel::Add_Cursor;
   Analog::Run_Sharc_Fixe_DDS = [](Integer F) { Sharc::Run_Sharc_Fixe_DDS(F); };
