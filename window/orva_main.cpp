@@ -117,7 +117,7 @@ void TMain_Scr::GoInitialize(TObject* Sender, bool& Done) {
 
   Hide();
   try {
-    switch (Kel_Init::Fixe_Simul_And_Ini_USB()) {
+    switch (Cycle.Fixe_Simul_And_Ini_USB()) {
       case Kel_Init::Usb_Simulation:
       case Kel_Init::Usb_Other: Simulate_Model_5000(); break;
       case Kel_Init::Usb_Bad_Software:
@@ -167,7 +167,7 @@ void TMain_Scr::GoInitialize(TObject* Sender, bool& Done) {
 
   int r = 0;
   try {
-    r = Kel_Init::Initialize_General();
+    r = Cycle.Initialize_General();
   } catch (...) {
     Info::Err_Log(-10, "in TMain_Scr.GoInitialize at line 1657");
     Fatal_End("Fatal error", "ORVA can not be executed...", "Orva will be closed", "Continue", "");

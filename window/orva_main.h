@@ -86,10 +86,12 @@ class TMain_Scr : public TForm {
   void First_Gate_Origin(TObject* Sender);
   void MD_Vectors_Scale_Update(TObject* Sender);
 
-  // The engine routines the run cycle calls (set with the window; tests put scripted
-  // fakes in them). Execute_Function answers -1 close, 1 acquire again, 2
-  // reconfigure and acquire.
+  // The engine routines the start-up and the run cycle call (set with the window;
+  // tests put scripted fakes in them). Execute_Function answers -1 close, 1 acquire
+  // again, 2 reconfigure and acquire.
   struct TRun_Cycle {
+    std::function<int()> Fixe_Simul_And_Ini_USB;
+    std::function<int()> Initialize_General;
     std::function<void()> Update_And_Restart;
     std::function<void()> Run_Acquisition;
     std::function<int()> Execute_Function;

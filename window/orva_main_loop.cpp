@@ -29,6 +29,8 @@ void Log(const String& Text) { Info::Err_Log(0, Text); }
 
 TMain_Scr::TRun_Cycle TMain_Scr::Engine_Run_Cycle() {
   TRun_Cycle C;
+  C.Fixe_Simul_And_Ini_USB = Kel_Init::Fixe_Simul_And_Ini_USB;
+  C.Initialize_General = Kel_Init::Initialize_General;
   C.Update_And_Restart = Kel_Init::Update_And_Restart;
   C.Run_Acquisition = Run_Applic::Run_Acquisition;
   C.Execute_Function = Execute::Execute_Function;

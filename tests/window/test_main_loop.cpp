@@ -313,3 +313,72 @@ TEST_F(RunCycle, SpaceBarIsNotConsumed) {
   EXPECT_EQ(Key, ' ');
   EXPECT_EQ(Execution_Code, 0);
 }
+
+// ---- start-up ----
+
+namespace {
+String Caption_Of(TMain_Scr* F, const char* Name) {
+  auto* L = dynamic_cast<TLabel*>(F->FindComponent(Name));
+  return L ? L->Caption() : String();
+}
+}  // namespace
+
+TEST_F(RunCycle, AnyOtherConnectionAnswerMeansNoInstrument) {
+  Form->Cycle.Fixe_Simul_And_Ini_USB = [] {
+    Simul = false;
+    Kel_Model = 3000;
+    return -100;
+  };
+  Form->Cycle.Initialize_General = [] { return 0; };
+  bool Done = true;
+  Form->GoInitialize(Form, Done);
+  EXPECT_TRUE(Simul);
+  EXPECT_EQ(Kel_Model, 5000);
+  EXPECT_EQ(Kel_Model_Simul, 5000);
+  EXPECT_EQ(KEL_Info, "Simul");
+  EXPECT_TRUE(static_cast<bool>(Application->OnIdle()));  // the run cycle is next
+  EXPECT_EQ(Shut_Downs, 0);
+  Application->SetOnIdle(nullptr);
+}
+
+TEST_F(RunCycle, USBErrorWhileConnectingGoesOnInSimulation) {
+  Form->Cycle.Fixe_Simul_And_Ini_USB = []() -> int { throw EUSB_Driver_Error(); };
+  Form->Cycle.Initialize_General = [] { return 0; };
+  bool Done = true;
+  Form->GoInitialize(Form, Done);
+  EXPECT_EQ(Caption_Of(Form, "Lbl_Info_Msg1"), "The USB port can't be initialized");
+  EXPECT_TRUE(Simul);
+  EXPECT_EQ(Kel_Model, 5000);
+  Application->SetOnIdle(nullptr);
+}
+
+TEST_F(RunCycle, FatalStartUpStoresNothingAndEnds) {
+  String Name_At_Shut_Down = "not called";
+  Form->Cycle.Fixe_Simul_And_Ini_USB = [] { return 0; };
+  Form->Cycle.Initialize_General = [] {
+    Orva_Cfg_File_Name = "ORVACFG_KEL5000__7021.BIN";  // the configuration was read
+    return -25;
+  };
+  Form->Cycle.End_And_Close = [&] {
+    ++Shut_Downs;
+    Name_At_Shut_Down = Orva_Cfg_File_Name;
+  };
+  bool Done = true;
+  Form->GoInitialize(Form, Done);
+  EXPECT_EQ(Last_Title(), "Fatal error");
+  EXPECT_EQ(Caption_Of(Form, "Lbl_Info_Msg1"), "Can not find a necessary file");
+  EXPECT_EQ(Shut_Downs, 1);
+  EXPECT_EQ(Name_At_Shut_Down, "");  // no name: the shut-down writes no configuration
+  EXPECT_TRUE(Form->Closed_Down());
+  EXPECT_FALSE(static_cast<bool>(Application->OnIdle()));  // no run cycle
+}
+
+TEST_F(RunCycle, StartUpThatFailsWithAnErrorEnds) {
+  Form->Cycle.Fixe_Simul_And_Ini_USB = [] { return 0; };
+  Form->Cycle.Initialize_General = []() -> int { throw std::runtime_error("bad"); };
+  bool Done = true;
+  Form->GoInitialize(Form, Done);
+  EXPECT_EQ(Caption_Of(Form, "Lbl_Info_Msg1"), "ORVA can not be executed...");
+  EXPECT_EQ(Shut_Downs, 1);
+  EXPECT_FALSE(static_cast<bool>(Application->OnIdle()));
+}
