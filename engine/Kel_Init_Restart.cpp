@@ -7,6 +7,7 @@
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init.h"
 #include "engine/Kel_Init_Graph.h"
+#include "engine/Run_Applic_Loop.h"
 #include "instrument/Analog.h"
 #include "instrument/FTDI_USB.h"
 #include "instrument/Sharc_Simul.h"
@@ -671,6 +672,9 @@ void Update_And_Restart() {
   Pause = 0;
   Clear_Histograms();
   Counters_And_Recorder();
+  // The set just started is the channel's fall-back after an instrument error
+  // (a replayed file's parameters are not).
+  if (!Cine_Mode) Run_Applic::Keep_Last_Parameters_OK();
 }
 
 void Restart_After_Pause() {

@@ -2,6 +2,7 @@
 // block, emulation, re-entry guard, command code, playback, model 5000 groups.
 #include <unistd.h>
 
+#include "engine/Run_Applic_Loop.h"
 #include "instrument/Sharc_Simul.h"
 #include "pack/Ny_Panel.h"
 #include "platform/vcl/Forms.h"
@@ -52,6 +53,18 @@ TEST_F(Restart_Test, SimulationRunSetsMemoryFirstBlockEmulationAndAcquisitionSta
   ASSERT_NE(Adr_Sharc_Mem, nullptr);
   Sharc_Simul::Create_Simul_Profil();
   EXPECT_EQ(Nb_Available_Profiles, 1);
+}
+
+// A successful restart makes the set it started the channel's fall-back: after the
+// operator changes the gate count, an instrument error reloads the restarted value.
+TEST_F(Restart_Test, SuccessfulRestartBecomesTheChannelsLastGoodSet) {
+  Run_Applic::Forget_Last_Parameters_OK();
+  Kel_Init::Update_And_Restart();
+  ASSERT_TRUE(Run_Applic::Last_Parameters_OK_Taken(Current_Channel));
+  const Integer Started = Nb_Gates;
+  Nb_Gates = Started + 7;
+  Run_Applic::Reload_Last_Parameters_OK();
+  EXPECT_EQ(Nb_Gates, Started);
 }
 
 // Budget: what is reserved besides the recording memory plus 262144 records (whole
