@@ -1,5 +1,5 @@
-// Affi_Kel: control refresh, display cursors and floating panels of the operator
-// window.
+// Affi_Kel: display cursors, time trace, recorder bar and floating panels of the
+// operator window (the control refresh is in Affi_Kel_Refresh.cpp).
 #include "window/Affi_Kel.h"
 
 #include <algorithm>
@@ -63,21 +63,6 @@ void Write_Label(TLabel* L, const String& Text) {
 }
 
 }  // namespace
-
-void Update_Button_Value() {
-  // A reconfiguration that refreshes the window keeps its own guard afterwards.
-  const Boolean Was_In_Progress = Initialize_In_Progress;
-  Initialize_In_Progress = true;
-  if (Main_Initialize) return;
-  const Integer Saved_Code = Execution_Code;
-  // The mouse-button marks follow the slots in use.
-  for (int i = 1; i <= 4; ++i) {
-    const bool Used = Slot(i).Orva_Curve > 0;
-    if (TNy_Button* B = Slot_Button(&TMain_Scr::Btn_Remove_Cursor, i)) B->SetVisible(Used && Show_Cursors);
-  }
-  Execution_Code = Saved_Code;
-  Initialize_In_Progress = Was_In_Progress;
-}
 
 void Add_Cursor(int Nc, int Ng) {
   if (Orva_Nb_Cursors >= 4 || !Valid_Curve(Nc)) return;

@@ -9,10 +9,13 @@ class TNy_Panel;
 
 namespace Affi_Kel {
 
-// Rewrites the window's controls from the globals. Holds Initialize_In_Progress for
-// its run and gives it back as it found it (left set while Main_Initialize is, the
-// start-up clears both); leaves Execution_Code as it found it, whatever the value
-// events it fires post.
+// Rewrites the window's controls from the globals, family by family in a fixed
+// order; a control the form does not hold is skipped. Does nothing at all while
+// Main_Initialize is set. Otherwise holds Initialize_In_Progress for its run (a
+// reconfiguration asked meanwhile returns at once) and gives it back as it found
+// it, and leaves Execution_Code as it found it (a close asked meanwhile stays). Its
+// writes are code writes: they fire none of the controls' events. Sets Compo_Left,
+// the end of the status bar's channel strip.
 void Update_Button_Value();
 
 // Display cursors (Orva_Cursors[1..4], at most four). Add_Cursor puts one on point Ng

@@ -1,0 +1,350 @@
+// Affi_Kel: the control refresh. Update_Button_Value rewrites the operator window
+// from the globals of Orva_Data, one family of controls after the other in a fixed
+// order. Controls are reached by name on the host form; one the form does not hold
+// is skipped, so the refresh also runs on a partial window (tests, a window still
+// being built).
+#include <algorithm>
+
+#include "pack/Ny_Button.h"
+#include "pack/Ny_Panel.h"
+#include "pack/Ny_Value_Button.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "state/Orva_Data.h"
+#include "state/Panels.h"
+#include "state/Uti.h"
+#include "window/Affi_Kel.h"
+
+using namespace Orva_Data;
+
+namespace Affi_Kel {
+
+namespace {
+
+// ---- controls by name ----
+
+template <class T = TControl>
+T* Ctl(const String& Name) {
+  TForm* F = Panels::Host_Form();
+  return F ? dynamic_cast<T*>(F->FindComponent(Name)) : nullptr;
+}
+
+bool Is_Visible(const String& Name) {
+  const TControl* C = Ctl(Name);
+  return C != nullptr && C->Visible();
+}
+
+void Set_Visible(TControl* C, bool V) {
+  if (C && C->Visible() != V) C->SetVisible(V);
+}
+void Set_Visible(const String& Name, bool V) { Set_Visible(Ctl(Name), V); }
+
+// A control the operator may use or not: the owner-drawn buttons grey themselves
+// and ignore the mouse (a menu button then opens no menu); other controls follow
+// Enabled.
+void Set_Usable(TControl* C, bool Usable) {
+  if (!C) return;
+  if (auto* B = dynamic_cast<TNy_Button*>(C)) {
+    if (B->Disabled() == Usable) B->SetDisabled(!Usable);
+  } else if (auto* V = dynamic_cast<TNy_Value_Button*>(C)) {
+    if (V->Disabled() == Usable) V->SetDisabled(!Usable);
+  } else if (C->Enabled() != Usable) {
+    C->SetEnabled(Usable);
+  }
+}
+void Set_Usable(const String& Name, bool Usable) { Set_Usable(Ctl(Name), Usable); }
+
+void Set_Top(TControl* C, int Top) {
+  if (C && C->Top() != Top) C->SetTop(Top);
+}
+void Set_Height(TControl* C, int Height) {
+  if (C && C->Height() != Height) C->SetHeight(Height);
+}
+int Bottom(const TControl* C) { return C ? C->Top() + C->Height() : 0; }
+
+void Set_Caption(TLabel* L, const String& Text) {
+  if (L && L->Caption() != Text) L->SetCaption(Text);
+}
+void Set_Caption(const String& Name, const String& Text) { Set_Caption(Ctl<TLabel>(Name), Text); }
+
+bool Bit(Integer Word, int No) { return ((static_cast<std::uint32_t>(Word) >> No) & 1U) != 0; }
+bool Multi_Dimensional() { return Bit(Mpx_Mode, 2); }
+
+constexpr const char* Software_Version = "7.02.1";
+
+// ---- the families, in the order of the refresh ----
+
+// 1. Floating panels the operator may have dragged out of reach.
+void Keep_Floating_Panels_Inside() {
+  for (const char* Name : {"Pnl_Recorder", "Pnl_Artefact_Search", "Pnl_Cinema_Setup", "Pnl_Cursors_Values", "Pnl_Tgc",
+                           "Pnl_Flow_Parameters", "Pnl_Histo_Parameters", "Pnl_Flt_PRF"})
+    if (auto* P = Ctl<TNy_Panel>(Name)) Check_For_Panel_Visibility(P);
+}
+
+// 2. Plot colour buttons of the display options.
+void Refresh_Plot_Colour_Buttons() {}
+
+// 3. About panel.
+void Refresh_Info_Panel() {
+  Set_Caption("Lbl_Software_Version", String("Software version : ") + Software_Version);
+  Set_Caption("Lbl_Zkrb_Board_Version", "Zkrb board version : " + ZKRB_Info);
+}
+
+// 4. Signal simulation panel.
+void Refresh_Signal_Simulation_Panel() {}
+
+// 5. Channel strip of the status bar: the channels the acquisition uses, each in its
+// colour, after "CH:". Compo_Left ends where the multiplexer's update goes on.
+TLabel* Channel_Label(int n) {
+  if (n < 1 || n > 16) return nullptr;
+  if (TLabel* L = Lbl_Chan_No[static_cast<std::size_t>(n)]) return L;
+  return Ctl<TLabel>("Lbl_Chan_No" + IntToStr(n));
+}
+
+void Show_Channel_Label(int n, int Ch) {
+  TLabel* L = Channel_Label(n);
+  if (!L) return;
+  Set_Visible(L, true);
+  if (L->Left() != Compo_Left) L->SetLeft(Compo_Left);
+  Set_Caption(L, IntToStr(Ch));
+  if (Ch >= 1 && Ch < static_cast<int>(Color_Channel.size())) {
+    const TColor Color = static_cast<TColor>(Color_Channel[static_cast<std::size_t>(Ch)]);
+    if (L->Color() != Color) L->SetColor(Color);
+  }
+  Compo_Left += L->Width() + 6;
+}
+
+void Refresh_Channel_Strip() {
+  for (int n = 1; n <= 16; ++n) Set_Visible(Channel_Label(n), false);
+  auto* Lbl_Channel = Ctl<TLabel>("Lbl_Channel");
+  Compo_Left = (Lbl_Channel ? Lbl_Channel->Left() + Lbl_Channel->Width() : 0) + 2;
+  Set_Caption(Lbl_Channel, "CH:");
+  // A caption in place of the channel numbers.
+  auto Strip_Caption = [Lbl_Channel](const String& Text) {
+    if (!Lbl_Channel) return;
+    Set_Caption(Lbl_Channel, Text);
+    Compo_Left += Lbl_Channel->Width() + 6;
+  };
+  if (Kel_Model == 5000) {
+    switch (KEL5000_Mod_Fct1 & 15) {
+      case 0:
+      case 2:
+        Show_Channel_Label(1, Current_Channel);
+        break;
+      case 1: {  // group mode: the group's channels that are shown
+        const int G = Current_Group;
+        if (G < 1 || G > 4) break;
+        const Integer W = KEL5000_Group_Mode[static_cast<std::size_t>(G)];
+        for (int i = 1; i <= (W & 3) + 1; ++i)
+          if (Bit(W, 3 + i)) Show_Channel_Label(i, (G - 1) * 4 + i);
+        break;
+      }
+      default:
+        break;
+    }
+  } else if (Kel_Model == 4000) {
+    if (Uti::Mpx_Simultaneous()) {
+      for (int i = 1; i <= 4; ++i)
+        if (Bit(Mpx_Mode, 3 + i)) Show_Channel_Label(i, i);
+    } else if (Current_Channel == 10) {  // the channel of the 2D/3D parameters
+      Strip_Caption("2D/3D");
+    } else {
+      Show_Channel_Label(1, Current_Channel);
+    }
+  } else if (Multi_Dimensional()) {
+    Strip_Caption("VIZ 2D/3D");
+  } else {
+    Show_Channel_Label(1, Current_Channel);
+  }
+}
+
+// 6. File menu: live, the update and comparison tools at their places; in playback,
+// the extraction and "Store as" stacked under "Get data file".
+void Refresh_File_Menu() {
+  auto* Menu = Ctl("Pnl_File");
+  auto* Get_File = Ctl("Btn_Get_File");
+  auto* Update_Files = Ctl("Btn_Update_Files");
+  auto* CompPro = Ctl("Btn_CompPro");
+  auto* Store_As = Ctl("Btn_Store_As");
+  auto* Extract_Data = Ctl("Btn_Extract_From_File_Data");
+  auto* Extract_TBP = Ctl("Btn_Extract_From_File_TBP");
+  constexpr int Gap = 20;
+  if (!Cine_Mode) {
+    Set_Visible(Update_Files, true);
+    Set_Visible(CompPro, true);
+    Set_Visible(Store_As, false);
+    Set_Visible(Extract_Data, false);
+    Set_Visible(Extract_TBP, false);
+    if (CompPro) Set_Height(Menu, Bottom(CompPro) + Gap);
+    return;
+  }
+  Set_Visible(Update_Files, false);
+  Set_Visible(CompPro, false);
+  const TControl* Above = Get_File;
+  for (TControl* B : {Extract_Data, Extract_TBP, Store_As}) {
+    if (!B) continue;
+    Set_Visible(B, true);
+    if (Above) Set_Top(B, Bottom(Above) + Gap);
+    Above = B;
+  }
+  if (Store_As) Set_Height(Menu, Bottom(Store_As) + Gap);
+}
+
+// 7. Menu bar: locked while a tool that holds the window is open (artefact search,
+// TGC, raw IQ) and in the sound-speed, beam-field and IQ modes.
+void Refresh_Menu_Bar() {
+  static constexpr const char* Main_Menus[] = {"Btn_Menu_File",    "Btn_Menu_Preferences", "Btn_Menu_Parameters",
+                                               "Btn_Menu_Compute", "Btn_Menu_Cursors",     "Btn_Menu_Filters",
+                                               "Btn_Menu_Mpx",     "Btn_Menu_VIZ_MD",      "Btn_Menu_Simul"};
+  const bool Disable_Menu = Is_Visible("Pnl_Artefact_Search") || Is_Visible("Pnl_Tgc") ||
+                            Is_Visible("Pnl_Acqui_IQ") || Measured_Data == 4 || Measured_Data == 6 ||
+                            Measured_Data == 29;
+  if (!Disable_Menu) {
+    for (const char* Name : Main_Menus) Set_Usable(Name, true);
+    Set_Usable("Btn_Menu_Tools", !Multi_Dimensional());
+    Set_Visible("Btn_Menu_Display", true);
+    Set_Usable("Btn_Menu_Display", true);
+  } else {
+    for (const char* Name : Main_Menus) Set_Usable(Name, false);
+    Set_Usable("Btn_Menu_Display", false);
+    Set_Usable("Btn_Menu_Tools", false);
+  }
+  // A sound-speed measurement with the operator's own parameters lets them be changed.
+  if (Measured_Data == 4 && Sound_Speed_User_Para) Set_Usable("Btn_Menu_Parameters", true);
+  if (Multi_Dimensional()) {
+    Set_Visible("Btn_Menu_Display", true);
+    if (Kel_Model < 5000) Set_Visible("Btn_Menu_Mpx", false);
+  }
+}
+
+// 8. Gate-spectrum panel and angle-scale increment.
+void Refresh_Gate_Spectrum_Panel() {}
+// 9. V(t) and flow-rate panel, histogram panel.
+void Refresh_Time_Trace_And_Histogram_Panels() {}
+// 10. Assisted-mode switch.
+void Refresh_Assisted_Mode_Switch() {}
+// 11. Display options panel.
+void Refresh_Display_Options() {}
+// 12. PRF floating panel.
+void Refresh_Prf_Floating_Panel() {}
+// 13. Recording options panel.
+void Refresh_Recording_Options() {}
+// 14. Parameters menu.
+void Refresh_Parameters_Menu() {}
+// 15. Compute menus.
+void Refresh_Compute_Menus() {}
+// 16. Display menu and the recorder's review unit.
+void Refresh_Display_Menu() {}
+// 17. Filters menu.
+void Refresh_Filters_Menu() {}
+// 18. Aliasing panel.
+void Refresh_Aliasing_Panel() {}
+// 19. Assisted parameters panel.
+void Refresh_Assisted_Parameters_Panel() {}
+// 20. Locked-PRF and automatic-TGC warnings.
+void Refresh_Locked_Prf_And_Auto_Tgc_Warnings() {}
+// 21. Trigger panel.
+void Refresh_Trigger_Panel() {}
+// 22. Operating parameters panel.
+void Refresh_Operating_Parameters_Panel() {}
+// 23. TGC panel.
+void Refresh_Tgc_Panel() {}
+// 24. ASCII options of the store panel.
+void Refresh_Ascii_Options() {}
+// 25. Artefact-search panel.
+void Refresh_Artefact_Search_Panel() {}
+
+// 26. Cursor menu. Until the menu's own layout is in, the remove buttons follow the
+// cursor slots in use.
+void Refresh_Cursor_Menu() {
+  for (int i = 1; i <= 4; ++i)
+    Set_Visible("Btn_Remove_Cursor" + IntToStr(i),
+                Show_Cursors && Orva_Cursors[static_cast<std::size_t>(i)].Orva_Curve > 0);
+}
+
+// 27. Tools menu.
+void Refresh_Tools_Menu() {}
+// 28. Sound-speed panel.
+void Refresh_Sound_Speed_Panel() {}
+// 29. Multiplexer and operating-mode panels (model 5000's or the others').
+void Refresh_Mpx_Panels() {}
+// 30. VIZ mode buttons, probe panels, multi-dimensional parameters.
+void Refresh_Multi_Dimensional_Panels() {}
+// 31. IQ acquisition and beam-field panels, extraction panel, sync-signal panel.
+void Refresh_IQ_Beam_Field_Extraction_And_Sync_Panels() {}
+// 32. Fast-access panels.
+void Refresh_Fast_Access_Panels() {}
+
+// 33. Help menu, 35 pixels per button; "Demo / tutorial" on the models below 4000.
+void Refresh_Help_Menu() {
+  constexpr int Pitch = 35;
+  Set_Top(Ctl("Btn_Orva_Info"), 10);
+  Set_Top(Ctl("Btn_Open_user_Manual"), 45);
+  const bool Demo = Kel_Model < 4000;
+  auto* Btn_Demo = Ctl("Btn_DemoTutorial");
+  Set_Visible(Btn_Demo, Demo);
+  if (Demo) Set_Top(Btn_Demo, 70);
+  Set_Height(Ctl("Pnl_Help"), (Demo ? 3 : 2) * Pitch + 20);
+}
+
+// The refresh's hold on the reconfiguration guard and the command code: both are
+// given back as found on every way out. A close asked meanwhile is never undone.
+class TRefresh_Frame {
+ public:
+  TRefresh_Frame() : Guard_Saved(Initialize_In_Progress), Execution_Code_Saved(Execution_Code) {
+    Initialize_In_Progress = true;
+  }
+  ~TRefresh_Frame() {
+    if (Execution_Code != 1) Execution_Code = Execution_Code_Saved;
+    Initialize_In_Progress = Guard_Saved;
+  }
+  TRefresh_Frame(const TRefresh_Frame&) = delete;
+  TRefresh_Frame& operator=(const TRefresh_Frame&) = delete;
+
+ private:
+  const Boolean Guard_Saved;
+  const Integer Execution_Code_Saved;
+};
+
+}  // namespace
+
+void Update_Button_Value() {
+  // The window keeps its form values until the start-up is over.
+  if (Main_Initialize) return;
+  TRefresh_Frame Frame;
+  Keep_Floating_Panels_Inside();
+  Refresh_Plot_Colour_Buttons();
+  Refresh_Info_Panel();
+  Refresh_Signal_Simulation_Panel();
+  Refresh_Channel_Strip();
+  Refresh_File_Menu();
+  Refresh_Menu_Bar();
+  Refresh_Gate_Spectrum_Panel();
+  Refresh_Time_Trace_And_Histogram_Panels();
+  Refresh_Assisted_Mode_Switch();
+  Refresh_Display_Options();
+  Refresh_Prf_Floating_Panel();
+  Refresh_Recording_Options();
+  Refresh_Parameters_Menu();
+  Refresh_Compute_Menus();
+  Refresh_Display_Menu();
+  Refresh_Filters_Menu();
+  Refresh_Aliasing_Panel();
+  Refresh_Assisted_Parameters_Panel();
+  Refresh_Locked_Prf_And_Auto_Tgc_Warnings();
+  Refresh_Trigger_Panel();
+  Refresh_Operating_Parameters_Panel();
+  Refresh_Tgc_Panel();
+  Refresh_Ascii_Options();
+  Refresh_Artefact_Search_Panel();
+  Refresh_Cursor_Menu();
+  Refresh_Tools_Menu();
+  Refresh_Sound_Speed_Panel();
+  Refresh_Mpx_Panels();
+  Refresh_Multi_Dimensional_Panels();
+  Refresh_IQ_Beam_Field_Extraction_And_Sync_Panels();
+  Refresh_Fast_Access_Panels();
+  Refresh_Help_Menu();
+}
+
+}  // namespace Affi_Kel
