@@ -122,6 +122,8 @@ class TMain_Scr : public TForm {
 
  private:
   void Register_Probe_Editor(TFormBindings& B);
+  // Registers, doing nothing, the handlers the form binds whose actions are still to come.
+  void Register_Pending_Handlers(TFormBindings& B);
   // Combo_DADOR_Probes from the table, with the item of Tr_Data_Indice selected.
   void Fill_DADOR_Probes_List();
   // The simulation fall-back after a failed connection: a simulated model 5000.
