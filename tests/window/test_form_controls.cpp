@@ -81,6 +81,21 @@ TEST_F(FormControls, MenuBarButtonsNameTheirDropDownPanels) {
   EXPECT_FALSE(Pnl_File->Visible());
   EXPECT_EQ(Pnl_File->Width(), 186);
   EXPECT_EQ(Pnl_File->Height(), 248);
+  // The start-up lines the buttons up by their widths, hidden ones included, and
+  // puts Tools right after Filters: Cursors must sit left of Filters.
+  for (const char* N : {"Btn_Menu_File", "Btn_Menu_Preferences", "Btn_Menu_Parameters", "Btn_Menu_Compute",
+                        "Btn_Menu_Display", "Btn_Menu_Filters", "Btn_Menu_Cursors", "Btn_Menu_Tools", "Btn_Menu_Help",
+                        "Btn_Menu_Mpx", "Btn_Menu_VIZ_MD", "Btn_Menu_Simul"}) {
+    auto* B = Get<TNy_Button>(N);
+    ASSERT_NE(B, nullptr) << N;
+    EXPECT_EQ(B->Width(), B->Width_Button()) << N;
+    EXPECT_EQ(B->Height(), B->Height_Button()) << N;
+  }
+  auto* Cursors = Get<TNy_Button>("Btn_Menu_Cursors");
+  auto* Compute = Get<TNy_Button>("Btn_Menu_Compute");
+  auto* Filters = Get<TNy_Button>("Btn_Menu_Filters");
+  EXPECT_GE(Cursors->Left(), Compute->Left() + Compute->Width());
+  EXPECT_LE(Cursors->Left() + Cursors->Width(), Filters->Left());
 }
 
 TEST_F(FormControls, ModalPanelsAreCentredAndFloatingPanelsMovable) {

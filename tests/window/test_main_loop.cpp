@@ -251,6 +251,65 @@ TEST_F(RunCycle, WindowHoldsTheRunTimeControls) {
   EXPECT_EQ(Exit->Left(), Status->Width() - Exit->Width() - 20);
 }
 
+TEST_F(RunCycle, ResizeLaysOutTheFixedItemsForTheClientSize) {
+  auto Ctl = [this](const char* N) {
+    auto* C = dynamic_cast<TControl*>(Form->FindComponent(N));
+    EXPECT_NE(C, nullptr) << N;
+    return C;
+  };
+  Form->SetClientWidth(1572);
+  Form->SetClientHeight(861);
+  Form->FormResize(Form);
+  const int W = Form->ClientWidth(), H = Form->ClientHeight();
+  ASSERT_EQ(W, 1572);
+  ASSERT_EQ(H, 861);
+  // Status bar across the bottom, "Exit" 20 pixels from its right end; buttons keep
+  // their designed size before they are ever drawn.
+  TControl* Status = Ctl("Pnl_Status");
+  TControl* Exit = Ctl("Btn_Exit");
+  ASSERT_TRUE(Status && Exit);
+  EXPECT_EQ(Status->Left(), 0);
+  EXPECT_EQ(Status->Top(), H - 30);
+  EXPECT_EQ(Status->Width(), W);
+  EXPECT_EQ(Exit->Width(), 60);
+  EXPECT_EQ(Exit->Left(), W - 60 - 20);
+  // Menu bar at (0, 0) across the window, Help 40 pixels from its right end.
+  TControl* Menu = Ctl("Pnl_Menu");
+  TControl* Help = Ctl("Btn_Menu_Help");
+  ASSERT_TRUE(Menu && Help);
+  EXPECT_EQ(Menu->Left(), 0);
+  EXPECT_EQ(Menu->Top(), 0);
+  EXPECT_EQ(Menu->Width(), W);
+  EXPECT_EQ(Help->Width(), 100);
+  EXPECT_EQ(Help->Left(), W - 100 - 40);
+  // Drop-downs just below the bar, under their buttons; Help's right-aligned.
+  const int B = Menu->Top() + Menu->Height();
+  EXPECT_EQ(Ctl("Pnl_File")->Left(), Ctl("Btn_Menu_File")->Left());
+  EXPECT_EQ(Ctl("Pnl_File")->Top(), B);
+  EXPECT_EQ(Ctl("Pnl_MD_Compute")->Left(), Ctl("Btn_Menu_Compute")->Left());
+  EXPECT_EQ(Ctl("Pnl_Mpx5000")->Left(), Ctl("Btn_Menu_Mpx")->Left());
+  EXPECT_EQ(Ctl("Pnl_Simul")->Top(), B);
+  TControl* Pnl_Help = Ctl("Pnl_Help");
+  EXPECT_EQ(Pnl_Help->Left() + Pnl_Help->Width(), W);
+  EXPECT_EQ(Pnl_Help->Top(), B);
+  // Beam-field panels.
+  TControl* Usf = Ctl("Pnl_Usf_Main");
+  EXPECT_EQ(Usf->Left(), W - Usf->Width() - 10);
+  EXPECT_EQ(Usf->Top(), H / 2 - Usf->Height() / 2);
+  TControl* Usf_R = Ctl("Pnl_Usf_Reduced");
+  EXPECT_EQ(Usf_R->Left(), (3 * W) / 4 - Usf_R->Width() / 2);
+  // Comparison panel over the whole client area.
+  TControl* Comp = Ctl("Pnl_CompPro");
+  EXPECT_EQ(Comp->Width(), W);
+  EXPECT_EQ(Comp->Height(), H);
+  TControl* Cmd = Ctl("Pnl_CompPro_Cmd");
+  EXPECT_EQ(Cmd->Top(), H - Cmd->Height() - 10);
+  EXPECT_EQ(Ctl("Pnl_CompPro_Legende")->Width(), W - 20);
+  // Frame sizes for the menu logic.
+  EXPECT_EQ(Form->Main_Border, (Form->Width() - W) / 2);
+  EXPECT_EQ(Form->Client_Top, Form->Height() - H - Form->Main_Border);
+}
+
 TEST_F(RunCycle, ServiceTablesReachTheWindow) {
   Form->Install_Engine_Services();
   // The free area of the plots: below the menu bar, above the status bar.
