@@ -305,6 +305,7 @@ TEST_F(RunCycle, ResizeLaysOutTheFixedItemsForTheClientSize) {
   TControl* Cmd = Ctl("Pnl_CompPro_Cmd");
   EXPECT_EQ(Cmd->Top(), H - Cmd->Height() - 10);
   EXPECT_EQ(Ctl("Pnl_CompPro_Legende")->Width(), W - 20);
+  EXPECT_EQ(Ctl("Btn_CompPro_Exit")->Left(), Cmd->Width() - 60 - 10);
   // Frame sizes for the menu logic.
   EXPECT_EQ(Form->Main_Border, (Form->Width() - W) / 2);
   EXPECT_EQ(Form->Client_Top, Form->Height() - H - Form->Main_Border);
