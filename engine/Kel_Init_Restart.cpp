@@ -31,28 +31,23 @@ namespace {
 
 // ---- the operator window's controls, found by name ----
 
-TControl* Find_Control(const String& Name) {
-  TForm* F = Panels::Host_Form();
-  return F ? dynamic_cast<TControl*>(F->FindComponent(Name)) : nullptr;
-}
-
 bool Control_Visible(const String& Name) {
-  const TControl* C = Find_Control(Name);
+  const TControl* C = Panels::Host_Control(Name);
   return C != nullptr && C->Visible();
 }
 
 void Show_Control(const String& Name, bool V) {
-  if (TControl* C = Find_Control(Name)) C->SetVisible(V);
+  if (TControl* C = Panels::Host_Control(Name)) C->SetVisible(V);
 }
 
 // Caption of a label or a panel.
 void Write_Caption(const String& Name, const String& Text) {
-  TControl* C = Find_Control(Name);
+  TControl* C = Panels::Host_Control(Name);
   if (auto* L = dynamic_cast<TLabel*>(C)) L->SetCaption(Text);
   else if (auto* P = dynamic_cast<TNy_Panel*>(C)) P->SetCaption(Text);
 }
 
-TControl* Recorder_Panel() { return Pnl_Recorder != nullptr ? Pnl_Recorder : Find_Control("Pnl_Recorder"); }
+TControl* Recorder_Panel() { return Pnl_Recorder != nullptr ? Pnl_Recorder : Panels::Host_Control("Pnl_Recorder"); }
 
 void Show_Recorder_Panel(bool V) {
   if (TControl* P = Recorder_Panel()) P->SetVisible(V);
@@ -231,7 +226,7 @@ void Acquisition_Panels() {
   Show_Control("Img_Skip_Profiles_Flag", (Skip_Profiles & 1) != 0 && (Skip_Profiles >> 1) != 0);
   Show_Control("Pnl_Cinema_Setup", false);
   if (TControl* R = Recorder_Panel()) {
-    if (const TControl* B = Find_Control("Btn_Recorder_Pause")) R->SetHeight(B->Top() + B->Height() + 10);
+    if (const TControl* B = Panels::Host_Control("Btn_Recorder_Pause")) R->SetHeight(B->Top() + B->Height() + 10);
     R->BringToFront();
   }
   for (const char* Name : {"Slide_Bar_Pnl_Recorder", "Lbl_Recorder_History_Unit", "Combo_Mpx_Show_Channel", "Combo_Show_Block"})

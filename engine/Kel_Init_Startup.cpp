@@ -42,32 +42,26 @@ bool Board_3000(Integer Model) { return Model == 3000 || Model == 3010; }
 
 // ---- the operator window's controls, found by name ----
 
-template <class T>
-T* Ctl(const String& Name) {
-  TForm* F = Panels::Host_Form();
-  return F ? dynamic_cast<T*>(F->FindComponent(Name)) : nullptr;
-}
-
 void Set_Visible(const String& Name, bool V) {
-  if (auto* C = Ctl<TControl>(Name)) C->SetVisible(V);
+  if (auto* C = Panels::Host_Control<TControl>(Name)) C->SetVisible(V);
 }
 
 void Set_Enabled(const String& Name, bool V) {
-  if (auto* C = Ctl<TControl>(Name)) C->SetEnabled(V);
+  if (auto* C = Panels::Host_Control<TControl>(Name)) C->SetEnabled(V);
 }
 
 void Set_Status(const String& Name, TBtn_State S) {
-  if (auto* B = Ctl<TNy_Button>(Name)) B->SetStatus(S);
+  if (auto* B = Panels::Host_Control<TNy_Button>(Name)) B->SetStatus(S);
 }
 
 void Set_Button_Caption(const String& Name, const String& Caption) {
-  if (auto* B = Ctl<TNy_Button>(Name)) B->SetCaption(Caption);
+  if (auto* B = Panels::Host_Control<TNy_Button>(Name)) B->SetCaption(Caption);
 }
 
 // Control Name's top Gap pixels below the bottom of control Above.
 void Place_Below(const String& Name, const String& Above, int Gap) {
-  auto* C = Ctl<TControl>(Name);
-  auto* A = Ctl<TControl>(Above);
+  auto* C = Panels::Host_Control<TControl>(Name);
+  auto* A = Panels::Host_Control<TControl>(Above);
   if (C && A) C->SetTop(A->Top() + A->Height() + Gap);
 }
 
@@ -96,13 +90,13 @@ void Channel_Selectors() {
   const char* Names[] = {"Combo_Mpx_First_Channel", "Combo_Mpx5000_First_Channel", "Combo_Channel_Manual_Para",
                          "Combo_Channel_Auto_Para",  "Combo_Mpx_Ch_Copy_Para",      "Combo_CurveColor"};
   for (int i = 0; i < 6; ++i) {
-    auto* C = Ctl<TComboBox>(Names[i]);
+    auto* C = Panels::Host_Control<TComboBox>(Names[i]);
     if (!C) continue;
     C->Items()->Clear();
     for (int Ch = 1; Ch <= Nb_Max_Channels; ++Ch) C->Items()->Add(IntToStr(Ch));
     if (i < 5) C->SetDropDownCount(Nb_Max_Channels);
   }
-  if (auto* C = Ctl<TComboBox>("Combo_Mpx_Ch_Copy_Para")) C->SetItemIndex(0);
+  if (auto* C = Panels::Host_Control<TComboBox>("Combo_Mpx_Ch_Copy_Para")) C->SetItemIndex(0);
 }
 
 void Run_Time_State() {
@@ -223,8 +217,8 @@ void Prepare_Locked_Page() {
 
 // Drop-down list Combo over value button Btn (Wide: list beside the button's caption).
 void Place_Combo(const String& Combo, const String& Btn, bool Beside_Caption) {
-  auto* C = Ctl<TControl>(Combo);
-  auto* B = Ctl<TNy_Value_Button>(Btn);
+  auto* C = Panels::Host_Control<TControl>(Combo);
+  auto* B = Panels::Host_Control<TNy_Value_Button>(Btn);
   if (!C || !B) return;
   const int M = B->Marge();
   if (Beside_Caption)
@@ -252,13 +246,13 @@ void Cursors() {
     const String N = "Cursor" + IntToStr(i);
     TOrva_Cursors& C = Orva_Cursors[static_cast<std::size_t>(i)];
     C = TOrva_Cursors{};
-    C.Pnl_Values = Ctl<TNy_Panel>("Pnl_" + N + "_Values");
-    C.X_Lbl_Value = Ctl<TLabel>("Lbl_" + N + "_Depth");
-    C.Y_Lbl_Value = Ctl<TLabel>("Lbl_" + N + "_Value");
-    C.Lbl_Mean = Ctl<TLabel>("Lbl_" + N + "_Mean");
-    C.Lbl_Sdev = Ctl<TLabel>("Lbl_" + N + "_Sdev");
-    C.Lbl_Max = Ctl<TLabel>("Lbl_" + N + "_Max");
-    C.Lbl_Min = Ctl<TLabel>("Lbl_" + N + "_Min");
+    C.Pnl_Values = Panels::Host_Control<TNy_Panel>("Pnl_" + N + "_Values");
+    C.X_Lbl_Value = Panels::Host_Control<TLabel>("Lbl_" + N + "_Depth");
+    C.Y_Lbl_Value = Panels::Host_Control<TLabel>("Lbl_" + N + "_Value");
+    C.Lbl_Mean = Panels::Host_Control<TLabel>("Lbl_" + N + "_Mean");
+    C.Lbl_Sdev = Panels::Host_Control<TLabel>("Lbl_" + N + "_Sdev");
+    C.Lbl_Max = Panels::Host_Control<TLabel>("Lbl_" + N + "_Max");
+    C.Lbl_Min = Panels::Host_Control<TLabel>("Lbl_" + N + "_Min");
     Set_Button_Caption("Btn_mbleft_Cursor" + IntToStr(i), "");
     Set_Button_Caption("Btn_mbright_Cursor" + IntToStr(i), "");
   }
@@ -274,8 +268,8 @@ void Menu_Table_And_Panels() {
   for (int i = 1; i <= 12; ++i) Flg_Menu.Btn_Name[static_cast<std::size_t>(i)] = Names[i - 1];
   Set_Visible("Pnl_Recorder", true);
   for (const char* P : {"Pnl_GetFile", "Pnl_Auto_Parameters", "Pnl_Manual_Parameters"}) Set_Visible(P, false);
-  auto* Status = Ctl<TControl>("Pnl_Status");
-  auto* Exit = Ctl<TControl>("Btn_Exit");
+  auto* Status = Panels::Host_Control<TControl>("Pnl_Status");
+  auto* Exit = Panels::Host_Control<TControl>("Btn_Exit");
   if (Status && Exit) Exit->SetLeft(Status->Width() - Exit->Width() - 10);
 }
 
@@ -424,8 +418,8 @@ void Instal_Options() {
   W.SetBtn_Max("Btn_Memory_Size", Nb_Profiles_Limit);
   Set_Visible("Btn_CompPro", false);
   Place_Below("Btn_Pnl_Options_Rec_Accept", "Btn_Same_Default_Dir", 10);
-  auto* Accept = Ctl<TControl>("Btn_Pnl_Options_Rec_Accept");
-  if (auto* Pnl = Ctl<TControl>("Pnl_Record_Options"); Pnl && Accept)
+  auto* Accept = Panels::Host_Control<TControl>("Btn_Pnl_Options_Rec_Accept");
+  if (auto* Pnl = Panels::Host_Control<TControl>("Pnl_Record_Options"); Pnl && Accept)
     Pnl->SetHeight(Accept->Top() + Accept->Height() + 20);
 
   Prf_Periode_Max_us = 100000;
@@ -439,9 +433,9 @@ void Instal_Options() {
   Set_Visible("Btn_Aliasing_Auto_Correct", true);
 
   // Menu bar, left to right, 10 pixels apart.
-  TControl* Prev = Ctl<TControl>("Btn_Menu_Filters");
+  TControl* Prev = Panels::Host_Control<TControl>("Btn_Menu_Filters");
   auto Next = [&Prev](const String& Name) {
-    auto* C = Ctl<TControl>(Name);
+    auto* C = Panels::Host_Control<TControl>(Name);
     if (!C) return;
     if (Prev) C->SetLeft(Prev->Left() + Prev->Width() + 10);
     Prev = C;

@@ -41,12 +41,6 @@ namespace {
 
 // ---- the operator window, found by name ----
 
-template <class T>
-T* Find(const String& Name) {
-  TForm* F = Panels::Host_Form();
-  return F ? dynamic_cast<T*>(F->FindComponent(Name)) : nullptr;
-}
-
 const char* const Pnl_Main = "Pnl_Usf_Main";
 const char* const Pnl_Reduced = "Pnl_Usf_Reduced";
 const char* const Lbl_Add = "Lbl_Usf_Add";
@@ -220,25 +214,25 @@ int Slice_Points() { return std::clamp(Usf_Slice_Nb_Couplets, 0, Usf_Max_Points)
 TUsf_Window::TUsf_Window() {
   // A missing panel is left alone: the panel stack is never touched for nothing.
   Show_Panel = [](const String& Name) {
-    if (auto* P = Find<TNy_Panel>(Name)) Panels::Show_Panel(P);
+    if (auto* P = Panels::Host_Control<TNy_Panel>(Name)) Panels::Show_Panel(P);
   };
   Hide_Panel = [](const String& Name) {
-    if (auto* P = Find<TNy_Panel>(Name)) Panels::Hide_Panel(P);
+    if (auto* P = Panels::Host_Control<TNy_Panel>(Name)) Panels::Hide_Panel(P);
   };
   Show_Control = [](const String& Name, bool V) {
-    if (auto* C = Find<TControl>(Name)) C->SetVisible(V);
+    if (auto* C = Panels::Host_Control<TControl>(Name)) C->SetVisible(V);
   };
   Set_Caption = [](const String& Name, const String& Text) {
-    if (auto* L = Find<TLabel>(Name)) L->SetCaption(Text);
+    if (auto* L = Panels::Host_Control<TLabel>(Name)) L->SetCaption(Text);
   };
   Set_Slice_List = [](const std::vector<String>& Lines) {
-    if (auto* L = Find<TListBox>("List_Usf_Slices")) L->SetItems(Lines);
+    if (auto* L = Panels::Host_Control<TListBox>("List_Usf_Slices")) L->SetItems(Lines);
   };
   Select_Slice_Line = [](int Index) {
-    if (auto* L = Find<TListBox>("List_Usf_Slices")) L->SetItemIndex(Index);
+    if (auto* L = Panels::Host_Control<TListBox>("List_Usf_Slices")) L->SetItemIndex(Index);
   };
   Btn_Show_Cursors_Off = [] {
-    auto* B = Find<TNy_Button>("Btn_Show_Cursors");
+    auto* B = Panels::Host_Control<TNy_Button>("Btn_Show_Cursors");
     if (!B) return;
     B->SetStatus(Btn_Off);
     if (B->OnChange_State) B->OnChange_State(B);

@@ -13,10 +13,7 @@
 
 namespace Window_Controls {
 
-inline TControl* Find(const String& Name) {
-  TForm* F = Panels::Host_Form();
-  return F ? dynamic_cast<TControl*>(F->FindComponent(Name)) : nullptr;
-}
+inline TControl* Find(const String& Name) { return Panels::Host_Control(Name); }
 
 inline void Show(const String& Name, bool V) {
   if (TControl* C = Find(Name)) C->SetVisible(V);

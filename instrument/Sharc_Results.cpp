@@ -51,9 +51,7 @@ bool Frame_Holds(std::int64_t Amount, const char* Routine) {
 
 // The recorder's clear-all button once the trigger came.
 void Caption_Clear_And_Restart() {
-  TForm* F = Panels::Host_Form();
-  if (auto* B = F ? dynamic_cast<TNy_Button*>(F->FindComponent("Btn_Recorder_ClearAll")) : nullptr)
-    B->SetCaption("Clear and restart");
+  if (auto* B = Panels::Host_Control<TNy_Button>("Btn_Recorder_ClearAll")) B->SetCaption("Clear and restart");
 }
 
 bool Trigger_Without_Pre_Trigger() { return (Trigger_Mode & 2) != 0 && Pre_Trigger_Nb_Profiles == 0; }

@@ -37,6 +37,14 @@ constexpr int Max_Open_Panels = 20;
 void Set_Host_Form(TForm* Form);
 TForm* Host_Form();
 
+// A control of the host window by name, of class T; nullptr when there is no host,
+// no such control, or it is of another class.
+template <class T = TControl>
+T* Host_Control(const String& Name) {
+  TForm* F = Host_Form();
+  return F ? dynamic_cast<T*>(F->FindComponent(Name)) : nullptr;
+}
+
 // Pushes and shows Panel, confines the pointer to it and waits until Exit_Panel is
 // set; pops it, shows the panel below again (pointer confined to it, Exit_Panel := 0)
 // and returns the button number. Returns 0 without waiting (nothing pressed) when

@@ -22,12 +22,6 @@ namespace Affi_Kel {
 
 namespace {
 
-template <class T>
-T* Ctl(const String& Name) {
-  TForm* F = Panels::Host_Form();
-  return F ? dynamic_cast<T*>(F->FindComponent(Name)) : nullptr;
-}
-
 bool Valid_Slot(int Nc) { return Nc >= 1 && Nc <= 4; }
 bool Valid_Curve(int Nc) { return Nc >= 1 && Nc <= 20; }
 
@@ -228,9 +222,9 @@ void Plot_Ft_Line(int Graph, int Nl, int Cursor_Gate) {
 
 void Init_Pnl_Recorder(const String& Txt_Btn1, const String& Txt_Btn2, const String& Txt_Btn3, const String& Txt_Btn4,
                        const String& Txt_Btn5) {
-  auto* Bar = Ctl<TNy_Panel>("Pnl_Recorder");
+  auto* Bar = Panels::Host_Control<TNy_Panel>("Pnl_Recorder");
   if (!Bar) return;
-  auto* Artefact = Ctl<TControl>("Pnl_Artefact_Search");
+  auto* Artefact = Panels::Host_Control<TControl>("Pnl_Artefact_Search");
   if ((Artefact && Artefact->Visible()) || (CompPro_Mode & 1) || Measured_Data == 4) {
     Bar->SetVisible(false);
     return;
@@ -241,7 +235,7 @@ void Init_Pnl_Recorder(const String& Txt_Btn1, const String& Txt_Btn2, const Str
   int X = 10;
   bool Any = false;
   for (int i = 0; i < 5; ++i) {
-    auto* B = Ctl<TNy_Button>(Names[i]);
+    auto* B = Panels::Host_Control<TNy_Button>(Names[i]);
     if (!B) continue;
     const String& T = *Texts[i];
     B->SetCaption(T);

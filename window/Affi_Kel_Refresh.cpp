@@ -23,21 +23,15 @@ namespace {
 
 // ---- controls by name ----
 
-template <class T = TControl>
-T* Ctl(const String& Name) {
-  TForm* F = Panels::Host_Form();
-  return F ? dynamic_cast<T*>(F->FindComponent(Name)) : nullptr;
-}
-
 bool Is_Visible(const String& Name) {
-  const TControl* C = Ctl(Name);
+  const TControl* C = Panels::Host_Control(Name);
   return C != nullptr && C->Visible();
 }
 
 void Set_Visible(TControl* C, bool V) {
   if (C && C->Visible() != V) C->SetVisible(V);
 }
-void Set_Visible(const String& Name, bool V) { Set_Visible(Ctl(Name), V); }
+void Set_Visible(const String& Name, bool V) { Set_Visible(Panels::Host_Control(Name), V); }
 
 // A control the operator may use or not: the owner-drawn buttons grey themselves
 // and ignore the mouse (a menu button then opens no menu); other controls follow
@@ -52,7 +46,7 @@ void Set_Usable(TControl* C, bool Usable) {
     C->SetEnabled(Usable);
   }
 }
-void Set_Usable(const String& Name, bool Usable) { Set_Usable(Ctl(Name), Usable); }
+void Set_Usable(const String& Name, bool Usable) { Set_Usable(Panels::Host_Control(Name), Usable); }
 
 void Set_Top(TControl* C, int Top) {
   if (C && C->Top() != Top) C->SetTop(Top);
@@ -65,7 +59,7 @@ int Bottom(const TControl* C) { return C ? C->Top() + C->Height() : 0; }
 void Set_Caption(TLabel* L, const String& Text) {
   if (L && L->Caption() != Text) L->SetCaption(Text);
 }
-void Set_Caption(const String& Name, const String& Text) { Set_Caption(Ctl<TLabel>(Name), Text); }
+void Set_Caption(const String& Name, const String& Text) { Set_Caption(Panels::Host_Control<TLabel>(Name), Text); }
 
 bool Bit(Integer Word, int No) { return ((static_cast<std::uint32_t>(Word) >> No) & 1U) != 0; }
 bool Multi_Dimensional() { return Bit(Mpx_Mode, 2); }
@@ -78,7 +72,7 @@ constexpr const char* Software_Version = "7.02.1";
 void Keep_Floating_Panels_Inside() {
   for (const char* Name : {"Pnl_Recorder", "Pnl_Artefact_Search", "Pnl_Cinema_Setup", "Pnl_Cursors_Values", "Pnl_Tgc",
                            "Pnl_Flow_Parameters", "Pnl_Histo_Parameters", "Pnl_Flt_PRF"})
-    if (auto* P = Ctl<TNy_Panel>(Name)) Check_For_Panel_Visibility(P);
+    if (auto* P = Panels::Host_Control<TNy_Panel>(Name)) Check_For_Panel_Visibility(P);
 }
 
 // 2. Plot colour buttons of the display options.
@@ -98,7 +92,7 @@ void Refresh_Signal_Simulation_Panel() {}
 TLabel* Channel_Label(int n) {
   if (n < 1 || n > 16) return nullptr;
   if (TLabel* L = Lbl_Chan_No[static_cast<std::size_t>(n)]) return L;
-  return Ctl<TLabel>("Lbl_Chan_No" + IntToStr(n));
+  return Panels::Host_Control<TLabel>("Lbl_Chan_No" + IntToStr(n));
 }
 
 void Show_Channel_Label(int n, int Ch) {
@@ -116,7 +110,7 @@ void Show_Channel_Label(int n, int Ch) {
 
 void Refresh_Channel_Strip() {
   for (int n = 1; n <= 16; ++n) Set_Visible(Channel_Label(n), false);
-  auto* Lbl_Channel = Ctl<TLabel>("Lbl_Channel");
+  auto* Lbl_Channel = Panels::Host_Control<TLabel>("Lbl_Channel");
   Compo_Left = (Lbl_Channel ? Lbl_Channel->Left() + Lbl_Channel->Width() : 0) + 2;
   Set_Caption(Lbl_Channel, "CH:");
   // A caption in place of the channel numbers.
@@ -161,13 +155,13 @@ void Refresh_Channel_Strip() {
 // 6. File menu: live, the update and comparison tools at their places; in playback,
 // the extraction and "Store as" stacked under "Get data file".
 void Refresh_File_Menu() {
-  auto* Menu = Ctl("Pnl_File");
-  auto* Get_File = Ctl("Btn_Get_File");
-  auto* Update_Files = Ctl("Btn_Update_Files");
-  auto* CompPro = Ctl("Btn_CompPro");
-  auto* Store_As = Ctl("Btn_Store_As");
-  auto* Extract_Data = Ctl("Btn_Extract_From_File_Data");
-  auto* Extract_TBP = Ctl("Btn_Extract_From_File_TBP");
+  auto* Menu = Panels::Host_Control("Pnl_File");
+  auto* Get_File = Panels::Host_Control("Btn_Get_File");
+  auto* Update_Files = Panels::Host_Control("Btn_Update_Files");
+  auto* CompPro = Panels::Host_Control("Btn_CompPro");
+  auto* Store_As = Panels::Host_Control("Btn_Store_As");
+  auto* Extract_Data = Panels::Host_Control("Btn_Extract_From_File_Data");
+  auto* Extract_TBP = Panels::Host_Control("Btn_Extract_From_File_TBP");
   constexpr int Gap = 20;
   if (!Cine_Mode) {
     Set_Visible(Update_Files, true);
@@ -278,13 +272,13 @@ void Refresh_Fast_Access_Panels() {}
 // 33. Help menu, 35 pixels per button; "Demo / tutorial" on the models below 4000.
 void Refresh_Help_Menu() {
   constexpr int Pitch = 35;
-  Set_Top(Ctl("Btn_Orva_Info"), 10);
-  Set_Top(Ctl("Btn_Open_user_Manual"), 45);
+  Set_Top(Panels::Host_Control("Btn_Orva_Info"), 10);
+  Set_Top(Panels::Host_Control("Btn_Open_user_Manual"), 45);
   const bool Demo = Kel_Model < 4000;
-  auto* Btn_Demo = Ctl("Btn_DemoTutorial");
+  auto* Btn_Demo = Panels::Host_Control("Btn_DemoTutorial");
   Set_Visible(Btn_Demo, Demo);
   if (Demo) Set_Top(Btn_Demo, 70);
-  Set_Height(Ctl("Pnl_Help"), (Demo ? 3 : 2) * Pitch + 20);
+  Set_Height(Panels::Host_Control("Pnl_Help"), (Demo ? 3 : 2) * Pitch + 20);
 }
 
 // The refresh's hold on the reconfiguration guard and the command code: both are
