@@ -45,8 +45,12 @@ TNy_Button::TNy_Button(TComponent* AOwner) : TCustomControl(AOwner) {
 
 TNy_Button::~TNy_Button() = default;
 
-void TNy_Button::SetWidth_Button(int V) { Ny_Store(this, FWidth_Button, V); }
-void TNy_Button::SetHeight_Button(int V) { Ny_Store(this, FHeight_Button, V); }
+void TNy_Button::SetWidth_Button(int V) {
+  if (Ny_Store(this, FWidth_Button, V)) Layout_Button();
+}
+void TNy_Button::SetHeight_Button(int V) {
+  if (Ny_Store(this, FHeight_Button, V)) Layout_Button();
+}
 void TNy_Button::SetColor_BorderTL(TColor V) { Ny_Store(this, FColor_BorderTL, V); }
 void TNy_Button::SetColor_BorderBR(TColor V) { Ny_Store(this, FColor_BorderBR, V); }
 void TNy_Button::SetColor_Ground(TColor V) { Ny_Store(this, FColor_Ground, V); }
@@ -57,10 +61,16 @@ void TNy_Button::SetRounded(bool V) { Ny_Store(this, FRounded, V); }
 void TNy_Button::SetNbPixRounded(int V) { Ny_Store(this, FNbPixRounded, V); }
 void TNy_Button::SetStatus(TBtn_State V) { Ny_Store(this, FStatus, V); }
 void TNy_Button::SetDisabled(bool V) { Ny_Store(this, FDisabled, V); }
-void TNy_Button::SetCaption(const String& V) { Ny_Store(this, FCaption, V); }
-void TNy_Button::SetCaption_Height(int V) { Ny_Store(this, FCaption_Height, V); }
+void TNy_Button::SetCaption(const String& V) {
+  if (Ny_Store(this, FCaption, V)) Layout_Button();
+}
+void TNy_Button::SetCaption_Height(int V) {
+  if (Ny_Store(this, FCaption_Height, V)) Layout_Button();
+}
 void TNy_Button::SetCaption_Color(TColor V) { Ny_Store(this, FCaption_Color, V); }
-void TNy_Button::SetCaption_Pos(TCaption_Pos V) { Ny_Store(this, FCaption_Pos, V); }
+void TNy_Button::SetCaption_Pos(TCaption_Pos V) {
+  if (Ny_Store(this, FCaption_Pos, V)) Layout_Button();
+}
 void TNy_Button::SetCaption_Xofs(int V) { Ny_Store(this, FCaption_Xofs, V); }
 void TNy_Button::SetCaption_Yofs(int V) { Ny_Store(this, FCaption_Yofs, V); }
 void TNy_Button::SetImage_Name_On(const String& V) { Ny_Store(this, FImage_Name_On, V); }
@@ -75,6 +85,7 @@ void TNy_Button::SetAllow_MO_Change(bool V) { Ny_Store(this, FAllow_MO_Change, V
 
 void TNy_Button::SetCaption_Font(const TFont& F) {
   FCaption_Font.Assign(F);
+  Layout_Button();
   Invalidate();
 }
 

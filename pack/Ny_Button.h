@@ -100,7 +100,9 @@ class TNy_Button : public TCustomControl {
 
  protected:
   void Paint() override;
-  // Lays out face and caption and sets the control's own size (run by every paint).
+  // Lays out face and caption and sets the control's own size: run by every paint and
+  // as soon as a setting that changes the size is written, so a button that was never
+  // drawn (a hidden one) already has the size layouts read.
   void Layout_Button();
 
  private:

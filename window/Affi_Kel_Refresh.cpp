@@ -227,8 +227,82 @@ void Refresh_Recording_Options() {}
 void Refresh_Parameters_Menu() {}
 // 15. Compute menus.
 void Refresh_Compute_Menus() {}
-// 16. Display menu and the recorder's review unit.
-void Refresh_Display_Menu() {}
+// 16. Display menu (while its button is shown) and the recorder's review unit.
+void Set_Status(TNy_Button* B, bool On) {
+  if (B && B->Status() != (On ? Btn_On : Btn_Off)) B->SetStatus(On ? Btn_On : Btn_Off);
+}
+void Set_Caption_Color(TNy_Button* B, TColor C) {
+  if (B && B->Caption_Color() != C) B->SetCaption_Color(C);
+}
+constexpr TColor Lime = 0x00FF00, White = 0xFFFFFF;
+
+void Refresh_Display_Menu() {
+  auto* Menu = Panels::Host_Control("Pnl_Display");
+  if (Is_Visible("Btn_Menu_Display") && Menu) {
+    auto* Vert = Panels::Host_Control<TNy_Button>("Btn_Vert_grids");
+    auto* Horiz = Panels::Host_Control<TNy_Button>("Btn_Horiz_grids");
+    auto* Persistence = Panels::Host_Control<TNy_Button>("Btn_Persistence");
+    TNy_Button* Vectors[3] = {Panels::Host_Control<TNy_Button>("Btn_Show_Vectors_Vy_Vz"),
+                              Panels::Host_Control<TNy_Button>("Btn_Show_Vectors_Vx_Vz"),
+                              Panels::Host_Control<TNy_Button>("Btn_Show_Vectors_Vx_Vy")};
+    constexpr int Gap = 10;
+    Set_Status(Persistence, Bit(Display_Mode, 5));
+    const bool Horizontal = Bit(Display_Mode, 1);
+    Set_Caption_Color(Vert, Horizontal ? White : Lime);
+    Set_Caption_Color(Horiz, Horizontal ? Lime : White);
+    auto Show_Grids = [&](bool V) {
+      for (TControl* C : {static_cast<TControl*>(Vert), static_cast<TControl*>(Horiz),
+                          static_cast<TControl*>(Persistence)})
+        Set_Visible(C, V);
+    };
+    // The vector buttons First..Last stacked from Top, the panel closed under the last.
+    auto Stack_Vectors = [&](int First, int Last, int Top) {
+      for (int i = First; i <= Last; ++i) {
+        if (!Vectors[i]) continue;
+        Set_Visible(Vectors[i], true);
+        Set_Top(Vectors[i], Top);
+        Top = Bottom(Vectors[i]) + Gap;
+      }
+      if (Vectors[Last]) Set_Height(Menu, Bottom(Vectors[Last]) + Gap);
+    };
+    const bool Shown = Bit(Display_Mode, 2);
+    const int Top_Of_Grids = Vert ? Vert->Top() : Gap;
+    const int Below_Persistence = Bottom(Persistence) + Gap;
+    if (!Multi_Dimensional()) {
+      if (Persistence) Set_Height(Menu, Below_Persistence);
+      for (TNy_Button* V : Vectors) Set_Visible(V, false);
+    } else {
+      switch (Measured_Data) {
+        case 40: case 41: case 43: case 60: case 61: case 63:
+          Show_Grids(true);
+          if (Persistence) Set_Height(Menu, Below_Persistence);
+          for (TNy_Button* V : Vectors) Set_Visible(V, false);
+          break;
+        case 42:  // two components: the Vy-Vz pair only
+          Set_Visible(Vectors[1], false);
+          Set_Visible(Vectors[2], false);
+          Show_Grids(!Shown);
+          Stack_Vectors(0, 0, Shown ? Top_Of_Grids : Below_Persistence);
+          break;
+        case 62:  // three components
+          Show_Grids(!Shown);
+          Stack_Vectors(0, 2, Shown ? Top_Of_Grids : Below_Persistence);
+          break;
+        default:
+          break;
+      }
+    }
+    const Integer Pair = Display_Mode & 0x1C;
+    for (int i = 0; i < 3; ++i) {
+      const bool On = Pair == 4 + 8 * i;
+      Set_Status(Vectors[i], On);
+      Set_Caption_Color(Vectors[i], On ? Lime : White);
+    }
+  }
+  const bool Profiles = Profile_Previsu_Unit == 0;
+  Set_Status(Panels::Host_Control<TNy_Button>("Btn_Recorder_History_Unit_pro"), Profiles);
+  Set_Status(Panels::Host_Control<TNy_Button>("Btn_Recorder_History_Unit_sec"), !Profiles);
+}
 // 17. Filters menu.
 void Refresh_Filters_Menu() {}
 // 18. Aliasing panel.

@@ -107,6 +107,29 @@ class TMain_Scr : public TForm {
   void Btn_Pnl_Info_AcceptChange_State(TObject* Sender);
   void Btn_Pnl_Info_CancelChange_State(TObject* Sender);
 
+  // Floating panels: the pointer leaving them refreshes the window, which brings a
+  // panel dragged out of reach back inside.
+  void Pnl_RecorderMouseLeave(TObject* Sender);
+  void Pnl_Flt_PRFMouseLeave(TObject* Sender);
+  // Display menu: grids vertical or horizontal, persistence, and the velocity vectors
+  // of one component pair (a second click on the pair shown hides them); each closes
+  // the menu once the pointer is off it and rebuilds the plots.
+  void Btn_Vert_gridsChange_State(TObject* Sender);
+  void Btn_Two_HgridsChangeState(TObject* Sender);
+  void Btn_PersistenceChange_State(TObject* Sender);
+  void Btn_Show_Vectors_Vy_VzChange_State(TObject* Sender);
+  void Btn_Show_Vectors_Vx_VzChange_State(TObject* Sender);
+  void Btn_Show_Vectors_Vx_VyChange_State(TObject* Sender);
+  // Help menu: the about panel (modal; a reconfiguration once it is closed) and the
+  // user's manual chosen at start-up.
+  void Btn_Orva_InfoChange_State(TObject* Sender);
+  void Btn_Orva_Info_CloseChange_State(TObject* Sender);
+  void Btn_Open_user_ManualChange_State(TObject* Sender);
+  // Status bar: a click on the time between profiles explains what to do when the
+  // program cannot follow the acquisition rate.
+  void Lbl_Time_bewteen_profileClick(TObject* Sender);
+  void Btn_Acqui_Info_CloseChange_State(TObject* Sender);
+
   // Probe editor Pnl_DADOR_Probes "VIZ MD probes parameters" (orva_main_probes.cpp).
   // Shows the record Tr_Data_Indice; a factory probe or a free slot cannot be edited.
   void Main_Scr_Update_Affi_TR_Data();
@@ -122,6 +145,9 @@ class TMain_Scr : public TForm {
 
  private:
   void Register_Probe_Editor(TFormBindings& B);
+  // The menu buttons, the drop-down panels' leave events, the Display and Help menus,
+  // the status bar's notice and the floating panels' leave events.
+  void Register_Menu_Handlers(TFormBindings& B);
   // Registers, doing nothing, the handlers the form binds whose actions are still to come.
   void Register_Pending_Handlers(TFormBindings& B);
   // Combo_DADOR_Probes from the table, with the item of Tr_Data_Indice selected.

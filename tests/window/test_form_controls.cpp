@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "window_test_app.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
 #include "pack/Ny_Sliding_Bar.h"
@@ -17,17 +18,6 @@
 #include "window/orva_main.h"
 
 namespace {
-
-void Form_Test_App() {
-  if (!QApplication::instance()) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int Argc = 1;
-    static char Arg0[] = "test_window";
-    static char* Argv[] = {Arg0, nullptr};
-    new QApplication(Argc, Argv);
-  }
-  if (!Application) Application = new TApplication();
-}
 
 std::vector<std::string> Control_Names() {
   std::string Path = __FILE__;
@@ -44,7 +34,7 @@ std::vector<std::string> Control_Names() {
 class FormControls : public ::testing::Test {
  protected:
   void SetUp() override {
-    Form_Test_App();
+    Window_Test_App();
     Form = new TMain_Scr(nullptr);
   }
   void TearDown() override { delete Form; }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "window_test_app.h"
 #include "engine/Engine_Services.h"
 #include "instrument/FTDI_USB.h"
 #include "pack/Kel_Plot.h"
@@ -20,21 +21,10 @@ using namespace Orva_Data;
 
 namespace {
 
-void Loop_Test_App() {
-  if (!QApplication::instance()) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int Argc = 1;
-    static char Arg0[] = "test_window";
-    static char* Argv[] = {Arg0, nullptr};
-    new QApplication(Argc, Argv);
-  }
-  if (!Application) Application = new TApplication();
-}
-
 class RunCycle : public ::testing::Test {
  protected:
   void SetUp() override {
-    Loop_Test_App();
+    Window_Test_App();
     Form = new TMain_Scr(nullptr);
     Application->SetOnIdle(nullptr);  // no start-up: the cycle is driven by the test
     // Every message panel is answered by its button at the first pump.

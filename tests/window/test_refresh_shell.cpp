@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "window_test_app.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
 #include "platform/vcl/FormLoader.h"
@@ -74,13 +75,7 @@ const char* const Menu_Buttons[] = {"Btn_Menu_File",    "Btn_Menu_Preferences", 
 class Refresh : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QApplication::instance()) {
-      if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      static int Argc = 1;
-      static char Arg0[] = "test_window";
-      static char* Argv[] = {Arg0, nullptr};
-      new QApplication(Argc, Argv);
-    }
+    Window_Test_App();
     Ny_Panel::Register_Classes();
     Ny_Button::Register_Classes();
     Form = std::make_unique<TForm>();

@@ -81,13 +81,29 @@ TEST(Main_Scr, BuiltFromItsFormDescription) {
   delete Form;
 }
 
-TEST(Screen, ProgramShowsItsWindowAndEndsCleanly) {
-  if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-  QTemporaryDir Work;
-  ASSERT_TRUE(Work.isValid());
-  // Inside the virtual display: start a copy of the program in the work folder, wait
-  // (bounded) for its top-level window, then ask the program to end.
+namespace {
+
+// The window's place on the virtual screen, from xwininfo's line for it.
+struct TScreen_Place {
+  int X0 = 0, Y0 = 0, W = 0, H = 0;
+};
+bool Find_Place(const String& Text, TScreen_Place& P) {
+  const QRegularExpressionMatch Where =
+      QRegularExpression(R"("ORVA Simul".*\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))")
+          .match(QString::fromStdString(Text));
+  if (!Where.hasMatch()) return false;
+  P = {Where.captured(3).toInt(), Where.captured(4).toInt(), Where.captured(1).toInt(), Where.captured(2).toInt()};
+  return P.W > 100 && P.H > 100;
+}
+
+// Starts a copy of the program under a virtual X server in Work, waits (bounded) for
+// its window, takes three pictures of the live display a second apart, and ends it:
+// End "exit" moves the pointer onto the "File" menu button (two more pictures, with
+// the menu open) and clicks "Exit"; End "close" sends the termination request a
+// session sends when it closes the window. Returns what the script printed.
+String Run_Program(const QTemporaryDir& Work, const String& End) {
   const String Script = String(R"(cd "$1" || exit 9
+END="$3"
 unset QT_QPA_PLATFORM
 # A copy of the program with its forms, so the files it writes beside itself stay here.
 cp "$2" ./orva && cp -r "$(dirname "$2")/forms" ./forms
@@ -115,7 +131,25 @@ fi
 # The configuration as the start-up left it goes aside: the one found at the end
 # was written by the shut-down.
 for f in ORVACFG_*; do [ -f "$f" ] && stat -c 'start: %n %s' "$f" && mv "$f" "start_$f"; done
-kill -TERM $P 2>/dev/null
+# Client area origin and size of the window.
+geo=$(sed -n 's/.*"ORVA Simul".* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\).*/\1 \2 \3 \4/p' window.txt)
+set -- $geo
+if [ "$END" = exit ] && [ $found = 1 ] && [ -n "$geo" ] && command -v xdotool >/dev/null 2>&1; then
+  # The pointer onto "File" (the menu bar's first button, 10..110 x 4..26), then the
+  # open menu pictured twice, then a click on "Exit" (the status bar's last button).
+  xdotool mousemove $(($3 + 60)) $(($4 + 15)); sleep 0.2
+  xdotool mousemove $(($3 + 62)) $(($4 + 16)); sleep 0.8
+  xwd -root -silent >menu1.xwd; sleep 0.5; xwd -root -silent >menu2.xwd
+  xdotool mousemove $(($3 + $1 - 55)) $(($4 + $2 - 16)); sleep 0.3
+  xdotool click 1
+  echo "ended=exit"
+else
+  kill -TERM $P 2>/dev/null
+  echo "ended=close"
+fi
+i=0
+while kill -0 $P 2>/dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done
+kill -KILL $P 2>/dev/null
 wait $P
 echo "rc=$?"
 sed 's/^/out: /' program.out
@@ -126,25 +160,28 @@ for f in ORVACFG_* DADOR_Probes.bin; do [ -f "$f" ] && stat -c 'size: %n %s' "$f
   std::ofstream(ScriptFile) << Script;
   const String Result = QDir(Work.path()).filePath("result.txt").toStdString();
   const String Cmd = "xvfb-run -a -s '-screen 0 2100x1300x24' sh '" + ScriptFile + "' '" + Work.path().toStdString() +
-                     "' '" + ORVA_BINARY + "' >'" + Result + "' 2>&1";
-  ASSERT_EQ(std::system(Cmd.c_str()), 0) << "xvfb-run failed";
+                     "' '" + ORVA_BINARY + "' '" + End + "' >'" + Result + "' 2>&1";
+  if (std::system(Cmd.c_str()) != 0) return "xvfb-run failed";
   std::stringstream Out;
   Out << std::ifstream(Result).rdbuf();
-  const String Text = Out.str();
+  return Out.str();
+}
+
+// What every run must show: the window found where the new configuration places it,
+// the program's own files written beside it, the configuration written again by the
+// shut-down, status 0 and no error of the program's own.
+void Check_Run(const String& Text) {
   EXPECT_NE(Text.find("found=1"), String::npos) << Text;
   // The window takes the place the new configuration gives it: top-left (50, 50), the
   // designed client area 1672 x 911 less 100 in width and 50 in height (no frame
   // without a window manager).
   if (OnPath("xwininfo")) {
     EXPECT_NE(Text.find("1572x861+50+50"), String::npos) << Text;
+    // Without an instrument the start-up runs a simulated model 5000 and says so.
+    EXPECT_NE(Text.find("\"ORVA Simul\""), String::npos) << Text;
   }
   EXPECT_NE(Text.find("rc=0"), String::npos) << Text;
   EXPECT_EQ(Text.find("out: orva:"), String::npos) << Text;  // no error of the program's own
-  // Without an instrument the start-up runs a simulated model 5000: the window says so,
-  // and the configuration file and the probe database are created beside the program.
-  if (OnPath("xwininfo")) {
-    EXPECT_NE(Text.find("\"ORVA Simul\""), String::npos) << Text;
-  }
   EXPECT_NE(Text.find("file: ORVACFG_KEL5000__7021.BIN"), String::npos) << Text;
   EXPECT_NE(Text.find("file: DADOR_Probes.bin"), String::npos) << Text;
   // Sizes: the configuration of a model 5000 (16 channels, 2048 gain cells) and the
@@ -153,28 +190,49 @@ for f in ORVACFG_* DADOR_Probes.bin; do [ -f "$f" ] && stat -c 'size: %n %s' "$f
   EXPECT_NE(Text.find("size: DADOR_Probes.bin 2560"), String::npos) << Text;
   // The start-up's file was put aside: the shut-down wrote the configuration again.
   EXPECT_NE(Text.find("size: ORVACFG_KEL5000__7021.BIN 500748"), String::npos) << Text;
+}
 
+// The screen pictures n of the run, cut to the window's client area.
+std::vector<QImage> Pictures(const QTemporaryDir& Work, const TScreen_Place& P, const QString& Stem, int Count) {
+  std::vector<QImage> Shots;
+  for (int n = 1; n <= Count; ++n) {
+    QImage Img = ReadXwd(QDir(Work.path()).filePath(QString("%1%2.xwd").arg(Stem).arg(n)));
+    if (Img.isNull()) return {};
+    Shots.push_back(Img.copy(P.X0, P.Y0, P.W, P.H));
+  }
+  return Shots;
+}
+
+// The pixels of Area that differ between two pictures.
+long Changed_Pixels(const QImage& A, const QImage& B, const QRect& Area) {
+  long N = 0;
+  for (int y = Area.top(); y <= Area.bottom(); ++y)
+    for (int x = Area.left(); x <= Area.right(); ++x)
+      if (A.pixel(x, y) != B.pixel(x, y)) ++N;
+  return N;
+}
+
+}  // namespace
+
+// The program started with no instrument, ended by its "Exit" button: the live
+// display, the File menu opening under its button when the pointer enters it, and a
+// clean end.
+TEST(Screen, ProgramShowsLiveProfilesOpensItsMenuAndEndsOnExit) {
+  if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  QTemporaryDir Work;
+  ASSERT_TRUE(Work.isValid());
+  const String Text = Run_Program(Work, "exit");
+  Check_Run(Text);
+  if (!OnPath("xwd") || !OnPath("xwininfo")) return;
+  TScreen_Place P;
+  ASSERT_TRUE(Find_Place(Text, P)) << Text;
+  std::vector<QImage> Shots = Pictures(Work, P, "shot", 3);
+  ASSERT_EQ(Shots.size(), 3u);
+  Shots.back().save("/tmp/orva_live.png");
   // The live display: the plot area between the menu bar and the status bar shows
   // the simulated profiles, which change from one picture to the next while the
   // plot's frame and grid stay.
-  if (!OnPath("xwd") || !OnPath("xwininfo")) return;
-  const QRegularExpressionMatch Where =
-      QRegularExpression(R"("ORVA Simul".*\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))")
-          .match(QString::fromStdString(Text));
-  ASSERT_TRUE(Where.hasMatch()) << Text;
-  const int W = Where.captured(1).toInt(), H = Where.captured(2).toInt();
-  const int X0 = Where.captured(3).toInt(), Y0 = Where.captured(4).toInt();
-  ASSERT_GT(W, 100);
-  ASSERT_GT(H, 100);
-  std::vector<QImage> Shots;
-  for (int n = 1; n <= 3; ++n) {
-    QImage Img = ReadXwd(QDir(Work.path()).filePath(QString("shot%1.xwd").arg(n)));
-    ASSERT_FALSE(Img.isNull()) << "shot " << n;
-    Shots.push_back(Img.copy(X0, Y0, W, H));
-  }
-  Shots.back().save("/tmp/orva_live.png");
-  // Plot area: below the menu bar (30 pixels), above the status bar (30 pixels).
-  const QRect Area(10, 40, W - 20, H - 80);
+  const QRect Area(10, 40, P.W - 20, P.H - 80);
   // The ground is the commonest colour; frame, grid, scales and curves are drawn on it.
   std::map<QRgb, long> Count;
   for (int y = Area.top(); y <= Area.bottom(); ++y)
@@ -182,12 +240,34 @@ for f in ORVACFG_* DADOR_Probes.bin; do [ -f "$f" ] && stat -c 'size: %n %s' "$f
   QRgb Ground = 0;
   for (const auto& [Colour, N] : Count)
     if (N > Count[Ground]) Ground = Colour;
-  long Drawn = 0, Changed = 0;
+  long Drawn = 0;
   for (int y = Area.top(); y <= Area.bottom(); ++y)
-    for (int x = Area.left(); x <= Area.right(); ++x) {
+    for (int x = Area.left(); x <= Area.right(); ++x)
       if (Shots[0].pixel(x, y) != Ground) ++Drawn;
-      if (Shots[0].pixel(x, y) != Shots[1].pixel(x, y) || Shots[1].pixel(x, y) != Shots[2].pixel(x, y)) ++Changed;
-    }
   EXPECT_GT(Drawn, 1000) << "the plot area is empty";
-  EXPECT_GT(Changed, 50) << "the curves do not move";
+  EXPECT_GT(Changed_Pixels(Shots[0], Shots[1], Area) + Changed_Pixels(Shots[1], Shots[2], Area), 50)
+      << "the curves do not move";
+
+  // The File menu: its panel (186 pixels wide, under the button at x 10, just below
+  // the 30-pixel menu bar) covers the plot there and stays still while the curves
+  // behind it move.
+  if (!OnPath("xdotool")) return;
+  ASSERT_NE(Text.find("ended=exit"), String::npos) << Text;
+  std::vector<QImage> Menu = Pictures(Work, P, "menu", 2);
+  ASSERT_EQ(Menu.size(), 2u);
+  Menu.back().save("/tmp/orva_menu.png");
+  const QRect Panel(12, 32, 182, 100);
+  EXPECT_GT(Changed_Pixels(Shots[2], Menu[0], Panel), 2000) << "the File menu did not open";
+  EXPECT_EQ(Changed_Pixels(Menu[0], Menu[1], Panel), 0) << "the File menu is not still";
+}
+
+// The same program ended as a session ends it when the window is closed: the same
+// orderly shut-down.
+TEST(Screen, ProgramEndsCleanlyWhenItsWindowIsClosed) {
+  if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  QTemporaryDir Work;
+  ASSERT_TRUE(Work.isValid());
+  const String Text = Run_Program(Work, "close");
+  EXPECT_NE(Text.find("ended=close"), String::npos) << Text;
+  Check_Run(Text);
 }

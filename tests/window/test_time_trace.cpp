@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "window_test_app.h"
 #include "engine/Kel_Init_Graph.h"
 #include "pack/Kel_Plot.h"
 #include "state/Orva_Data.h"
@@ -22,13 +23,7 @@ constexpr TColor Red = 0x0000FF;
 class TimeTrace : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QApplication::instance()) {
-      if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      static int Argc = 1;
-      static char Arg0[] = "test_window";
-      static char* Argv[] = {Arg0, nullptr};
-      new QApplication(Argc, Argv);
-    }
+    Window_Test_App();
     Plot = new TKel_Plot(nullptr);
     Plot->SetBounds(0, 0, 600, 400);
     auto& R = Plot->XY_Curves[static_cast<std::size_t>(Plot->Ref_Curve())];
