@@ -9,6 +9,8 @@
 
 #include "Orva_Data.h"
 
+class TComboBox;
+
 namespace Uti {
 
 // "7.02.1" -> 7021 (first six characters, dots dropped); 0 when not a number.
@@ -127,6 +129,11 @@ void Clr_Mark_Profiles_Bits(std::uint8_t* Ptr_d, std::uint8_t* Ptr_f, int Channe
 int Get_No_Block_In_Profile(const std::uint8_t* Ptr);
 int Get_Mark_Byte_In_Profile(const std::uint8_t* Ptr);
 int Get_No_Channel_In_Profile(const std::uint8_t* Ptr);
+// Clears A_Combo_Box and adds, in order of first appearance, the channel number (as
+// text) of each record of block Block, walked from the block's start while the
+// record starts before the block's end. A record that is not sound ends the walk; a
+// channel outside 1..16 is not listed. An unknown block leaves the list empty.
+void Ini_Combox_Channel(int Block, TComboBox* A_Combo_Box);
 // Record length for the current mode (0: no layout, or longer than a record can be);
 // also sets Sharc_Nbytes_To_Read and Sharc_Nb_To_Read_Pair.
 int Fixe_Nb_Bytes_By_Profile();

@@ -7,6 +7,7 @@
 // block: a walk wraps or stops there and never runs outside the block or loops on
 // a length of 0.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -17,6 +18,7 @@
 #include "Services.h"
 #include "Uti.h"
 #include "pack/Ny_Panel.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
 
 using namespace Orva_Data;
@@ -728,6 +730,30 @@ int Get_No_Block_In_Profile(const std::uint8_t* Ptr) {
 }
 int Get_Mark_Byte_In_Profile(const std::uint8_t* Ptr) { return Trailer_Readable(Ptr) ? Ptr[Get_U16(Ptr) - 6] : 0; }
 int Get_No_Channel_In_Profile(const std::uint8_t* Ptr) { return Trailer_Readable(Ptr) ? Channel_Of(Ptr) : 0; }
+
+// ---- channel chooser of the review panel ----
+
+void Ini_Combox_Channel(int Block, TComboBox* A_Combo_Box) {
+  if (A_Combo_Box == nullptr) return;
+  constexpr int Max_Channels_In_Chooser = 16;
+  std::vector<String> Items;
+  if (Block_Exists(Block)) {
+    std::array<bool, Max_Channels_In_Chooser + 1> Seen{};
+    const TBlock_Info& I = Bl(Block);
+    const Byte* P = I.Start_Address;
+    while (P < I.End_Address && static_cast<int>(Items.size()) < Max_Channels_In_Chooser) {
+      const int L = Rec_Len_In_Block(P, Block);
+      if (L == 0) break;
+      const int Ch = Channel_Of(P);
+      if (Ch >= 1 && Ch <= Max_Channels_In_Chooser && !Seen[static_cast<std::size_t>(Ch)]) {
+        Seen[static_cast<std::size_t>(Ch)] = true;
+        Items.push_back(IntToStr(Ch));
+      }
+      P += L;
+    }
+  }
+  A_Combo_Box->SetItems(Items);
+}
 
 // ---- record length and DSP transfer size ----
 

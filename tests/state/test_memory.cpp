@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
 #include "test_memory_fixture.h"
+#include "test_panels_app.h"
 
 using namespace Orva_Data;
 using Memory_Test::Make_Record;
@@ -414,6 +416,50 @@ TEST_F(MemoryStore, MarksAndTrailerFields) {
   EXPECT_EQ(1, Uti::Get_No_Block_In_Profile(First));
   EXPECT_DOUBLE_EQ(30.0, Uti::Read_Time_Stamp(Third));
   EXPECT_EQ(0, Uti::Get_No_Channel_In_Profile(nullptr));
+}
+
+// The review panel's channel chooser lists the channels of one block in the order
+// they first appear. Block 1 (5 records, full): channels 3, 1, 3, 2, 1 -> "3", "1",
+// "2". Block 2 (room for 3 records, 2 written): channels 5, 5 -> "5"; its third place
+// was never written (length 0) and ends the walk. Damage to block 1's second record:
+// a channel outside 1..16 is left out ("3", "3", "2", "1" -> "3", "2", "1"); a bad
+// length ends the walk after the first record ("3").
+TEST_F(MemoryStore, ChannelChooserListsTheChannelsOfABlock) {
+  Panels_Test_App();
+  Start(8, 5);
+  for (int Ch : {3, 1, 3, 2, 1}) Append(static_cast<std::uint8_t>(Ch), Ch);
+  Nb_Profiles_Max_In_Block = 3;
+  ASSERT_EQ(4, Uti::Initialize_A_New_Block());
+  Append(6, 5);
+  Append(7, 5);
+  struct TCase {
+    const char* Name;
+    int Block;
+    int Damage_Offset;  // in block 1's second record, -1 none
+    std::uint8_t Damage_Value;
+    std::vector<String> Expected;
+  };
+  const TCase Cases[] = {
+      {"block 1", 1, -1, 0, {"3", "1", "2"}},
+      {"block 2, unwritten end", 2, -1, 0, {"5"}},
+      {"no such block", 3, -1, 0, {}},
+      {"block 0", 0, -1, 0, {}},
+      {"channel 0 left out", 1, L - 3, 0, {"3", "2", "1"}},
+      {"channel 17 left out", 1, L - 3, 17, {"3", "2", "1"}},
+      {"lengths differ", 1, L - 2, 30, {"3"}},
+  };
+  TComboBox Combo;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Combo.SetItems({"stale", "items"});
+    std::uint8_t* R2 = Block_Info[1].Start_Address + L;
+    const std::uint8_t Saved = C.Damage_Offset >= 0 ? R2[C.Damage_Offset] : 0;
+    if (C.Damage_Offset >= 0) R2[C.Damage_Offset] = C.Damage_Value;
+    Uti::Ini_Combox_Channel(C.Block, &Combo);
+    if (C.Damage_Offset >= 0) R2[C.Damage_Offset] = Saved;
+    EXPECT_EQ(C.Expected, Combo.Items()->List());
+  }
+  Uti::Ini_Combox_Channel(1, nullptr);  // no chooser: nothing to fill
 }
 
 TEST_F(MemoryStore, DamagedRecordsEndTheirBlock) {
