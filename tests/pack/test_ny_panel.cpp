@@ -53,6 +53,29 @@ TEST_F(NyPanel, DefaultsAndPropertyRules) {
   EXPECT_EQ(P->Invalidations, Before + 1);
 }
 
+// A centred panel (the modal panels of the windows) places itself in the middle of
+// its parent at every paint, also after the parent changed size:
+// Left = parent width div 2 - width div 2, Top = parent height div 2 - height div 2.
+TEST_F(NyPanel, CentredPanelFollowsItsParentsSize) {
+  struct TCase {
+    int Parent_W, Parent_H, W, H, Left, Top;
+  };
+  const TCase Cases[] = {
+      {400, 300, 100, 50, 150, 125},  // 200 - 50, 150 - 25
+      {501, 301, 101, 51, 200, 125},  // 250 - 50, 150 - 25: halves truncated
+      {120, 80, 200, 100, -40, -10},  // larger than its parent: 60 - 100, 40 - 50
+  };
+  P->SetCentered(true);
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Parent_W << " x " << C.Parent_H);
+    Host.SetBounds(0, 0, C.Parent_W, C.Parent_H);
+    P->SetBounds(3, 4, C.W, C.H);
+    P->Repaint();
+    EXPECT_EQ(P->Left(), C.Left);
+    EXPECT_EQ(P->Top(), C.Top);
+  }
+}
+
 TEST_F(NyPanel, BevelBodyCornerAndIcon) {
   P->Repaint();
   // Corner cut of 4 pixels: strokes in the ground colour, then the bevel's diagonal

@@ -2,6 +2,10 @@
 // the release event after the confinement is restored, hidden and disabled cursors.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <vector>
+
 #include "pack/Ny_Sliding_Bar.h"
 #include "test_ny_support.h"
 
@@ -99,6 +103,28 @@ TEST_F(NyBar, DragConfinesAndReleaseRestoresBeforeTheEvent) {
   EXPECT_EQ(Released, 1);
   EXPECT_EQ(In_Handler, Panel_Clip);
   EXPECT_FALSE(B->Moving_Cursor(1));
+}
+
+// A left click on the bar away from its cursors is still the control's click, with
+// the bar as sender; it moves no cursor and fires no cursor event.
+TEST_F(NyBar, ClickBesideTheCursorsIsTheBarsClick) {
+  B->SetCursor1_Position(0);  // cursor 1 on columns 8..14
+  B->Repaint();
+  std::vector<TObject*> Clicks;
+  int Cursor_Events = 0;
+  B->OnClick = [&](TObject* Sender) { Clicks.push_back(Sender); };
+  B->On_Cursor1_Movement = B->OnNew_Cursor1_Position = [&](TObject*) { ++Cursor_Events; };
+  const QPointF At(120, 14);
+  const QPointF Global = B->Widget()->mapToGlobal(At);
+  QMouseEvent Move(QEvent::MouseMove, At, Global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent Down(QEvent::MouseButtonPress, At, Global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent Up(QEvent::MouseButtonRelease, At, Global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(B->Widget(), &Move);
+  QCoreApplication::sendEvent(B->Widget(), &Down);
+  QCoreApplication::sendEvent(B->Widget(), &Up);
+  EXPECT_EQ(Clicks, (std::vector<TObject*>{B}));
+  EXPECT_EQ(B->Cursor1_Position(), 0);
+  EXPECT_EQ(Cursor_Events, 0);
 }
 
 TEST_F(NyBar, Cursor2UsesTheFullFactorAndHiddenCursorsStayStill) {

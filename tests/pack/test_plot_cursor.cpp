@@ -2,6 +2,8 @@
 // and the double-click reset.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -105,6 +107,40 @@ TEST(KelPlotCursors, MarksFollowTheCurveAndAreErasedBeforeEachUpdate) {
   EXPECT_EQ(C.P->Cursors[1].Ypixel, 325 - 20);
   C.P->Remove_Cursor(1);
   EXPECT_EQ(C.P->Canvas()->Pixel(70 - 8, 305 + 8), C.P->Color_Ground());
+}
+
+// The window sets a drawn curve up again (new scale, new depths) without removing it
+// first: its polyline and the marks on it must go, the grid must stay whole, and the
+// curve takes the next number.
+TEST(KelPlotCursors, InitialisingADrawnCurveAgainErasesItAndItsMarks) {
+  CursorPlot C;  // grid shown (the default)
+  const QImage Empty = C.P->Image().copy();
+  C.P->Add_New_Cursor(1, 100, 8, clBlue);
+  C.Update(1);
+  ASSERT_TRUE(C.P->XY_Curves[1].Plotted);
+  ASSERT_TRUE(C.P->Cursors[1].Plotted);
+  const int Next = C.P->Next_Free_Curve();
+
+  // The first 300 depths only: point p is still on column 50 + p.
+  C.P->Plot_Initialize(C.X, 300, 1, clLime);
+  EXPECT_EQ(C.P->Image(), Empty);
+  EXPECT_FALSE(C.P->XY_Curves[1].Plotted);
+  EXPECT_FALSE(C.P->Cursors[1].Plotted);
+  EXPECT_EQ(C.P->XY_Curves[1].Nb_Points, 300);
+  EXPECT_EQ(C.P->XY_Curves[1].Color, clLime);
+  EXPECT_EQ(C.P->Next_Free_Curve(), Next + 1);
+  EXPECT_EQ(C.P->Cursors[1].On_Gate, 100);
+  EXPECT_EQ(C.P->Cursors[1].Xpixel, 150);
+
+  // Fewer points than the cursor's gate: the cursor goes to the last point, 50
+  // (column 100), and comes back with the next update in the curve's new colour.
+  C.P->Plot_Initialize(C.X, 50, 1, clLime);
+  EXPECT_EQ(C.P->Cursors[1].On_Gate, 50);
+  EXPECT_EQ(C.P->Cursors[1].Xpixel, 100);
+  C.X.resize(50);
+  C.Update(1);  // gate 50 at y 50: row 325 - 25 = 300
+  EXPECT_EQ(C.P->Canvas()->Pixel(100 - 8, 300 + 8), clBlue);
+  EXPECT_EQ(C.P->Canvas()->Pixel(C.P->XY_Curves[1].XY_Pixels[10].X, C.P->XY_Curves[1].XY_Pixels[10].Y), clLime);
 }
 
 TEST(KelPlotCursors, MovedMarksLeaveTheGridWholeAfterTheNextUpdate) {
