@@ -137,4 +137,38 @@ TEST_F(Usb_Test, ReopenWithOtherDevicesGivesUpAfterItsPasses) {
   EXPECT_EQ(Retry_Cnt, 0);
 }
 
+// An instrument that comes back but cannot be opened or set up again ends the
+// reopen with a USB error, logged like every driver failure of the link.
+TEST_F(Usb_Test, ReopenOfAnInstrumentThatCannotBeOpenedOrSetUpRaises) {
+  struct TCase {
+    const char* Fault;  // driver call refused, or "echo": the MPSSE engine answers wrongly
+    const char* Text;
+  };
+  const TCase Cases[] = {
+      {"FT_OpenEx", "In USB_Close_And_Reopen line 372"},
+      {"FT_SetTimeouts", "In USB_Set_Times_Out line 560"},
+      {"FT_SetBitMode", "In USB_FT2232_MPSSE_Mode line 701"},
+      {"echo", "In Check_MPSSE_OK line 1010"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Fault);
+    const auto Br = Plug_Bridge();
+    ASSERT_EQ(FTDI_USB::USB_KEL_Connection(), 1);
+    Log.clear();
+    // The instrument stays on the bus (not open once the reopen closed it): only the
+    // fault stops the reopen.
+    if (std::string(C.Fault) == "echo")
+      Br.A->Wrong_Bad_Command_Echo = true;
+    else
+      Bus->Fail(C.Fault, D2xx::FT_IO_ERROR);
+    EXPECT_THROW(FTDI_USB::USB_Close_And_Reopen(), EUSB_Driver_Error);
+    EXPECT_TRUE(Logged(-102, C.Text));
+    if (USB_Handle) FT_Close(USB_Handle);
+    USB_Handle = nullptr;
+    EXPECT_EQ(Bus->Open_Handles(), 0);
+    Bus->Unplug(Br.A);
+    Bus->Unplug(Br.B);
+  }
+}
+
 }  // namespace
