@@ -256,14 +256,16 @@ int Code_11() {
 }
 
 // 12: read a data file. The live state is pushed when not in playback (code 6 pops
-// it); a file panel left without a file read pops it again.
+// it); a file panel left without a file read pops it again, unless the panel's
+// cancel has already popped it.
 int Code_12() {
   const bool Pushed = !Cine_Mode;
   if (Pushed) Parameter::Save_Current_Kel_State();
+  const Integer Depth = Save_Kel_State_Counter;
   Window.Show_Control("Btn_Pnl_GetFile_Accept", false);
   Read_Only_Settings = false;
   Services::File.Select_File_To_Read();
-  if (Pushed && !Cine_Mode) Parameter::Recall_Saved_Kel_State();
+  if (Pushed && !Cine_Mode && Save_Kel_State_Counter >= Depth) Parameter::Recall_Saved_Kel_State();
   if (Closing()) return Close_Program;
   return Post(2);
 }

@@ -67,6 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
         Chain_Case{"read_file", 12, nullptr, {}, {}, {1}, 2, {12, 2}, {}, {}, 1},
         // A cancelled file choice pops what the command pushed.
         Chain_Case{"read_file_cancelled", 12, nullptr, {}, {}, {2}, 2, {12, 2}, {}, {}, 0},
+        // The get-file panel's cancel pops the command's entry itself: the entry
+        // beneath it (here the beam-field tool's) stays.
+        Chain_Case{"read_file_cancelled_by_the_panel", 12,
+                   [] {
+                     Parameter::Save_Current_Kel_State();
+                     Services::File.Select_File_To_Read = [] { Parameter::Recall_Saved_Kel_State(); };
+                   },
+                   {}, {}, {}, 2, {12, 2}, {}, {}, 1},
         Chain_Case{"read_file_in_playback", 12, [] { Cine_Mode = true; }, {}, {}, {1}, 2, {12, 2}, {}, {}, 0},
         Chain_Case{"update_files", 13, nullptr, {}, {}, {}, 2, {13, 2}, {}, {}, 0},
         Chain_Case{"extract_cancel", 14, nullptr, {2}, {}, {}, 2, {14, 2}, {"Pnl_Extract_Data_From_File"}, {}, 0},
