@@ -212,6 +212,33 @@ TEST_F(Restart_Test, PlaybackKeepsTheFileInMemoryAndRewinds) {
   Cine_Mode = false;
 }
 
+// Multi-dimensional mode (Mpx_Mode bit 2): the mode's own set-up runs once per
+// reconfiguration before the parameters are derived (the DSP computing time it leaves
+// at -1 is derived again: on model 5000 from the gate count), and whatever it answers the reconfiguration goes on to its end.
+// Outside the mode it is not called.
+TEST_F(Restart_Test, MultiDimensionalSetUpRunsBeforeTheDerivationAndItsAnswerIsIgnored) {
+  int Calls = 0;
+  Services::MD.Init_VIZ_MD_Mode = [&Calls] {
+    ++Calls;
+    ADSP_Compute_Time_us = -1;
+    return -1;
+  };
+  Kel_Init::Update_And_Restart();
+  EXPECT_EQ(Calls, 0);
+
+  Mpx_Mode = 4;
+  Measured_Data = 40;
+  Execution_Code = 2;
+  Kel_Init::Update_And_Restart();
+  EXPECT_EQ(Calls, 1);
+  EXPECT_GT(ADSP_Compute_Time_us, 0);
+  EXPECT_EQ(Pause, 0);
+  EXPECT_EQ(Execution_Code, 0);
+  EXPECT_FALSE(Initialize_In_Progress);
+  EXPECT_EQ(Plot_Set_Ups, 2);
+  Expect_Pointers_In_Area();
+}
+
 // Model 5000 in group mode (operating mode 1).
 TEST_F(Restart_Test, GroupModeWidensOneChannelGroupsAndMovesTheChannelIntoTheGroup) {
   KEL5000_Mod_Fct1 = 1;

@@ -193,6 +193,40 @@ TEST_F(Profile_Read, StatusByteBits) {
   }
 }
 
+// Translation of a file of the earlier model: the translator has put one profile in
+// the frame (three gates 10, 20, -10, odd count: pad byte, stamp 0x04030201, unused
+// byte, status 0x05) and set the profile count; nothing is read from the instrument.
+// The record carries the earlier file's block (3) and its channel (2), or the
+// current channel (1) in multi-dimensional mode; status bits 0 and 2 give
+// synchronisation status 3. Record: 2 + (3 + 3) + 2 + 12 = 22 bytes.
+TEST_F(Profile_Read, EarlierModelProfileBecomesACurrentRecord) {
+  struct Case {
+    const char* Name;
+    Integer Mpx_Mode;
+    int Channel;
+  };
+  for (const Case& C : {Case{"single beam: the earlier file's channel", 0, 2},
+                        Case{"multi-dimensional: the current channel", 4, 1}}) {
+    SCOPED_TRACE(C.Name);
+    SetUp();
+    Kel_Model = 2000;
+    Sharc_Nb_To_Read_Pair = false;
+    KEL2000_Flg = 1;
+    KEL2000_Block = 3;
+    KEL2000_Channel = 2;
+    Mpx_Mode = C.Mpx_Mode;
+    Start(4, 22);
+    TFrame().Bytes({10, 20, 246, 0xEE}).U32(0x04030201).Bytes({0x55, 0x05});
+    Nb_Available_Profiles = 1;
+    Reader_Returns(1);
+    EXPECT_EQ(1, Run_Applic::Get_Data_Profile());
+    EXPECT_EQ(0, Reader_Calls);
+    EXPECT_EQ((std::vector<int>{22, 0, 3, 0, 0, 10, 20, 246, 0, 0, 1, 2, 3, 4, 3, 0, 0, 3, 0, C.Channel, 22, 0}),
+              Record_At(Ptr_Mem_Pro_Base));
+    EXPECT_EQ(Ptr_Mem_Pro_Base, Ptr_Mem_Pro);
+  }
+}
+
 TEST_F(Profile_Read, ReaderResultsBelowOnePassUnchanged) {
   for (int Model : {3000, 4000, 5000}) {
     for (int Code : {0, -6, -203, -205, -206}) {

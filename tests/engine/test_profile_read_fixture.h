@@ -142,6 +142,8 @@ class Profile_Read : public ::testing::Test {
   }
 
   void TearDown() override {
+    KEL2000_Flg = 0;
+    Mpx_Mode = 0;
     for (auto& B : Block_Info) B = TBlock_Info{};
     Run_Applic::Reset_Links();
     Services::Reset_All();
