@@ -61,6 +61,9 @@ struct TFile_Services {
   // creating it with the defaults when it is missing or refused; 0 read, anything
   // else: it cannot be created.
   std::function<int()> Load_Or_Create_Cfg_File = [] { return 1; };
+  // File_Browse.Create_GetFile_Browse: creates the file-selection components (drive,
+  // directory, file and filter lists) inside the get-file panel, once at start-up.
+  std::function<void()> Create_GetFile_Browse = [] {};
   // File_Browse.Close_GetFile_Browse: frees the file-selection components.
   std::function<void()> Close_GetFile_Browse = [] {};
 

@@ -116,6 +116,7 @@ void TMain_Scr::GoInitialize(TObject* Sender, bool& Done) {
   Computed_Sound_Speed_Stat = new TNy_StatValue(nullptr);
   // Every unit below the window reaches what it needs through its service tables.
   Install_Engine_Services();
+  Services::File.Create_GetFile_Browse();
 
   Hide();
   try {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "window_test_app.h"
+#include "run_cycle_fixture.h"
 #include "engine/Engine_Services.h"
 #include "instrument/FTDI_USB.h"
 #include "pack/Kel_Plot.h"
@@ -19,67 +19,6 @@
 
 using namespace Orva_Data;
 
-namespace {
-
-class RunCycle : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Window_Test_App();
-    Form = new TMain_Scr(nullptr);
-    Application->SetOnIdle(nullptr);  // no start-up: the cycle is driven by the test
-    // Every message panel is answered by its button at the first pump.
-    Application->SetPumpHook([](long) { Exit_Panel = 1; });
-    Execution_Code = 0;
-    USB_Recovery_Flag = 0;
-    Main_Initialize = false;
-    auto& C = Form->Cycle;
-    C.Update_And_Restart = [this] {
-      ++Updates;
-      if (On_Update) On_Update();
-    };
-    C.Run_Acquisition = [this] {
-      ++Passes;
-      if (On_Pass) On_Pass(Passes);
-    };
-    C.Execute_Function = [this] {
-      Codes.push_back(Execution_Code);
-      switch (Execution_Code) {
-        case 1: return -1;
-        case -1: ++Emergency_Saves; return -1;
-        case 2: return 2;
-        default: return 1;
-      }
-    };
-    C.USB_Close_And_Reopen = [this] {
-      ++Reopens;
-      if (Reopen_Fails) throw EUSB_Driver_Error();
-    };
-    C.End_And_Close = [this] { ++Shut_Downs; };
-  }
-  void TearDown() override {
-    Application->SetPumpHook(nullptr);
-    delete Form;
-    Execution_Code = 0;
-    USB_Recovery_Flag = 0;
-  }
-  void Run() {
-    bool Done = true;
-    Form->GoMesure(Form, Done);
-  }
-  String Last_Title() {
-    auto* L = dynamic_cast<TLabel*>(Form->FindComponent("Lbl_Info_Title"));
-    return L ? L->Caption() : String();
-  }
-
-  TMain_Scr* Form = nullptr;
-  int Updates = 0, Passes = 0, Reopens = 0, Shut_Downs = 0, Emergency_Saves = 0;
-  bool Reopen_Fails = false;
-  std::function<void()> On_Update;
-  std::function<void(int)> On_Pass;
-  std::vector<int> Codes;
-};
-
-}  // namespace
 
 TEST_F(RunCycle, ReconfiguresOnTwoAcquiresAgainOnOneAndClosesOnce) {
   On_Pass = [](int n) { Execution_Code = n == 1 ? 2 : n == 2 ? 3 : 1; };
@@ -364,71 +303,70 @@ TEST_F(RunCycle, SpaceBarIsNotConsumed) {
   EXPECT_EQ(Execution_Code, 0);
 }
 
-// ---- start-up ----
-
-namespace {
-String Caption_Of(TMain_Scr* F, const char* Name) {
-  auto* L = dynamic_cast<TLabel*>(F->FindComponent(Name));
-  return L ? L->Caption() : String();
-}
-}  // namespace
-
-TEST_F(RunCycle, AnyOtherConnectionAnswerMeansNoInstrument) {
-  Form->Cycle.Fixe_Simul_And_Ini_USB = [] {
-    Simul = false;
-    Kel_Model = 3000;
-    return -100;
+// What the run cycle logs (code 0) on each of its error paths, and the message it
+// shows.
+TEST_F(RunCycle, ErrorPathsLogTheirLines) {
+  const String Failed = "Err code = 0  USB_Close_and_ReOpen failed in GoMesure line ";
+  const String Cured = "Err code = 0  Successfull USB re-initialisation in GoMesure line ";
+  struct TCase {
+    const char* What;
+    std::function<void()> Update;    // the reconfiguration (first call)
+    std::function<void(int)> Pass;   // the acquisition pass n
+    bool Reopen_Fails;
+    String Title;                    // the last message
+    std::vector<String> Log;
+    bool Notice = false;             // the recovery notice shown while reopening
   };
-  Form->Cycle.Initialize_General = [] { return 0; };
-  bool Done = true;
-  Form->GoInitialize(Form, Done);
-  EXPECT_TRUE(Simul);
-  EXPECT_EQ(Kel_Model, 5000);
-  EXPECT_EQ(Kel_Model_Simul, 5000);
-  EXPECT_EQ(KEL_Info, "Simul");
-  EXPECT_TRUE(static_cast<bool>(Application->OnIdle()));  // the run cycle is next
-  EXPECT_EQ(Shut_Downs, 0);
-  Application->SetOnIdle(nullptr);
-}
-
-TEST_F(RunCycle, USBErrorWhileConnectingGoesOnInSimulation) {
-  Form->Cycle.Fixe_Simul_And_Ini_USB = []() -> int { throw EUSB_Driver_Error(); };
-  Form->Cycle.Initialize_General = [] { return 0; };
-  bool Done = true;
-  Form->GoInitialize(Form, Done);
-  EXPECT_EQ(Caption_Of(Form, "Lbl_Info_Msg1"), "The USB port can't be initialized");
-  EXPECT_TRUE(Simul);
-  EXPECT_EQ(Kel_Model, 5000);
-  Application->SetOnIdle(nullptr);
-}
-
-TEST_F(RunCycle, FatalStartUpStoresNothingAndEnds) {
-  String Name_At_Shut_Down = "not called";
-  Form->Cycle.Fixe_Simul_And_Ini_USB = [] { return 0; };
-  Form->Cycle.Initialize_General = [] {
-    Orva_Cfg_File_Name = "ORVACFG_KEL5000__7021.BIN";  // the configuration was read
-    return -25;
+  const TCase Cases[] = {
+      {"time-out while reconfiguring", [] { throw EUSB_TimeOut_Error(); }, nullptr, false,
+       "Orva need to be closed due to a time out read", {Failed + "1777"}},
+      {"other error while reconfiguring", [] { throw std::runtime_error("x"); }, nullptr, false,
+       "Unknown error in ORVA during update", {Failed + "1784"}},
+      {"driver error while reconfiguring, reopened", [] { throw EUSB_Driver_Error(); },
+       [](int) { Execution_Code = 1; }, false, "", {Cured + "1797"}},
+      {"driver error while reconfiguring, lost", [] { throw EUSB_Driver_Error(); }, nullptr, true,
+       "Lost of USB connection", {Failed + "1799", Failed + "1799", Failed + "1799", Failed + "1805"}},
+      {"time-out while acquiring", nullptr, [](int) { throw EUSB_TimeOut_Error(); }, false,
+       "USB Fatal time out error...", {Failed + "1824"}},
+      {"other error while acquiring", nullptr, [](int) { throw std::runtime_error("x"); }, false, "Fatal error...",
+       {Failed + "1830"}},
+      {"driver error while acquiring, reopened", nullptr,
+       [](int n) {
+         if (n == 1) throw EUSB_Driver_Error();
+         Execution_Code = 1;
+       },
+       false, "Recovery from error successfull", {Cured + "1845"}, true},
+      {"driver error while acquiring, lost", nullptr, [](int) { throw EUSB_Driver_Error(); }, true,
+       "Lost of USB connection", {Failed + "1847", Failed + "1847", Failed + "1847"}, true},
   };
-  Form->Cycle.End_And_Close = [&] {
-    ++Shut_Downs;
-    Name_At_Shut_Down = Orva_Cfg_File_Name;
-  };
-  bool Done = true;
-  Form->GoInitialize(Form, Done);
-  EXPECT_EQ(Last_Title(), "Fatal error");
-  EXPECT_EQ(Caption_Of(Form, "Lbl_Info_Msg1"), "Can not find a necessary file");
-  EXPECT_EQ(Shut_Downs, 1);
-  EXPECT_EQ(Name_At_Shut_Down, "");  // no name: the shut-down writes no configuration
-  EXPECT_TRUE(Form->Closed_Down());
-  EXPECT_FALSE(static_cast<bool>(Application->OnIdle()));  // no run cycle
-}
-
-TEST_F(RunCycle, StartUpThatFailsWithAnErrorEnds) {
-  Form->Cycle.Fixe_Simul_And_Ini_USB = [] { return 0; };
-  Form->Cycle.Initialize_General = []() -> int { throw std::runtime_error("bad"); };
-  bool Done = true;
-  Form->GoInitialize(Form, Done);
-  EXPECT_EQ(Caption_Of(Form, "Lbl_Info_Msg1"), "ORVA can not be executed...");
-  EXPECT_EQ(Shut_Downs, 1);
-  EXPECT_FALSE(static_cast<bool>(Application->OnIdle()));
+  for (const TCase& C : Cases) {
+    QFile::remove(Log_Dir.filePath("Error_Log.txt"));
+    Updates = Passes = 0;
+    Execution_Code = 0;
+    Reopen_Fails = C.Reopen_Fails;
+    On_Update = [&] {
+      if (Updates == 1 && C.Update) C.Update();
+    };
+    On_Pass = [&](int n) {
+      if (C.Pass)
+        C.Pass(n);
+      else
+        Execution_Code = 1;
+    };
+    // While the link is reopened during acquisition the notice is on the screen.
+    String Notice;
+    Form->Cycle.USB_Close_And_Reopen = [&] {
+      ++Reopens;
+      Notice = Caption_Of("Lbl_Info_Title") + " / " + Caption_Of("Lbl_Info_Msg1");
+      if (Reopen_Fails) throw EUSB_Driver_Error();
+    };
+    auto* Title = dynamic_cast<TLabel*>(Form->FindComponent("Lbl_Info_Title"));
+    Title->SetCaption("");
+    Run();
+    EXPECT_EQ(Log_Lines(), C.Log) << C.What;
+    if (!C.Title.empty()) EXPECT_EQ(Last_Title(), C.Title) << C.What;
+    if (C.Notice)
+      EXPECT_EQ(Notice, "USB error detected / ORVA will try to recover from USB error") << C.What;
+    New_Window();
+  }
 }
