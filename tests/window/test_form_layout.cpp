@@ -48,9 +48,11 @@ TEST(Form_Layout, ShownControlsOfAPanelLieInsideItAndApart) {
   const char* Gallery = std::getenv("ORVA_PANEL_GALLERY");
   std::vector<String> Faults;
   if (Gallery) Form->Show();
-  for (int i = 0; i < Form->ControlCount(); ++i) {
-    auto* P = dynamic_cast<TNy_Panel*>(Form->Controls(i));
-    if (!P) continue;
+  // The panels first: bringing one to the front for its picture reorders the list.
+  std::vector<TNy_Panel*> Panels;
+  for (int i = 0; i < Form->ControlCount(); ++i)
+    if (auto* P = dynamic_cast<TNy_Panel*>(Form->Controls(i))) Panels.push_back(P);
+  for (TNy_Panel* P : Panels) {
     Check_Panel(P, Faults);
     if (Gallery && P->Widget()) {
       const bool Was = P->Visible();
