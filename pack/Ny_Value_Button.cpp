@@ -141,23 +141,38 @@ TNy_Value_Button::~TNy_Value_Button() {
 }
 
 void TNy_Value_Button::SetIncrement(double V) { Ny_Store(this, FIncrement, V); }
-void TNy_Value_Button::SetFine_And_Corse(int V) { Ny_Store(this, FFine_And_Corse, V); }
+void TNy_Value_Button::SetFine_And_Corse(int V) {
+  if (Ny_Store(this, FFine_And_Corse, V)) Layout_Value_Button();
+}
 void TNy_Value_Button::SetZoom_Factor(int V) { Ny_Store(this, FZoom_Factor, V); }
 void TNy_Value_Button::SetPot_Height_Ratio(int V) { Ny_Store(this, FPot_Height_Ratio, V); }
 void TNy_Value_Button::SetFloatFormat(TFloatFormat V) { Ny_Store(this, FFloatFormat, V); }
 void TNy_Value_Button::SetPrecision(int V) { Ny_Store(this, FPrecision, V); }
 void TNy_Value_Button::SetNdigit(int V) { Ny_Store(this, FNdigit, V); }
-void TNy_Value_Button::SetCaption(const String& V) { Ny_Store(this, FCaption, V); }
-void TNy_Value_Button::SetCaption_Pos(TCaption_Pos V) { Ny_Store(this, FCaption_Pos, V); }
-void TNy_Value_Button::SetCaption_Height(int V) { Ny_Store(this, FCaption_Height, V); }
+void TNy_Value_Button::SetCaption(const String& V) {
+  if (Ny_Store(this, FCaption, V)) Layout_Value_Button();
+}
+void TNy_Value_Button::SetCaption_Pos(TCaption_Pos V) {
+  if (Ny_Store(this, FCaption_Pos, V)) Layout_Value_Button();
+}
+void TNy_Value_Button::SetCaption_Height(int V) {
+  if (Ny_Store(this, FCaption_Height, V)) Layout_Value_Button();
+}
 void TNy_Value_Button::SetCaption_Color(TColor V) { Ny_Store(this, FCaption_Color, V); }
 void TNy_Value_Button::SetEdit_Color(TColor V) { Ny_Store(this, FEdit_Color, V); }
-void TNy_Value_Button::SetMarge(int V) { Ny_Store(this, FMarge, V); }
-void TNy_Value_Button::SetWidth_Edit_Zone(int V) { Ny_Store(this, FWidth_Edit_Zone, V); }
-void TNy_Value_Button::SetHeight_Edit_Zone(int V) { Ny_Store(this, FHeight_Edit_Zone, V); }
+void TNy_Value_Button::SetMarge(int V) {
+  if (Ny_Store(this, FMarge, V)) Layout_Value_Button();
+}
+void TNy_Value_Button::SetWidth_Edit_Zone(int V) {
+  if (Ny_Store(this, FWidth_Edit_Zone, V)) Layout_Value_Button();
+}
+void TNy_Value_Button::SetHeight_Edit_Zone(int V) {
+  if (Ny_Store(this, FHeight_Edit_Zone, V)) Layout_Value_Button();
+}
 
 void TNy_Value_Button::SetCaption_Font(const TFont& F) {
   FCaption_Font.Assign(F);
+  Layout_Value_Button();
   Invalidate();
 }
 

@@ -152,7 +152,9 @@ class TNy_Value_Button : public TNy_Panel {
 
  protected:
   void Paint() override;
-  // Lays out caption, edit box and pot icons and sets the control's own size.
+  // Lays out caption, edit box and pot icons and sets the control's own size: run by
+  // every paint and as soon as a setting that changes the size is written, so a button
+  // that was never drawn already has the size layouts read.
   void Layout_Value_Button();
 
  private:

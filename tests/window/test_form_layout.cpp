@@ -12,6 +12,7 @@
 
 #include "window_test_app.h"
 #include "pack/Ny_Panel.h"
+#include "pack/Ny_Value_Button.h"
 #include "window/orva_main.h"
 
 namespace {
@@ -22,8 +23,10 @@ bool Overlap(const TRect& A, const TRect& B) {
   return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
 }
 
-// Every panel below P (P included) whose shown children break the layout.
+// Every panel below P (P included) whose shown children break the layout. A value
+// button's own edit box is its business: a drop-down list may lie over it.
 void Check_Panel(const TWinControl* P, std::vector<String>& Faults) {
+  if (dynamic_cast<const TNy_Value_Button*>(P)) return;
   std::vector<const TControl*> Shown;
   for (int i = 0; i < P->ControlCount(); ++i) {
     const TControl* C = P->Controls(i);
