@@ -311,3 +311,35 @@ TEST_F(Menus_Test, UserManual) {
 }
 
 #include "test_menus.moc"
+
+// A floating panel keeps at least 50 pixels inside the client area on every side: the
+// refresh pulls back one the operator dragged almost out of the window.
+TEST_F(Menus_Test, FloatingPanelsStayReachable) {
+  Form->SetClientWidth(1000);
+  Form->SetClientHeight(700);
+  auto* P = dynamic_cast<TNy_Panel*>(Ctl("Pnl_Tgc"));
+  ASSERT_NE(P, nullptr);
+  P->SetBounds(0, 0, 200, 100);
+  struct TCase {
+    int L, T, Expected_L, Expected_T;
+  };
+  const TCase Cases[] = {
+      {300, 300, 300, 300},     // inside: stays
+      {-180, 300, -150, 300},   // right edge at 20: moved to 50 - 200
+      {980, 300, 950, 300},     // left edge beyond 1000 - 50
+      {300, 680, 300, 650},     // top beyond 700 - 50
+      {300, -80, 300, -50},     // bottom edge at 20: moved to 50 - 100
+      {-500, -500, -150, -50},  // a corner
+      {-150, -50, -150, -50},   // exactly 50 pixels in: stays
+  };
+  for (const TCase& C : Cases) {
+    P->SetBounds(C.L, C.T, 200, 100);
+    Affi_Kel::Check_For_Panel_Visibility(P);
+    EXPECT_EQ(P->Left(), C.Expected_L) << C.L << "," << C.T;
+    EXPECT_EQ(P->Top(), C.Expected_T) << C.L << "," << C.T;
+  }
+  P->SetBounds(-1000, 2000, 200, 100);
+  Affi_Kel::Update_Button_Value();
+  EXPECT_EQ(P->Left(), -150);
+  EXPECT_EQ(P->Top(), 650);
+}
