@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_gui.h"
 #include "engine/Engine_Services.h"
 #include "engine/Run_Applic.h"
 #include "instrument/Sharc_Simul.h"
@@ -27,15 +28,6 @@ namespace {
 constexpr int kRecords = 2000;        // records in the block ring
 constexpr int kPassesPerCall = 200;   // passes per call of the loop
 
-void EnsureGui() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "orva_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* app = new QApplication(argc, argv);
-  (void)app;
-}
 
 // Model 5000 in simulation mode with Gates gates on channel 1, a block ring of
 // kRecords records and the velocity profile shown on one plot.

@@ -10,21 +10,13 @@
 #include <memory>
 #include <vector>
 
+#include "bench_gui.h"
 #include "pack/Kel_Plot.h"
 
 namespace {
 
 constexpr int kPoints = 1000;
 
-void EnsureGui() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "orva_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* app = new QApplication(argc, argv);
-  (void)app;
-}
 
 // Velocity profiles that alternate, as successive profiles do: a sine of +-250 mm/s
 // on a +-300 mm/s scale with uniform noise of +-Noise mm/s from gate to gate.
