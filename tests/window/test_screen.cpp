@@ -12,6 +12,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/vcl/FormLoader.h"
@@ -159,9 +161,17 @@ for f in ORVACFG_* DADOR_Probes.bin; do [ -f "$f" ] && stat -c 'size: %n %s' "$f
   const String ScriptFile = QDir(Work.path()).filePath("run.sh").toStdString();
   std::ofstream(ScriptFile) << Script;
   const String Result = QDir(Work.path()).filePath("result.txt").toStdString();
-  const String Cmd = "xvfb-run -a -s '-screen 0 2100x1300x24' sh '" + ScriptFile + "' '" + Work.path().toStdString() +
-                     "' '" + ORVA_BINARY + "' '" + End + "' >'" + Result + "' 2>&1";
-  if (std::system(Cmd.c_str()) != 0) return "xvfb-run failed";
+  // Screen tests run side by side: each looks for a free display from a number of its
+  // own, and tries again when another server took it first.
+  bool Ran = false;
+  for (int Attempt = 0; Attempt < 3 && !Ran; ++Attempt) {
+    const int First_Display = 100 + static_cast<int>(getpid() % 300) * 3 + Attempt * 1000;
+    const String Cmd = "xvfb-run -a -n " + std::to_string(First_Display) +
+                       " -s '-screen 0 2100x1300x24' sh '" + ScriptFile + "' '" + Work.path().toStdString() + "' '" +
+                       ORVA_BINARY + "' '" + End + "' >'" + Result + "' 2>&1";
+    Ran = std::system(Cmd.c_str()) == 0;
+  }
+  if (!Ran) return "xvfb-run failed";
   std::stringstream Out;
   Out << std::ifstream(Result).rdbuf();
   return Out.str();
