@@ -206,19 +206,24 @@ void TMain_Scr::Btn_Pnl_Info_AcceptChange_State(TObject* Sender) {
   if (auto* B = dynamic_cast<TNy_Button*>(Sender)) B->SetStatus(Btn_Off);
   Orva_Data::Exit_Panel = 1;
 }
-namespace {
-// A one-shot button posts its command; a pending close stays.
-void Post_Command(TObject* Sender, Integer Code) {
-  if (auto* B = dynamic_cast<TNy_Button*>(Sender)) B->SetStatus(Btn_Off);
+
+void Post_Command(int Code) {
   if (Orva_Data::Execution_Code != 1) Orva_Data::Execution_Code = Code;
+}
+
+namespace {
+// A one-shot button goes back to off and posts its command.
+void Post_Button_Command(TObject* Sender, Integer Code) {
+  if (auto* B = dynamic_cast<TNy_Button*>(Sender)) B->SetStatus(Btn_Off);
+  Post_Command(Code);
 }
 }  // namespace
 
-void TMain_Scr::Btn_Recorder_PauseChange_State(TObject* Sender) { Post_Command(Sender, 27); }
-void TMain_Scr::Btn_Recorder_RecordChange_State(TObject* Sender) { Post_Command(Sender, 28); }
-void TMain_Scr::Btn_Recorder_StoreChange_State(TObject* Sender) { Post_Command(Sender, 29); }
-void TMain_Scr::Btn_Recorder_ClearAllChange_State(TObject* Sender) { Post_Command(Sender, 30); }
-void TMain_Scr::Btn_Recorder_RemoveBlockChange_State(TObject* Sender) { Post_Command(Sender, 31); }
+void TMain_Scr::Btn_Recorder_PauseChange_State(TObject* Sender) { Post_Button_Command(Sender, 27); }
+void TMain_Scr::Btn_Recorder_RecordChange_State(TObject* Sender) { Post_Button_Command(Sender, 28); }
+void TMain_Scr::Btn_Recorder_StoreChange_State(TObject* Sender) { Post_Button_Command(Sender, 29); }
+void TMain_Scr::Btn_Recorder_ClearAllChange_State(TObject* Sender) { Post_Button_Command(Sender, 30); }
+void TMain_Scr::Btn_Recorder_RemoveBlockChange_State(TObject* Sender) { Post_Button_Command(Sender, 31); }
 
 void TMain_Scr::Btn_KelChange_State(TObject* Sender) {
   auto* B = dynamic_cast<TNy_Button*>(Sender);

@@ -177,6 +177,11 @@ class TMain_Scr : public TForm {
 
 extern TMain_Scr* Main_Scr;
 
+// A handler's command for the run cycle; a pending close (1) is never overwritten.
+void Post_Command(int Code);
+// The most common command: reconfigure and restart.
+inline void Post_Reconfigure() { Post_Command(2); }
+
 // The folder of the form descriptions: "forms" beside the program, or the source
 // tree's when the program runs from a place without one (the tests).
 String FormsDirectory();

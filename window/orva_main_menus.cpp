@@ -38,10 +38,6 @@ void Back_Off(TObject* Sender) {
   if (auto* B = dynamic_cast<TNy_Button*>(Sender)) B->SetStatus(Btn_Off);
 }
 
-// A menu command's reconfiguration; a pending close is never overwritten.
-void Post_Reconfigure() {
-  if (Execution_Code != 1) Execution_Code = 2;
-}
 
 // Bits 2-4 of Display_Mode: vectors shown (bit 2) and the component pair (bits 3-4).
 constexpr Integer Vector_Bits = 0x1C;

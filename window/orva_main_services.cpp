@@ -45,10 +45,6 @@ T* Find(TMain_Scr* F, const String& Name) {
   return dynamic_cast<T*>(F->FindComponent(Name));
 }
 
-// A handler's command: a reconfiguration, unless the program is closing.
-void Post_Reconfigure() {
-  if (Execution_Code != 1) Execution_Code = 2;
-}
 
 // Which of plots 1..3 sent the event (0: another one).
 int Plot_No(TObject* Sender) {
