@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench_gui.h"
+#include "tests/offscreen_app.h"
 #include "engine/Engine_Services.h"
 #include "engine/Run_Applic.h"
 #include "instrument/Sharc_Simul.h"
@@ -38,7 +38,7 @@ struct TLoop_Setup {
   int Steps = 0;
 
   explicit TLoop_Setup(int Gates) {
-    EnsureGui();
+    Offscreen_App();
     Engine_Services::Reset_All();
     Host.SetBounds(0, 0, 1300, 500);
     Host.Widget()->show();

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench_gui.h"
+#include "tests/offscreen_app.h"
 #include "pack/Kel_Plot.h"
 
 namespace {
@@ -31,7 +31,7 @@ std::vector<double> Profile(unsigned Seed, double Phase, double Noise) {
 }
 
 void BM_ThreePlotsPerProfile(benchmark::State& state) {
-  EnsureGui();
+  Offscreen_App();
   std::vector<double> X(kPoints);
   for (int i = 0; i < kPoints; ++i) X[i] = 0.2 * i;
   const double Noise = static_cast<double>(state.range(0));

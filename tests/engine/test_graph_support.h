@@ -13,25 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "offscreen_app.h"
 #include "engine/Engine_Services.h"
 #include "engine/Filters.h"
 #include "engine/Kel_Init_Graph.h"
 #include "pack/Kel_Plot.h"
 #include "state/Orva_Data.h"
 
-inline void Graph_Test_App() {
-  if (QCoreApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int Argc = 1;
-  static char Arg0[] = "test_engine";
-  static char* Argv[] = {Arg0, nullptr};
-  static QApplication* App = new QApplication(Argc, Argv);
-  (void)App;
-}
-
 // Plots draw only while they are on the (offscreen) screen: they sit on one shown host.
 inline TWinControl* Graph_Test_Host() {
-  Graph_Test_App();
+  Offscreen_App();
   static TCustomControl* Host = [] {
     auto* H = new TCustomControl(nullptr);
     H->SetBounds(0, 0, 1400, 900);

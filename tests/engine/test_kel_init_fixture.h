@@ -58,7 +58,7 @@ class Kel_Init_Test : public ::testing::Test {
   std::unique_ptr<TForm> Window;
 
   void SetUp() override {
-    Graph_Test_App();  // one QApplication for the whole test program
+    Offscreen_App();  // one QApplication for the whole test program
     Clock.SetStepPerRead(1000);  // pauses read the clock until they have passed
     const auto Base = std::filesystem::temp_directory_path() /
                       ("kel_init_" + std::to_string(::getpid()) + "_" +

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "offscreen_app.h"
 #include "instrument/Sharc.h"
 #include "pack/Ny_Button.h"
 #include "platform/vcl/Forms.h"
@@ -197,13 +198,7 @@ TEST_F(Results_21262, TimeOutAndNewCommand) {
 }
 
 TEST_F(Results_21262, TheTriggerIsAwaitedWithoutTimeLimit) {
-  if (!QApplication::instance()) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int Argc = 1;
-    static char Arg0[] = "test_instrument";
-    static char* Argv[] = {Arg0, nullptr};
-    new QApplication(Argc, Argv);  // lives as long as the test program
-  }
+  Offscreen_App();
   auto Form = std::make_unique<TForm>();
   auto* Clear_All = new TNy_Button(Form.get());
   Clear_All->SetName("Btn_Recorder_ClearAll");

@@ -14,6 +14,7 @@
 //   KEL5000_Mod_Fct1 $260004C0 = 637535424; Aliasing_Ctrl_1 $07081430 = 117969968;
 //   gain words: channel 1 word 0 = $04030201 = 67305985, channel 2 word 511 =
 //   $800000FF = -2147483393, every other word $FFFFFFFF = -1.
+#include "offscreen_app.h"
 #include "pack/Kel_Plot.h"
 
 #include <gtest/gtest.h>
@@ -291,19 +292,9 @@ TEST_F(Sharc2148x_Tables, Model5000ReceiversBeyondTheLastChannelRefuseTheTable) 
   EXPECT_EQ(Para_Sharc21489_Table[1], 4242);
 }
 
-void Test_App() {
-  if (QApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int Argc = 1;
-  static char Arg0[] = "test_instrument";
-  static char* Argv[] = {Arg0, nullptr};
-  static QApplication* App = new QApplication(Argc, Argv);
-  (void)App;
-}
-
 // The gate of the plot cursor that read-out cursor 1 shows on display curve 1's plot.
 TEST_F(Sharc2148x_Tables, PlotCursorGateComesFromThePlot) {
-  Test_App();
+  Offscreen_App();
   auto Plot = std::make_unique<TKel_Plot>();
   Plot->Cursors[2].On_Gate = 77;
   Orva_Curves[1].Kel_Plot = Plot.get();

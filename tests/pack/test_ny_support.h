@@ -7,16 +7,11 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "offscreen_app.h"
 #include "platform/vcl/Controls.h"
 
 inline void Ny_Test_App() {
-  if (QApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int Argc = 1;
-  static char Arg0[] = "test_pack";
-  static char* Argv[] = {Arg0, nullptr};
-  static QApplication* App = new QApplication(Argc, Argv);
-  (void)App;
+  Offscreen_App();
   UseFakePointer(true);
 }
 

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#include "platform/test_stdctrls_app.h"
+#include "offscreen_app.h"
 
 #include "platform/vcl/FormLoader.h"
 #include "platform/vcl/StdCtrls.h"
@@ -72,7 +72,7 @@ end
 class FormLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StdTestApp();
+    Offscreen_App();
     B.RegisterHandler("FormCreate", TNotifyEvent([this](TObject*) { ++Created; }));
     B.RegisterHandler("Lbl_DriveClick", TNotifyEvent([this](TObject* S) { Clicked = S; }));
     B.RegisterHandler("Combo_PowerChange", TNotifyEvent([](TObject*) {}));

@@ -17,20 +17,14 @@
 
 #include <jpeglib.h>
 
+#include "offscreen_app.h"
 #include "platform/vcl/Graphics.h"
 
 namespace {
 
 // Text needs Qt's font system, hence a GUI application (one per test program).
 bool EnsureGui() {
-  if (!QCoreApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "test_platform";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-  }
+  Offscreen_App();
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 

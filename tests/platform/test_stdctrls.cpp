@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "platform/test_stdctrls_app.h"
+#include "offscreen_app.h"
 
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
@@ -28,7 +28,7 @@ void Press(QWidget* W, int Key, const QString& Text = QString()) {
 
 class StdCtrls : public ::testing::Test {
  protected:
-  void SetUp() override { StdTestApp(); }
+  void SetUp() override { Offscreen_App(); }
   int Changes = 0;
   TNotifyEvent Count = [this](TObject*) { ++Changes; };
 };

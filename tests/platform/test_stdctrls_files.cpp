@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#include "platform/test_stdctrls_app.h"
+#include "offscreen_app.h"
 
 #include "platform/vcl/FileCtrl.h"
 
@@ -18,7 +18,7 @@ namespace {
 class FileLists : public ::testing::Test {
  protected:
   void SetUp() override {
-    StdTestApp();
+    Offscreen_App();
     ASSERT_TRUE(Tmp.isValid());
     Root = QDir(Tmp.path()).canonicalPath().toStdString();
     for (const char* F : {"a.BDD", "b.bdd", "c.cdp", "d.txt", "README"}) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "offscreen_app.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
 #include "platform/vcl/FormLoader.h"
@@ -19,14 +20,7 @@
 #include "state/Panels.h"
 
 inline void Panels_Test_App() {
-  if (!QCoreApplication::instance()) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int Argc = 1;
-    static char Arg0[] = "test_state";
-    static char* Argv[] = {Arg0, nullptr};
-    static QApplication* App = new QApplication(Argc, Argv);
-    (void)App;
-  }
+  Offscreen_App();
   UseFakePointer(true);
   Ny_Panel::Register_Classes();
   Ny_Button::Register_Classes();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "offscreen_app.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Compute.h"
 #include "test_memory_fixture.h"
@@ -14,17 +15,8 @@ using Memory_Test::Make_Record;
 
 namespace {
 
-void Test_App() {
-  if (QApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int Argc = 1;
-  static char Arg0[] = "test_state";
-  static char* Argv[] = {Arg0, nullptr};
-  new QApplication(Argc, Argv);
-}
-
 TEST(Stat, CursorStatisticsRunningValues) {
-  Test_App();
+  Offscreen_App();
   TLabel Mean, Sdev, Max, Min, Counter;
   Lbl_Cursor_Stat_Counter = &Counter;
   for (int i = 1; i <= 4; ++i) Orva_Cursors[i] = TOrva_Cursors{};

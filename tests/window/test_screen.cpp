@@ -16,19 +16,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "offscreen_app.h"
 #include "platform/vcl/FormLoader.h"
 #include "window/orva_main.h"
 
 namespace {
-
-void ScreenTestApp() {
-  if (QApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int Argc = 1;
-  static char Arg0[] = "test_window";
-  static char* Argv[] = {Arg0, nullptr};
-  new QApplication(Argc, Argv);
-}
 
 // A screen picture written by xwd (ZPixmap of a true-colour screen, 3 or 4 bytes a
 // pixel); a null image for anything else.
@@ -68,7 +60,7 @@ bool OnPath(const char* Program) { return std::system((String("command -v ") + P
 }  // namespace
 
 TEST(Main_Scr, BuiltFromItsFormDescription) {
-  ScreenTestApp();
+  Offscreen_App();
   auto* Form = new TMain_Scr(nullptr);
   EXPECT_EQ(Form->Name(), "Main_Scr");
   EXPECT_EQ(Form->Caption(), "ORVA");

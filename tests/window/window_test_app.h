@@ -5,15 +5,10 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "offscreen_app.h"
 #include "platform/vcl/Forms.h"
 
 inline void Window_Test_App() {
-  if (!QApplication::instance()) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int Argc = 1;
-    static char Arg0[] = "test_window";
-    static char* Argv[] = {Arg0, nullptr};
-    new QApplication(Argc, Argv);
-  }
+  Offscreen_App();
   if (!Application) Application = new TApplication();
 }
