@@ -120,7 +120,11 @@ constexpr Integer Min_Nb_Profiles_Max = 1024;
 // (nil when none), the guard cleared and the acquisition paused (Pause -1).
 // Raises ORVA_Memory_Error when the previous area cannot be released; lets the
 // exceptions of the USB link pass.
+// While Parameters_From_Cfg_File is set (by a successful Initialize_General, until the
+// first complete run), a set without a record layout ("Incoherent set of parameters")
+// is the configuration file's: the channel takes the defaults and the run goes on.
 void Update_And_Restart();
+extern bool Parameters_From_Cfg_File;
 // Restart of command code 4: the DSP program started again (with an instrument), the
 // time-between-profiles ring cleared, the time traces restarted, the trigger armed,
 // and the acquisition back at the start of the current block.

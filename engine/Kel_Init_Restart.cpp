@@ -604,6 +604,8 @@ int Set_Tgc_Tables() {
   }
 }
 
+bool Parameters_From_Cfg_File = false;
+
 void Update_And_Restart() {
   if (Initialize_In_Progress) return;
   TRun_Guard Guard;
@@ -619,6 +621,15 @@ void Update_And_Restart() {
     Parameter::Compute_Para();
     Write_Caption("Lbl_Max_Memory", Max_Memory_Caption());
     if (!Cine_Mode && !Reserve_Recording_Memory()) {
+      if (Parameters_From_Cfg_File && Nbytes_By_Profile <= 0) {
+        // The set came from the configuration file: the defaults, not a dead screen.
+        Parameters_From_Cfg_File = false;
+        Services::Info.Err_Log(0, "In Update_And_Restart: the parameters of the configuration file are incoherent"
+                                  " (measured data " + IntToStr(Measured_Data) + "), the defaults are used");
+        Parameter::Set_Default_Parameters_Fct();
+        Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+        continue;
+      }
       Stop_Early();
       return;
     }
@@ -670,6 +681,7 @@ void Update_And_Restart() {
   // The set just started is the channel's fall-back after an instrument error
   // (a replayed file's parameters are not).
   if (!Cine_Mode) Run_Applic::Keep_Last_Parameters_OK();
+  Parameters_From_Cfg_File = false;
 }
 
 void Restart_After_Pause() {

@@ -401,6 +401,7 @@ int Initialize_General() {
   Initialize_In_Progress = false;
   Release_Focus();
   Main_Initialize = false;
+  Parameters_From_Cfg_File = true;
   return Init_Ok;
 }
 

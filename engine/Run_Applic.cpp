@@ -480,6 +480,31 @@ void Playback() {
   TBP_Mean = Uti::Read_Time_Stamp(Ptr_Mem_Pro);
 }
 
+// The simulated pace: Approx_TBP_us between profiles, without pumping messages while
+// it is short. A longer wait pumps once every TNy_Timer::Poll_Interval_Us, so that
+// the operator's commands, a close and a termination request are seen within that
+// time even at the slowest legal setting (512 emissions of 100 ms: 52.8 s). Non-zero
+// when a command is pending.
+int Wait_Next_Simulated_Profile() {
+  if (Waiting_Timer == nullptr || Approx_TBP_us <= 0) return 0;
+  constexpr Int64 Slice = TNy_Timer::Poll_Interval_Us;
+  Int64 Left = Approx_TBP_us;
+  while (Left > 0) {
+    const Int64 Now = std::min(Left, Slice);
+    if (Waiting_Timer->wait(static_cast<Cardinal>(Now), false, &Execution_Code) != 0) {
+      // A termination request of the session becomes the window's close here.
+      if (Execution_Code == 0) Links.Process_Messages();
+      return 1;
+    }
+    Left -= Now;
+    if (Left > 0) {
+      Links.Process_Messages();
+      if (Execution_Code != 0) return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int Get_Data_Profile() {
@@ -498,9 +523,7 @@ int Get_Data_Profile() {
           if (Execution_Code != 0) return -6;
         } while (Simul_Byte_Info & 8);
       }
-      if (Waiting_Timer != nullptr && Approx_TBP_us > 0 &&
-          Waiting_Timer->wait(static_cast<Cardinal>(Approx_TBP_us), false, &Execution_Code) != 0)
-        return -6;
+      if (Wait_Next_Simulated_Profile() != 0) return -6;
       Sharc_Simul::Create_Simul_Profil();
     } else {
       Clear_FiFo_Flg = true;

@@ -2,16 +2,18 @@
 #include "files/Disk_uti.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <type_traits>
 #include <unistd.h>
 
 #include "platform/win/Paths.h"
+#include "platform/win/Safe_File.h"
 #include "state/Parameter.h"
+#include "state/Parameter_Ranges.h"
 #include "state/Services.h"
 
 using namespace Orva_Data;
@@ -22,6 +24,7 @@ static_assert(std::is_trivially_copyable_v<TOrva_Cfg>, "the configuration record
 namespace Disk_uti {
 
 TCfg_Window_Services Cfg_Window;
+String Last_Write_Error;
 
 namespace {
 
@@ -249,11 +252,84 @@ bool Tables_Sized(int Nb, int T) {
          Settings_Channels_Tgc.size() >= std::size_t(Nb_Settings) * Nb * std::size_t(T);
 }
 
-void Refuse_File(const String& Why) {
+// A file that cannot be used: logged with the cause, kept as a backup, and the
+// operator told what was wrong with it (Line_1) before the defaults replace it.
+void Refuse_File(const String& Why, const String& Line_1) {
   Services::Info.Err_Log(-1, "In Read_Cfg_File: " + File_Name + ": " + Why);
   Keep_As_Backup(File_Name);
-  Services::Info.Show_Info("Configuration file error", "different software version", " a new file will be created", "",
-                           "Continue");
+  Services::Info.Show_Info("Configuration file error", Line_1, " a new file will be created", "", "Continue");
+}
+
+// The run-wide values of the ten setting records that size the recording or time a
+// wait, checked against the ranges of the block slots that carry them; a value out
+// of range takes its factory value. Answers the first damage found, "" when none.
+String Check_Setting_Counts(TOrva_Cfg& C) {
+  String First;
+  for (int s = 0; s < Nb_Settings; ++s) {
+    TPara_Setting& P = C.Para_Setting[s];
+    TPara_Setting D{};
+    Default_Setting(D);
+    const struct {
+      int Slot;
+      Integer* Value;
+      Integer Default;
+    } Fields[] = {{33, &P.Nb_Profiles_Max_In_Block, D.Nb_Profiles_Max_In_Block},
+                  {35, &P.Pre_Trigger_Nb_Profiles, D.Pre_Trigger_Nb_Profiles},
+                  {47, &P.Trigger_Wait_ms, D.Trigger_Wait_ms},
+                  {53, &P.Mpx_Nb_sequences, D.Mpx_Nb_sequences}};
+    for (const auto& F : Fields) {
+      if (Parameter::In_Para_Range(F.Slot, *F.Value)) continue;
+      const String What = "setting " + IntToStr(s + 1) + ": " + Parameter::Para_Slot_Name(F.Slot) + " = " +
+                          IntToStr(*F.Value);
+      Services::Info.Err_Log(-1, "In Read_Cfg_File: " + File_Name + ": " + What + " out of range, the default is used");
+      if (First.empty()) First = What;
+      *F.Value = F.Default;
+    }
+    if (P.Cine_Waiting_Time < 0 || P.Cine_Waiting_Time > 60000) {
+      const String What = "setting " + IntToStr(s + 1) + ": Cine_Waiting_Time = " + IntToStr(P.Cine_Waiting_Time);
+      Services::Info.Err_Log(-1, "In Read_Cfg_File: " + File_Name + ": " + What + " out of range, the default is used");
+      if (First.empty()) First = What;
+      P.Cine_Waiting_Time = D.Cine_Waiting_Time;
+    }
+  }
+  return First;
+}
+
+// Every parameter block of the image checked against the slot ranges; a block with a
+// slot out of range is replaced by the model's defaults (logged with the setting,
+// channel, slot and value). Answers the first damage found, "" when none.
+String Repair_Blocks(std::vector<std::uint8_t>& Img, int N) {
+  String First;
+  std::vector<Integer> Defaults;
+  std::array<Integer, Para_Block_Size> Block{};
+  for (int s = 0; s < Nb_Settings; ++s) {
+    for (int c = 0; c < N; ++c) {
+      std::uint8_t* At = Img.data() + Cfg_Record_Size + (std::size_t(s) * N + c) * Block_Bytes;
+      std::memcpy(Block.data(), At, Block_Bytes);
+      int Bad = -1;
+      if (Parameter::Check_Para_Block(Block.data(), Bad)) continue;
+      const String What = "setting " + IntToStr(s + 1) + ", channel " + IntToStr(c + 1) + ": " +
+                          Parameter::Para_Slot_Name(Bad) + " = " + IntToStr(Block[static_cast<std::size_t>(Bad)]);
+      Services::Info.Err_Log(-1, "In Read_Cfg_File: " + File_Name + ": " + What +
+                                     " out of range, the block takes the defaults");
+      if (First.empty()) First = What;
+      if (Defaults.empty()) {
+        Defaults.assign(Para_Block_Size, 0);
+        Parameter::Set_Default_Parameters_Fct();
+        Parameter::Write_Para_Fct(Defaults, 1);
+        // The run-wide slots carry the factory setting's values, not the globals'.
+        TPara_Setting D{};
+        Default_Setting(D);
+        Defaults[33] = D.Nb_Profiles_Max_In_Block;
+        Defaults[35] = D.Pre_Trigger_Nb_Profiles;
+        Defaults[47] = D.Trigger_Wait_ms;
+        Defaults[53] = D.Mpx_Nb_sequences;
+      }
+      Defaults[83] = c + 1;
+      std::memcpy(At, Defaults.data(), Block_Bytes);
+    }
+  }
+  return First;
 }
 
 }  // namespace
@@ -308,21 +384,43 @@ int Read_Cfg_File() {
   const std::size_t Size = Cfg_File_Size(N, T);
   std::vector<std::uint8_t> Img;
   if (!Read_Whole_File(File_Name, Img, Size)) {
-    Refuse_File("cannot be read");
+    Refuse_File("cannot be read", "the file cannot be read");
     return -1;
   }
   if (Img.size() >= 4) {
     Integer Version;
     std::memcpy(&Version, Img.data(), 4);
     if (Version != Cfg_Version) {
-      Refuse_File("version " + IntToStr(Version));
+      Refuse_File("version " + IntToStr(Version), Img.size() == Size ? "different software version"
+                                                                     : "the file is not a configuration file");
       return -1;
     }
   }
   if (Img.size() != Size) {
     Refuse_File(IntToStr(static_cast<Int64>(Img.size())) + (Img.size() > Size ? "+" : "") + " bytes instead of " +
-                IntToStr(static_cast<Int64>(Size)));
+                    IntToStr(static_cast<Int64>(Size)),
+                Img.size() < Size ? "the file is truncated" : "the file is too long");
     return -1;
+  }
+  // Values out of range: the damaged parts take the defaults, the file as it was is
+  // kept as a backup and the repaired one takes its place.
+  String Damage = Repair_Blocks(Img, N);
+  {
+    TOrva_Cfg Rec;
+    std::memcpy(&Rec, Img.data(), sizeof Rec);
+    const String Counts = Check_Setting_Counts(Rec);
+    if (!Counts.empty()) {
+      std::memcpy(Img.data(), &Rec, sizeof Rec);
+      if (Damage.empty()) Damage = Counts;
+    }
+  }
+  if (!Damage.empty()) {
+    Keep_As_Backup(File_Name);
+    if (!Write_File_Atomic(File_Name, Img.data(), Img.size()))
+      Services::Info.Err_Log(-1, "In Read_Cfg_File: " + File_Name + ": the repaired file cannot be written: " +
+                                     Last_Write_Error);
+    Services::Info.Show_Info("Configuration file error", "parameter out of range: " + Damage,
+                             " the defaults are used for it", "", "Continue");
   }
   // Booleans as 0 or 1 before the bytes become the record.
   Img[Ofs_Same_Default_Dir] = Img[Ofs_Same_Default_Dir] != 0;
@@ -394,18 +492,27 @@ int Save_Cfg_File() {
   File_Name = Beside_Program_Write_Path(Orva_Cfg_File_Name);
   try {
     const std::vector<std::uint8_t> Img = File_Image(N, T, Nb);
-    return Write_File_Atomic(File_Name, Img.data(), Img.size()) ? 0 : 1;
+    if (Write_File_Atomic(File_Name, Img.data(), Img.size())) return 0;
+    Services::Info.Err_Log(-1, "In Save_Cfg_File: " + File_Name + ": " + Last_Write_Error);
   } catch (const std::bad_alloc&) {
-    return 1;
+    Services::Info.Err_Log(-1, "In Save_Cfg_File: " + File_Name + ": out of memory");
   }
+  return 1;
 }
 
 int Load_Or_Create_Cfg_File() {
+  // Temporaries of a save that was killed are never read, only removed.
+  Remove_Stale_Temps(ResolvePath(BesideProgramForRead(Orva_Cfg_File_Name)));
+  Remove_Stale_Temps(ResolvePath(Beside_Program_Write_Path(Orva_Cfg_File_Name)));
   File_Name = BesideProgramForRead(Orva_Cfg_File_Name);
   if (FileExists(File_Name) && Read_Cfg_File() == 0) return 0;
   File_Name = Beside_Program_Write_Path(Orva_Cfg_File_Name);
   const int r = Create_Default_Cfg_File();
-  if (r != 0) return r;
+  if (r != 0) {
+    Services::Info.Err_Log(-1, "In Load_Or_Create_Cfg_File: " + File_Name + ": " +
+                                   (r == 1 ? "cannot be written: " + Last_Write_Error : String("out of memory")));
+    return r;
+  }
   return Read_Cfg_File() == 0 ? 0 : 3;
 }
 
@@ -442,28 +549,29 @@ bool Read_Whole_File(const String& Path, std::vector<std::uint8_t>& Data, std::s
 }
 
 bool Write_File_Atomic(const String& Path, const std::uint8_t* Data, std::size_t Size) {
-  if (Path.empty()) return false;
+  Last_Write_Error.clear();
+  if (Path.empty()) {
+    Last_Write_Error = "no file name";
+    return false;
+  }
   const String Target = ResolvePath(Path);
-  const String Tmp = Target + ".tmp";
-  std::FILE* F = std::fopen(Tmp.c_str(), "wb");
-  if (F == nullptr) return false;
-  bool Ok = Size == 0 || std::fwrite(Data, 1, Size, F) == Size;
-  Ok = std::fflush(F) == 0 && Ok;
-  Ok = ::fsync(::fileno(F)) == 0 && Ok;
-  Ok = std::fclose(F) == 0 && Ok;
-  if (Ok) Ok = RenameFile(Tmp, Target);
-  if (!Ok) std::remove(Tmp.c_str());
-  return Ok;
+  TTemp_File T;
+  if (Create_Temp_Beside(Target, T) && Write_Temp(T, Data, Size) && Commit_Temp(T, Target)) return true;
+  Last_Write_Error = std::strerror(T.Error != 0 ? T.Error : EIO);
+  return false;
 }
 
 String Keep_As_Backup(const String& Path) {
   const String From = ResolvePath(Path);
   const String Beside = From + ".bak";
   if (RenameFile(From, Beside)) return Beside;
+  // The folder cannot be written: a copy in the user's data directory, written the
+  // safe way (a link planted at the backup's name is replaced, not followed).
+  constexpr std::size_t Max_Backup = std::size_t{1} << 30;
+  std::vector<std::uint8_t> Img;
+  if (!Read_Whole_File(From, Img, Max_Backup) || Img.size() > Max_Backup) return String();
   const String Elsewhere = BesideProgramForWrite(ExtractFileName(From) + ".bak");
-  std::error_code Ec;
-  std::filesystem::copy_file(From, Elsewhere, std::filesystem::copy_options::overwrite_existing, Ec);
-  return Ec ? String() : Elsewhere;
+  return Write_File_Atomic(Elsewhere, Img.data(), Img.size()) ? Elsewhere : String();
 }
 
 }  // namespace Disk_uti

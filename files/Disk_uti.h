@@ -93,9 +93,12 @@ void Install_Services();
 String Beside_Program_Write_Path(const String& Name);
 // Reads at most Max_Bytes + 1 bytes (so that a caller sees an oversized file).
 bool Read_Whole_File(const String& Path, std::vector<std::uint8_t>& Data, std::size_t Max_Bytes);
-// Writes Data to Path + ".tmp", flushes it to disk and renames it over Path; a
-// failure leaves Path as it was and removes the temporary file.
+// Writes Data to a new temporary file beside Path (created exclusively, never through
+// a link: platform/win/Safe_File.h), flushes it to disk and renames it over Path; a
+// failure leaves Path as it was, removes the temporary and puts the cause (the
+// system's text, "No space left on device") into Last_Write_Error.
 bool Write_File_Atomic(const String& Path, const std::uint8_t* Data, std::size_t Size);
+extern String Last_Write_Error;
 // Keeps a damaged file as Path + ".bak" (renamed; when its folder cannot be written,
 // copied into the user's data directory). Answers the backup's path, "" on failure.
 String Keep_As_Backup(const String& Path);

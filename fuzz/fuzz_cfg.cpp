@@ -1,6 +1,13 @@
-// Fuzz target: configuration file images fed to the start-up road of the
-// configuration (read, or keep a backup and create the defaults). Whatever the
-// bytes, the program must start with a configuration whose values are in range.
+// Fuzz target: configuration files fed to the start-up road of the configuration
+// (read, repair or keep a backup and create the defaults), then every parameter
+// block loaded as the start-up and a reconfiguration load it (Read_Para_Fct,
+// Compute_Para, the record layout of the measured data). Whatever the bytes, the
+// program must start with a configuration whose values are in range.
+//
+// An input is either a whole file image (first byte even) or, to reach past the
+// version and size checks, a list of edits of the factory file (first byte odd):
+// records of 6 bytes, a 16-bit Integer index into the file and the 32-bit value put
+// there.
 //
 // The body is also run by the file tests on mutated images (they include this file
 // with ORVA_FUZZ_CFG_NO_MAIN defined).
@@ -8,25 +15,33 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "files/Disk_uti.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Safe_File.h"
+#include "state/Parameter.h"
+#include "state/Parameter_Ranges.h"
 #include "state/Services.h"
+#include "state/Uti.h"
 
 namespace Fuzz_Cfg {
 
 inline std::vector<std::uint8_t> Read_Bytes(const String& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> B;
+  Disk_uti::Read_Whole_File(Path, B, std::size_t{1} << 20);
+  return B;
 }
 
-// Puts the image in place as the configuration file of a simulated model 3000 in
-// the program directory Dir + "/prog" and runs the start-up road. Answers "" when
-// everything holds, else what went wrong.
-inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String& Dir) {
+inline void Write_Bytes(const String& Path, const std::uint8_t* Data, std::size_t Size) {
+  std::FILE* F = std::fopen(Path.c_str(), "wb");
+  if (F == nullptr) return;
+  if (Size > 0) std::fwrite(Data, 1, Size, F);
+  std::fclose(F);
+}
+
+// A simulated model 3000 with the limits the start-up sets, its file in Dir + "/prog".
+inline void Set_Up(const String& Dir) {
   using namespace Orva_Data;
   SetProgramDirectory(Dir + "/prog");
   SetUserDataDirectory(Dir + "/user");
@@ -37,13 +52,54 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
   Disk_uti::Cfg_Window.Screen = [] { return TCfg_Screen_Area{0, 0, 1920, 1080}; };
   Kel_Model = Kel_Model_Simul = 3000;
   Kel_Model_Connected = 0;
+  Simul = true;
   Nb_Max_Channels = 1;
   Nb_Max_Bytes_Tgc = 2048;
+  AD_Vmax = 2048;
+  Prf_Periode_Max_us = 100000;
+  Skip_Gate_Min = 0;
+  Skip_Gate_Max = 119;
+  Skip_Gate_Inc = 1;
+  Nb_Gates_max = 1000;
+  Cine_Mode = false;
+  Mpx_Nb_Used_Channels = 1;
+  Current_Group = 1;
+  Current_Channel = 1;
+  ADSP_Compute_Time_us = 10;
+  Freq_Latch_Tgc_kHz = 25000.0 / 17.0;
   Orva_Cfg_File_Name = Disk_uti::Cfg_File_Name(true, 3000, "");
+}
+
+// The loaded blocks through what the start-up and a reconfiguration do with them.
+inline String Drive_Blocks() {
+  using namespace Orva_Data;
+  const int Nb = Parameter::Nb_Channel_Blocks();
+  if (Settings_Channels_Para_Fct.size() < std::size_t(Nb_Settings) * Nb * Para_Block_Size) return "tables";
+  for (int s = 1; s <= Nb_Settings; ++s) {
+    for (int c = 1; c <= Nb_Max_Channels; ++c) {
+      const Integer* B = &Settings_Channels_Para_Fct[(std::size_t(s - 1) * Nb + std::size_t(c - 1)) * Para_Block_Size];
+      int Bad = -1;
+      if (!Parameter::Check_Para_Block(B, Bad)) return "a block out of range was loaded";
+    }
+    Parameter::Read_Current_Para_Fct_From_Setting(s);
+    Current_Channel = Parameter::Valid_Channel(Current_Channel);
+    Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+    Parameter::Compute_Para();
+    if (Approx_TBP_us < 0) return "negative time between profiles";
+    if (Nb_Gates < 1 || Nb_Gates > Nb_Gates_max) return "gate count";
+    Uti::Fixe_Nb_Bytes_By_Profile();
+  }
+  return "";
+}
+
+// Puts the image in place as the configuration file and runs the start-up road.
+// Answers "" when everything holds, else what went wrong.
+inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String& Dir) {
+  using namespace Orva_Data;
+  Set_Up(Dir);
   const String Path = Dir + "/prog/" + Orva_Cfg_File_Name;
   std::remove((Path + ".bak").c_str());
-  std::ofstream(Path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
+  Write_Bytes(Path, Data, Size);
 
   if (Disk_uti::Load_Or_Create_Cfg_File() != 0) return "the start-up road failed";
   const std::size_t Expected = Disk_uti::Cfg_File_Size(1, 2048);
@@ -64,6 +120,8 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
     for (const auto* F : {&P.Data_Read_Directory, &P.Data_Write_Directory, &P.Last_Used_FileName,
                           &P.Trigger_Root_FileName})
       if ((*F)[0] > 128) return "string length";
+    if (!Parameter::In_Para_Range(33, P.Nb_Profiles_Max_In_Block) || !Parameter::In_Para_Range(47, P.Trigger_Wait_ms))
+      return "setting counts";
   }
   for (const auto* F : {&C.Usf_Directory, &C.Update_Src_Directory, &C.Update_Dest_Directory})
     if ((*F)[0] > 128) return "directory length";
@@ -71,18 +129,53 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
       C.Scr_Height < Disk_uti::Cfg_Min_Height || C.Scr_Left + C.Scr_Width > 1920 || C.Scr_Top + C.Scr_Height > 1080)
     return "window outside the screen";
   if (C.Freq_Emi_Incr <= 0 || C.Usf_Width <= 0 || C.Usf_Step <= 0) return "step";
-  return "";
+  return Drive_Blocks();
+}
+
+// The factory file of the model of Set_Up, made once.
+inline const std::vector<std::uint8_t>& Factory_Image(const String& Dir) {
+  static const std::vector<std::uint8_t> Image = [&] {
+    Set_Up(Dir);
+    Orva_Data::File_Name = Dir + "/prog/" + Orva_Data::Orva_Cfg_File_Name;
+    Disk_uti::Create_Default_Cfg_File();
+    return Read_Bytes(Orva_Data::File_Name);
+  }();
+  return Image;
+}
+
+// Edits of the factory file: 6-byte records (16-bit Integer index, 32-bit value).
+inline String One_Edit_Input(const std::uint8_t* Data, std::size_t Size, const String& Dir) {
+  std::vector<std::uint8_t> Img = Factory_Image(Dir);
+  const std::size_t Ints = Img.size() / 4;
+  for (std::size_t i = 0; i + 6 <= Size; i += 6) {
+    std::uint16_t Index;
+    std::memcpy(&Index, Data + i, 2);
+    // The version word stays: the edits are there to reach past it.
+    const std::size_t At = 1 + Index % (Ints - 1);
+    std::memcpy(Img.data() + At * 4, Data + i + 2, 4);
+  }
+  return One_Input(Img.data(), Img.size(), Dir);
 }
 
 }  // namespace Fuzz_Cfg
 
 #ifndef ORVA_FUZZ_CFG_NO_MAIN
+namespace {
+String gDir;
+void Remove_Dir() {
+  if (!gDir.empty()) std::system(("rm -rf '" + gDir + "'").c_str());
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  static const String Dir = [] {
+  if (gDir.empty()) {
     char Tmpl[] = "/tmp/orva_fuzz_cfg_XXXXXX";
-    return String(mkdtemp(Tmpl));
-  }();
-  const String Fault = Fuzz_Cfg::One_Input(Data, Size, Dir);
+    gDir = mkdtemp(Tmpl);
+    std::atexit(Remove_Dir);
+    Set_Durable_Writes(false);  // thousands of files a second: no flush to disk
+  }
+  const String Fault = Size > 0 && (Data[0] & 1) ? Fuzz_Cfg::One_Edit_Input(Data + 1, Size - 1, gDir)
+                                                 : Fuzz_Cfg::One_Input(Data, Size, gDir);
   if (!Fault.empty()) {
     std::fprintf(stderr, "fuzz_cfg: %s\n", Fault.c_str());
     std::abort();

@@ -2,7 +2,10 @@
 #include "pack/Ny_Timer.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/win/Termination.h"
 #include "platform/win/Windows.h"
+
+#include <algorithm>
 
 Int64 GetTimerCount(bool Query_Method) {
   if (Query_Method) {
@@ -70,6 +73,8 @@ int TNy_Timer::wait(Cardinal Time_To_Wait_us, bool Process_Mes, const int* Ptr) 
   }
   const Int64 duration = static_cast<Int64>(Time_To_Wait_us) * FlpFrequency / 1'000'000;
   const Int64 ms = FlpFrequency / 1000;  // counts per millisecond
+  const Int64 spin = std::max<Int64>(Spin_Us * FlpFrequency / 1'000'000, 1);  // spun at the end
+  const Int64 poll = Poll_Interval_Us * FlpFrequency / 1'000'000;  // longest rest of a plain wait
   FCnt_Start = Now();
   FCnt_Now = FCnt_Start;
   // FCnt_Start is read on every turn: a wait started by a handler inside this one
@@ -83,14 +88,23 @@ int TNy_Timer::wait(Cardinal Time_To_Wait_us, bool Process_Mes, const int* Ptr) 
         FWaiting = false;
         return code;
       }
+      if (Take_Termination_Request()) {
+        FWaiting = false;
+        return Close_Code;
+      }
       FCnt_Now = Now();  // the pass took time, and may have moved the start
     }
     const Int64 remaining = duration - (FCnt_Now - FCnt_Start);
-    if (remaining > 2 * ms) {
-      // Far from the end: rest instead of spinning. A pumping wait rests 1 ms between
-      // pump passes; a plain wait sleeps all but the last millisecond at once.
-      SleepMicroseconds(static_cast<Int64>(CountsToUs(Process_Mes ? ms : remaining - ms)));
+    if (remaining > spin) {
+      // Far from the end: rest instead of spinning. A pumping wait rests at most 1 ms
+      // between pump passes; a plain wait rests in slices of at most Poll_Interval_Us
+      // and then looks for a pending close or a termination request.
+      SleepMicroseconds(static_cast<Int64>(CountsToUs(std::min(Process_Mes ? ms : poll, remaining - spin))));
       FCnt_Now = Now();
+      if (!Process_Mes && ((Ptr && *Ptr == Close_Code) || Take_Termination_Request())) {
+        FWaiting = false;
+        return Close_Code;
+      }
     }
   }
   FWaiting = false;

@@ -10,11 +10,18 @@
 // 0.1 ms time stamps built from Profile_Timer never jump backwards. No caller needs a
 // 32-bit read-out: those that store 32 bits cut the value themselves.
 //
-// A wait keeps its timing but not the busy loop of its model: while more than 2 ms
-// remain it lets the processor rest (a plain wait sleeps all but the last
-// millisecond; a pumping wait sleeps 1 ms between pump passes, so a command is seen
-// within a millisecond) and it spins on the counter only for the end, which keeps a
-// short wait as exact as the counter.
+// A wait keeps its timing but not the busy loop of its model: while more than
+// Spin_Us remain it lets the processor rest (a pumping wait sleeps at most 1 ms
+// between pump passes, so a command is seen within a millisecond; a plain wait
+// sleeps in slices of at most Poll_Interval_Us) and it spins on the counter only for
+// the last Spin_Us, which keeps a short wait as exact as the counter.
+//
+// No wait deafens the program: after every slice a plain wait gives up when the
+// command code at Ptr is the pending close (Close_Code) or the session asked the
+// program to end (platform/win/Termination.h, taken once: the caller then reaches the
+// message loop, where the request closes the window); it answers Close_Code then.
+// Other commands do not shorten a plain wait. A pumping wait gives up on any
+// command, and on a termination request with Close_Code.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +35,9 @@ Int64 GetTimerCount(bool Query_Method);
 
 class TNy_Timer : public TComponent {
  public:
+  static constexpr int Close_Code = 1;              // the command code of a close request
+  static constexpr Int64 Spin_Us = 200;             // the end of a wait, spun on the counter
+  static constexpr Int64 Poll_Interval_Us = 100'000;  // longest rest of a plain wait
   // UseTickCount chooses the millisecond tick count even though the performance
   // counter exists (the mode of a system without one; tests use it).
   explicit TNy_Timer(TComponent* AOwner = nullptr, bool UseTickCount = false);
@@ -49,7 +59,8 @@ class TNy_Timer : public TComponent {
   // Waits Time_To_Wait_us microseconds. Returns 0 when the time has passed (or was
   // below one count: 1 us with the counter, 1000 us with the tick count), else the
   // non-zero Integer found at Ptr after a pump pass (Process_Mes only; a nil Ptr is
-  // read as 0). Resets the start count to the start of the wait.
+  // read as 0), or Close_Code for a pending close or a termination request (above).
+  // Resets the start count to the start of the wait.
   int wait(Cardinal Time_To_Wait_us, bool Process_Mes, const int* Ptr);
 
  private:

@@ -14,6 +14,7 @@
 #include "pack/Ny_Panel.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Safe_File.h"
 
 using namespace Orva_Data;
 
@@ -142,14 +143,8 @@ String State_Directory() {
   return "";
 }
 
-bool Append(const String& File, const String& Line) {
-  if (File.empty()) return false;
-  std::ofstream F(File, std::ios::out | std::ios::app | std::ios::binary);
-  if (!F) return false;
-  F << Line;
-  F.close();
-  return !F.fail();
-}
+// Appends without following a link planted at the log's name.
+bool Append(const String& File, const String& Line) { return Append_No_Follow(File, Line.data(), Line.size()); }
 
 // ---------------------------------------------------------------- multiplexer run check
 

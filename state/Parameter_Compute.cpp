@@ -41,19 +41,10 @@ bool Family_3000() { return Kel_Model != 4000 && Kel_Model != 5000; }
 void Set_Max(const char* Name, double V) { Services::Window.SetBtn_Max(Name, V); }
 void Set_Min(const char* Name, double V) { Services::Window.SetBtn_Min(Name, V); }
 
-// Steps 1 to 7: emission settings, expected time between profiles, A/D clock,
-// model settings, layer time. False when the multi-dimensional set-up owns the
-// gate geometry.
-bool Model_Settings() {
-  // 1. Gate spectrum: one emission per spectrum point.
-  if (Measured_Data == 32) Nprf = Nb_Tir_FFT;
-  // 2. Receive-only channel of model 4000: emission settings of channel 1.
-  if (Kel_Model == 4000 && (KEL4000_Mod_Fct1 & 0x20) != 0 && Channels_Para_Fct.size() >= 256) {
-    Div_Freq_Demod = Channels_Para_Fct[119];
-    Burst_Length = Channels_Para_Fct[8];
-    US_Power_Level = Channels_Para_Fct[7];
-  }
-  // 3. Expected time between profiles.
+// Step 3: Approx_TBP_us from the emissions per profile and the period in force. Formed
+// again once the assisted steps have chosen them, so that the pace of the first
+// profiles is that of the set-up actually run.
+void Expected_Time_Between_Profiles() {
   long long Tbp;
   if (Measured_Data == 4) {
     Tbp = static_cast<long long>(Sound_Speed_Nb_Phases_Incr) * 4 * Prf_Periode_us;
@@ -70,6 +61,22 @@ bool Model_Settings() {
     Tbp = H * Prf_Periode_us + H * Prf_Periode_us_Dealiazed;
   }
   Approx_TBP_us = Clamp_Int(Tbp);
+}
+
+// Steps 1 to 7: emission settings, expected time between profiles, A/D clock,
+// model settings, layer time. False when the multi-dimensional set-up owns the
+// gate geometry.
+bool Model_Settings() {
+  // 1. Gate spectrum: one emission per spectrum point.
+  if (Measured_Data == 32) Nprf = Nb_Tir_FFT;
+  // 2. Receive-only channel of model 4000: emission settings of channel 1.
+  if (Kel_Model == 4000 && (KEL4000_Mod_Fct1 & 0x20) != 0 && Channels_Para_Fct.size() >= 256) {
+    Div_Freq_Demod = Channels_Para_Fct[119];
+    Burst_Length = Channels_Para_Fct[8];
+    US_Power_Level = Channels_Para_Fct[7];
+  }
+  // 3. Expected time between profiles.
+  Expected_Time_Between_Profiles();
   // 4. A/D clock.
   if (Kel_Model == 4000) {
     if (Div_Freq_AD > 0) Freq_AD = 400000.0 / (2.0 * Div_Freq_AD);
@@ -571,6 +578,8 @@ void Compute_Para() {
         if (Nb_Gates > Nb_Gates_max) Nb_Gates = Nb_Gates_max;
       }
       Gate_Geometry();
+      // The steps above may have changed Nprf, Nstb and the periods.
+      Expected_Time_Between_Profiles();
     }
     Transfer_Sizes();
     Tgc_Cells();

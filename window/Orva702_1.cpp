@@ -9,6 +9,7 @@
 
 #include "platform/vcl/FormLoader.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Termination.h"
 #include "window/orva_main.h"
 
 namespace Orva702_1 {
@@ -16,10 +17,12 @@ namespace Orva702_1 {
 namespace {
 
 // A termination request of the session (SIGTERM, SIGINT, SIGHUP) closes the operator
-// window as the operator would: the handler only writes a byte that the loop reads.
+// window as the operator would: the handler only raises a flag that the long waits
+// poll and writes a byte that the loop reads.
 int SignalPipe[2] = {-1, -1};
 
 void OnSignal(int) {
+  Request_Termination();  // seen by a long wait that does not pump messages
   const char B = 1;
   [[maybe_unused]] const ssize_t N = ::write(SignalPipe[1], &B, 1);
 }

@@ -110,6 +110,11 @@ void TMain_Scr::Fatal_End(const String& Title, const String& Msg1, const String&
 void TMain_Scr::GoInitialize(TObject* Sender, bool& Done) {
   using namespace Orva_Data;
   Application->SetOnIdle(nullptr);
+  // A start-up run again (tests) frees what the earlier one made.
+  delete USB_Timer;
+  delete Profile_Timer;
+  delete Waiting_Timer;
+  delete Computed_Sound_Speed_Stat;
   USB_Timer = new TNy_Timer(nullptr);
   Profile_Timer = new TNy_Timer(nullptr);
   Waiting_Timer = new TNy_Timer(nullptr);

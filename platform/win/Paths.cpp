@@ -221,7 +221,8 @@ String BesideProgramForWrite(const String& Name) {
   const String dir = ResolvePath(ProgramDirectory());
   const String path = ResolvePath(Join(dir, Name));
   const bool dirWritable = IsDir(dir) && ::access(dir.c_str(), W_OK) == 0;
-  if (dirWritable && (!Exists(path) || ::access(path.c_str(), W_OK) == 0)) return path;
+  // A directory standing at the file's name is skipped like a file that cannot be written.
+  if (dirWritable && (!Exists(path) || (!IsDir(path) && ::access(path.c_str(), W_OK) == 0))) return path;
   const String data = UserDataDirectory();
   ForceDirectories(data);
   return ResolvePath(Join(ResolvePath(data), Name));
@@ -229,7 +230,7 @@ String BesideProgramForWrite(const String& Name) {
 
 String BesideProgramForRead(const String& Name) {
   const String user = ResolvePath(Join(ResolvePath(UserDataDirectory()), Name));
-  if (Exists(user)) return user;
+  if (Exists(user) && !IsDir(user)) return user;
   return ResolvePath(Join(ResolvePath(ProgramDirectory()), Name));
 }
 

@@ -53,10 +53,12 @@ void SetProgramDirectory(const String& Directory);
 void SetUserDataDirectory(const String& Directory);
 
 // Where to write Name "beside the program": the program directory when it can be
-// written, else the user data directory (created when missing).
+// written, else the user data directory (created when missing). A directory standing
+// at Name in the program directory counts as a file that cannot be written.
 String BesideProgramForWrite(const String& Name);
 // Where to read Name "beside the program": the user data directory when the file is
-// there, else the program directory (whether the file exists or not).
+// there (a directory of that name does not count), else the program directory
+// (whether the file exists or not).
 String BesideProgramForRead(const String& Name);
 
 // A dialog filter: pairs of description and mask separated by '|', with or without a

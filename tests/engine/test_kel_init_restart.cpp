@@ -130,6 +130,24 @@ TEST_F(Restart_Test, ModeWithoutRecordLayoutStopsWithoutHalving) {
   EXPECT_FALSE(Initialize_In_Progress);
 }
 
+// The same set loaded from the configuration file at start-up: the channel takes the
+// defaults and the acquisition runs, once; later refusals stop as above.
+TEST_F(Restart_Test, IncoherentSetFromTheConfigurationFileFallsBackToTheDefaults) {
+  Measured_Data = 3;
+  Kel_Init::Parameters_From_Cfg_File = true;
+  Kel_Init::Update_And_Restart();
+  EXPECT_EQ(Messages, (std::vector<std::string>{"ERROR|Incoherent set of parameters"}));
+  EXPECT_EQ(Measured_Data, 0);
+  EXPECT_EQ(Channels_Para_Fct[std::size_t(Current_Channel - 1) * Para_Block_Size + 31], 0);
+  EXPECT_NE(Ptr_Mem_Pro_Base, nullptr);
+  EXPECT_EQ(Pause, 0);
+  EXPECT_FALSE(Kel_Init::Parameters_From_Cfg_File);
+  Messages.clear();
+  Measured_Data = 3;
+  Kel_Init::Update_And_Restart();
+  EXPECT_EQ(Pause, -1);
+}
+
 TEST_F(Restart_Test, NestedCallsDoNothingAndTheGuardHoldsThroughTheWindowRefresh) {
   // Entered while the guard is set: no effect at all.
   Initialize_In_Progress = true;

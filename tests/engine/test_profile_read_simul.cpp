@@ -1,6 +1,9 @@
 // End to end in simulation mode: the DSP emulation's profile, read and stored by
 // the profile reading and decoded, gives the velocity the emulation was set to.
 #include "instrument/Sharc_Simul.h"
+#include "pack/Ny_Timer.h"
+#include "platform/win/Termination.h"
+#include "platform/win/Windows.h"
 #include "test_profile_read_fixture.h"
 
 namespace Read_Test {
@@ -58,6 +61,39 @@ TEST_F(Profile_Read_Simul, EmulatedProfileDecodesToTheSetVelocity) {
     EXPECT_NEAR(Expected, Y(1, g), f) << g;
     EXPECT_DOUBLE_EQ(Y(1, 1), Y(1, g)) << g;  // a flat profile
   }
+}
+
+// The slowest legal pace, 512 + 16 emissions of 100 ms: 52.8 s between profiles. The
+// wait pumps the messages every 100 ms, so a close posted by a handler (here at the
+// third pump) ends it within 100 ms, before any profile; a termination request ends
+// it within 100 ms and pumps once, so the request reaches the window as its close.
+TEST_F(Profile_Read_Simul, LongestWaitForAProfileHearsACloseAndATermination) {
+  Start(4, 39);
+  ScopedVirtualClock Clock;
+  Clock.SetStepPerRead(1000);  // 1 us per reading
+  TNy_Timer Timer;
+  Waiting_Timer = &Timer;
+  Approx_TBP_us = 528 * 100000;
+  int Pumps = 0;
+  Run_Applic::Links.Process_Messages = [&] {
+    if (++Pumps == 3) Execution_Code = 1;
+  };
+  Int64 Start_Ns = Clock.Now();
+  EXPECT_EQ(-6, Run_Applic::Get_Data_Profile());
+  EXPECT_EQ(3, Pumps);
+  EXPECT_GE(Clock.Now() - Start_Ns, 300'000'000);
+  EXPECT_LT(Clock.Now() - Start_Ns, 301'000'000);
+
+  Execution_Code = 0;
+  Pumps = 0;
+  Run_Applic::Links.Process_Messages = [&] { ++Pumps; };
+  Request_Termination();
+  Start_Ns = Clock.Now();
+  EXPECT_EQ(-6, Run_Applic::Get_Data_Profile());
+  Clear_Termination_Request();
+  EXPECT_LT(Clock.Now() - Start_Ns, 101'000'000);
+  EXPECT_EQ(1, Pumps);  // once, where the request closes the window
+  Waiting_Timer = nullptr;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 struct TCfg_Test_Env {
   String Root, Prog, User;
   std::vector<String> Titles;     // titles of the message panels shown
+  std::vector<String> Messages;   // their first lines
   std::vector<String> Log_Lines;  // error-log texts
   TCfg_Window_Geometry Window;    // what the fake window reports
   TCfg_Window_Geometry Applied;   // what the configuration applied to it
@@ -32,8 +33,10 @@ struct TCfg_Test_Env {
     SetProgramDirectory(Prog);
     SetUserDataDirectory(User);
     Services::Reset_All();
-    Services::Info.Show_Info = [this](const String& T, const String&, const String&, const String&, const String&) {
+    Services::Info.Show_Info = [this](const String& T, const String& M1, const String&, const String&,
+                                      const String&) {
       Titles.push_back(T);
+      Messages.push_back(M1);
       return 1;
     };
     Services::Info.Err_Log = [this](int Code, const String& Txt) {

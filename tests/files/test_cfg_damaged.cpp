@@ -160,4 +160,16 @@ TEST_F(CfgDamaged, MutatedImages) {
   }
 }
 
+// Edits of the factory file through the fuzz target's second form: values anywhere
+// in the record and the blocks, the version kept.
+TEST_F(CfgDamaged, EditedFactoryFiles) {
+  std::mt19937 Rng(1814);
+  for (int i = 0; i < 200; ++i) {
+    std::vector<std::uint8_t> Edits(6 * (1 + Rng() % 8));
+    for (auto& B : Edits) B = std::uint8_t(Rng());
+    const String Fault = Fuzz_Cfg::One_Edit_Input(Edits.data(), Edits.size(), Env.Root);
+    ASSERT_EQ(Fault, "") << "edit list " << i;
+  }
+}
+
 }  // namespace

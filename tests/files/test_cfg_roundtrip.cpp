@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "cfg_fixture.h"
+#include "file_size_limit.h"
 #include "state/Parameter.h"
+#include "state/Parameter_Ranges.h"
 
 using namespace Orva_Data;
 
@@ -106,6 +108,16 @@ TEST_F(CfgRoundTrip, RecordPreferencesAndWindow) {
 TEST_F(CfgRoundTrip, EachOfTheTenSettings) {
   const int N = Nb_Max_Channels;
   const int Nb = Parameter::Nb_Channel_Blocks();
+  // Distinct values in every slot that takes any value; the factory's in the slots
+  // with a range (a block out of range would be replaced when read).
+  std::vector<Integer> Factory(256);
+  Parameter::Write_Para_Fct(Factory, 1);
+  ASSERT_TRUE([&] { int Bad; return Parameter::Check_Para_Block(Factory.data(), Bad); }());
+  auto Value = [&Factory](int s, std::size_t i) {
+    const int Slot = int(i % 256);
+    const Integer V = Integer(s * 100000 + int(i));
+    return Slot != 58 && Parameter::In_Para_Range(Slot, V) ? V : Factory[std::size_t(Slot)];
+  };
   for (int s = 1; s <= 10; ++s) {
     Data_Read_Directory = Data_Write_Directory = Env.Root;
     Last_Used_FileName = "Run_" + std::to_string(s);
@@ -114,7 +126,7 @@ TEST_F(CfgRoundTrip, EachOfTheTenSettings) {
     Trigger_Mode = s;
     Nb_Profiles_Max_In_Block = 1000 + s;
     GetFile_Preview = s % 2 == 0;
-    for (std::size_t i = 0; i < std::size_t(N) * 256; ++i) Channels_Para_Fct[i] = Integer(s * 100000 + int(i));
+    for (std::size_t i = 0; i < std::size_t(N) * 256; ++i) Channels_Para_Fct[i] = Value(s, i);
     for (std::size_t i = 0; i < std::size_t(N) * 2048; ++i) Channels_Tgc[i] = std::uint8_t(s * 7 + int(i));
     Parameter::Write_Current_Para_Fct_On_Setting(s);
     Parameter::Store_Short_String(Orva_Cfg.Para_Setting_Comments[s - 1].data(), 255, "Setting " + std::to_string(s));
@@ -138,12 +150,12 @@ TEST_F(CfgRoundTrip, EachOfTheTenSettings) {
     EXPECT_EQ(Nb_Profiles_Max_In_Block, 1000 + s);
     EXPECT_EQ(GetFile_Preview, s % 2 == 0);
     for (std::size_t i = 0; i < std::size_t(N) * 256; ++i)
-      if (Channels_Para_Fct[i] != Integer(s * 100000 + int(i))) FAIL() << "block integer " << i;
+      if (Channels_Para_Fct[i] != Value(s, i)) FAIL() << "block integer " << i;
     for (std::size_t i = 0; i < std::size_t(N) * 2048; ++i)
       if (Channels_Tgc[i] != std::uint8_t(s * 7 + int(i))) FAIL() << "gain byte " << i;
     // The channels the file does not keep take channel 1 of their setting.
     for (int c = N + 1; c <= Nb; ++c)
-      EXPECT_EQ(Channels_Para_Fct[std::size_t(c - 1) * 256 + 5], Integer(s * 100000 + 5));
+      EXPECT_EQ(Channels_Para_Fct[std::size_t(c - 1) * 256 + 200], Value(s, 200));
   }
 }
 
@@ -158,12 +170,23 @@ TEST_F(CfgRoundTrip, DirectoriesCutTo128BytesOnACharacterBoundary) {
   EXPECT_EQ(Update_Dest_Directory, "/" + E_Acute.substr(0, 126));
 }
 
+// A disk that takes no more than 1000 bytes (a file-size limit stands for a full
+// disk): the save fails, is logged with its cause, and leaves the file as it was and
+// no temporary beside it.
 TEST_F(CfgRoundTrip, FailedSaveLeavesTheFileAsItWas) {
   const std::vector<std::uint8_t> Before = TCfg_Test_Env::Read(Env.Cfg_Path());
-  ASSERT_TRUE(ForceDirectories(Env.Cfg_Path() + ".tmp"));  // the temporary name cannot be created
   Display_Info_Byte = 0x7F;
-  EXPECT_EQ(Disk_uti::Save_Cfg_File(), 1);
+  Env.Log_Lines.clear();
+  int R;
+  {
+    TFile_Size_Limit Full(1000);
+    ASSERT_TRUE(Full.Ok);
+    R = Disk_uti::Save_Cfg_File();
+  }
+  EXPECT_EQ(R, 1);
   EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()), Before);
+  EXPECT_EQ(Env.Log_Lines, std::vector<String>{"In Save_Cfg_File: " + Env.Cfg_Path() + ": File too large"});
+  EXPECT_EQ(std::system(("ls -a '" + Env.Prog + "' | grep -q tmp").c_str()) == 0, false);
 }
 
 TEST(CfgSave, NothingIsWrittenBeforeAConfigurationWasRead) {

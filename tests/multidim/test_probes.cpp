@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 
+#include "file_size_limit.h"
 #include "multidim/MD_Compute.h"
 #include "platform/win/Paths.h"
 #include "state/Services.h"
@@ -311,10 +312,16 @@ TEST_F(Probes, DoneThatCannotWriteSaysSoAndKeepsTheFile) {
   MD_Compute::Ini_VIZ_MD_Probes_Parameters();
   const std::vector<std::uint8_t> Before = Read(Path());
   MD_Compute::Probe_Editor_Add();
-  ASSERT_TRUE(ForceDirectories(Path() + ".tmp"));
+  // A full disk: no file beyond 100 bytes.
   Exit_Panel = 0;
   Messages.clear();
-  EXPECT_EQ(MD_Compute::Probe_Editor_Done(), -1);
+  int R;
+  {
+    TFile_Size_Limit Full(100);
+    ASSERT_TRUE(Full.Ok);
+    R = MD_Compute::Probe_Editor_Done();
+  }
+  EXPECT_EQ(R, -1);
   EXPECT_EQ(Exit_Panel, 1);
   EXPECT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Read(Path()), Before);

@@ -3,6 +3,7 @@
 
 #include "pack/Ny_Timer.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Termination.h"
 #include "platform/win/Windows.h"
 
 namespace {
@@ -73,6 +74,54 @@ TEST_F(TimerTest, PlainWaitRunsItsWholeDurationAndRestsForTheBulk) {
   EXPECT_GE(Clock.SleptNs(), 2 * 3900 * kUs);
   EXPECT_EQ(Application->PumpPoints(), 0);
   EXPECT_FALSE(t.Waiting());
+}
+
+// A plain wait sleeps all but its last 200 us and spins only on those: with one
+// microsecond per reading of the virtual clock, about 200 readings.
+TEST_F(TimerTest, PlainWaitSpinsOnlyItsLast200us) {
+  TNy_Timer t;
+  const long reads = Clock.Reads();
+  EXPECT_EQ(t.wait(5000, false, nullptr), 0);
+  EXPECT_EQ(Clock.Sleeps(), 1);
+  EXPECT_GE(Clock.SleptNs(), 4800 * kUs - 5 * kUs);
+  EXPECT_LE(Clock.SleptNs(), 4800 * kUs);
+  EXPECT_LE(Clock.Reads() - reads, 210);
+}
+
+// The longest legal wait for a profile, 512 + 16 emissions of 100 ms (52.8 s): a close
+// posted before it or a termination request ends it within 100 ms; another command
+// does not shorten it, and it rests in slices of at most 100 ms.
+TEST_F(TimerTest, LongPlainWaitEndsOnACloseOrATerminationWithin100ms) {
+  constexpr Cardinal Longest = 528 * 100'000;
+  TNy_Timer t;
+  int code = TNy_Timer::Close_Code;
+  Int64 start = Clock.Now();
+  EXPECT_EQ(t.wait(Longest, false, &code), TNy_Timer::Close_Code);
+  EXPECT_LE(Clock.Now() - start, 100 * kMs + 10 * kUs);
+  EXPECT_FALSE(t.Waiting());
+
+  code = 0;
+  Request_Termination();
+  start = Clock.Now();
+  EXPECT_EQ(t.wait(Longest, false, &code), TNy_Timer::Close_Code);
+  EXPECT_LE(Clock.Now() - start, 100 * kMs + 10 * kUs);
+  // Taken once: the next wait runs normally (here 1 s), whatever the session asked.
+  start = Clock.Now();
+  EXPECT_EQ(t.wait(1'000'000, false, &code), 0);
+  EXPECT_GE(Clock.Now() - start, 1000 * kMs);
+  Request_Termination();
+  start = Clock.Now();
+  EXPECT_EQ(t.wait(Longest, true, nullptr), TNy_Timer::Close_Code);  // a pumping wait too
+  EXPECT_LE(Clock.Now() - start, 10 * kUs);
+  Clear_Termination_Request();
+
+  code = 6;
+  const long sleeps = Clock.Sleeps();
+  start = Clock.Now();
+  EXPECT_EQ(t.wait(Longest, false, &code), 0);
+  EXPECT_GE(Clock.Now() - start, Int64{Longest} * kUs);
+  // 52.8 s less the 200 us spun, in slices of 100 ms: 528 sleeps.
+  EXPECT_EQ(Clock.Sleeps() - sleeps, 528);
 }
 
 TEST_F(TimerTest, PendingCommandEndsAPumpingWaitAfterOnePass) {

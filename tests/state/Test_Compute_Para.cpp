@@ -130,7 +130,7 @@ TEST_F(ComputePara, Model3000Manual) {
 //    velocity button max 1500e6 / (500 x 4 x 4000) = 187.5, min 1500 x 316000 / (1e5 x 4 pi x 4000) = 0.0943.
 //  step 13: time left 500 - (0.7565198 + 5) - 31 / 6 = 489.0768 us; skip 0: Trunc(2934.46) > 1000,
 //    skip 1: 1467 > 1000, skip 2: Trunc(978.15) = 978.
-//  step 3 ran before the new period: (100 + 16 + 1) x 1000 = 117000.
+//  step 3 formed again over the chosen set-up: (130 + 16 + 1) x 500 = 73500.
 //  steps 15 to 18: Round(3e6 / 6000) = 500 ns; 1500 x 3 / 12000 = 0.375 mm; 978 x 3 + 31 = 2965;
 //    4096 div (978 + 6) = 4; Round(2965 / 6 + 0.75652 - 2.8) + 1 = Round(492.12) + 1 = 493; Idep 2.
 TEST_F(ComputePara, Model3000AssistedWithHalfRoundings) {
@@ -152,7 +152,7 @@ TEST_F(ComputePara, Model3000AssistedWithHalfRoundings) {
   EXPECT_NEAR(0.0943, Min["Btn_User_Velocity"], 1e-4);
   EXPECT_EQ(2, Skip_Gate);
   EXPECT_EQ(978, Nb_Gates);
-  EXPECT_EQ(117000, Approx_TBP_us);
+  EXPECT_EQ(73500, Approx_TBP_us);
   EXPECT_EQ(500, Resolution_ns);
   EXPECT_DOUBLE_EQ(0.375, Resolution_mm);
   EXPECT_EQ(2965, Indice_Last_Gate);
@@ -183,7 +183,7 @@ TEST_F(ComputePara, Model3010ManualSearchNarrowsThenMovesFirstGate) {
 //    Prf_Velocity_us = Round(1500e8 / (30000 x 16000)) = Round(312.5) = 312 (half to even);
 //    F = 141 / 312; knee 1000 - Round(313.19) = 687; 600 <= 687: period Round(141.0) = 141,
 //    scale Round(1419.49) = 1419, Nprf Round(224.09) = 224.
-//  Step 3 of the new pass uses the defaults: (100 + 16 + 1) x 1000 = 117000, not (.. ) x 8.
+//  Step 3 formed again over the chosen set-up: (224 + 16 + 1) x 141 = 33981.
 TEST_F(ComputePara, Model3010LastResortRestartsFromStepOne) {
   Baseline(3010, false);
   Prf_Periode_us = 8;
@@ -191,7 +191,7 @@ TEST_F(ComputePara, Model3010LastResortRestartsFromStepOne) {
   ASSERT_EQ(1u, Messages.size());
   EXPECT_EQ("Unable to define a set of parameters| The default parameters will be recalled", Messages[0]);
   EXPECT_TRUE(Assisted_Mode);
-  EXPECT_EQ(117000, Approx_TBP_us);
+  EXPECT_EQ(33981, Approx_TBP_us);
   EXPECT_EQ(141, Prf_Depth_us);
   EXPECT_EQ(312, Prf_Velocity_us);
   EXPECT_EQ(141, Prf_Periode_us);
@@ -204,7 +204,8 @@ TEST_F(ComputePara, Model3010LastResortRestartsFromStepOne) {
 //  dealiased period Trunc(1000 / 2 + 1000) = 1500, D = 500:
 //  Round(3141000 / (500 x 2 pi)) = Round(999.81) = 1000; Round(3141e5 x 1500 / (500 x 4 pi x 4000)) = 18746.
 //  Transfer: dual PRF now active: 4096 div (2 x 200 + 6) = 10.
-//  A second call sees it active at step 3: h = (100 + 2 + 16) div 2 = 59: 59 x 1000 + 59 x 1500 = 147500.
+//  Step 3 formed again once it is active: h = (100 + 2 + 16) div 2 = 59: 59 x 1000 + 59 x 1500 = 147500;
+//  a second call gives the same.
 TEST_F(ComputePara, Model3010DualPrfAndJumpCorrection) {
   Baseline(3010, false);
   Aliasing_Ctrl_1 = 0x1402;
@@ -213,7 +214,7 @@ TEST_F(ComputePara, Model3010DualPrfAndJumpCorrection) {
   EXPECT_EQ(1500, Prf_Periode_us_Dealiazed);
   EXPECT_EQ(1000, Doppler_Frequency_Prf);
   EXPECT_EQ(18746, Velocity_Prf);
-  EXPECT_EQ(117000, Approx_TBP_us);
+  EXPECT_EQ(147500, Approx_TBP_us);
   EXPECT_EQ(10, Max_Profile_In_FiFo);
   Parameter::Compute_Para();
   EXPECT_EQ(147500, Approx_TBP_us);
@@ -507,4 +508,28 @@ TEST_F(ComputePara, MultiDimensionalKeepsGeometry) {
   EXPECT_EQ(42, Ifin_Tgc);
   EXPECT_EQ(5, Idep_Tgc);
   EXPECT_EQ(38, Nb_Tgc_Cells);
+}
+
+// A first start in assisted mode: the derivation chooses the emissions and the period
+// (defaults 100 x 1000 us become, on a simulated model 5000, 225 emissions of about
+// 139 us); the expected time between profiles is that of the chosen set-up, step 3's
+// formula over the final values, the same as a restart derives again.
+TEST_F(ComputePara, FirstStartPacesProfilesAsARestartDoes) {
+  for (const int Model : {3000, 4000, 5000}) {
+    SCOPED_TRACE(Model);
+    Baseline(Model, true);
+    ASSERT_EQ(100, Nprf);
+    ASSERT_EQ(1000, Prf_Periode_us);
+    Parameter::Compute_Para();
+    const int Extra = Model == 3000 ? 1 : Model == 4000 && (KEL4000_Mod_Fct1 & 0x10) ? 2 : 0;
+    const bool Dual = (Aliasing_Ctrl_1 & 0x0D) == 1;
+    const long long Emissions = Nprf + Nstb + Extra;
+    const long long Expected =
+        Dual ? (Nprf + 2LL + Nstb) / 2 * (Prf_Periode_us + Prf_Periode_us_Dealiazed) : Emissions * Prf_Periode_us;
+    EXPECT_EQ(Expected, Approx_TBP_us);
+    EXPECT_FALSE(Nprf == 100 && Prf_Periode_us == 1000) << "the assisted steps chose nothing";
+    const Integer First = Approx_TBP_us;
+    Parameter::Compute_Para();
+    EXPECT_EQ(First, Approx_TBP_us);
+  }
 }

@@ -71,10 +71,19 @@ TEST_F(ErrorLog, AppendsOneLinePerCallBesideTheProgram) {
   EXPECT_EQ(M[2], "In USB_Read line 441");
 }
 
-// A log that cannot be written beside the program goes to the user's state
-// directory; with no place at all the line is dropped, and nothing is raised.
+// A log that cannot be written beside the program goes to the user's data
+// directory (a directory at its name counts as a file that cannot be written), then
+// to the user's state directory; with no place at all the line is dropped, and
+// nothing is raised.
 TEST_F(ErrorLog, FallsBackThenDropsWithoutRaising) {
   fs::create_directories(Dir / "program" / "Error_Log.txt");  // a directory: not writable as a file
+  EXPECT_EQ(Info::Err_Log(-101, "In FT_Close"), -101);
+  const fs::path Data_Log = Dir / "data" / "Error_Log.txt";
+  EXPECT_EQ(Info::Last_Err_Log_File(), Data_Log.string());
+  EXPECT_NE(Read_All(Data_Log).find(", Err code = -101  In FT_Close\r\n"), String::npos);
+
+  fs::remove(Data_Log);
+  fs::create_directories(Data_Log);
   EXPECT_EQ(Info::Err_Log(-102, "In FT_Open"), -102);
   const fs::path Fallback = Dir / "state" / "Orva" / "Error_Log.txt";
   EXPECT_EQ(Info::Last_Err_Log_File(), Fallback.string());

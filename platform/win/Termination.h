@@ -1,0 +1,14 @@
+// A termination request of the session (SIGTERM, SIGINT, SIGHUP) as a flag that any
+// unit can poll without the message loop: long waits give up on it so that the
+// program can close even while it is not pumping messages.
+#pragma once
+
+// Async-signal-safe: called from the signal handler.
+void Request_Termination();
+// True from the first request on.
+bool Termination_Requested();
+// True once per request: the wait that takes it gives up, so that its caller reaches
+// the message loop, where the request closes the window. Later waits run normally.
+bool Take_Termination_Request();
+// For tests.
+void Clear_Termination_Request();

@@ -1,0 +1,223 @@
+// Hostile configuration files and folders: values out of range in the parameter
+// blocks, links planted at the names the program writes, a folder in the file's
+// place, a killed save's temporary, a disk that refuses the save.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <random>
+
+#include "cfg_fixture.h"
+#include "state/Parameter.h"
+#include "state/Parameter_Ranges.h"
+
+using namespace Orva_Data;
+
+namespace {
+
+constexpr std::size_t Record = 9228, Block = 1024;
+
+class CfgHostile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Env.Start();
+    TCfg_Test_Env::Use_Model(5000, 16);
+    File_Name = Env.Cfg_Path();
+    ASSERT_EQ(Disk_uti::Create_Default_Cfg_File(), 0);
+    Good = TCfg_Test_Env::Read(Env.Cfg_Path());
+  }
+  void TearDown() override { Env.Stop(); }
+  static std::size_t Slot_Offset(int Setting, int Channel, int Slot) {
+    return Record + (std::size_t(Setting - 1) * 16 + std::size_t(Channel - 1)) * Block + std::size_t(Slot) * 4;
+  }
+  bool Logged(const String& Part) const {
+    for (const String& L : Env.Log_Lines)
+      if (L.find(Part) != String::npos) return true;
+    return false;
+  }
+  static bool Regular(const String& Path) {
+    struct stat St {};
+    return ::lstat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+  }
+  TCfg_Test_Env Env;
+  std::vector<std::uint8_t> Good;
+};
+
+// One slot at an extreme in setting 1, channel 1 (the block the start-up runs) or in
+// another setting and channel: that block takes the model's defaults, the file as it
+// was is kept as ".bak", the repaired file takes its place, and the message and the
+// log line name the setting, channel, slot and value.
+TEST_F(CfgHostile, BlocksWithASlotOutOfRangeTakeTheDefaults) {
+  struct TCase {
+    int Slot;
+    Integer Value;
+    const char* Name;
+  };
+  std::vector<TCase> Cases;
+  for (const auto& [Slot, Name] : std::vector<std::pair<int, const char*>>{{14, "Nprf"},
+                                                                          {17, "Nstb"},
+                                                                          {13, "Nb_Gates"},
+                                                                          {5, "Prf_Periode_us"},
+                                                                          {19, "Sound_Speed"},
+                                                                          {0, "Freq_Emi"},
+                                                                          {31, "Measured_Data"},
+                                                                          {63, "Tr_Data_Emi_Indice"},
+                                                                          {64, "Tr_Data_Rec_Indice"}})
+    for (const Integer V : {Integer{0}, Integer{-1}, Integer{INT_MAX}})
+      if (Parameter::In_Para_Range(Slot, V) == false) Cases.push_back({Slot, V, Name});
+  ASSERT_GE(Cases.size(), 20u);
+  std::vector<Integer> Defaults(Good.size() / 4);
+  std::memcpy(Defaults.data(), Good.data(), Good.size() / 4 * 4);
+  int n = 0;
+  for (const TCase& C : Cases) {
+    const int Setting = 1 + n % 10, Channel = 1 + (n * 7) % 16;
+    ++n;
+    SCOPED_TRACE(String(C.Name) + " = " + std::to_string(C.Value) + " in setting " + std::to_string(Setting) +
+                 " channel " + std::to_string(Channel));
+    Env.Titles.clear();
+    Env.Messages.clear();
+    Env.Log_Lines.clear();
+    std::vector<std::uint8_t> Bad = Good;
+    TCfg_Test_Env::Put_I32(Bad, Slot_Offset(Setting, Channel, C.Slot), C.Value);
+    TCfg_Test_Env::Put_I32(Bad, Slot_Offset(Setting, Channel, 2), 321);  // User_Depth, legal: replaced too
+    TCfg_Test_Env::Write(Env.Cfg_Path(), Bad);
+    ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+    const String What = "setting " + std::to_string(Setting) + ", channel " + std::to_string(Channel) + ": " +
+                        C.Name + " = " + std::to_string(C.Value);
+    ASSERT_EQ(Env.Titles, std::vector<String>{"Configuration file error"});
+    EXPECT_NE(Env.Messages[0].find(What), String::npos) << Env.Messages[0];
+    EXPECT_TRUE(Logged(What)) << What;
+    EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path() + ".bak"), Bad);
+    // The repaired file is the factory file but for the run-wide copies of the block
+    // (their factory values and the channel number).
+    const std::vector<std::uint8_t> Now = TCfg_Test_Env::Read(Env.Cfg_Path());
+    ASSERT_EQ(Now.size(), Good.size());
+    for (std::size_t i = 0; i < Good.size(); i += 4) {
+      const Integer G = TCfg_Test_Env::I32(Good, i), V = TCfg_Test_Env::I32(Now, i);
+      if (G == V) continue;
+      const std::size_t Block_At = Slot_Offset(Setting, Channel, 0);
+      ASSERT_TRUE(i >= Block_At && i < Block_At + Block) << "byte " << i;
+      const int Slot = int((i - Block_At) / 4);
+      EXPECT_TRUE(Slot == 33 || Slot == 35 || Slot == 47 || Slot == 53 || Slot == 83) << Slot;
+    }
+    EXPECT_EQ(TCfg_Test_Env::I32(Now, Slot_Offset(Setting, Channel, 83)), Channel);
+    EXPECT_EQ(TCfg_Test_Env::I32(Now, Slot_Offset(Setting, Channel, 53)), 1);
+    const std::size_t At = (std::size_t(Setting - 1) * 16 + std::size_t(Channel - 1)) * Para_Block_Size;
+    EXPECT_EQ(Settings_Channels_Para_Fct[At + std::size_t(C.Slot)], TCfg_Test_Env::I32(Good, Slot_Offset(Setting, Channel, C.Slot)));
+    EXPECT_EQ(Settings_Channels_Para_Fct[At + 2], TCfg_Test_Env::I32(Good, Slot_Offset(Setting, Channel, 2)));
+    std::remove((Env.Cfg_Path() + ".bak").c_str());
+  }
+}
+
+// Random blocks behind a valid version and size: every block is checked, the file
+// is repaired once and then reads without a message.
+TEST_F(CfgHostile, RandomBlocksAreReplaced) {
+  std::mt19937 Rng(18);
+  std::vector<std::uint8_t> Bad = Good;
+  for (std::size_t i = Record; i < Record + 10 * 16 * Block; ++i) Bad[i] = std::uint8_t(Rng());
+  TCfg_Test_Env::Write(Env.Cfg_Path(), Bad);
+  ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+  EXPECT_EQ(Env.Titles, std::vector<String>{"Configuration file error"});
+  EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path() + ".bak"), Bad);
+  for (std::size_t b = 0; b < 160; ++b) {
+    int Slot = 0;
+    EXPECT_TRUE(Parameter::Check_Para_Block(&Settings_Channels_Para_Fct[b * Para_Block_Size], Slot)) << b;
+  }
+  Env.Titles.clear();
+  ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+  EXPECT_TRUE(Env.Titles.empty());
+}
+
+// The run-wide copies in the setting records: a recording block of 2^31 - 1 profiles
+// or a trigger wait of -1 ms take the factory values, logged.
+TEST_F(CfgHostile, SettingCountsOutOfRangeTakeTheFactoryValues) {
+  std::vector<std::uint8_t> Bad = Good;
+  const std::size_t S3 = 2600 + 2 * 596;
+  TCfg_Test_Env::Put_I32(Bad, S3 + 580, INT_MAX);  // Nb_Profiles_Max_In_Block
+  TCfg_Test_Env::Put_I32(Bad, S3 + 576, -1);       // Trigger_Wait_ms
+  TCfg_Test_Env::Write(Env.Cfg_Path(), Bad);
+  ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+  EXPECT_EQ(Orva_Cfg.Para_Setting[2].Nb_Profiles_Max_In_Block, 100);
+  EXPECT_EQ(Orva_Cfg.Para_Setting[2].Trigger_Wait_ms, 0);
+  EXPECT_TRUE(Logged("setting 3: Nb_Profiles_Max_In_Block = 2147483647"));
+  EXPECT_TRUE(Logged("setting 3: Trigger_Wait_ms = -1"));
+  EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path() + ".bak"), Bad);
+}
+
+// Each refusal says what was wrong with the file.
+TEST_F(CfgHostile, MessagesNameTheCause) {
+  struct TCase {
+    std::vector<std::uint8_t> Bytes;
+    const char* Line;
+  };
+  std::vector<std::uint8_t> Other = Good;
+  TCfg_Test_Env::Put_I32(Other, 0, 7020);
+  std::vector<std::uint8_t> Garbage(Good.size() / 2, 0xA5);
+  const TCase Cases[] = {
+      {std::vector<std::uint8_t>(Good.begin(), Good.begin() + 5000), "the file is truncated"},
+      {Other, "different software version"},
+      {Garbage, "the file is not a configuration file"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Line);
+    Env.Messages.clear();
+    TCfg_Test_Env::Write(Env.Cfg_Path(), C.Bytes);
+    ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+    EXPECT_EQ(Env.Messages, std::vector<String>{C.Line});
+  }
+}
+
+// Links planted at the temporary name earlier versions used, at the configuration's
+// own name and at "Error_Log.txt" point at a file of the user's: saving and logging
+// never write through them; the configuration is a regular file.
+TEST_F(CfgHostile, PlantedLinksAreNotFollowed) {
+  const String Victim = Env.Root + "/victim";
+  TCfg_Test_Env::Write(Victim, {'k', 'e', 'e', 'p'});
+  ASSERT_EQ(::symlink(Victim.c_str(), (Env.Cfg_Path() + ".tmp").c_str()), 0);
+  ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);  // the stale name is removed at start-up
+  ASSERT_EQ(::symlink(Victim.c_str(), (Env.Cfg_Path() + ".tmp").c_str()), 0);
+  EXPECT_EQ(Disk_uti::Save_Cfg_File(), 0);
+  EXPECT_TRUE(Regular(Env.Cfg_Path()));
+  std::remove(Env.Cfg_Path().c_str());
+  ASSERT_EQ(::symlink(Victim.c_str(), Env.Cfg_Path().c_str()), 0);
+  EXPECT_EQ(Disk_uti::Save_Cfg_File(), 0);
+  EXPECT_TRUE(Regular(Env.Cfg_Path()));
+  EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()).size(), Good.size());
+  EXPECT_EQ(TCfg_Test_Env::Read(Victim), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+}
+
+// A killed save's temporary beside the configuration is removed at start-up, never
+// read; a folder standing at the file's name sends the file to the user data folder.
+TEST_F(CfgHostile, StaleTemporaryAndFolderInPlace) {
+  const String Stale = Env.Cfg_Path() + ".~Kill3d.tmp";
+  TCfg_Test_Env::Write(Stale, std::vector<std::uint8_t>(Good.begin(), Good.begin() + 100));
+  ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+  EXPECT_NE(::access(Stale.c_str(), F_OK), 0);
+  EXPECT_TRUE(Env.Titles.empty());
+
+  std::remove(Env.Cfg_Path().c_str());
+  ASSERT_EQ(::mkdir(Env.Cfg_Path().c_str(), 0755), 0);
+  ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+  EXPECT_EQ(File_Name, Env.User + "/" + Orva_Cfg_File_Name);
+  EXPECT_EQ(Disk_uti::Save_Cfg_File(), 0);
+  EXPECT_EQ(File_Name, Env.User + "/" + Orva_Cfg_File_Name);
+  ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);  // found there at the next start
+  EXPECT_EQ(File_Name, Env.User + "/" + Orva_Cfg_File_Name);
+}
+
+// A save that fails is logged with its cause: here the program folder holds a folder
+// at the file's name and the user data folder lies below a file, so the file has no
+// place to go (a full disk ends the same way, "No space left on device").
+TEST_F(CfgHostile, FailedSaveIsLoggedWithItsCause) {
+  ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+  Env.Log_Lines.clear();
+  std::remove(Env.Cfg_Path().c_str());
+  ASSERT_EQ(::mkdir(Env.Cfg_Path().c_str(), 0755), 0);
+  TCfg_Test_Env::Write(Env.Root + "/plain", {'x'});
+  SetUserDataDirectory(Env.Root + "/plain/user");
+  EXPECT_EQ(Disk_uti::Save_Cfg_File(), 1);
+  ASSERT_EQ(Env.Log_Lines.size(), 1u);
+  EXPECT_EQ(Env.Log_Lines[0], "In Save_Cfg_File: " + Env.Root + "/plain/user/" + Orva_Cfg_File_Name + ": Not a directory");
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The slot ranges of the parameter blocks read from files.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "state/Orva_Data.h"
+#include "state/Parameter.h"
+#include "state/Parameter_Ranges.h"
+#include "state/Services.h"
+
+using namespace Orva_Data;
+
+namespace {
+
+std::vector<Integer> Default_Block(int Model) {
+  Services::Reset_All();
+  Kel_Model = Kel_Model_Simul = Model;
+  Kel_Model_Connected = 0;
+  AD_Vmax = Model == 5000 ? 8192 : 2048;
+  // The run-wide values as a start-up leaves them (the defaults do not set them).
+  Mpx_Nb_Sequences = 1;
+  Current_Channel = 1;
+  Parameter::Set_Default_Parameters_Fct();
+  std::vector<Integer> B(Para_Block_Size);
+  Parameter::Write_Para_Fct(B, 1);
+  return B;
+}
+
+}  // namespace
+
+// The factory block of every model passes: a file the program wrote itself is never
+// taken for a damaged one.
+TEST(ParaRanges, FactoryBlocksPass) {
+  for (const int Model : {2000, 3000, 3010, 4000, 5000}) {
+    SCOPED_TRACE(Model);
+    const std::vector<Integer> B = Default_Block(Model);
+    int Bad = 99;
+    EXPECT_TRUE(Parameter::Check_Para_Block(B.data(), Bad)) << Parameter::Para_Slot_Name(Bad) << " = " << B[Bad];
+    EXPECT_EQ(Bad, -1);
+  }
+  Services::Reset_All();
+}
+
+// One slot at an extreme: refused with that slot named, or accepted where the value
+// is a legal setting.
+TEST(ParaRanges, ExtremesOfTheSlotsThatDriveTheAcquisition) {
+  struct TCase {
+    int Slot;
+    Integer Value;
+    bool Accepted;
+    const char* Name;
+  };
+  const TCase Cases[] = {
+      {14, 0, false, "Nprf"},          {14, -1, false, "Nprf"},     {14, INT_MAX, false, "Nprf"},
+      {14, 512, true, "Nprf"},         {17, -1, false, "Nstb"},     {17, INT_MAX, false, "Nstb"},
+      {17, 0, true, "Nstb"},           {13, 0, false, "Nb_Gates"},  {13, INT_MAX, false, "Nb_Gates"},
+      {13, 1000, true, "Nb_Gates"},    {5, 0, false, "Prf_Periode_us"}, {5, -1, false, "Prf_Periode_us"},
+      {5, INT_MAX, false, "Prf_Periode_us"}, {5, 100000, true, "Prf_Periode_us"},
+      {19, 0, false, "Sound_Speed"},   {19, INT_MAX, false, "Sound_Speed"}, {19, -1, false, "Sound_Speed"},
+      {0, 0, false, "Freq_Emi"},       {0, -1, false, "Freq_Emi"},  {0, INT_MAX, false, "Freq_Emi"},
+      {31, -1, false, "Measured_Data"}, {31, INT_MAX, false, "Measured_Data"}, {31, 0, true, "Measured_Data"},
+      {63, -1, false, "Tr_Data_Emi_Indice"}, {63, INT_MAX, false, "Tr_Data_Emi_Indice"},
+      {63, 0, true, "Tr_Data_Emi_Indice"}, {64, -1, false, "Tr_Data_Rec_Indice"},
+      {64, INT_MAX, false, "Tr_Data_Rec_Indice"}, {64, 31, true, "Tr_Data_Rec_Indice"},
+      {58, 0, false, "FFT_Ctrl_1"},    {58, -1, false, "FFT_Ctrl_1"},
+  };
+  const std::vector<Integer> Good = Default_Block(5000);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.Name) + " = " + std::to_string(C.Value));
+    std::vector<Integer> B = Good;
+    B[C.Slot] = C.Value;
+    int Bad = 99;
+    EXPECT_EQ(Parameter::Check_Para_Block(B.data(), Bad), C.Accepted);
+    EXPECT_EQ(Bad, C.Accepted ? -1 : C.Slot);
+    EXPECT_EQ(Parameter::Para_Slot_Name(C.Slot), C.Name);
+  }
+  Services::Reset_All();
+}

@@ -1,0 +1,144 @@
+// The real program at the slowest legal pace (512 + 16 emissions of 100 ms: one
+// profile every 52.8 s in simulation), ended while it waits for a profile: by the
+// session (SIGTERM) and by the operator (the "Exit" button, a close request). Each
+// must end the program within a second.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "files/Disk_uti.h"
+#include "platform/win/Paths.h"
+#include "state/Orva_Data.h"
+#include "state/Services.h"
+
+namespace {
+
+bool On_Path(const char* Program) {
+  return std::system((String("command -v ") + Program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The factory configuration of the simulated model 5000 with setting 1, channel 1 in
+// manual mode at 512 emissions, 16 settling emissions and a period of 100,000 us.
+void Write_Slowest_Configuration(const String& Dir) {
+  using namespace Orva_Data;
+  Services::Reset_All();
+  SetProgramDirectory(Dir);
+  SetUserDataDirectory(Dir + "/user");
+  Kel_Model = Kel_Model_Simul = 5000;
+  Kel_Model_Connected = 0;
+  Simul = true;
+  Nb_Max_Channels = 16;
+  Nb_Max_Bytes_Tgc = 2048;
+  AD_Vmax = 8192;
+  Orva_Cfg_File_Name = Disk_uti::Cfg_File_Name(true, 5000, "");
+  File_Name = Dir + "/" + Orva_Cfg_File_Name;
+  ASSERT_EQ(Disk_uti::Create_Default_Cfg_File(), 0);
+  std::ifstream In(File_Name, std::ios::binary);
+  std::vector<char> B((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  In.close();
+  ASSERT_EQ(B.size(), 500748u);
+  auto Put = [&B](int Slot, std::int32_t V) { std::memcpy(B.data() + 9228 + 4 * Slot, &V, 4); };
+  Put(1, 0);        // manual mode
+  Put(5, 100000);   // Prf_Periode_us, the largest period
+  Put(14, 512);     // Nprf, the most emissions
+  Put(17, 16);      // Nstb
+  std::ofstream(File_Name, std::ios::binary | std::ios::trunc).write(B.data(), std::streamsize(B.size()));
+  SetProgramDirectory("");
+  SetUserDataDirectory("");
+  Services::Reset_All();
+}
+
+// Starts the program in Work under Xvfb, waits for its window and for 2 s of
+// acquisition, then ends it as End says ("term" or "exit"). The script's report.
+String Run_And_End(const QTemporaryDir& Work, const String& End) {
+  const String Script = R"SH(
+cd "$1"
+END="$3"
+unset QT_QPA_PLATFORM
+export XDG_DATA_HOME="$1/xdg"
+cp "$2" ./orva && cp -r "$(dirname "$2")/forms" ./forms
+./orva >program.out 2>&1 &
+P=$!
+found=0
+i=0
+while [ $i -lt 300 ]; do
+  if xwininfo -root -tree 2>/dev/null | grep '"ORVA Simul"' >window.txt; then found=1; break; fi
+  kill -0 $P 2>/dev/null || break
+  sleep 0.1
+  i=$((i+1))
+done
+echo "found=$found"
+sleep 2
+geo=$(sed -n 's/.*"ORVA Simul".* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\).*/\1 \2 \3 \4/p' window.txt)
+set -- $geo
+if [ "$END" = exit ]; then
+  # The pointer onto "Exit" (the status bar's last button), then a click.
+  xdotool mousemove $(($3 + $1 - 55)) $(($4 + $2 - 16)); sleep 0.2
+  T0=$(date +%s%N)
+  xdotool click 1
+else
+  T0=$(date +%s%N)
+  kill -TERM $P
+fi
+while kill -0 $P 2>/dev/null; do
+  sleep 0.02
+  [ $(( ($(date +%s%N) - T0) / 1000000 )) -gt 60000 ] && break
+done
+T1=$(date +%s%N)
+kill -KILL $P 2>/dev/null
+wait $P
+echo "rc=$?"
+echo "ms=$(( (T1 - T0) / 1000000 ))"
+sed 's/^/out: /' program.out
+)SH";
+  const String Script_File = QDir(Work.path()).filePath("run.sh").toStdString();
+  std::ofstream(Script_File) << Script;
+  const String Result = QDir(Work.path()).filePath("result.txt").toStdString();
+  bool Ran = false;
+  for (int Attempt = 0; Attempt < 3 && !Ran; ++Attempt) {
+    const int First_Display = 150 + static_cast<int>(getpid() % 300) * 3 + Attempt * 1000;
+    const String Cmd = "xvfb-run -a -n " + std::to_string(First_Display) + " -s '-screen 0 2100x1300x24' sh '" +
+                       Script_File + "' '" + Work.path().toStdString() + "' '" + ORVA_BINARY + "' '" + End + "' >'" +
+                       Result + "' 2>&1";
+    Ran = std::system(Cmd.c_str()) == 0;
+  }
+  std::stringstream Out;
+  Out << std::ifstream(Result).rdbuf();
+  return Out.str();
+}
+
+long Elapsed_Ms(const String& Text) {
+  std::smatch M;
+  return std::regex_search(Text, M, std::regex("ms=([0-9]+)")) ? std::stol(M[1]) : -1;
+}
+
+void Check_Ends_Within_A_Second(const String& End) {
+  if (!On_Path("xvfb-run") || !On_Path("xwininfo") || (End == "exit" && !On_Path("xdotool")))
+    GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed";
+  QTemporaryDir Work;
+  ASSERT_TRUE(Work.isValid());
+  Write_Slowest_Configuration(Work.path().toStdString());
+  const String Text = Run_And_End(Work, End);
+  ASSERT_NE(Text.find("found=1"), String::npos) << Text;
+  EXPECT_NE(Text.find("rc=0"), String::npos) << Text;
+  const long Ms = Elapsed_Ms(Text);
+  EXPECT_GE(Ms, 0) << Text;
+  EXPECT_LT(Ms, 1000) << Text;
+  std::fprintf(stderr, "ended by %s after %ld ms\n", End.c_str(), Ms);
+}
+
+}  // namespace
+
+TEST(Screen, SlowestPaceEndsWithinASecondOnSIGTERM) { Check_Ends_Within_A_Second("term"); }
+
+TEST(Screen, SlowestPaceEndsWithinASecondOnExit) { Check_Ends_Within_A_Second("exit"); }
