@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/win/Paths.h"
@@ -537,7 +538,13 @@ bool Read_Whole_File(const String& Path, std::vector<std::uint8_t>& Data, std::s
   if (F == nullptr) return false;
   bool Ok = true;
   try {
-    Data.resize(Max_Bytes + 1);
+    // Room for the file as it stands (one byte more, to see an oversized one), at most
+    // Max_Bytes + 1: a small file does not cost the largest buffer.
+    std::size_t Room = Max_Bytes + 1;
+    struct stat St {};
+    if (::fstat(::fileno(F), &St) == 0 && S_ISREG(St.st_mode) && St.st_size >= 0)
+      Room = std::min<std::size_t>(static_cast<std::size_t>(St.st_size) + 1, Room);
+    Data.resize(Room);
     const std::size_t Got = std::fread(Data.data(), 1, Data.size(), F);
     Ok = std::ferror(F) == 0;
     Data.resize(Got);
