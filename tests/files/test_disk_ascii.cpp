@@ -1,6 +1,7 @@
 // Text exports: golden ".ADD", "_Stat.ADD" and "_TBP.ADD" files of a small velocity
 // recording, the channel header's columns per section, and the fixed-format cells.
 #include "disk_fixture.h"
+#include "files/Disk_Internal.h"
 
 namespace {
 
@@ -160,6 +161,52 @@ TEST_F(Disk_Ascii, Fixed_Format_Cells_Of_The_Exports) {
   SetDecimalSeparator(',');
   EXPECT_EQ("0,13", FloatToStrF(0.125, ffFixed, 6, 2));
   SetDecimalSeparator('.');
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Disk_Test;
+
+TEST_F(Disk_Ascii, Model_5000_Writes_One_Header_And_Batch_Mode_No_Progress) {
+  Use_Model(5000, 16);
+  Velocity_Offset = 0;
+  Coded_Value_To_Velocity = 0.5;
+  Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+  Batch_Process_In_Progress = true;
+  Record_Format = 2;
+  const Bytes A = Make_Record({{0, {2, 4}}}, 10, 1, 1), B = Make_Record({{0, {2, 4}}}, 20, 2, 1);
+  Store({{A, A}, {B}});
+  ASSERT_EQ(0, Disk::Record_Measure());
+  const String T = Read_Text(Path("run.ADD"));
+  EXPECT_EQ(T.find("Gate Depth [mm]"), T.rfind("Gate Depth [mm]"));
+  EXPECT_EQ(3u, Lines(T).size() - 5);  // three value lines after the headers
+  EXPECT_TRUE(Progress.empty());
+  // Another model writes the channel header at the start of every block.
+  Use_Model(3000, 1);
+  Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+  Store({{A, A}, {B}});
+  ASSERT_EQ(0, Disk::Record_Measure());
+  const auto L = Lines(Read_Text(Path("run.ADD")));
+  ASSERT_EQ(2u + 3 + 2 + 3 + 1, L.size());
+  EXPECT_EQ("Gate Depth [mm]", L[2]);
+  EXPECT_EQ("Gate Depth [mm]", L[7]);
+}
+
+TEST(Disk_Text, Pieces_Longer_Than_The_Buffer_Are_Written_Whole) {
+  char Tmpl[] = "/tmp/orva_text_XXXXXX";
+  const String Root = mkdtemp(Tmpl);
+  String Text;
+  for (int i = 0; i < 200000; ++i) Text += static_cast<char>('a' + i % 26);
+  TSafe_File::Faults = {};
+  TSafe_File F(Disk::File_Memory_Buffer_Bytes);
+  ASSERT_TRUE(F.Open(Root + "/long.ADD"));
+  Disk::Detail::Write_Text(&F, Text);
+  ASSERT_TRUE(F.Commit());
+  std::ifstream In(Root + "/long.ADD", std::ios::binary);
+  EXPECT_EQ(Text, String(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()));
+  std::system(("rm -rf '" + Root + "'").c_str());
 }
 
 }  // namespace
