@@ -52,12 +52,17 @@ TEST_F(Disk_Ascii, Golden_Value_Statistics_And_Time_Files) {
   const String Channel = "Gate Depth [mm]\r\n10.00\t10.75\t11.50\t\r\nmm/s\tmm/s\tmm/s\tTBD [ms]\tNo block\tChannel\r\n";
   EXPECT_EQ(Head + Channel + "5.000\t-5.000\t0.000\t12.30\t1\t1\r\n3.000\t-3.000\t1.000\t45.60\t1\t1\r\n",
             Read_Text(Path("run.ADD")));
-  // Statistics: the same header, the channel header, then the block's statistics:
-  // mean of each gate (5 + 3) / 2 = 4, (-5 - 3) / 2 = -4, (0 + 1) / 2 = 0.5.
-  const String Stat = Read_Text(Path("run_Stat.ADD"));
-  const String Stat_Start = Head + Channel + "Statistical values based on :2 values\r\n4.00\t-4.00\t0.50\t";
-  EXPECT_EQ(Stat_Start, Stat.substr(0, Stat_Start.size()));
-  EXPECT_EQ("\t1\t1\r\n", Stat.substr(Stat.size() - 6));
+  // Statistics: the same header, the channel header, then the block's statistics
+  // over the two profiles (population standard deviation), and of the one time
+  // between profiles, 45.6 - 12.3 = 33.3 ms:
+  //   gate 1: 5, 3 -> mean 4, deviation 1, max 5, min 3
+  //   gate 2: -5, -3 -> mean -4, deviation 1, max -3, min -5
+  //   gate 3: 0, 1 -> mean 0.5, deviation 0.5, max 1, min 0
+  const String Tail = "\t1\t1\r\n";
+  EXPECT_EQ(Head + Channel + "Statistical values based on :2 values\r\n" + "4.00\t-4.00\t0.50\t33.30" + Tail +
+                "Standart deviation\r\n" + "1.00\t1.00\t0.50\t0.00" + Tail + "Maximum\r\n" + "5.00\t-3.00\t1.00\t33.30" +
+                Tail + "Minimum\r\n" + "3.00\t-5.00\t0.00\t33.30" + Tail,
+            Read_Text(Path("run_Stat.ADD")));
   EXPECT_EQ((std::vector<String>{"run.ADD", "run.BDD", "run_Stat.ADD"}), Files());
   // Profile times: the first line carries the first stamp twice.
   ASSERT_EQ(0, Disk::Create_TBP_ASCI_File());
