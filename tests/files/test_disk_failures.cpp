@@ -121,3 +121,24 @@ TEST(Safe_File, Buffered_Writes_Of_Every_Size_Arrive_In_Order) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Disk_Test;
+
+// The recorder's seams reach the writer: store, automatic save and emergency save.
+TEST_F(Disk_Failures, Recorder_Seams_Call_The_Writer) {
+  Disk::Install_Services();
+  Record_Format = 1;
+  EXPECT_EQ(0, Services::File.Store_Measure_Settings());
+  EXPECT_EQ(3839u + 50 * 119, Read(Path("run.BDD")).size());
+  TSafe_File::Faults.Fail_Create = true;
+  EXPECT_EQ(1, Services::File.Store_Measure_Settings());
+  EXPECT_EQ(-1, Services::File.Record_Measure());
+  EXPECT_EQ(1, Services::File.Create_TBP_ASCI_File());
+  TSafe_File::Faults = {};
+  EXPECT_EQ(0, Services::File.Create_TBP_ASCI_File());
+  EXPECT_TRUE(FileExists(Path("run_TBP.ADD")));
+}
+
+}  // namespace
