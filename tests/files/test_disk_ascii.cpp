@@ -215,3 +215,43 @@ TEST(Disk_Text, Pieces_Longer_Than_The_Buffer_Are_Written_Whole) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Disk_Test;
+
+// Multiplexed recording of channels 2, 5, 7 with different gate counts: the value
+// file has one channel header per block (the block's first channel), every value
+// line the gate count of its own channel; the statistics one header and statistics
+// per channel of each block, in cycle order.
+TEST_F(Disk_Ascii, Multiplexed_Exports_Follow_The_Channels) {
+  Use_Model(3010, 10);
+  Mpx_Mode = 2 | 1 << 5 | 1 << 8 | 1 << 10 | 1 << 16;
+  Record_Format = 6;
+  std::vector<Bytes> B1, B2;
+  for (int Cycle = 0; Cycle < 2; ++Cycle)
+    for (int Ch : {2, 5, 7}) {
+      B1.push_back(Make_Record({{0, Bytes(static_cast<std::size_t>(Ch), 4)}}, 10, 1, Ch));
+      B2.push_back(Make_Record({{0, Bytes(static_cast<std::size_t>(Ch), 4)}}, 10, 2, Ch));
+    }
+  Store({B1, B2});
+  ASSERT_EQ(0, Disk::Record_Measure());
+  const auto V = Lines(Read_Text(Path("run.ADD")));
+  ASSERT_EQ(2u + 2 * (3 + 6), V.size());
+  EXPECT_EQ(2u + 1, Cells(V[3]).size());  // depth row of channel 2: two gates
+  std::vector<std::size_t> Widths;
+  for (std::size_t i = 5; i < 11; ++i) Widths.push_back(Cells(V[i]).size() - 3);
+  EXPECT_EQ((std::vector<std::size_t>{2, 5, 7, 2, 5, 7}), Widths);
+  const String S = Read_Text(Path("run_Stat.ADD"));
+  std::vector<String> Ends;
+  for (const String& L : Lines(S))
+    if (L.rfind("Minimum", 0) == 0) Ends.push_back(L);
+  EXPECT_EQ(6u, Ends.size());  // three channels in each of the two blocks
+  std::vector<String> Channels;
+  const auto SL = Lines(S);
+  for (std::size_t i = 0; i + 1 < SL.size(); ++i)
+    if (SL[i] == "Minimum") Channels.push_back(Cells(SL[i + 1]).back());
+  EXPECT_EQ((std::vector<String>{"2", "5", "7", "2", "5", "7"}), Channels);
+}
+
+}  // namespace

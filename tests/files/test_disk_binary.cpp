@@ -341,6 +341,13 @@ TEST_F(Disk_Writer, Comment_Field_Identifier_And_Signature) {
   EXPECT_EQ("BIQORVAV7.02.1\r\n", String(F.begin(), F.begin() + 16));
   EXPECT_EQ("13X.YZW", String(F.begin() + 528, F.begin() + 535));
   EXPECT_EQ(0x55, F[535]);
+  // Playback writes the replayed file's signature, with the model code of Kel_Model.
+  Cine_Mode = true;
+  std::memcpy(Pld_Signature.Pld_Version, "14REPLY", 7);
+  ASSERT_EQ(0, Disk::Record_Measure());
+  F = Read(Path("run.BDD"));
+  EXPECT_EQ("13REPLY", String(F.begin() + 528, F.begin() + 535));
+  Cine_Mode = false;
 }
 
 TEST_F(Disk_Writer, Empty_Store_Writes_Nothing) {
