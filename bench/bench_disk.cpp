@@ -3,11 +3,12 @@
 // the same bytes in the same run (one write call, synced and closed the same way);
 // and the ".ADD" text export of 5,000 such records.
 //
-// Counters: bytes_per_second of the file written. The ratio writer / plain is the
-// writer's overhead.
+// Counters: bytes_per_second of the file written, over the elapsed time (the disk's
+// work included). The ratio writer / plain is the writer's overhead.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -30,13 +31,21 @@ constexpr int Gates = 1000;
 constexpr int Rec_Len = Gates + 19;
 constexpr int Blocks = 10;
 
+// A directory of the run's own, removed with its files when the program ends.
 String Bench_Dir() {
-  static String Dir;
-  if (Dir.empty()) {
-    char Tmpl[] = "/tmp/orva_bench_disk_XXXXXX";
-    Dir = mkdtemp(Tmpl);
-  }
-  return Dir;
+  struct TDir {
+    String Path;
+    TDir() {
+      char Tmpl[] = "/tmp/orva_bench_disk_XXXXXX";
+      Path = mkdtemp(Tmpl);
+    }
+    ~TDir() {
+      for (const char* N : {"/bench.BDD", "/bench.ADD", "/plain.bin"}) std::remove((Path + N).c_str());
+      ::rmdir(Path.c_str());
+    }
+  };
+  static TDir Dir;
+  return Dir.Path;
 }
 
 // A recording of Nb records in ten blocks, model 3000, coded velocity.
@@ -107,7 +116,7 @@ void BM_Record_Measure_Binary(benchmark::State& State) {
   }
   State.SetBytesProcessed(Bytes);
 }
-BENCHMARK(BM_Record_Measure_Binary)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Record_Measure_Binary)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // The same bytes in one write call: the floor any writer can reach.
 void BM_Plain_Sequential_Write(benchmark::State& State) {
@@ -134,7 +143,7 @@ void BM_Plain_Sequential_Write(benchmark::State& State) {
   }
   State.SetBytesProcessed(Bytes);
 }
-BENCHMARK(BM_Plain_Sequential_Write)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Plain_Sequential_Write)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // The value file ".ADD" alone (1000 values per line): its output rate.
 void BM_Ascii_Export(benchmark::State& State) {
@@ -147,6 +156,6 @@ void BM_Ascii_Export(benchmark::State& State) {
   }
   State.SetBytesProcessed(Bytes);
 }
-BENCHMARK(BM_Ascii_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Ascii_Export)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
