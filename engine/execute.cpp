@@ -327,7 +327,8 @@ int Code_14() {
     if ((Extract_Flt_Flag & 16) != 0) {
       const int A = Window.Open_Panel("Pnl_Extract_TBP_From_File");
       if (Closing()) return Close_Program;
-      if (A == 1) Services::File.Create_TBP_ASCI_File();
+      if (A == 1 && Services::File.Create_TBP_ASCI_File() != 0)
+        Message("Error", "The profile times could not be written", Last_Used_FileName + "_TBP.ADD");
       Extract_Flt_Flag &= ~Integer{16};
       break;
     }

@@ -57,6 +57,18 @@ TRecorder_Bar Paused_Bar(int N) {
   return {"Resume", "", "Do store", Clear, Remove_Block};
 }
 
+// Number N is taken when Root_N.bdd exists, or, with the text exports on, one of
+// its companions Root_N.ADD, Root_N_Stat.ADD or Root_N_TBP.ADD.
+bool Trigger_Name_Taken(const String& Root, Integer N) {
+  const String Name = Trigger_File_Name(Root, N);
+  if (Links.Write_File_Exists(Name)) return true;
+  if ((Record_Format & 6) == 0) return false;
+  const String Base = Name.substr(0, Name.size() - 4);
+  for (const char* Suffix : {".ADD", "_Stat.ADD", "_TBP.ADD"})
+    if (Links.Write_File_Exists(Base + Suffix)) return true;
+  return false;
+}
+
 // The automatic recording of a finished trigger sequence: Root_N.bdd in the write
 // directory, never over an existing file (the number moves on to the next free
 // name). True when the recording was written.
@@ -70,7 +82,7 @@ bool Automatic_Save() {
   const std::int64_t Counter = Trigger_Record_Counter;
   std::int64_t N = Counter < 0 ? -Counter : Counter;
   constexpr std::int64_t Top = std::numeric_limits<Integer>::max();
-  while (N < Top && Links.Write_File_Exists(Trigger_File_Name(Root, static_cast<Integer>(N)))) ++N;
+  while (N < Top && Trigger_Name_Taken(Root, static_cast<Integer>(N))) ++N;
   if (N >= Top) {
     Services::Info.Err_Log(0, "In Recorder_Pause: no free name for the automatic save of " + Root);
     Message("ERROR", "The data was not saved", "No free file name");

@@ -11,6 +11,7 @@ Integer AD_Vmax = 2048;
 Integer Nb_IQ_Acqui_Max = 15000;
 TPld_Signature_2032E Pld_Hard_Signature{};
 TPld_Signature_2032E Pld_Signature{};
+TOrva_File_Header Orva_File_Header{};
 String Zkrb_Board_Version{};
 String KEL_Info{};
 String Kel_Info_SN{};

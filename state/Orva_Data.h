@@ -204,6 +204,14 @@ struct TPld_Signature_2032E {
 };
 static_assert(sizeof(TPld_Signature_2032E) == 20, "signature layout");
 
+// Header of a binary data file (548 bytes, no padding).
+struct TOrva_File_Header {
+  char Identificateur[16];
+  char Comments[512];
+  TPld_Signature_2032E Pld_Signature;
+};
+static_assert(sizeof(TOrva_File_Header) == 548, "data file header layout");
+
 struct TSelected_Setting {
   Integer No = -1;
   TNy_Button* On_Button = nullptr;
@@ -227,6 +235,7 @@ extern Integer Nb_Max_Channels;
 extern Integer AD_Vmax;
 extern Integer Nb_IQ_Acqui_Max;
 extern TPld_Signature_2032E Pld_Hard_Signature, Pld_Signature;
+extern TOrva_File_Header Orva_File_Header;
 extern String Zkrb_Board_Version, KEL_Info, Kel_Info_SN, ZKRB_Info;
 extern std::array<TOpenable_KEL_List, 6> Openable_KEL_List;  // 1..5
 extern void* USB_Handle;

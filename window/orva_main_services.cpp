@@ -14,6 +14,7 @@
 #include "engine/Run_Applic.h"
 #include "engine/Run_Applic_Loop.h"
 #include "engine/Us_Field.h"
+#include "files/Disk.h"
 #include "files/Disk_uti.h"
 #include "instrument/Analog.h"
 #include "instrument/Auto_Tgc.h"
@@ -75,6 +76,7 @@ void TMain_Scr::Install_Engine_Services() {
   // ---- the units' own installers ----
   Info::Install_Services();
   Disk_uti::Install_Services();
+  Disk::Install_Services();
   MD_Compute::Install_Services();
   Kel_Init::Install_Services();
   Kel_Init::Install_Mpx_Services();

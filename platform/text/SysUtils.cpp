@@ -56,7 +56,10 @@ Decimal ToDecimal(double v, int Precision, int Decimals) {
   const double a = std::fabs(v);
   if (a == 0.0) return d;
   char buf[96];
-  std::snprintf(buf, sizeof buf, "%.59e", a);
+  // Exact digits of the binary value (to_chars is exact at any precision, and much
+  // faster than printf).
+  const auto r = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 59);
+  *r.ptr = '\0';
   std::string digs;
   digs.reserve(60);
   const char* p = buf;

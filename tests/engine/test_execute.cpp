@@ -147,6 +147,15 @@ TEST_F(Dispatcher_Detail, Emergency_Save_Then_Close) {
   EXPECT_EQ(Strings{"Store_Data_After_Error"}, Calls);
 }
 
+TEST_F(Dispatcher_Detail, Profile_Times_Not_Written_Shows_Error) {
+  Extract_Flt_Flag = 16;
+  Last_Used_FileName = "run";
+  Services::File.Create_TBP_ASCI_File = [] { return 1; };
+  Win.Panel_Answers = {1};
+  EXPECT_EQ(2, Dispatch(14));
+  EXPECT_EQ(Strings{"Error|The profile times could not be written|run_TBP.ADD"}, Messages);
+}
+
 TEST_F(Dispatcher_Detail, Multiplexer_Start) {
   Mpx_Mode = 0x10010 | 4;  // channel 1 included, multi-dimensional bit to be cleared
   KEL5000_Mod_Fct1 = 0x35;

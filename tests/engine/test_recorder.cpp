@@ -240,6 +240,21 @@ TEST_F(Recorder, Automatic_Save_Never_Overwrites) {
   EXPECT_EQ(-1, Trigger_Record_Counter);
 }
 
+// With the text exports on, the companions of a number must be free as well.
+TEST_F(Recorder, Automatic_Save_Leaves_Earlier_Text_Exports_Alone) {
+  Trigger_Mode = 2 | 32;
+  Trigger_Nb_Sequences = 1;
+  Existing_Files = {{"run_5.ADD", 1}, {"run_6_Stat.ADD", 1}, {"run_7_TBP.ADD", 1}};
+  for (Integer Format : {1, 3, 5}) {
+    Record_Format = Format;
+    Trigger_Record_Counter = 5;
+    No_Block = 1;
+    Pause = 0;
+    Dispatch(27);
+  }
+  EXPECT_EQ(Strings({"Record_Measure:run_5.bdd", "Record_Measure:run_8.bdd", "Record_Measure:run_8.bdd"}), Calls);
+}
+
 // A refused root name or a failed write keeps the recording, paused for a store.
 TEST_F(Recorder, Automatic_Save_Refused_Or_Failed_Keeps_The_Data) {
   Trigger_Mode = 2 | 32;

@@ -1,0 +1,551 @@
+// Disk: the binary data file writer and the emergency save; see Disk.h.
+#include "files/Disk.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+#include "engine/Kel_Init.h"
+#include "engine/Window_Controls.h"
+#include "files/Disk_Internal.h"
+#include "files/Disk_Layout.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Paths.h"
+#include "state/Compute.h"
+#include "state/Parameter.h"
+#include "state/Profile_Record.h"
+#include "state/Services.h"
+#include "state/Uti.h"
+
+using namespace Orva_Data;
+using Profile_Record::Get_U16;
+using Profile_Record::Put_U16;
+
+namespace Disk {
+
+TDisk_Links Links;
+
+TDisk_Links::TDisk_Links() {
+  Comment_Lines = [] {
+    std::vector<String> Lines;
+    auto* M = dynamic_cast<TMemo*>(Window_Controls::Find("Memo_Comments"));
+    if (M == nullptr) return Lines;
+    for (int i = 0; i < M->Lines()->Count(); ++i) Lines.push_back(M->Lines()->Strings(i));
+    return Lines;
+  };
+  Mpx_Orva_Update = [](int Ini_Mode) { return Kel_Init::Mpx_Orva_Update(Ini_Mode); };
+  Show_Wait_Panel = [](bool Visible) {
+    TControl* P = Window_Controls::Find("Pnl_Wait_Info");
+    if (P == nullptr) return;
+    if (Visible) P->BringToFront();
+    P->SetVisible(Visible);
+  };
+  Show_Progress = [](const String& Text) {
+    auto* L = dynamic_cast<TLabel*>(Window_Controls::Find("Lbl_Pnl_Wait_Info"));
+    TControl* P = Window_Controls::Find("Pnl_Wait_Info");
+    if (L == nullptr || P == nullptr) return;
+    L->SetCaption(Text);
+    P->SetWidth(L->Width() * 3 / 2);
+    L->SetLeft(L->Width() / 4);
+  };
+  Process_Messages = [] {
+    if (Application != nullptr) Application->ProcessMessages();
+  };
+}
+
+void Reset_Links() { Links = TDisk_Links{}; }
+
+namespace Detail {
+
+TSafe_File* Bin_File = nullptr;
+TSafe_File* Add_File = nullptr;
+
+void Write_Bytes(TSafe_File* F, const void* Data, std::size_t N) {
+  if (F == nullptr) return;
+  if (!F->Write(Data, N)) throw EWrite_Error{F->Target_Path()};
+}
+
+void Write_Text(TSafe_File* F, const String& Text) {
+  for (std::size_t i = 0; i < Text.size(); i += File_Memory_Buffer_Bytes)
+    Write_Bytes(F, Text.data() + i, std::min(File_Memory_Buffer_Bytes, Text.size() - i));
+}
+
+bool MD_Mode() { return (static_cast<std::uint32_t>(Mpx_Mode) >> 2 & 1u) != 0; }
+bool Mpx_Running() { return (Mpx_Mode & 2) != 0; }
+bool Dealiasing_On() { return (Aliasing_Ctrl_1 & 1) != 0; }
+bool Group_Mode() { return Kel_Model == 5000 && (KEL5000_Mod_Fct1 & 15) == 1; }
+int Group_Extra_Channels() {
+  return KEL5000_Group_Mode[static_cast<std::size_t>(std::clamp<Integer>(Current_Group, 1, 4))] & 3;
+}
+
+double Depth_Of(int Gate, bool From_MD) {
+  if (Gate < 1 || Gate > Max_Gates) return 0.0;
+  return From_MD ? MD_Depths[static_cast<std::size_t>(Gate)] : Depths[static_cast<std::size_t>(Gate)];
+}
+
+String Comment_Text() {
+  String S;
+  for (const String& Line : Links.Comment_Lines()) S += Line + "\r\n";
+  return S;
+}
+
+String Base_Path() { return Uti::Make_Path_And_File_Name_No_Ext(Data_Write_Directory, Last_Used_FileName); }
+
+}  // namespace Detail
+
+using namespace Detail;
+
+namespace {
+
+// ---- depth records ----
+
+void Put_I16(std::vector<std::uint8_t>& Out, double V) {
+  const Int64 R = std::clamp<Int64>(Round(V), -32768, 32767);
+  const auto U = static_cast<std::uint16_t>(static_cast<std::int16_t>(R));
+  Out.push_back(static_cast<std::uint8_t>(U));
+  Out.push_back(static_cast<std::uint8_t>(U >> 8));
+}
+
+void Put_Section_Head(std::vector<std::uint8_t>& Out, int Count, std::uint8_t Type) {
+  Out.push_back(static_cast<std::uint8_t>(Count));
+  Out.push_back(static_cast<std::uint8_t>(Count >> 8));
+  Out.push_back(Type);
+}
+
+void Put_Depths(std::vector<std::uint8_t>& Out, int N, bool From_MD) {
+  for (int i = 1; i <= N; ++i) Put_I16(Out, Depth_Of(i, From_MD) * 10);
+}
+
+// Depths of gates 1..Nb_Gates from the current parameters (a multiplexed channel).
+void Depths_From_Parameters() {
+  const int N = std::clamp<Integer>(Nb_Gates, 0, Max_Gates);
+  for (int i = 1; i <= N; ++i) Depths[static_cast<std::size_t>(i)] = (i - 1) * Resolution_mm + Premier_Canal_mm;
+}
+
+// Writes the depth record of Ref, then on a model 5000 in group mode one copy per
+// further channel of the group, its channel byte counting up.
+void Write_Depth_Records_Of(const std::uint8_t* Ref) {
+  std::vector<std::uint8_t> Rec = Make_Depth_Record(Ref);
+  if (Rec.empty()) return;
+  Write_Bytes(Bin_File, Rec.data(), Rec.size());
+  if (!Group_Mode()) return;
+  const int M = Group_Extra_Channels();
+  for (int k = 1; k <= M; ++k) {
+    ++Rec[Rec.size() - 3];
+    Write_Bytes(Bin_File, Rec.data(), Rec.size());
+  }
+}
+
+// ---- header, parameter blocks, gain tables ----
+
+void Fill_File_Header() {
+  TOrva_File_Header& H = Orva_File_Header;
+  std::memset(&H, 0, sizeof H);
+  const char* Id = Measured_Data == 29 ? Disk_Layout::Identifier_IQ_Text : Disk_Layout::Identifier_Text;
+  std::memcpy(H.Identificateur, Id, 14);
+  H.Identificateur[14] = '\r';
+  H.Identificateur[15] = '\n';
+  StringToFixedField(Comment_Text(), H.Comments, Disk_Layout::Comment_Text_Bytes);
+  H.Comments[510] = '\r';
+  H.Comments[511] = '\n';
+  // Simulation and playback write Pld_Signature (the replayed file's), a live
+  // acquisition the instrument's own; the model code always names Kel_Model, so
+  // that the file probes as the model whose layout it holds.
+  H.Pld_Signature = (Simul || Cine_Mode) ? Pld_Signature : Pld_Hard_Signature;
+  if (const char* Code = Disk_Layout::Model_Code(Kel_Model)) std::memcpy(H.Pld_Signature.Pld_Version, Code, 2);
+}
+
+void Refresh_Recording_Words() {
+  if (!Mpx_Running()) Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+  for (int Ch = 1; Ch <= Nb_Max_Channels; ++Ch) {
+    Parameter::Write_Para_Nb_Profiles_Max_In_Block(Ch);
+    Parameter::Write_Para_Trigger_Mode(Ch);
+    Parameter::Write_Para_Pre_Trigger_Nb_Profiles(Ch);
+    Parameter::Write_Para_Trigger_Wait_ms(Ch);
+    Parameter::Write_Para_Mpx_Mode(Ch);
+    Parameter::Write_Para_Mpx_Nb_sequences(Ch);
+    Parameter::Write_Para_Current_Channel(Ch);
+    if (Kel_Model == 5000) {
+      Parameter::Write_Para_KEL5000_Mod_Fct1(Ch);
+      Parameter::Write_Para_Mpx5000_Mode_1(Ch);
+      Parameter::Write_Para_Mpx5000_Group_Mode_1(Ch);
+      Parameter::Write_Para_Mpx5000_Group_Mode_2(Ch);
+      Parameter::Write_Para_Mpx5000_Group_Mode_3(Ch);
+      Parameter::Write_Para_Mpx5000_Group_Mode_4(Ch);
+    }
+  }
+}
+
+// The N parameter blocks and N gain tables; channels the tables do not hold are
+// written as zeros.
+void Write_Blocks_And_Tables() {
+  const std::size_t N = static_cast<std::size_t>(std::max(Nb_Max_Channels, 0));
+  std::vector<std::uint8_t> Blocks(N * Disk_Layout::Para_Block_Bytes, 0);
+  std::memcpy(Blocks.data(), Channels_Para_Fct.data(),
+              std::min(Blocks.size(), Channels_Para_Fct.size() * sizeof(Integer)));
+  Write_Bytes(Bin_File, Blocks.data(), Blocks.size());
+  const std::size_t T = static_cast<std::size_t>(std::max(Nb_Max_Bytes_Tgc, 0));
+  std::vector<std::uint8_t> Tgc(N * T, 0);
+  std::memcpy(Tgc.data(), Channels_Tgc.data(), std::min(Tgc.size(), Channels_Tgc.size()));
+  Write_Bytes(Bin_File, Tgc.data(), Tgc.size());
+}
+
+// ---- data pass ----
+
+int Channel_Of(const std::uint8_t* P) { return P[Get_U16(P) - 3]; }
+
+void Make_Current(int Ch) {
+  Current_Channel = Ch;
+  Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+  Links.Mpx_Orva_Update(3);
+}
+
+struct TPass {
+  Int64 Total = 0;
+  Int64 Written = 0;
+};
+
+void Block_Text_Headers(int B, TPass& Pass) {
+  std::uint8_t* First = Block_Info[static_cast<std::size_t>(B)].Start_Address;
+  if (Uti::Record_Length_In_Block(First, B) == 0) return;
+  if (Mpx_Running()) {
+    Make_Current(Channel_Of(First));
+    Ptr_Mem_Pro = First;
+    if (Add_File == nullptr) return;
+    Write_Text(Add_File, Make_String_Depth_And_Legende());
+    if (!Uti::Mpx_Simultaneous()) return;
+    // Simultaneous channels: the header of every channel of the first cycle.
+    std::uint8_t* P = First;
+    for (int Step = 0; Step < 16; ++Step) {
+      const int Next = Uti::Get_Next_Mpx_Channel(Current_Channel);
+      if (Next <= Current_Channel) break;
+      const int L = Uti::Record_Length_In_Block(P, B);
+      std::uint8_t* Q = P + L;
+      if (Q > Block_Info[static_cast<std::size_t>(B)].End_Address || Uti::Record_Length_In_Block(Q, B) == 0) break;
+      P = Q;
+      Make_Current(Channel_Of(P));
+      Ptr_Mem_Pro = P;
+      Write_Text(Add_File, Make_String_Depth_And_Legende());
+    }
+    Ptr_Mem_Pro = First;
+    return;
+  }
+  if (Add_File == nullptr) return;
+  if (Kel_Model == 5000 && Pass.Written > 0) return;
+  Ptr_Mem_Pro = First;
+  Write_Text(Add_File, Make_String_Depth_And_Legende());
+}
+
+void Data_Pass(int Last_Block, TPass& Pass) {
+  for (int B = 1; B <= Last_Block; ++B) {
+    Block_Text_Headers(B, Pass);
+    For_Each_Record_In_Block(B, [&](std::uint8_t* P) {
+      if ((Profile_Record::Get_Mark_Byte(P) & 1) != 0) return true;
+      if (Add_File != nullptr && Channel_Of(P) != Current_Channel) Make_Current(Channel_Of(P));
+      Ptr_Mem_Pro = P;
+      Record_A_Profile();
+      ++Pass.Written;
+      if (!Batch_Process_In_Progress) {
+        Links.Show_Progress("Recording the ASCII and/or the binary file " +
+                            IntToStr(Pass.Written * 100 / std::max<Int64>(Pass.Total, 1)) + " %");
+        Links.Process_Messages();
+      }
+      return true;
+    });
+  }
+}
+
+// ---- statistics file ----
+
+void Write_Stat_File(TSafe_File* F, int Last_Block, Int64 Total) {
+  Int64 Done = 0;
+  for (int B = 1; B <= Last_Block; ++B) {
+    const TBlock_Info& I = Block_Info[static_cast<std::size_t>(B)];
+    std::uint8_t* First = I.Start_Address;
+    if (Uti::Record_Length_In_Block(First, B) != 0) {
+      if (Mpx_Running()) {
+        // One header and statistics per channel met, in cycle order.
+        const int First_Ch = Channel_Of(First);
+        int Ch = -1;
+        Int64 Seen = 0;
+        For_Each_Record_In_Block(B, [&](std::uint8_t* P) {
+          const int C = Channel_Of(P);
+          if (Seen++ > 0 && C == First_Ch) return false;
+          if (C == Ch) return true;
+          Ch = C;
+          Make_Current(C);
+          Ptr_Mem_Pro = P;
+          Write_Text(F, Make_String_Depth_And_Legende());
+          Write_Text(F, Compute::Compute_Stat_For_A_Block(B, C));
+          return true;
+        });
+      } else {
+        Ptr_Mem_Pro = First;
+        Write_Text(F, Make_String_Depth_And_Legende());
+        const int G = Group_Mode() ? Group_Extra_Channels() + 1 : 1;
+        for (int k = 0; k < G; ++k) Write_Text(F, Compute::Compute_Stat_For_A_Block(B, Current_Channel + k));
+      }
+    }
+    Done += I.Nb_Profiles;
+    if (!Batch_Process_In_Progress) {
+      Links.Show_Progress("Recording the ASCI statistical file " + IntToStr(Done * 100 / std::max<Int64>(Total, 1)) +
+                          " %");
+      Links.Process_Messages();
+    }
+  }
+}
+
+// Opens F on Path; throws EWrite_Error when the temporary cannot be created.
+void Open_Or_Throw(TSafe_File& F, const String& Path) {
+  if (!F.Open(Path)) throw EWrite_Error{ResolvePath(Path)};
+}
+
+// Clears the open-file pointers whatever way Record_Measure leaves.
+struct TOpen_Files_Guard {
+  ~TOpen_Files_Guard() {
+    Bin_File = nullptr;
+    Add_File = nullptr;
+  }
+};
+
+}  // namespace
+
+// ---- depth record ----
+
+std::vector<std::uint8_t> Make_Depth_Record(const std::uint8_t* Ref) {
+  Profile_Record::TParsed_Record R;
+  if (Ref == nullptr || Profile_Record::Parse_Record(Ref, Get_U16(Ref), R) != 0) return {};
+  const bool From_MD = MD_Mode();
+  std::vector<std::uint8_t> Out(2, 0);
+  for (const Profile_Record::TParsed_Section& S : R.Sections) {
+    const int N = S.Nb_Bytes;
+    bool Last = false;
+    switch (S.Data_Type) {
+      case 3:  // spectrum: its velocity axis
+        Put_Section_Head(Out, 2 * N, Disk_Layout::Depth_Type_Spectrum);
+        for (int j = 1; j <= N; ++j) Put_I16(Out, j <= 512 ? FFT_Velocities[static_cast<std::size_t>(j)] : 0.0);
+        break;
+      case 16:
+      case 17:
+      case 24:
+      case 30:  // two bytes per gate
+        Put_Section_Head(Out, 2 * (N / 2), Disk_Layout::Depth_Type_Depth);
+        Put_Depths(Out, N / 2, From_MD);
+        break;
+      case 18:  // flow rate: the pipe diameter
+        Put_Section_Head(Out, 2, Disk_Layout::Depth_Type_Diameter);
+        Put_I16(Out, Flow_Diameter);
+        break;
+      case 29: {  // IQ: one depth per gate, nothing after it
+        const int G = std::clamp<Integer>(Acqui_IQ_Nb_Gates, 0, Max_Gates);
+        Put_Section_Head(Out, 2 * G, Disk_Layout::Depth_Type_Depth);
+        Put_Depths(Out, G, false);
+        Last = true;
+        break;
+      }
+      default:  // one byte per gate
+        Put_Section_Head(Out, 2 * N, Disk_Layout::Depth_Type_Depth);
+        Put_Depths(Out, N, From_MD);
+        break;
+    }
+    if (Last) break;
+  }
+  Out.push_back(0);
+  Out.push_back(0);
+  const std::uint8_t* Trailer = Ref + R.Length - 12;
+  Out.insert(Out.end(), Trailer, Trailer + 10);
+  const std::size_t L = Out.size() + 2;
+  if (L > static_cast<std::size_t>(Profile_Record::Max_Record_Length)) return {};
+  Out.push_back(0);
+  Out.push_back(0);
+  Put_U16(Out.data(), static_cast<std::uint16_t>(L));
+  Put_U16(Out.data() + L - 2, static_cast<std::uint16_t>(L));
+  return Out;
+}
+
+void Record_Gate_Depths_On_Binary_File() {
+  if (Bin_File == nullptr || Block_Info.size() < 2) return;
+  std::uint8_t* Ref = Block_Info[1].Start_Address;
+  if (Uti::Record_Length_In_Block(Ref, 1) == 0) return;
+  const int Start = Channel_Of(Ref);
+  Current_Channel = Start;
+  if (!Mpx_Running()) {
+    Write_Depth_Records_Of(Ref);
+    return;
+  }
+  Links.Mpx_Orva_Update(3);
+  Parameter::Compute_Para();
+  Depths_From_Parameters();
+  Write_Depth_Records_Of(Ref);
+  // The other included channels in cycle order, each from its first record of
+  // block 1; a channel without one is skipped. The cycle ends on meeting the
+  // starting channel again, and after at most Nb_Max_Channels channels when the
+  // starting channel is not in it.
+  std::array<bool, 17> Seen{};
+  Seen[static_cast<std::size_t>(std::clamp(Start, 0, 16))] = true;
+  int Ch = Start;
+  for (int Step = 1; Step < std::max(Nb_Max_Channels, 1); ++Step) {
+    const int Next = Uti::Get_Next_Mpx_Channel(Ch);
+    if (Next < 1 || Next > 16 || Seen[static_cast<std::size_t>(Next)]) break;
+    Seen[static_cast<std::size_t>(Next)] = true;
+    Ch = Next;
+    Uti::TMem_Cursor C;
+    if (Uti::Point_To_First_Profile_In_Block_For_Channel(C, 1, Ch) != 0) continue;
+    Current_Channel = Ch;
+    Links.Mpx_Orva_Update(3);
+    Parameter::Compute_Para();
+    Depths_From_Parameters();
+    Write_Depth_Records_Of(C.Ptr);
+  }
+  Current_Channel = Start;
+  Uti::Point_To_First_Profile_In_Block_For_Channel(Ptr_Mem_Pro, 1, Start);
+  Links.Mpx_Orva_Update(3);
+}
+
+void Record_A_Profile() {
+  if (Ptr_Mem_Pro == nullptr) return;
+  const int L = Get_U16(Ptr_Mem_Pro);
+  Write_Bytes(Bin_File, Ptr_Mem_Pro, static_cast<std::size_t>(L));
+  if (Add_File != nullptr) Write_Text(Add_File, Make_Value_Line(Ptr_Mem_Pro));
+}
+
+// ---- Record_Measure ----
+
+int Record_Measure() {
+  // 1. Count.
+  int Last_Block = 0;
+  Int64 Total = 0;
+  while (Last_Block < Max_Blocks && static_cast<std::size_t>(Last_Block + 1) < Block_Info.size() &&
+         Block_Info[static_cast<std::size_t>(Last_Block + 1)].Start_Address != nullptr) {
+    ++Last_Block;
+    Total += Block_Info[static_cast<std::size_t>(Last_Block)].Nb_Profiles;
+  }
+  if (Total == 0) {
+    Services::Info.Show_Info("Error", "No profiles found in memory", "", "", "Continue");
+    Links.Show_Wait_Panel(false);
+    return 0;
+  }
+  const String Base = Base_Path();
+  const bool Binary = (Record_Format & 1) != 0, Text = (Record_Format & 2) != 0, Stat = (Record_Format & 4) != 0;
+  TSafe_File Bin, Add(File_Memory_Buffer_Bytes), Sta(File_Memory_Buffer_Bytes);
+  TOpen_Files_Guard Guard;
+  String Failed_Name;
+  bool Created = false;
+  try {
+    // 2. Create the enabled files (under temporary names until complete).
+    if (Binary) Open_Or_Throw(Bin, Base + ".BDD");
+    if (Text) Open_Or_Throw(Add, Base + ".ADD");
+    if (Stat) Open_Or_Throw(Sta, Base + "_Stat" + ".ADD");
+    Created = true;
+    Bin_File = Binary ? &Bin : nullptr;
+    Add_File = Text ? &Add : nullptr;
+    // 3.-5. Header, parameter blocks, gain tables.
+    Fill_File_Header();
+    Refresh_Recording_Words();
+    if (Binary) {
+      Write_Bytes(Bin_File, &Orva_File_Header, sizeof Orva_File_Header);
+      Write_Blocks_And_Tables();
+    }
+    // 6. Text header.
+    if (Text || Stat) {
+      const String Header = Make_Ascii_File_Header();
+      if (Text) Write_Text(&Add, Header);
+      if (Stat) Write_Text(&Sta, Header);
+    }
+    // 7. Depth records.
+    if (Binary) Record_Gate_Depths_On_Binary_File();
+    // 8. Statistics.
+    if (Stat) Write_Stat_File(&Sta, Last_Block, Total);
+    // 9. Data pass.
+    TPass Pass;
+    Pass.Total = Total;
+    Data_Pass(Last_Block, Pass);
+    // 10. Every file complete on disk, then each takes its name.
+    for (TSafe_File* F : {&Bin, &Add, &Sta})
+      if (F->Is_Open() && !F->Finish()) throw EWrite_Error{F->Target_Path()};
+    for (TSafe_File* F : {&Bin, &Add, &Sta})
+      if (F->Is_Open() && !F->Commit()) throw EWrite_Error{F->Target_Path()};
+  } catch (const EWrite_Error& E) {
+    Failed_Name = E.File_Name;
+  } catch (const std::exception& E) {
+    Failed_Name = Base;
+  }
+  Bin.Abort();
+  Add.Abort();
+  Sta.Abort();
+  if (!Failed_Name.empty()) {
+    Services::Info.Err_Log(0, Created ? String("In Record_Measure at line 695")
+                                           : "In Record_Measure: cannot create " + Failed_Name);
+    Links.Show_Wait_Panel(false);
+    Services::Info.Show_Info("Error", "The file could not be written:", Failed_Name, "", "Continue");
+    return Write_Failed;
+  }
+  Links.Show_Wait_Panel(false);
+  return 0;
+}
+
+// ---- emergency save ----
+
+namespace {
+
+bool Directory_Writable(const String& Dir) {
+  const String D = ResolvePath(Dir);
+  return !D.empty() && DirectoryExists(D) && ::access(D.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+void Store_Data_After_Error() {
+  Links.Show_Wait_Panel(true);
+  USB_Recovery_Flag |= 1;
+  Services::File.Enter_In_Pause("", "", "", "", "");
+  Record_Format = 1;
+  Last_Used_FileName = After_Error_Name;
+  // A missing or read-only write directory: the user's data directory.
+  const String Write_Dir = Data_Write_Directory;
+  if (!Directory_Writable(Write_Dir)) {
+    const String Fallback = UserDataDirectory();
+    ForceDirectories(Fallback);
+    Services::Info.Err_Log(0, "In Store_Data_After_Error: " + Write_Dir + " cannot be written, saving in " +
+                                  Fallback);
+    Data_Write_Directory = Fallback;
+  }
+  // An earlier save keeps its data under the first free number.
+  const String Dir = IncludeTrailingPathDelimiter(ToNativePath(Data_Write_Directory));
+  const String Earlier = Dir + After_Error_Name + ".BDD";
+  if (FileExists(Earlier)) {
+    for (int N = 2; N < 100000; ++N) {
+      const String Name = String(After_Error_Name) + "_" + IntToStr(N);
+      const String Kept = Dir + Name + ".BDD";
+      if (FileExists(Kept)) continue;
+      if (!RenameFile(Earlier, Kept)) {
+        // The earlier save stays where it is; this one takes the free number.
+        Services::Info.Err_Log(0, "In Store_Data_After_Error: cannot keep the earlier save as " + Kept);
+        Last_Used_FileName = Name;
+      }
+      break;
+    }
+  }
+  const int R = Record_Measure();
+  if (R != 0) Services::Info.Err_Log(R, "In Store_Data_After_Error: the recording could not be saved");
+  Data_Write_Directory = Write_Dir;
+  Links.Show_Wait_Panel(false);
+}
+
+int Store_Measure() {
+  Links.Show_Progress("Recording ...");
+  Links.Show_Wait_Panel(true);
+  return Record_Measure() == 0 ? 0 : 1;
+}
+
+void Install_Services() {
+  Services::File.Store_Measure_Settings = Store_Measure;
+  Services::File.Record_Measure = Record_Measure;
+  Services::File.Create_TBP_ASCI_File = Create_TBP_ASCI_File;
+  Services::File.Store_Data_After_Error = Store_Data_After_Error;
+}
+
+}  // namespace Disk

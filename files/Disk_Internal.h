@@ -1,0 +1,55 @@
+// What the writer's sources (Disk.cpp, Disk_Ascii.cpp) share; not for other units.
+#pragma once
+
+#include <cstdint>
+
+#include "files/Disk.h"
+#include "files/Safe_File.h"
+
+namespace Disk::Detail {
+
+// The files open while Record_Measure runs (nullptr: not enabled).
+extern TSafe_File* Bin_File;
+extern TSafe_File* Add_File;
+
+// Appends to F; throws EWrite_Error on failure.
+void Write_Bytes(TSafe_File* F, const void* Data, std::size_t N);
+// Appends a text in pieces of at most File_Memory_Buffer_Bytes, never cut.
+void Write_Text(TSafe_File* F, const String& Text);
+
+bool MD_Mode();        // Mpx_Mode bit 2
+bool Mpx_Running();    // Mpx_Mode bit 1
+bool Dealiasing_On();  // Aliasing_Ctrl_1 bit 0
+bool Group_Mode();     // model 5000, KEL5000_Mod_Fct1 bits 0-3 equal to 1
+// Channels of the current model 5000 group beyond the first: KEL5000_Group_Mode
+// element Current_Group and 3.
+int Group_Extra_Channels();
+// Depth of gate G in mm (MD_Depths in the multi-dimensional mode), 0 outside 1..1000.
+double Depth_Of(int Gate, bool From_MD);
+
+// The comment memo's text, every line followed by CR LF.
+String Comment_Text();
+// Data_Write_Directory + Last_Used_FileName without extension.
+String Base_Path();
+
+// Walks block B's records in memory order from its start to its end address (a
+// record that is not sound ends the block).
+template <class F>
+void For_Each_Record_In_Block(int B, F&& Fn);
+
+}  // namespace Disk::Detail
+
+#include "state/Uti.h"
+
+template <class F>
+void Disk::Detail::For_Each_Record_In_Block(int B, F&& Fn) {
+  if (B < 1 || B > Orva_Data::Max_Blocks) return;
+  const TBlock_Info& I = Orva_Data::Block_Info[static_cast<std::size_t>(B)];
+  std::uint8_t* P = I.Start_Address;
+  while (P != nullptr && P <= I.End_Address) {
+    const int L = Uti::Record_Length_In_Block(P, B);
+    if (L == 0) break;
+    if (!Fn(P)) break;
+    P += L;
+  }
+}

@@ -1,0 +1,194 @@
+// Shared set-up of the data-file writer tests: a temporary write directory, a
+// recording built record by record into the profile memory, recorded messages, log
+// lines and channel switches, and a fake comment memo.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "files/Disk.h"
+#include "files/Safe_File.h"
+#include "platform/win/Paths.h"
+#include "state/Orva_Data.h"
+#include "state/Parameter.h"
+#include "state/Profile_Record.h"
+#include "state/Services.h"
+#include "state/Uti.h"
+
+namespace Disk_Test {
+
+using namespace Orva_Data;
+using Bytes = std::vector<std::uint8_t>;
+
+struct TSection {
+  std::uint8_t Type;
+  Bytes Data;
+};
+
+// One stored record built by hand.
+inline Bytes Make_Record(const std::vector<TSection>& Sections, std::uint32_t Stamp, int Block, int Channel,
+                         std::uint8_t Mark = 0, std::uint8_t Sync = 0) {
+  std::vector<Profile_Record::TSection_Data> S;
+  std::size_t L = 16;
+  for (const TSection& X : Sections) {
+    S.push_back({X.Type, X.Data.data(), static_cast<int>(X.Data.size())});
+    L += 3 + X.Data.size();
+  }
+  Profile_Record::TRecord_Trailer T;
+  T.Time_Stamp = Stamp;
+  T.No_Block = static_cast<std::uint16_t>(Block);
+  T.Mark = Mark;
+  T.Sync_Status = Sync;
+  T.Channel = static_cast<std::uint8_t>(Channel);
+  Bytes R(L);
+  EXPECT_EQ(static_cast<int>(L), Profile_Record::Build_Record(R.data(), R.size(), S, T));
+  return R;
+}
+
+// G coded velocities, byte g = Seed x 7 + g.
+inline Bytes Velocity(int G, int Seed) {
+  Bytes D(static_cast<std::size_t>(G));
+  for (int g = 0; g < G; ++g) D[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(Seed * 7 + g);
+  return D;
+}
+
+inline void Put16(Bytes& B, int V) {
+  B.push_back(static_cast<std::uint8_t>(V & 0xFF));
+  B.push_back(static_cast<std::uint8_t>((V >> 8) & 0xFF));
+}
+
+class Disk_Writer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char Tmpl[] = "/tmp/orva_disk_XXXXXX";
+    Root = mkdtemp(Tmpl);
+    Dir = Root + "/data";
+    ForceDirectories(Dir);
+    SetProgramDirectory(Root + "/prog");
+    SetUserDataDirectory(Root + "/user");
+    SetDecimalSeparator('.');
+    Services::Reset_All();
+    Services::Info.Show_Info = [this](const String& T, const String& M1, const String& M2, const String&,
+                                      const String&) {
+      Messages.push_back(T + "|" + M1 + "|" + M2);
+      return 1;
+    };
+    Services::Info.Err_Log = [this](int Code, const String& Txt) {
+      Log_Lines.push_back(Txt);
+      return Code;
+    };
+    Disk::Reset_Links();
+    Disk::Links.Comment_Lines = [this] { return Comment; };
+    Disk::Links.Mpx_Orva_Update = [this](int Mode) {
+      Switches.push_back(Current_Channel * 10 + Mode);
+      Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+      return 0;
+    };
+    Disk::Links.Show_Wait_Panel = [](bool) {};
+    Disk::Links.Show_Progress = [this](const String& T) { Progress.push_back(T); };
+    Disk::Links.Process_Messages = [] {};
+    TSafe_File::Faults = {};
+    Use_Model(3000, 1);
+    Data_Write_Directory = Dir;
+    Last_Used_FileName = "run.bdd";
+    Record_Format = 1;
+    Measured_Data = 0;
+    Mpx_Mode = 0x10010;
+    Aliasing_Ctrl_1 = 0;
+    Simul = true;
+    Cine_Mode = false;
+    Batch_Process_In_Progress = false;
+    Current_Channel = 1;
+    Current_Group = 1;
+    KEL5000_Mod_Fct1 = 0;
+    for (int i = 1; i <= Max_Gates; ++i) Depths[static_cast<std::size_t>(i)] = 10.0 + 0.75 * (i - 1);
+    for (auto& B : Block_Info) B = TBlock_Info{};
+  }
+  void TearDown() override {
+    TSafe_File::Faults = {};
+    Disk::Reset_Links();
+    Services::Reset_All();
+    for (auto& B : Block_Info) B = TBlock_Info{};
+    SetProgramDirectory("");
+    SetUserDataDirectory("");
+    std::system(("rm -rf '" + Root + "'").c_str());
+  }
+
+  // Model with N channels and 2048 gain cells; every channel's block holds the
+  // defaults, the gain tables a pattern.
+  static void Use_Model(int Model, int N) {
+    Kel_Model = Kel_Model_Simul = Model;
+    Nb_Max_Channels = N;
+    Nb_Max_Bytes_Tgc = 2048;
+    Parameter::Size_Channel_Tables();
+    Parameter::Set_Default_Parameters_Fct();
+    for (int Ch = 1; Ch <= Parameter::Nb_Channel_Blocks(); ++Ch) Parameter::Write_Para_Fct(Channels_Para_Fct, Ch);
+    for (std::size_t i = 0; i < Channels_Tgc.size(); ++i) Channels_Tgc[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    Parameter::Read_Para_Fct(Channels_Para_Fct, 1);
+  }
+
+  // The profile memory holding Blocks (each a list of records), in order.
+  void Store(const std::vector<std::vector<Bytes>>& Blocks) {
+    std::int64_t Size = 0;
+    for (const auto& B : Blocks)
+      for (const Bytes& R : B) Size += static_cast<std::int64_t>(R.size());
+    ASSERT_EQ(0, Uti::Allocate_memory(std::max<std::int64_t>(Size, 64)));
+    std::uint8_t* P = Ptr_Mem_Pro_Base;
+    for (std::size_t b = 0; b < Blocks.size(); ++b) {
+      TBlock_Info& I = Block_Info[b + 1];
+      I.Start_Address = P;
+      I.No_Start_Profile = 1;
+      I.Nb_Profiles = static_cast<Integer>(Blocks[b].size());
+      for (const Bytes& R : Blocks[b]) {
+        std::memcpy(P, R.data(), R.size());
+        P += R.size();
+      }
+      I.End_Address = P - 1;
+      I.Block_Buffer_Full = true;
+    }
+    Block_Info[Blocks.size() + 1].Start_Address = nullptr;
+    Ptr_Mem_Pro = Ptr_Mem_Pro_Base;
+    Memory_Bytes = static_cast<std::size_t>(P - Ptr_Mem_Pro_Base);
+  }
+  Bytes Memory() const { return Bytes(Ptr_Mem_Pro_Base, Ptr_Mem_Pro_Base + Memory_Bytes); }
+
+  static Bytes Read(const String& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  }
+  static String Read_Text(const String& Path) {
+    const Bytes B = Read(Path);
+    return String(B.begin(), B.end());
+  }
+  static void Write(const String& Path, const String& Text) {
+    std::ofstream Out(Path, std::ios::binary);
+    Out << Text;
+  }
+  // Names in the write directory, sorted.
+  std::vector<String> Files() const {
+    std::vector<String> Names;
+    if (DIR* D = opendir(Dir.c_str())) {
+      while (dirent* E = readdir(D))
+        if (String(E->d_name) != "." && String(E->d_name) != "..") Names.push_back(E->d_name);
+      closedir(D);
+    }
+    std::sort(Names.begin(), Names.end());
+    return Names;
+  }
+  String Path(const String& Name) const { return Dir + "/" + Name; }
+
+  String Root, Dir;
+  std::size_t Memory_Bytes = 0;
+  std::vector<String> Comment;
+  std::vector<String> Messages, Log_Lines, Progress;
+  std::vector<int> Switches;  // channel x 10 + mode of every channel switch
+};
+
+}  // namespace Disk_Test

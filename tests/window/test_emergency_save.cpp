@@ -1,0 +1,143 @@
+// The emergency save end to end: the program starts on a virtual model 3000,
+// acquires, the instrument stops answering, the link cannot be reopened, and the
+// program ends after writing what was recorded to "Orva_data_After_error.BDD". A
+// second such run keeps the first save as "Orva_data_After_error_2.BDD".
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "../engine/test_kel_init_fixture.h"
+#include "platform/d2xx/Virtual_D2xx.h"
+#include "platform/d2xx/Virtual_Instrument.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Windows.h"
+#include "state/Orva_Data.h"
+#include "window/orva_main.h"
+#include "window_test_app.h"
+
+namespace {
+
+using namespace Orva_Data;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Read(const String& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+struct TRun_Result {
+  int Pumps = 0;
+  int Produced = 0;
+  bool Gave_Up = false;
+};
+
+// One life of the program: start-up on a fresh virtual board, acquisition into a
+// ring of Ring profiles, the board silent after Before_Silence profiles.
+TRun_Result Run_Program(const String& Prog, const String& Data, int Ring, int Before_Silence) {
+  TRun_Result R;
+  ScopedVirtualClock Clock;
+  Clock.SetStepPerRead(1000);
+  auto Bus = std::make_shared<D2xx::TVirtual_D2xx>();
+  D2xx::TScoped_Backend Installed{Bus};
+  auto Board = std::make_shared<D2xx::TVirtual_Board>("12ABA107", "KEL3000");
+  const String Version = "12ABA1C";
+  std::copy(Version.begin(), Version.end(), Board->Signature.begin());
+  Board->Signature[7] = 7;
+  Bus->Plug(Board);
+  {
+    const Bytes B = Kel_Init_Test::Bundle(true);
+    std::ofstream F(Prog + "/ORVA21262_7021.BIN", std::ios::binary);
+    F.write(reinterpret_cast<const char*>(B.data()), static_cast<std::streamsize>(B.size()));
+  }
+  Execution_Code = 0;
+  USB_Recovery_Flag = 0;
+  USB_Handle = nullptr;
+  Kel_Model = Kel_Model_Connected = Kel_Model_Simul = 0;
+  Simul = false;
+  Cine_Mode = false;
+  Exit_Panel = 0;
+  Main_Initialize = true;
+  auto* Form = new TMain_Scr(nullptr);
+  Application->SetOnIdle(nullptr);
+  // Every message is answered by its button; the board delivers one profile per pump
+  // point until it falls silent. A run that never ends is closed.
+  Application->SetPumpHook([&](long) {
+    ++R.Pumps;
+    if (Show_Info_In_Progress && Exit_Panel == 0) Exit_Panel = 1;
+    if (!Board->Faults.No_Answer && !Main_Initialize) {
+      Board->Produce(1);
+      if (Inside_Run_Acquisition && Pause == 0 && ++R.Produced >= Before_Silence) {
+        Board->Faults.No_Answer = true;
+        Clock.SetStepPerRead(10'000'000);  // the instrument's time-outs pass quickly
+      }
+    }
+    if (R.Pumps > 200000 && Execution_Code != 1) {
+      R.Gave_Up = true;
+      Execution_Code = 1;
+    }
+  });
+  bool Done = true;
+  Form->GoInitialize(Form, Done);
+  Application->SetOnIdle(nullptr);
+  Data_Write_Directory = Data;
+  Nb_Profiles_Max_In_Block = Ring;
+  Record_Format = 7;
+  Form->GoMesure(Form, Done);
+  Application->SetPumpHook(nullptr);
+  delete Form;
+  Panels::Set_Host_Form(nullptr);
+  USB_Handle = nullptr;
+  return R;
+}
+
+TEST(Emergency_Save, Lost_Instrument_Saves_The_Recording_And_A_Second_Loss_Keeps_The_First) {
+  Window_Test_App();
+  QTemporaryDir Root;
+  ASSERT_TRUE(Root.isValid());
+  const String Prog = Root.path().toStdString() + "/prog";
+  const String User = Root.path().toStdString() + "/user";
+  const String Data = Root.path().toStdString() + "/data";
+  ForceDirectories(Prog);
+  ForceDirectories(Data);
+  SetProgramDirectory(Prog);
+  SetUserDataDirectory(User);
+
+  const TRun_Result First = Run_Program(Prog, Data, 10, 40);
+  EXPECT_FALSE(First.Gave_Up);
+  EXPECT_EQ(1, Record_Format);
+  const String Save = Data + "/Orva_data_After_error.BDD";
+  const Bytes F = Read(Save);
+  ASSERT_GT(F.size(), 548u + 3072u);
+  EXPECT_EQ("BINORVAV7.02.1\r\n", String(F.begin(), F.begin() + 16));
+  EXPECT_EQ("12", String(F.begin() + 528, F.begin() + 530));
+  // After the depth record: the ring's ten profiles, each a sound record of block 1.
+  std::size_t P = 548 + 3072;
+  P += static_cast<std::size_t>(F[P] | F[P + 1] << 8);
+  int Profiles = 0;
+  while (P + 16 <= F.size()) {
+    const std::size_t L = static_cast<std::size_t>(F[P] | F[P + 1] << 8);
+    ASSERT_GE(L, 16u);
+    ASSERT_LE(P + L, F.size());
+    EXPECT_EQ(L, static_cast<std::size_t>(F[P + L - 2] | F[P + L - 1] << 8));
+    EXPECT_EQ(1, F[P + L - 8]);  // block 1
+    EXPECT_EQ(1, F[P + L - 3]);  // channel 1
+    P += L;
+    ++Profiles;
+  }
+  EXPECT_EQ(F.size(), P);
+  EXPECT_EQ(10, Profiles);
+  // Binary only: no text export.
+  EXPECT_FALSE(FileExists(Data + "/Orva_data_After_error.ADD"));
+
+  const TRun_Result Second = Run_Program(Prog, Data, 10, 25);
+  EXPECT_FALSE(Second.Gave_Up);
+  EXPECT_EQ(F, Read(Data + "/Orva_data_After_error_2.BDD"));
+  EXPECT_TRUE(FileExists(Save));
+  SetProgramDirectory("");
+  SetUserDataDirectory("");
+}
+
+}  // namespace
