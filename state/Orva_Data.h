@@ -204,6 +204,14 @@ struct TPld_Signature_2032E {
 };
 static_assert(sizeof(TPld_Signature_2032E) == 20, "signature layout");
 
+// Header of a binary data file (548 bytes, no padding).
+struct TOrva_File_Header {
+  char Identificateur[16];
+  char Comments[512];
+  TPld_Signature_2032E Pld_Signature;
+};
+static_assert(sizeof(TOrva_File_Header) == 548, "data file header layout");
+
 struct TSelected_Setting {
   Integer No = -1;
   TNy_Button* On_Button = nullptr;
@@ -227,6 +235,7 @@ extern Integer Nb_Max_Channels;
 extern Integer AD_Vmax;
 extern Integer Nb_IQ_Acqui_Max;
 extern TPld_Signature_2032E Pld_Hard_Signature, Pld_Signature;
+extern TOrva_File_Header Orva_File_Header;
 extern String Zkrb_Board_Version, KEL_Info, Kel_Info_SN, ZKRB_Info;
 extern std::array<TOpenable_KEL_List, 6> Openable_KEL_List;  // 1..5
 extern void* USB_Handle;
@@ -641,6 +650,16 @@ extern Boolean Same_Default_Dir;
 extern String Update_Src_Directory, Update_Dest_Directory;
 extern Integer Nb_Bytes_of_Data_In_File;
 extern TSelected_Setting Selected_Setting;
+// The data file read last: its model, modification time ("m, d, yyyy   h:nn:ss"),
+// size, type text ("BINORVA"), version text ("7.02.1") and version number (7021), the
+// measured-data code it was recorded with, and the origin line of a translated file.
+extern Integer Kel_Model_In_File;
+extern String File_Time_And_Date;
+extern std::int64_t File_Size_In_Bytes;
+extern String File_Type_Text, File_Version_Text;
+extern Integer Val_Version;
+extern Integer Cine_Measured_Data;
+extern String Info_KEL2000_Version;
 
 // ---- window and panel state ----
 extern TFlg_Menu Flg_Menu;
