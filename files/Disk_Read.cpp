@@ -184,36 +184,51 @@ int Load_Profiles(TIn_File& F, TStaged& S) {
   };
   if (Source_Bytes < Bdd_Record_Min || !S.Area.Reserve(Source_Bytes)) return -3;
   std::uint8_t* A = S.Area.Data();
-  std::uint64_t Size = Source_Bytes;
-  if (Preview) {
-    if (!Read_Source(0, A, 2)) return -3;
-    Size = std::min<std::uint64_t>(Get_U16(A), Source_Bytes);
-    if (!Read_Source(2, A + 2, Size - std::min<std::uint64_t>(Size, 2))) return -3;
-  } else if (!Read_Source(0, A, Size)) {
-    return -3;
-  }
 
+  // The records are checked as the data comes in, a chunk at a time, while it is
+  // still in the cache. Limit: bytes read so far; Final: nothing more will come.
   std::array<bool, 256> Listed{};
   int Previous_Block = 1;
   std::uint64_t Ofs = 0;
-  while (Ofs < Size) {
-    std::uint8_t* R = A + Ofs;
-    const std::uint64_t Avail = Size - Ofs;
-    if (Avail < Bdd_Record_Min || Get_U16(R) > Avail) break;  // cut short: the last record is dropped
-    const int L = Sound_Record_Length(R, Avail);
-    if (L == 0) return -3;
-    int Ch = R[L - 3];
-    if (Ch == 0 && S.V < 2001) R[L - 3] = static_cast<std::uint8_t>(Ch = 1);
-    if (Ch < 1 || Ch > S.N) return -5;
-    const int Block = Get_U16(R + L - 8);
-    if (Block < Previous_Block) return -3;
-    Previous_Block = Block;
-    if (!Listed[static_cast<std::size_t>(Ch)]) {
-      Listed[static_cast<std::size_t>(Ch)] = true;
-      S.Channels.push_back(Ch);
+  bool Stop = false;
+  auto Check = [&](std::uint64_t Limit, bool Final) {
+    while (!Stop && Ofs < Limit) {
+      std::uint8_t* R = A + Ofs;
+      const std::uint64_t Avail = Limit - Ofs;
+      if (Avail < Bdd_Record_Min || Get_U16(R) > Avail) {
+        Stop = Final;  // cut short: the last record is dropped
+        return 0;
+      }
+      const int L = Sound_Record_Length(R, Avail);
+      if (L == 0) return -3;
+      int Ch = R[L - 3];
+      if (Ch == 0 && S.V < 2001) R[L - 3] = static_cast<std::uint8_t>(Ch = 1);
+      if (Ch < 1 || Ch > S.N) return -5;
+      const int Block = Get_U16(R + L - 8);
+      if (Block < Previous_Block) return -3;
+      Previous_Block = Block;
+      if (!Listed[static_cast<std::size_t>(Ch)]) {
+        Listed[static_cast<std::size_t>(Ch)] = true;
+        S.Channels.push_back(Ch);
+      }
+      Ofs += static_cast<std::uint64_t>(L);
+      Stop = Preview;
     }
-    Ofs += static_cast<std::uint64_t>(L);
-    if (Preview) break;
+    return 0;
+  };
+  if (Preview) {
+    if (!Read_Source(0, A, 2)) return -3;
+    const std::uint64_t Size = std::min<std::uint64_t>(Get_U16(A), Source_Bytes);
+    if (!Read_Source(2, A + 2, Size - std::min<std::uint64_t>(Size, 2))) return -3;
+    if (const int R = Check(Size, true); R != 0) return R;
+  } else {
+    constexpr std::uint64_t Chunk = 1 << 20;
+    for (std::uint64_t Have = 0; Have < Source_Bytes;) {
+      const std::uint64_t N = std::min(Chunk, Source_Bytes - Have);
+      if (!Read_Source(Have, A + Have, N)) return -3;
+      Have += N;
+      if (const int R = Check(Have, Have == Source_Bytes); R != 0) return R;
+    }
   }
   if (Ofs == 0) return -3;
   S.Used = Ofs;
