@@ -350,3 +350,51 @@ TEST_F(Read_Test, Damaged_Files_Give_An_Error_And_Change_Nothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The earlier program's files go through their translation: a failure is the
+// reader's answer; a translated file (ten channels, 7.02.1) is read in its place.
+// The wait panel shows "Translating ..." then "Reading ...", and is hidden at the end;
+// a batch shows nothing.
+TEST_F(Read_Test, Earlier_Program_Files_Through_The_Translation) {
+  std::vector<String> Wait;
+  int Hidden = 0;
+  Disk::Read_Window.Show_Wait = [&](const String& T) { Wait.push_back(T); };
+  Disk::Read_Window.Hide_Wait = [&] { ++Hidden; };
+  TFile_Spec Old = Current_File(10, "12");
+  Old.Type = "BINTARN";
+  Old.Version = "3.05.1";
+  Write(Build(Old));
+  const String Translated = Path("run_orvaformat.bdd");
+  int Answer = -21;
+  Disk::Create_KEL2000_Tmp_Translate_File = [&](int, String& P) {
+    P = Translated;
+    return Answer;
+  };
+  const TState_Snapshot Before = TState_Snapshot::Take();
+  EXPECT_EQ(Disk::Read_Measure(0), -21);
+  EXPECT_TRUE(TState_Snapshot::Take() == Before);
+  EXPECT_EQ(Info_KEL2000_Version, "Converted data from KEL2000, version: 3.05.1\r\n");
+  EXPECT_EQ(Wait, std::vector<String>{"Translating ..."});
+  EXPECT_EQ(Hidden, 1);
+
+  Write(Build(Current_File(10, "12")), "run_orvaformat.bdd");
+  Answer = 0;
+  Wait.clear();
+  EXPECT_EQ(Disk::Read_Measure(0), 0);
+  EXPECT_EQ(Kel_Model, 2000);
+  EXPECT_EQ(Nb_Max_Channels, 10);
+  EXPECT_EQ(Nb_Profiles_Max, 3);
+  EXPECT_EQ(Wait, (std::vector<String>{"Translating ...", "Reading ..."}));
+
+  Answer = -22;
+  Wait.clear();
+  Batch_Process_In_Progress = true;
+  EXPECT_EQ(Disk::Read_Measure(-1), -22);
+  EXPECT_TRUE(Wait.empty());
+  Batch_Process_In_Progress = false;
+  Disk::Create_KEL2000_Tmp_Translate_File = [](int, String&) { return -2; };
+}
+
+}  // namespace
