@@ -75,6 +75,19 @@ TEST_F(Read_Test, Current_File_Of_Each_Model_Reads_As_Its_Model) {
     // Freq_AD_Info $00281E00: selector 0, byte 1 = 30 (MHz).
     EXPECT_DOUBLE_EQ(Freq_AD, 30000.0);
     EXPECT_DOUBLE_EQ(Periode_AD_ns, 1000000.0 / 30000.0);
+
+    // Settings only (the model is now in force) and preview of the same file.
+    const Bytes Memory_Before = Memory();
+    Pld_Signature = TPld_Signature_2032E{};
+    Channels_Para_Fct.assign(Channels_Para_Fct.size(), 0);
+    ASSERT_EQ(Read(Build(S), -1), 0);
+    EXPECT_EQ(Slot(C.N, 200), 7000 + C.N);
+    EXPECT_EQ(String(Pld_Signature.Pld_Version, 2), C.Code);
+    EXPECT_EQ(Memory(), Memory_Before);
+    ASSERT_EQ(Read(Build(S), -2), 0);
+    EXPECT_EQ(Memory(), S.Profiles[0]);
+    EXPECT_EQ(Kel_Model, C.Model);
+    EXPECT_EQ(Current_Channel, 1);
   }
 }
 
