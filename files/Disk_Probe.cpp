@@ -126,62 +126,56 @@ int Is_A_Kel_UFD_File(const String& Path) {
 }
 
 int Cine_Block_Init() {
-  if (Ptr_Mem_Pro_Base == nullptr || Ptr_Mem_Pro_Max < Ptr_Mem_Pro_Base) return -3;
-  const std::uint64_t Area = static_cast<std::uint64_t>(Ptr_Mem_Pro_Max - Ptr_Mem_Pro_Base) + 1;
-  // First pass: how many records and entries, before anything changes.
-  std::uint64_t Ofs = 0, Nb_Records = 0, Nb_Entries = 0;
-  int Previous = -1;
-  while (Ofs < Area) {
-    const int L = Sound_Record_Length(Ptr_Mem_Pro_Base + Ofs, Area - Ofs);
-    if (L == 0) break;
-    const int B = Get_U16(Ptr_Mem_Pro_Base + Ofs + L - 8);
-    if (B != Previous) ++Nb_Entries;
-    Previous = B;
-    ++Nb_Records;
-    Ofs += static_cast<std::uint64_t>(L);
-  }
-  if (Nb_Records == 0 || Nb_Entries > static_cast<std::uint64_t>(Max_Blocks) ||
-      Nb_Records > static_cast<std::uint64_t>(INT32_MAX) || Block_Info.size() < static_cast<std::size_t>(Max_Blocks) + 1)
+  if (Ptr_Mem_Pro_Base == nullptr || Ptr_Mem_Pro_Max < Ptr_Mem_Pro_Base ||
+      Block_Info.size() < static_cast<std::size_t>(Max_Blocks) + 1)
     return -3;
-  const std::uint64_t End = Ofs;
-
-  auto Open_Entry = [](int b, std::uint8_t* Start, Integer First) {
-    TBlock_Info& E = Block_Info[static_cast<std::size_t>(b)];
-    E.Start_Address = Start;
-    E.No_Start_Profile = First;
-    E.Available_Pre_Trig_Pro = 0;
-    E.Time_Origin = 0;
-    E.Block_Buffer_Full = true;
+  const std::uint64_t Area = static_cast<std::uint64_t>(Ptr_Mem_Pro_Max - Ptr_Mem_Pro_Base) + 1;
+  // One walk gathers the entries; the table changes only once it is known to fit.
+  struct TEntry {
+    std::uint8_t* Start;
+    std::uint8_t* End;
+    Integer First, Count;
+    int Number;  // the block number its records carry
   };
-  Integer P = 0, Q = 0;
-  int b = 0;
-  Previous = -1;
-  for (Ofs = 0; Ofs < End;) {
+  std::vector<TEntry> Entries;
+  Integer P = 0;
+  for (std::uint64_t Ofs = 0; Ofs < Area;) {
     std::uint8_t* R = Ptr_Mem_Pro_Base + Ofs;
-    const int L = Get_U16(R);
+    const int L = Sound_Record_Length(R, Area - Ofs);
+    if (L == 0 || P == INT32_MAX) break;
     const int B = Get_U16(R + L - 8);
-    ++P;
-    if (B != Previous) {
-      if (b > 0) {
-        Block_Info[static_cast<std::size_t>(b)].Nb_Profiles = Q;
-        Block_Info[static_cast<std::size_t>(b)].End_Address = R - 1;
-      }
-      ++b;
-      Open_Entry(b, R, P);
-      Q = 0;
-      Previous = B;
+    if (Entries.empty() || B != Entries.back().Number) {
+      if (Entries.size() == static_cast<std::size_t>(Max_Blocks)) return -3;
+      Entries.push_back(TEntry{R, nullptr, P + 1, 0, B});
     }
-    ++Q;
-    Put_U16(R + L - 8, static_cast<std::uint16_t>(b));
+    ++P;
+    ++Entries.back().Count;
+    Entries.back().End = R + L - 1;
     Ofs += static_cast<std::uint64_t>(L);
   }
-  Block_Info[static_cast<std::size_t>(b)].Nb_Profiles = Q;
-  Block_Info[static_cast<std::size_t>(b)].End_Address = Ptr_Mem_Pro_Base + End - 1;
-  if (b < Max_Blocks) Block_Info[static_cast<std::size_t>(b) + 1].Start_Address = nullptr;
+  if (Entries.empty()) return -3;
+
+  for (std::size_t i = 0; i < Entries.size(); ++i) {
+    const TEntry& E = Entries[i];
+    const int b = static_cast<int>(i) + 1;
+    TBlock_Info& Info = Block_Info[static_cast<std::size_t>(b)];
+    Info.Start_Address = E.Start;
+    Info.No_Start_Profile = E.First;
+    Info.End_Address = E.End;
+    Info.Nb_Profiles = E.Count;
+    Info.Available_Pre_Trig_Pro = 0;
+    Info.Time_Origin = 0;
+    Info.Block_Buffer_Full = true;
+    // Records of a block entered under another number follow their entry.
+    if (E.Number != b)
+      for (std::uint8_t* R = E.Start; R < E.End; R += Get_U16(R)) Put_U16(R + Get_U16(R) - 8, static_cast<std::uint16_t>(b));
+  }
+  const int Last = static_cast<int>(Entries.size());
+  if (Last < Max_Blocks) Block_Info[static_cast<std::size_t>(Last) + 1].Start_Address = nullptr;
 
   Block_Buffer_Profile_Full = true;
   Nb_Profiles_Max = P;
-  Nb_Blocks_On_File = b;
+  Nb_Blocks_On_File = Last;
   No_Block = 1;
   No_Profile = 1;
   No_Profile_In_Block = 1;
