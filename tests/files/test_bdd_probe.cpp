@@ -124,6 +124,26 @@ TEST_F(Block_Test, Gap_In_Block_Numbers_Closes_Up) {
   EXPECT_EQ(Profile_Record::Get_No_Block(Ptr_Mem_Pro_Base + 238), 2);
 }
 
+// Block numbers going 1, 2, 1, 2 ... make a new entry at every change: the 65537th
+// is refused and the table stays as it was; a damaged record ends the walk.
+TEST_F(Block_Test, Entries_Beyond_65536_And_A_Damaged_Record) {
+  std::vector<Bytes> R;
+  for (int i = 0; i <= Max_Blocks; ++i) R.push_back(Record({{0, Bytes{1}}}, 0, 1 + i % 2, 1));
+  Load_Memory(R);
+  Block_Info[1].Nb_Profiles = 77;
+  EXPECT_EQ(Disk_uti::Cine_Block_Init(), -3);
+  EXPECT_EQ(Block_Info[1].Nb_Profiles, 77);
+  EXPECT_EQ(Profile_Record::Get_No_Block(Ptr_Mem_Pro_Base + 20), 2);
+
+  Bytes Bad = Velocity_Record(100, 0, 2, 1);
+  Bad[117] = 0;  // closing length
+  Load_Memory({Velocity_Record(100, 0, 1, 1), Bad, Velocity_Record(100, 0, 2, 1)});
+  ASSERT_EQ(Disk_uti::Cine_Block_Init(), 0);
+  EXPECT_EQ(Nb_Profiles_Max, 1);
+  EXPECT_EQ(Nb_Blocks_On_File, 1);
+  EXPECT_EQ(Block_Info[1].End_Address, Ptr_Mem_Pro_Base + 118);
+}
+
 TEST_F(Block_Test, No_Record_Gives_Minus_3_And_Keeps_The_Table) {
   Block_Info[1].Nb_Profiles = 77;
   Nb_Blocks_On_File = 5;
