@@ -192,6 +192,7 @@ TEST_F(Reformat_Test, Velocity_Records_Get_A_Flow_Rate_Section) {
   EXPECT_EQ(Nb_Blocks_On_File, 2);
   EXPECT_EQ(Block_Info[2].Start_Address, Ptr_Mem_Pro_Base + 252);
   EXPECT_EQ(Block_Info[2].End_Address, Ptr_Mem_Pro_Max);
+  EXPECT_EQ(Uti::Check_Memory_Records(), 0);
 }
 
 TEST_F(Reformat_Test, Refused_Files) {

@@ -56,6 +56,7 @@ TEST_F(Read_Test, Current_File_Of_Each_Model_Reads_As_Its_Model) {
     EXPECT_EQ(Block_Info[2].Start_Address, nullptr);
     EXPECT_EQ(Nb_Blocks_On_File, 1);
     EXPECT_EQ(Nb_Profiles_Max, 3);
+    EXPECT_EQ(Uti::Check_Memory_Records(), 0);  // the store's own walkers accept it
     EXPECT_EQ(Channels_Listed, std::vector<int>{1});
     EXPECT_EQ(Nb_Channels_On_File, 1);
     EXPECT_EQ(Current_Channel, 1);
@@ -150,6 +151,7 @@ TEST_F(Read_Test, Version_6_File_Of_Four_Channels_Uses_Four_Of_Ten_Blocks) {
   EXPECT_EQ(Slot(5, 200), 7001);  // not the file's fifth block
   EXPECT_EQ(Tgc(4, 0), 48);
   EXPECT_EQ(Channels_Listed, (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(Uti::Check_Memory_Records(), 0);
   // 6072 enters at S17 only.
   EXPECT_EQ(Slot(1, 126), 0xFFFFF);
   EXPECT_EQ(Slot(1, 131), 200);
