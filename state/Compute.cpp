@@ -23,10 +23,11 @@ struct TCal_Block {
   Integer Freq, Period, Scale, Sound, Angle, Alias, Offset, Module;
 };
 
+TCal_Block Cal_Block_Of(const Integer* S) { return TCal_Block{S[0], S[5], S[15], S[19], S[20], S[113], S[22], S[21]}; }
+
 bool Get_Cal_Block(int Nch, TCal_Block& B) {
   if (Nch < 1 || static_cast<std::size_t>(Nch) * Para_Block_Size > Channels_Para_Fct.size()) return false;
-  const Integer* S = &Channels_Para_Fct[static_cast<std::size_t>(Nch - 1) * Para_Block_Size];
-  B = TCal_Block{S[0], S[5], S[15], S[19], S[20], S[113], S[22], S[21]};
+  B = Cal_Block_Of(&Channels_Para_Fct[static_cast<std::size_t>(Nch - 1) * Para_Block_Size]);
   return true;
 }
 
@@ -57,6 +58,8 @@ bool Calibration_Block_Valid(int Nch) {
   TCal_Block B;
   return Get_Cal_Block(Nch, B) && Valid(B);
 }
+
+bool Calibration_Block_Valid(const Integer* Block) { return Block != nullptr && Valid(Cal_Block_Of(Block)); }
 
 int Compute_Calibration_Factor(int Nch) {
   TCal_Block B;

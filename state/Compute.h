@@ -16,6 +16,8 @@ namespace Compute {
 int Compute_Calibration_Factor(int Nch);
 // True when the block of channel Nch is one Compute_Calibration_Factor accepts.
 bool Calibration_Block_Valid(int Nch);
+// The same for a block of 256 slots that is not (yet) in Channels_Para_Fct.
+bool Calibration_Block_Valid(const Integer* Block);
 
 // ((the 8-bit sum Value + V_Offset taken as signed) - V_Offset) x factor.
 double Byte_To_Velocity(std::uint8_t Value, int V_Offset, double CVTV);

@@ -650,6 +650,16 @@ extern Boolean Same_Default_Dir;
 extern String Update_Src_Directory, Update_Dest_Directory;
 extern Integer Nb_Bytes_of_Data_In_File;
 extern TSelected_Setting Selected_Setting;
+// The data file read last: its model, modification time ("m, d, yyyy   h:nn:ss"),
+// size, type text ("BINORVA"), version text ("7.02.1") and version number (7021), the
+// measured-data code it was recorded with, and the origin line of a translated file.
+extern Integer Kel_Model_In_File;
+extern String File_Time_And_Date;
+extern std::int64_t File_Size_In_Bytes;
+extern String File_Type_Text, File_Version_Text;
+extern Integer Val_Version;
+extern Integer Cine_Measured_Data;
+extern String Info_KEL2000_Version;
 
 // ---- window and panel state ----
 extern TFlg_Menu Flg_Menu;

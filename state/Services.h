@@ -98,6 +98,16 @@ struct TFile_Services {
   // ".ufd" into a new slice store (Ptr_Usf_Base); 0 read, -1 no memory, -2 the file
   // cannot be opened or its header read (unlinked: nothing is read, -2).
   std::function<int()> Read_UFD_File = [] { return -2; };
+  // Disk.Read_Measure(Read_Mode) (files/Disk_Read.h): the data file Data_Read_Directory +
+  // Last_Used_FileName + ".bdd" read fully (0), its settings only (-1) or its first
+  // profile (-2); 0 read, a negative code otherwise, nothing changed (unlinked: -2).
+  std::function<int(int Read_Mode)> Read_Measure = [](int) { return -2; };
+  // Disk_uti.Is_A_Kel_Binary_File(Path): the model of a data file, negative for IQ
+  // data, 0 for none (unlinked: 0).
+  std::function<int(const String& Path)> Is_A_Kel_Binary_File = [](const String&) { return 0; };
+  // Disk_uti.Reformat_For_Flow_Rate: the replayed file read again with a flow-rate
+  // section in every profile; 0, -2 or -3 (unlinked: -3, nothing changed).
+  std::function<int()> Reformat_For_Flow_Rate = [] { return -3; };
 };
 
 // Multi-dimensional velocimetry.

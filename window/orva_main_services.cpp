@@ -72,6 +72,9 @@ bool MD_Mode() { return (static_cast<std::uint32_t>(Mpx_Mode) >> 2) & 1u; }
 
 }  // namespace
 
+// The data-file reader's services (orva_main_read.cpp).
+void Install_Read_Window_Services(TMain_Scr* F);
+
 void TMain_Scr::Install_Engine_Services() {
   // ---- the units' own installers ----
   Info::Install_Services();
@@ -83,6 +86,7 @@ void TMain_Scr::Install_Engine_Services() {
   Kel_Init_Graph::Install_Services();
   Us_Field::Install_Services();
   Run_Applic::Install_Services();  // profile reading for the loop, the dispatcher and the gain searches
+  Install_Read_Window_Services(this);  // data-file reader, probe and flow-rate reformat
 
   // ---- window placement in the configuration file (Disk_uti::Cfg_Window) ----
   // The floating panels in the record's order; a panel the window does not have keeps

@@ -158,6 +158,9 @@ void* VirtualAlloc(void* Address, std::size_t Size, DWORD AllocationType, DWORD 
   void* m = mmap(nullptr, len, (AllocationType & MEM_COMMIT) ? prot : PROT_NONE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (m == MAP_FAILED) return nullptr;
+  // Large areas (the recording memory, a data file read in) on huge pages where the
+  // system allows it: far fewer page faults when they are first filled.
+  if (len >= (std::size_t{2} << 20)) madvise(m, len, MADV_HUGEPAGE);
   a.Sizes[reinterpret_cast<std::uintptr_t>(m)] = len;
   a.Reserved += len;
   return m;

@@ -1,0 +1,398 @@
+// Disk, the reading side: Read_Measure.
+#include "files/Disk_Read.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <new>
+
+#include "files/Disk_Migrate.h"
+#include "files/Disk_Probe.h"
+#include "files/Disk_Read_Io.h"
+#include "platform/win/Windows.h"
+#include "state/Compute.h"
+#include "state/Parameter.h"
+#include "state/Profile_Record.h"
+#include "state/Services.h"
+#include "state/Uti.h"
+
+using namespace Orva_Data;
+using namespace Disk_uti;
+using Profile_Record::Get_U16;
+using Profile_Record::Get_U32;
+
+namespace Disk {
+
+TRead_Window_Services Read_Window;
+std::function<int(int Read_Mode, String& Translated_Path)> Create_KEL2000_Tmp_Translate_File = [](int, String&) {
+  return -2;
+};
+
+String Format_File_Time(std::int64_t Seconds) {
+  const std::time_t T = static_cast<std::time_t>(Seconds);
+  std::tm Tm{};
+  if (localtime_r(&T, &Tm) == nullptr) return String();
+  char Buf[64];
+  std::snprintf(Buf, sizeof Buf, "%d, %d, %04d   %d:%02d:%02d", Tm.tm_mon + 1, Tm.tm_mday, Tm.tm_year + 1900,
+                Tm.tm_hour, Tm.tm_min, Tm.tm_sec);
+  return Buf;
+}
+
+namespace {
+
+// An area of the profile memory's kind (VirtualAlloc), released unless handed over.
+class TArea {
+ public:
+  TArea() = default;
+  TArea(const TArea&) = delete;
+  TArea& operator=(const TArea&) = delete;
+  ~TArea() {
+    if (P != nullptr) VirtualFree(P, 0, MEM_RELEASE);
+  }
+  bool Reserve(std::uint64_t N) {
+    if (N == 0 || N > static_cast<std::uint64_t>(PTRDIFF_MAX)) return false;
+    P = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, static_cast<std::size_t>(N), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    Size = P != nullptr ? N : 0;
+    return P != nullptr;
+  }
+  std::uint8_t* Data() const { return P; }
+  std::uint64_t Capacity() const { return Size; }
+  // The area becomes the profile memory (the old one is released) holding Used bytes.
+  void Hand_Over(std::uint64_t Used) {
+    if (Ptr_Mem_Pro_Base != nullptr && !VirtualFree(Ptr_Mem_Pro_Base, 0, MEM_RELEASE))
+      Services::Info.Err_Log(0, "In Read_Measure: the profile memory could not be released");
+    Ptr_Mem_Pro_Base = P;
+    Ptr_Mem_Pro_Max = P + (Used - 1);
+    Ptr_Mem_Pro = P;
+    P = nullptr;
+  }
+
+ private:
+  std::uint8_t* P = nullptr;
+  std::uint64_t Size = 0;
+};
+
+// Everything the file gives, gathered and checked before any global changes.
+struct TStaged {
+  int Read_Mode = 0;
+  int Model = 0, N = 0;
+  int Result = 0;  // 0 or -22 (translated)
+  TOrva_File_Header H{};
+  String Type_Text, Version_Text;
+  int V = 0;
+  std::int64_t File_Size = 0;
+  String File_Time;
+  int Mem_Blocks = 0;  // channel blocks the tables hold in memory for the model
+  std::vector<Integer> Blocks;
+  std::vector<std::uint8_t> Tgc;
+  TMigrated_Globals G;
+  std::int64_t Data_Ofs = 0;
+  std::int64_t Data_Bytes = 0;
+  TArea Area;
+  std::uint64_t Used = 0;      // bytes of sound records in the area
+  std::vector<int> Channels;   // in order of first appearance
+};
+
+const Integer* Block_Of(const TStaged& S, int Ch) {
+  return S.Blocks.data() + static_cast<std::size_t>(Ch - 1) * Para_Block_Size;
+}
+
+// Whether the parameters of channel Ch can be used: nothing they feed divides by zero.
+bool Channel_Para_Usable(const TStaged& S, int Ch) {
+  if (Ch < 1 || Ch > S.Mem_Blocks) return false;
+  // The shared check of a parameter block read from a file (slot ranges) is to be
+  // called here as well, once the state offers it.
+  return Compute::Calibration_Block_Valid(Block_Of(S, Ch));
+}
+
+// The channel Current_Channel will be after step 8 (slot 83 of channel 1, brought
+// into range as Parameter::Valid_Channel does with the file's model).
+int Staged_Current_Channel(const TStaged& S) {
+  const Integer C = S.Blocks[83];
+  if (C >= 1 && C <= S.N) return C;
+  if (C == 10 && (S.Blocks[52] & 4) != 0 && S.Mem_Blocks >= 10) return 10;
+  return C < 1 ? 1 : S.N;
+}
+
+// Header, parameter blocks, gain tables and depth records; the migration of the blocks.
+int Load_Settings(TIn_File& F, TStaged& S) {
+  S.V = Uti::ValVersion(S.Version_Text);
+  if (S.V <= 0) return -8;
+  const TBdd_Layout L = Bdd_Layout(S.V, S.N);
+  if (F.Size() < L.Records_Ofs) return -2;
+  S.Mem_Blocks = std::max(S.N, S.Model == 5000 ? 16 : 10);
+  S.Blocks.assign(static_cast<std::size_t>(S.Mem_Blocks) * Para_Block_Size, 0);
+  S.Tgc.assign(static_cast<std::size_t>(S.Mem_Blocks) * Bdd_Tgc_Bytes, 0);
+
+  const int Nb_Blocks = std::min(L.Blocks_In_File, S.N);
+  std::vector<std::uint8_t> Raw(static_cast<std::size_t>(Nb_Blocks) * Bdd_Block_Bytes);
+  if (!F.Read_At(L.Blocks_Ofs, Raw.data(), Raw.size())) return -2;
+  for (std::size_t i = 0; i < Raw.size() / 4; ++i) S.Blocks[i] = static_cast<Integer>(Get_U32(&Raw[4 * i]));
+  const int Nb_Tables = std::min(L.Tables_In_File, S.N);
+  if (!F.Read_At(L.Tables_Ofs, S.Tgc.data(), static_cast<std::uint64_t>(Nb_Tables) * Bdd_Tgc_Bytes)) return -2;
+
+  Migrate_Blocks(S.V, S.Blocks.data(), Nb_Blocks, S.G);
+  // Channels the file does not hold take channel 1's block and gain table.
+  for (int Ch = Nb_Blocks + 1; Ch <= S.Mem_Blocks; ++Ch)
+    std::copy_n(S.Blocks.begin(), Para_Block_Size, S.Blocks.begin() + (Ch - 1) * Para_Block_Size);
+  for (int Ch = Nb_Tables + 1; Ch <= S.Mem_Blocks; ++Ch)
+    std::copy_n(S.Tgc.begin(), Bdd_Tgc_Bytes, S.Tgc.begin() + (Ch - 1) * Bdd_Tgc_Bytes);
+
+  std::int64_t Ofs = L.Records_Ofs;
+  if (L.Has_Depth_Records) {
+    std::vector<std::uint8_t> R;
+    for (std::uint8_t Head[5]; F.Read_At(Ofs, Head, sizeof Head) && Is_Depth_Type(Head[4]);) {
+      const int Len = Get_U16(Head);
+      R.resize(std::max(Len, 1));
+      if (!F.Read_At(Ofs, R.data(), static_cast<std::uint64_t>(Len)) || Depth_Record_Length(R.data(), R.size()) != Len)
+        return -3;
+      Ofs += Len;
+    }
+  }
+  S.Data_Ofs = Ofs;
+  S.Data_Bytes = F.Size() - Ofs;
+  return 0;
+}
+
+// The profile records (mode 0: all of them, -2: the first) into a new area.
+int Load_Profiles(TIn_File& F, TStaged& S) {
+  const bool Preview = S.Read_Mode == -2;
+  std::vector<std::uint8_t> Converted;
+  std::uint64_t Source_Bytes = static_cast<std::uint64_t>(S.Data_Bytes);
+  if (S.G.Convert_Records) {
+    // Records of the first versions, converted in memory.
+    std::vector<std::uint8_t> Raw;
+    try {
+      Raw.resize(static_cast<std::size_t>(Source_Bytes));
+    } catch (const std::bad_alloc&) {
+      return -3;
+    }
+    if (!F.Read_At(S.Data_Ofs, Raw.data(), Raw.size())) return -3;
+    if (Read_And_Reformat_Data_V1(Raw.data(), Raw.size(), S.G.Record_Code, Converted) != 0) return -3;
+    Source_Bytes = Converted.size();
+  }
+  auto Read_Source = [&](std::uint64_t Ofs, std::uint8_t* Dst, std::uint64_t N) {
+    if (!S.G.Convert_Records) return F.Read_At(S.Data_Ofs + static_cast<std::int64_t>(Ofs), Dst, N);
+    if (Ofs > Converted.size() || N > Converted.size() - Ofs) return false;
+    std::memcpy(Dst, Converted.data() + Ofs, static_cast<std::size_t>(N));
+    return true;
+  };
+  if (Source_Bytes < Bdd_Record_Min || !S.Area.Reserve(Source_Bytes)) return -3;
+  std::uint8_t* A = S.Area.Data();
+
+  // The records are checked as the data comes in, a chunk at a time, while it is
+  // still in the cache. Limit: bytes read so far; Final: nothing more will come.
+  std::array<bool, 256> Listed{};
+  int Previous_Block = 1;
+  std::uint64_t Ofs = 0;
+  bool Stop = false;
+  auto Check = [&](std::uint64_t Limit, bool Final) {
+    while (!Stop && Ofs < Limit) {
+      std::uint8_t* R = A + Ofs;
+      const std::uint64_t Avail = Limit - Ofs;
+      if (Avail < Bdd_Record_Min || Get_U16(R) > Avail) {
+        Stop = Final;  // cut short: the last record is dropped
+        return 0;
+      }
+      const int L = Sound_Record_Length(R, Avail);
+      if (L == 0) return -3;
+      int Ch = R[L - 3];
+      if (Ch == 0 && S.V < 2001) R[L - 3] = static_cast<std::uint8_t>(Ch = 1);
+      if (Ch < 1 || Ch > S.N) return -5;
+      const int Block = Get_U16(R + L - 8);
+      if (Block < Previous_Block) return -3;
+      Previous_Block = Block;
+      if (!Listed[static_cast<std::size_t>(Ch)]) {
+        Listed[static_cast<std::size_t>(Ch)] = true;
+        S.Channels.push_back(Ch);
+      }
+      Ofs += static_cast<std::uint64_t>(L);
+      Stop = Preview;
+    }
+    return 0;
+  };
+  if (Preview) {
+    if (!Read_Source(0, A, 2)) return -3;
+    const std::uint64_t Size = std::min<std::uint64_t>(Get_U16(A), Source_Bytes);
+    if (!Read_Source(2, A + 2, Size - std::min<std::uint64_t>(Size, 2))) return -3;
+    if (const int R = Check(Size, true); R != 0) return R;
+  } else {
+    constexpr std::uint64_t Chunk = 1 << 20;
+    for (std::uint64_t Have = 0; Have < Source_Bytes;) {
+      const std::uint64_t N = std::min(Chunk, Source_Bytes - Have);
+      if (!Read_Source(Have, A + Have, N)) return -3;
+      Have += N;
+      if (const int R = Check(Have, Have == Source_Bytes); R != 0) return R;
+    }
+  }
+  if (Ofs == 0) return -3;
+  S.Used = Ofs;
+  for (int Ch : S.Channels)
+    if (!Channel_Para_Usable(S, Ch)) return -5;
+  return 0;
+}
+
+void Commit(TStaged& S) {
+  Kel_Model_In_File = S.Model;
+  Kel_Model = S.Model;
+  Nb_Max_Channels = S.N;
+  if (S.Model == 4000 || S.Model == 5000) Freq_Latch_Tgc_kHz = 25000.0 / 17.0;
+  Parameter::Size_Channel_Tables();
+  std::copy_n(S.Blocks.begin(), std::min(S.Blocks.size(), Channels_Para_Fct.size()), Channels_Para_Fct.begin());
+  const std::size_t T = static_cast<std::size_t>(std::max(Nb_Max_Bytes_Tgc, 0));
+  for (std::size_t Ch = 0; Ch < static_cast<std::size_t>(S.Mem_Blocks) && (Ch + 1) * T <= Channels_Tgc.size(); ++Ch) {
+    std::uint8_t* Dst = Channels_Tgc.data() + Ch * T;
+    std::fill(Dst, Dst + T, 0);
+    std::copy_n(S.Tgc.begin() + static_cast<std::ptrdiff_t>(Ch * Bdd_Tgc_Bytes), std::min<std::size_t>(T, Bdd_Tgc_Bytes), Dst);
+  }
+
+  File_Time_And_Date = S.File_Time;
+  File_Size_In_Bytes = S.File_Size;
+  Orva_File_Header = S.H;
+  File_Type_Text = S.Type_Text;
+  File_Version_Text = S.Version_Text;
+  Val_Version = S.V;
+  Read_Window.Set_Comments(Uti::ByteArray_To_String(reinterpret_cast<const std::uint8_t*>(&S.H), sizeof S.H, 16, 512));
+  Nb_Bytes_of_Data_In_File = static_cast<Integer>(std::min<std::int64_t>(
+      S.Read_Mode == 0 ? static_cast<std::int64_t>(S.Used) : S.Data_Bytes, INT32_MAX));
+  Apply_Migrated_Globals(S.G);
+
+  // The recording words, from channel 1.
+  No_Flt_ispPAC = Parameter::Read_Para_No_Flt_ispPAC(1);
+  Gain_ispPAC = static_cast<std::uint8_t>(Parameter::Read_Para_Gain_ispPAC(1));
+  Nb_Profiles_Max_In_Block = Parameter::Read_Para_Nb_Profiles_Max_In_Block(1);
+  Trigger_Mode = Parameter::Read_Para_Trigger_Mode(1);
+  Pre_Trigger_Nb_Profiles = Parameter::Read_Para_Pre_Trigger_Nb_Profiles(1);
+  Trigger_Wait_ms = Parameter::Read_Para_Trigger_Wait_ms(1);
+  Mpx_Mode = Parameter::Read_Para_Mpx_Mode(1);
+  Mpx_Nb_Sequences = Parameter::Read_Para_Mpx_Nb_sequences(1);
+  Current_Channel = Staged_Current_Channel(S);
+  KEL5000_Mod_Fct1 = Parameter::Read_Para_KEL5000_Mod_Fct1(1);
+  Mpx5000_Mode_1 = Parameter::Read_Para_Mpx5000_Mode_1(1);
+  KEL5000_Group_Mode[1] = Parameter::Read_Para_KEL5000_Group_Mode_1(1);
+  KEL5000_Group_Mode[2] = Parameter::Read_Para_KEL5000_Group_Mode_2(1);
+  KEL5000_Group_Mode[3] = Parameter::Read_Para_KEL5000_Group_Mode_3(1);
+  KEL5000_Group_Mode[4] = Parameter::Read_Para_KEL5000_Group_Mode_4(1);
+  MD_Execution_Mode = -1;
+
+  if (S.Read_Mode == -1) {
+    Pld_Signature = S.H.Pld_Signature;
+    Services::Engine.Instal_Options();
+    Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+    return;
+  }
+  if (S.Read_Mode == -2) {
+    S.Area.Hand_Over(S.Used);
+    Current_Channel = S.Channels.front();
+    Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+    return;
+  }
+  Pld_Signature = S.H.Pld_Signature;
+  Services::Engine.Instal_Options();
+  Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+  Cine_Measured_Data = Measured_Data;
+  S.Area.Hand_Over(S.Used);
+  Cine_Block_Init();
+  Read_Window.Set_Cine_Channels(S.Channels);
+  Nb_Channels_On_File = static_cast<Integer>(S.Channels.size());
+  Current_Channel = S.Channels.front();
+  Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+  Compute::Compute_Calibration_Factor(Current_Channel);
+
+  // A/D clock (kHz) by the selector in the low byte of Freq_AD_Info; a clock byte or
+  // divider of 0 leaves it as it is.
+  const std::uint32_t Info = static_cast<std::uint32_t>(Freq_AD_Info);
+  double Clock = 0;
+  switch (Info & 0xFFu) {
+    case 0: Clock = ((Info >> 8) & 0xFFu) * 1000.0; break;
+    case 1: Clock = ((Info >> 16) & 0xFFu) * 1000.0; break;
+    case 2: Clock = ((Info >> 24) & 0xFFu) * 1000.0; break;
+    case 3: {
+      // The divider is set at start-up on model 4000 only: a file replayed on
+      // another model brings its own.
+      const Integer Div = Div_Freq_AD != 0 ? Div_Freq_AD : Block_Of(S, Current_Channel)[120];
+      if (Div > 0) Clock = 400000.0 / (2.0 * Div);
+      break;
+    }
+    case 4: Clock = 6250; break;
+    default: break;
+  }
+  if (Clock > 0) Freq_AD = Clock;
+  if (Freq_AD > 0) Periode_AD_ns = 1000000.0 / Freq_AD;
+  Display_Info_Byte &= ~4;
+}
+
+int Read_File(int Read_Mode) {
+  const String Path = Uti::Make_Path_And_File_Name_No_Ext(Data_Read_Directory, Last_Used_FileName) + ".bdd";
+  const int Model = Is_A_Kel_Binary_File(Path);
+  if (Model == 0) return -2;
+  if (Model < 0) return -9;
+  if (Read_Mode == -1 && Model != Kel_Model) return -10;
+
+  auto S = std::make_unique<TStaged>();
+  S->Read_Mode = Read_Mode;
+  S->Model = Model;
+  S->N = Model_Channels(Model);
+  auto F = std::make_unique<TIn_File>(Path);
+  String Read_Path = Path;
+  if (!F->Is_Open() || !F->Read_At(0, &S->H, sizeof S->H)) return -2;
+  S->Type_Text = String(S->H.Identificateur, 7);
+  S->Version_Text = String(S->H.Identificateur + 8, 6);
+  if (S->Type_Text == "BINTARN") {
+    if (!Batch_Process_In_Progress) Read_Window.Show_Wait("Translating ...");
+    Info_KEL2000_Version = "Converted data from KEL2000, version: " + S->Version_Text + "\r\n";
+    F->Close();
+    String Translated;
+    const int R = Create_KEL2000_Tmp_Translate_File(Read_Mode, Translated);
+    if (R != 0 && R != -22) return R;
+    S->Result = R;
+    Read_Path = Translated;
+    F = std::make_unique<TIn_File>(Translated);
+    if (!F->Is_Open() || !F->Read_At(0, &S->H, sizeof S->H)) return -2;
+    S->Type_Text = String(S->H.Identificateur, 7);
+    S->Version_Text = String(S->H.Identificateur + 8, 6);
+  }
+  if (S->Type_Text != "BINORVA" && S->Type_Text != "BIQORVA") return -8;
+  if (!Batch_Process_In_Progress) Read_Window.Show_Wait("Reading ...");
+  S->File_Size = F->Size();
+  struct stat St{};
+  if (stat(ResolvePath(Read_Path).c_str(), &St) == 0) S->File_Time = Format_File_Time(St.st_mtime);
+
+  if (const int R = Load_Settings(*F, *S); R != 0) return R;
+  if (Read_Mode == -1) {
+    if (!Channel_Para_Usable(*S, Staged_Current_Channel(*S))) return -5;
+  } else if (const int R = Load_Profiles(*F, *S); R != 0) {
+    return R;
+  }
+  F->Close();
+  Commit(*S);
+  return S->Result;
+}
+
+}  // namespace
+
+int Read_Measure(int Read_Mode) {
+  if (Read_Mode != -1 && Read_Mode != -2) Read_Mode = 0;
+  int Result;
+  try {
+    Result = Read_File(Read_Mode);
+  } catch (const std::bad_alloc&) {
+    Result = -3;
+  }
+  Read_Window.Hide_Wait();
+  if (Result == 0 || Result == -22) Ptr_Mem_Pro = Ptr_Mem_Pro_Base;
+  return Result;
+}
+
+void Install_Read_Services() {
+  Services::File.Read_Measure = Read_Measure;
+  Services::File.Is_A_Kel_Binary_File = Disk_uti::Is_A_Kel_Binary_File;
+  Services::File.Reformat_For_Flow_Rate = Disk_uti::Reformat_For_Flow_Rate;
+}
+
+}  // namespace Disk
