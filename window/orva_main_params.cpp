@@ -20,7 +20,6 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Compute.h"
-#include "state/Info.h"
 #include "state/Orva_Data.h"
 #include "state/Panels.h"
 #include "state/Para_Snapshot.h"
@@ -154,7 +153,7 @@ void Choose_Sampling_Volume(TObject* Sender) {
     Refresh();
     return;
   }
-  Info::Show_Info("Warning", "The burst length should be reduced", "", "", "Continue");
+  Services::Info.Show_Info("Warning", "The burst length should be reduced", "", "", "Continue");
   if (auto* C = dynamic_cast<TComboBox*>(Sender)) C->SetItemIndex(0);
   Exit_Panel = 0;  // the parameter panel stays open
 }
@@ -164,7 +163,7 @@ void Choose_Sampling_Volume(TObject* Sender) {
 bool Set_Emitting_Power(TObject* Sender) {
   const Integer Previous = US_Power_Level;
   if (Tgc_Mode == 2) {
-    if (Info::Show_Info("Warning", "The TGC is in auto mode. Changing the emitting power",
+    if (Services::Info.Show_Info("Warning", "The TGC is in auto mode. Changing the emitting power",
                         "will modify the TGC mode and amplification ", "Cancel", "Continue") != 1)
       return false;
     Tgc_Mode = 0;
@@ -390,7 +389,7 @@ void By_Name(TObject* Sender) {
 
 void Btn_MD_PrfNewValue(TObject* Sender) {
   Prf_Periode_us = Int_Of(Sender);
-  if (Derive_MD() == -1) Info::Show_Info("Warning", "Can't reach the depth", "", "", "Continue");
+  if (Derive_MD() == -1) Services::Info.Show_Info("Warning", "Can't reach the depth", "", "", "Continue");
   By_Name(Sender);
 }
 
@@ -411,7 +410,7 @@ void Btn_MD_Premier_Canal_mmNewValue(TObject* Sender) {
   const Integer Previous = MD_Depth_From;
   MD_Depth_From = static_cast<Integer>(Round(100 * Value_Of(Sender)));
   if (Derive_MD() < 0) {
-    Info::Show_Info("Do a possible value", "", "", "", "continue");
+    Services::Info.Show_Info("Do a possible value", "", "", "", "continue");
     MD_Depth_From = Previous;
     Derive_MD();
   }
