@@ -115,6 +115,8 @@ class Param_Panels : public ::testing::Test {
     Answers.clear();
   }
 
+
+ public:
   template <class T = TControl>
   T* Get(const String& Name) {
     auto* C = dynamic_cast<T*>(Form->FindComponent(Name));
