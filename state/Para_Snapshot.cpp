@@ -23,6 +23,8 @@ struct TKept {
   std::array<Integer, 5> Group_Mode{};
   Boolean Prf_Locked = false;
   Integer Resol_ns = 0, Freq_Incr = 0;
+  Double Latch_kHz = 0;
+  Integer Pro_DMA = 0;
 };
 
 TKept Kept;
@@ -44,6 +46,8 @@ void Take() {
   Kept.Prf_Locked = Force_Prf;
   Kept.Resol_ns = Resolution_ns;
   Kept.Freq_Incr = Freq_Emi_Incr;
+  Kept.Latch_kHz = Freq_Latch_Tgc_kHz;
+  Kept.Pro_DMA = Nb_Pro_DMA;
 }
 
 bool Taken() { return Kept.Valid; }
@@ -63,10 +67,12 @@ bool Restore() {
   KEL5000_Group_Mode = Kept.Group_Mode;
   Force_Prf = Kept.Prf_Locked;
   Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
-  // Read back after the block: these are not slots of it.
+  // Read back after the block: these are not slots of it, or only derived ones.
   Resolution_ns = Kept.Resol_ns;
   Freq_Emi_Incr = Kept.Freq_Incr;
   Nb_Gates_Mode = Kept.Gates_Mode;
+  Freq_Latch_Tgc_kHz = Kept.Latch_kHz;
+  Nb_Pro_DMA = Kept.Pro_DMA;
   return true;
 }
 

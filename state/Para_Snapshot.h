@@ -3,7 +3,7 @@
 // block and gain table, the current channel and its group, and the words outside the
 // blocks that the panels write (gate-count mode, fast-panel display bit, model 5000
 // mode and group words, multiplexer words, locked PRF) and the current-channel
-// variables the handlers set directly.
+// variables the handlers set directly or that the derivation records in the block.
 #pragma once
 
 namespace Para_Snapshot {
