@@ -13,6 +13,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
 #include "state/Panels.h"
+#include "state/Para_Snapshot.h"
 #include "state/Parameter.h"
 #include "state/Services.h"
 #include "state/Uti.h"
@@ -364,6 +365,8 @@ int Code_16() {
   Write_Current_Block();
   No_Flt_ispPAC_Saved = No_Flt_ispPAC;
   Gain_ispPAC_Saved = Gain_ispPAC;
+  // What the panel's Cancel puts back, every channel's block included.
+  Para_Snapshot::Take();
   const char* Panel = Assisted_Mode              ? "Pnl_Auto_Parameters"
                       : (Mpx_Mode & 4) != 0      ? "Pnl_MD_Manual_Parameters"
                                                  : "Pnl_Manual_Parameters";

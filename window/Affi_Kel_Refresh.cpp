@@ -14,6 +14,7 @@
 #include "state/Panels.h"
 #include "state/Uti.h"
 #include "window/Affi_Kel.h"
+#include "window/Affi_Kel_Refresh_Params.h"
 
 using namespace Orva_Data;
 
@@ -220,7 +221,7 @@ void Refresh_Assisted_Mode_Switch() {}
 // 11. Display options panel.
 void Refresh_Display_Options() {}
 // 12. PRF floating panel.
-void Refresh_Prf_Floating_Panel() {}
+void Refresh_Prf_Floating_Panel() { Params::Refresh_Prf_Floating_Panel(); }
 // 13. Recording options panel.
 void Refresh_Recording_Options() {}
 // 14. Parameters menu.
@@ -308,13 +309,13 @@ void Refresh_Filters_Menu() {}
 // 18. Aliasing panel.
 void Refresh_Aliasing_Panel() {}
 // 19. Assisted parameters panel.
-void Refresh_Assisted_Parameters_Panel() {}
+void Refresh_Assisted_Parameters_Panel() { Params::Refresh_Assisted_Parameters_Panel(); }
 // 20. Locked-PRF and automatic-TGC warnings.
-void Refresh_Locked_Prf_And_Auto_Tgc_Warnings() {}
+void Refresh_Locked_Prf_And_Auto_Tgc_Warnings() { Params::Refresh_Assisted_Warnings(); }
 // 21. Trigger panel.
 void Refresh_Trigger_Panel() {}
 // 22. Operating parameters panel.
-void Refresh_Operating_Parameters_Panel() {}
+void Refresh_Operating_Parameters_Panel() { Params::Refresh_Operating_Parameters_Panel(); }
 // 23. TGC panel.
 void Refresh_Tgc_Panel() {}
 // 24. ASCII options of the store panel.
@@ -341,7 +342,7 @@ void Refresh_Multi_Dimensional_Panels() {}
 // 31. IQ acquisition and beam-field panels, extraction panel, sync-signal panel.
 void Refresh_IQ_Beam_Field_Extraction_And_Sync_Panels() {}
 // 32. Fast-access panels.
-void Refresh_Fast_Access_Panels() {}
+void Refresh_Fast_Access_Panels() { Params::Refresh_Fast_Access_Para(); }
 
 // 33. Help menu, 35 pixels per button; "Demo / tutorial" on the models below 4000.
 void Refresh_Help_Menu() {

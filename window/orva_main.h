@@ -185,3 +185,6 @@ inline void Post_Reconfigure() { Post_Command(2); }
 // The folder of the form descriptions: "forms" beside the program, or the source
 // tree's when the program runs from a place without one (the tests).
 String FormsDirectory();
+
+// The do-nothing handler the controls whose actions are still to come are bound to.
+void Pending_Handler(TObject* Sender);
