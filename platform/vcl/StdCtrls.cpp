@@ -235,16 +235,20 @@ struct TLabelPacer {
     P.Timer.start(static_cast<int>(std::max<qint64>(0, IntervalMs - Since)));
   }
   static void Forget(TLabel* L) {
-    auto& V = Get().Pending;
-    V.erase(std::remove(V.begin(), V.end(), L), V.end());
+    TLabelPacer& P = Get();
+    P.Pending.erase(std::remove(P.Pending.begin(), P.Pending.end(), L), P.Pending.end());
+    if (P.Showing) std::replace(P.Showing->begin(), P.Showing->end(), L, static_cast<TLabel*>(nullptr));
   }
   void Tick() {
     Last.start();
     std::vector<TLabel*> Now;
     Now.swap(Pending);
+    Showing = &Now;  // a label destroyed by what another one's resizing sets off leaves it
     for (TLabel* L : Now)
-      if (L->FCaptionPending) L->ShowCaption();
+      if (L && L->FCaptionPending) L->ShowCaption();
+    Showing = nullptr;
   }
+  std::vector<TLabel*>* Showing = nullptr;
 };
 
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
