@@ -1,12 +1,14 @@
 // The live display after each profile: three profile plots, each showing a 1000-point
 // curve with two cursors, redrawn as the acquisition loop does it (erase the previous
-// polyline, redraw the grid, map the new values, draw the polyline and the cursors).
-// The goal is well under 80 us for the three plots on one core.
+// polyline, repair the grid under it, map the new values, draw the polyline and the
+// cursors). BM_ThreePlotsFloor rasterises the same pixels with a minimal Bresenham
+// loop and nothing else (no grid, no mapping, no clipping): the floor of the redraw.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -70,8 +72,77 @@ void BM_ThreePlotsPerProfile(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 3 * kPoints);
 }
+// A plain Bresenham segment, end point left out, into 32-bit scanlines.
+void Floor_Line(QImage& Img, int x0, int y0, int x1, int y1, QRgb V) {
+  const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  auto* Bits = reinterpret_cast<QRgb*>(Img.bits());
+  const std::ptrdiff_t Stride = Img.bytesPerLine() / 4;
+  int err = dx + dy;
+  while (x0 != x1 || y0 != y1) {
+    Bits[y0 * Stride + x0] = V;
+    const int e2 = 2 * err;
+    if (e2 >= dy) { err += dy; x0 += sx; }
+    if (e2 <= dx) { err += dx; y0 += sy; }
+  }
+}
+
+void Floor_Polyline(QImage& Img, const std::vector<QPoint>& P, QRgb V) {
+  for (std::size_t i = 0; i + 1 < P.size(); ++i) Floor_Line(Img, P[i].x(), P[i].y(), P[i + 1].x(), P[i + 1].y(), V);
+}
+
+void Floor_Cross(QImage& Img, QPoint C, int S, QRgb V) {
+  Floor_Line(Img, C.x() - S, C.y() + S, C.x() + S, C.y() - S, V);
+  Floor_Line(Img, C.x() + S, C.y() + S, C.x() - S, C.y() - S, V);
+}
+
+void BM_ThreePlotsFloor(benchmark::State& state) {
+  Offscreen_App();
+  std::vector<double> X(kPoints);
+  for (int i = 0; i < kPoints; ++i) X[i] = 0.2 * i;
+  const double Noise = static_cast<double>(state.range(0));
+  // The pixels of the two profiles, as the plot maps them.
+  std::vector<QPoint> Pix[2];
+  {
+    TKel_Plot P(nullptr);
+    P.SetBounds(0, 0, 1200, 400);
+    auto& R = P.XY_Curves[1];
+    R.Vmin_X = 0;
+    R.Range_X = 200;
+    R.Vmin_Y = -300;
+    R.Range_Y = 600;
+    P.Resize();
+    P.Plot_Initialize(X, kPoints, P.Next_Free_Curve(), clYellow);
+    for (int k = 0; k < 2; ++k) {
+      P.Update_Curve_And_Cursor(Profile(k == 0 ? 1 : 7, k == 0 ? 0 : 0.3, Noise), 1);
+      for (int i = 1; i <= P.XY_Curves[1].Nb_Points; ++i)
+        Pix[k].emplace_back(P.XY_Curves[1].XY_Pixels[i].X, P.XY_Curves[1].XY_Pixels[i].Y);
+    }
+  }
+  const QRgb Ground = ColorToQRgb(0x202840), Curve = ColorToQRgb(clYellow);
+  std::vector<QImage> Images(3, QImage(1200, 400, QImage::Format_RGB32));
+  for (QImage& I : Images) I.fill(Ground);
+  bool Odd = false;
+  for (auto _ : state) {
+    const std::vector<QPoint>& Old = Odd ? Pix[0] : Pix[1];
+    const std::vector<QPoint>& New = Odd ? Pix[1] : Pix[0];
+    for (QImage& I : Images) {
+      Floor_Polyline(I, Old, Ground);
+      Floor_Cross(I, Old[250], 8, Ground);
+      Floor_Cross(I, Old[750], 8, Ground);
+      Floor_Polyline(I, New, Curve);
+      Floor_Cross(I, New[250], 8, Curve);
+      Floor_Cross(I, New[750], 8, Curve);
+    }
+    Odd = !Odd;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 3 * kPoints);
+}
+
 // Noise 5 mm/s: a clean profile (about 1.5 px from gate to gate on the 300-pixel axis);
 // 30 mm/s: a noisy one (about 10 px).
 BENCHMARK(BM_ThreePlotsPerProfile)->Arg(5)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThreePlotsFloor)->Arg(5)->Arg(30)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

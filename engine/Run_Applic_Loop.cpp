@@ -641,10 +641,11 @@ void Link_Window_Read_Outs(TForm* Form) {
   for (const TText_Control& T : Names) {
     auto& Set = (*Setters)[static_cast<std::size_t>(T.Which)];
     TComponent* C = Find(T.Name);
-    // A text written again unchanged costs the label nothing.
+    // A text written again unchanged costs the label nothing; a changed one is shown
+    // at the screen's pace, not at every profile.
     if (auto* L = dynamic_cast<TLabel*>(C))
       Set = [L](const String& S) {
-        if (L->Caption() != S) L->SetCaption(S);
+        if (L->Caption() != S) L->SetCaptionPaced(S);
       };
     else if (auto* B = dynamic_cast<TNy_Button*>(C))
       Set = [B](const String& S) {

@@ -319,11 +319,64 @@ inline void Echo_Pair(int k, int g, int H, int Q, std::int16_t& I, std::int16_t&
 // Create_Echo_Sharc: the samples of one emission into the IQ input, gate by
 // gate; in the group modes an empty pair first when C is 3, then the channels
 // from the last to the first.
+bool Fast_Path = true;
+
+// The same samples written as a straight loop: the input area holds every pair
+// of an emission (L0 >= 4 x Slots x G bytes), so only the final address wraps.
+void Create_Echo_Straight(int G, int H, int Q) {
+  TIndex_Register& r0 = Ix[0];
+  std::int16_t* Out = reinterpret_cast<std::int16_t*>(r0.Mem + r0.First);
+  std::int16_t I, Qs;
+  if (!Lay.Group) {
+    // Echo_Pair with the channel's settings and the generator held in registers.
+    const TEcho& e = Echo[1];
+    const double* Sn = Gate_Freqs[1].Sin.data();
+    const double* Cs = Gate_Freqs[1].Cos.data();
+    const double A = e.A;
+    const std::uint32_t N = e.N;
+    const std::int64_t Half = static_cast<std::int64_t>(N / 2), Lo = -Lay.Vmax, Hi = Lay.Vmax - 1;
+    std::uint64_t Rng = Rng_State;
+    for (int g = 1; g <= G; ++g) {
+      const int j = Freq_Index(e, g, H, Q);
+      std::int64_t Noise = 0;
+      if (N > 0) {
+        Rng ^= Rng >> 12;
+        Rng ^= Rng << 25;
+        Rng ^= Rng >> 27;
+        const auto r = static_cast<std::uint32_t>((Rng * 0x2545F4914F6CDD1Dull) >> 32);
+        Noise = static_cast<std::int64_t>((static_cast<std::uint64_t>(r) * N) >> 32) - Half;
+      }
+      *Out++ = static_cast<std::int16_t>(std::clamp<std::int64_t>(Rounded_Sample(Sn[j] * A + Noise), Lo, Hi));
+      *Out++ = static_cast<std::int16_t>(std::clamp<std::int64_t>(Rounded_Sample(Cs[j] * A + Noise), Lo, Hi));
+    }
+    Rng_State = Rng;
+  } else {
+    for (int g = 1; g <= G; ++g) {
+      if (Lay.C == 3) {
+        *Out++ = 0;
+        *Out++ = 0;
+      }
+      for (int k = Lay.C; k >= 1; --k) {
+        Echo_Pair(k, g, H, Q, I, Qs);
+        *Out++ = I;
+        *Out++ = Qs;
+      }
+    }
+  }
+  r0.Pos = 4 * static_cast<std::int64_t>(G) * Lay.Slots;
+  if (r0.Pos > r0.Length - 1) r0.Pos -= r0.Length;
+}
+
 void Create_Echo_Sharc(std::int64_t& t) {
   const int G = Lay.G, H = G / 2, Q = H / 2;
   for (int k = 1; k <= Lay.C; ++k) Compute_Phases(k, t);
   TIndex_Register& r0 = Ix[0];
   r0.Pos = 0;
+  if (Fast_Path && r0.Mem == Sharc_Mem && 4 * static_cast<std::int64_t>(G) * Lay.Slots <= r0.Length) {
+    Create_Echo_Straight(G, H, Q);
+    t += Prf_1;
+    return;
+  }
   std::int16_t I, Qs;
   if (!Lay.Group) {
     for (int g = 1; g <= G; ++g) {
@@ -376,7 +429,170 @@ inline double Filter_Component(TIndex_Register& Flt, TIndex_Register& Raw, doubl
 // Compute_operandes: wall filter and autocorrelation sums for every IQ pair of
 // the emission. Settling forces the sums to 0; the first emission starts the
 // filter at half the input.
+// Compute_operandes as a straight loop over the floating areas, taken when the
+// six floating registers point at one element of their areas and the two reads
+// of the dual-PRF partner bring the filter registers back to it (2 m3 a whole
+// number of areas): then one element index serves them all, and every address
+// is the same as through the registers.
+
+// The six floating areas (distinct: each area starts a whole stride after the
+// previous one) and the state of the walk over them.
+struct TStraight {
+  double* __restrict Flt_I;
+  double* __restrict Flt_Q;
+  double* __restrict Num;
+  double* __restrict Den;
+  double* __restrict Raw_I;
+  double* __restrict Raw_Q;
+  const std::int16_t* In;
+  const std::int32_t* Cal;
+  const std::int16_t* Tab;
+  std::int64_t N, m3, Pairs, Cal_Blocks, Tab_Size;
+  std::array<std::int64_t, 8> Step;  // the table's increments, within one area length
+  double a;
+  std::int64_t c, t, e;              // calibration block, table entry, element
+};
+
+// Wall filter mode: 0 off, 1 first emission (half the input), 2 running.
+template <int Filter>
+inline double Straight_Filter(double x, double Prev_Raw, double Prev_Flt, double a) {
+  if constexpr (Filter == 0) return x;
+  else if constexpr (Filter == 1) return x / 2;
+  else return x - Prev_Raw + a * Prev_Flt;
+}
+
+// One IQ pair at element e (partner element e2), calibration k: the arithmetic of
+// Filter_Component and of the sums, in the same order.
+template <int Filter, bool Settling, bool Dual>
+[[gnu::always_inline]] inline void Straight_Pair(TStraight& W, std::int64_t p, std::int64_t e, std::int64_t e2,
+                                                 const std::int32_t* k) {
+  const double I = W.In[2 * p];
+  const double Q = W.In[2 * p + 1];
+  const double Ip = I - k[0];
+  const double Prev_Flt_I = W.Flt_I[e], Other_I = W.Flt_I[e2], Prev_Raw_I = W.Raw_I[e];
+  W.Raw_I[e] = Ip;
+  const double y = Straight_Filter<Filter>(Ip, Prev_Raw_I, Prev_Flt_I, W.a);
+  W.Flt_I[e] = y;
+  const double Partner_I = Dual ? Other_I : Prev_Flt_I;
+
+  const double Q_Offset = k[1];
+  const double Q_Factor = k[2];
+  const double Qp = (Q - Q_Offset) * Q_Factor;
+  const double Prev_Flt_Q = W.Flt_Q[e], Other_Q = W.Flt_Q[e2], Prev_Raw_Q = W.Raw_Q[e];
+  W.Raw_Q[e] = Qp;
+  const double yQ = Straight_Filter<Filter>(Qp, Prev_Raw_Q, Prev_Flt_Q, W.a);
+  W.Flt_Q[e] = yQ;
+  const double Partner_Q = Dual ? Other_Q : Prev_Flt_Q;
+
+  if constexpr (Settling) {
+    W.Den[e] = 0;
+    W.Num[e] = 0;
+  } else {
+    W.Den[e] = W.Den[e] + yQ * Partner_Q + y * Partner_I;
+    W.Num[e] = W.Num[e] + y * Partner_Q - yQ * Partner_I;
+  }
+}
+
+template <int Filter, bool Settling, bool Dual>
+void Straight_Pairs(TStraight& W) {
+  const std::int64_t N = W.N;
+  if (W.Tab_Size == 1 && W.Cal_Blocks == 1 && W.Tab[0] != 0 && W.Step[0] == 1 && W.e + W.Pairs <= N) {
+    // One pair per gate on consecutive elements: no wrap inside the block.
+    const std::int64_t e0 = W.e;
+    for (std::int64_t p = 0; p < W.Pairs; ++p) {
+      const std::int64_t e = e0 + p;
+      std::int64_t e2 = e + W.m3;
+      if (e2 >= N) e2 -= N;
+      Straight_Pair<Filter, Settling, Dual>(W, p, e, e2, W.Cal);
+    }
+    W.e = e0 + W.Pairs;
+    if (W.e >= N) W.e -= N;
+    return;
+  }
+  for (std::int64_t p = 0; p < W.Pairs; ++p) {
+    const std::int64_t m2 = W.Tab[W.t];
+    const std::int64_t s2 = W.Step[static_cast<std::size_t>(W.t)];
+    if (++W.t == W.Tab_Size) W.t = 0;
+    if (m2 == 0) continue;
+    const std::int32_t* k = W.Cal + 3 * W.c;
+    if (++W.c == W.Cal_Blocks) W.c = 0;
+    std::int64_t e2 = W.e + W.m3;
+    if (e2 >= N) e2 -= N;
+    Straight_Pair<Filter, Settling, Dual>(W, p, W.e, e2, k);
+    W.e += s2;
+    if (W.e >= N) W.e -= N;
+  }
+}
+
+template <int Filter>
+void Straight_Pairs(TStraight& W, bool Settling, bool Dual) {
+  if (Settling)
+    Dual ? Straight_Pairs<Filter, true, true>(W) : Straight_Pairs<Filter, true, false>(W);
+  else
+    Dual ? Straight_Pairs<Filter, false, true>(W) : Straight_Pairs<Filter, false, false>(W);
+}
+
+// True modulo of an element index (the wrap of Check_ix, in elements).
+inline std::int64_t Mod(std::int64_t v, std::int64_t n) {
+  v %= n;
+  return v < 0 ? v + n : v;
+}
+
+// Returns false (nothing done) when the registers do not allow the straight loop.
+bool Compute_operandes_Straight(bool Settling, bool First, bool Wall_Filter, double a) {
+  const TIndex_Register& r1 = Ix[1];
+  const std::int64_t R = r1.Length;
+  if (R <= 0 || R % 8 != 0 || r1.Pos % 8 != 0) return false;
+  for (int r : {1, 3, 4, 5, 6, 7}) {
+    const TIndex_Register& x = Ix[r];
+    if (x.Mem != Sharc_Mem || x.Length != R || x.Pos != r1.Pos || x.First % 8 != 0) return false;
+  }
+  const std::int64_t N = R / 8;
+  const std::int64_t m3 = Mod(Lay.m3, N);
+  if ((2 * m3) % N != 0) return false;
+  const TIndex_Register& r2 = Ix[2];
+  const TIndex_Register& r9 = Ix[9];
+  if (r2.Length % 12 != 0 || r2.Length == 0 || r2.Pos % 12 != 0 || r9.Length % 2 != 0 || r9.Length == 0 ||
+      r9.Pos % 2 != 0)
+    return false;
+  const std::int64_t Pairs = static_cast<std::int64_t>(Lay.G) * Lay.Slots;
+  if (4 * Pairs > Ix[0].Length) return false;
+  // The areas must not overlap (the straight loop reads and writes them as distinct arrays).
+  for (int r : {3, 4, 5, 6, 7})
+    for (int q : {1, 3, 4, 5, 6, 7})
+      if (q < r && std::abs(Ix[r].First - Ix[q].First) < R) return false;
+
+  auto Area = [](int r) { return reinterpret_cast<double*>(Ix[r].Mem + Ix[r].First); };
+  TStraight W{Area(1), Area(3), Area(4), Area(5), Area(6), Area(7),
+              reinterpret_cast<const std::int16_t*>(Ix[0].Mem + Ix[0].First),
+              reinterpret_cast<const std::int32_t*>(r2.Mem + r2.First),
+              reinterpret_cast<const std::int16_t*>(r9.Mem + r9.First),
+              N, m3, Pairs, r2.Length / 12, r9.Length / 2, {}, a, r2.Pos / 12, r9.Pos / 2, r1.Pos / 8};
+  if (W.Tab_Size > static_cast<std::int64_t>(W.Step.size())) return false;
+  for (std::int64_t i = 0; i < W.Tab_Size; ++i) W.Step[static_cast<std::size_t>(i)] = Mod(W.Tab[i], N);
+
+  const bool Dual = Lay.D == 2;
+  if (!Wall_Filter)
+    Straight_Pairs<0>(W, Settling, Dual);
+  else if (First)
+    Straight_Pairs<1>(W, Settling, Dual);
+  else
+    Straight_Pairs<2>(W, Settling, Dual);
+
+  // The registers where the accesses left them.
+  Ix[0].Pos = 4 * Pairs;
+  if (Ix[0].Pos > Ix[0].Length - 1) Ix[0].Pos -= Ix[0].Length;
+  Ix[2].Pos = 12 * W.c;
+  Ix[9].Pos = 2 * W.t;
+  for (int r : {1, 3, 4, 5, 6, 7}) {
+    Ix[r].Pos = 8 * W.e;
+    Advance(Ix[r], Lay.m1, 8);
+  }
+  return true;
+}
+
 void Compute_operandes(bool Settling, bool First, bool Wall_Filter, double a) {
+  if (Fast_Path && Compute_operandes_Straight(Settling, First, Wall_Filter, a)) return;
   // Working copies of the registers: the memory written below cannot alias
   // them, so they stay in processor registers.
   TIndex_Register r0 = Ix[0], r1 = Ix[1], r2 = Ix[2], r3 = Ix[3], r4 = Ix[4], r5 = Ix[5], r6 = Ix[6], r7 = Ix[7],
@@ -687,6 +903,8 @@ void Create_IQ_Profil() {
 void Set_Time_Source(TElapsed_us Source) { Time_Source = Source; }
 
 void Set_Noise_Seed(std::uint64_t Seed) { Rng_State = Seed ? Seed : Default_Seed; }
+
+void Set_Fast_Path(bool On) { Fast_Path = On; }
 
 int Last_Frame_Length() { return Frame_Length; }
 

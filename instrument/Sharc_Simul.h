@@ -50,4 +50,9 @@ void Set_Time_Source(TElapsed_us Source);
 // restarts it with the same seed, so a run is reproducible).
 void Set_Noise_Seed(std::uint64_t Seed);
 
+// The straight loops over the emulated memory for the layouts they serve (on by
+// default); off, every access goes through the index registers. Both give the
+// same bytes: the switch is there to compare them.
+void Set_Fast_Path(bool On);
+
 }  // namespace Sharc_Simul

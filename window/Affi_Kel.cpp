@@ -52,8 +52,9 @@ double Table_Value(const std::array<Double, 1001>& T, int g) {
   return g >= 1 && g <= 1000 ? T[static_cast<std::size_t>(g)] : 0.0;
 }
 
+// Cursor read-outs follow every profile: shown at the screen's pace.
 void Write_Label(TLabel* L, const String& Text) {
-  if (L && L->Caption() != Text) L->SetCaption(Text);
+  if (L && L->Caption() != Text) L->SetCaptionPaced(Text);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
@@ -209,6 +211,46 @@ void TStdControl::ApplyLook() {
 
 // ---------------------------------------------------------------- TLabel
 
+// The labels with a paced caption still to show, shown together at the display tick
+// (the interval of the custom controls' blits).
+struct TLabelPacer {
+  static constexpr int IntervalMs = 16;
+  std::vector<TLabel*> Pending;
+  QTimer Timer;
+  QElapsedTimer Last;
+
+  TLabelPacer() {
+    Timer.setSingleShot(true);
+    QObject::connect(&Timer, &QTimer::timeout, [this] { Tick(); });
+  }
+  static TLabelPacer& Get() {
+    static TLabelPacer* P = new TLabelPacer;  // lives as long as the application
+    return *P;
+  }
+  static void Add(TLabel* L) {
+    TLabelPacer& P = Get();
+    P.Pending.push_back(L);
+    if (P.Timer.isActive()) return;
+    const qint64 Since = P.Last.isValid() ? P.Last.elapsed() : IntervalMs;
+    P.Timer.start(static_cast<int>(std::max<qint64>(0, IntervalMs - Since)));
+  }
+  static void Forget(TLabel* L) {
+    TLabelPacer& P = Get();
+    P.Pending.erase(std::remove(P.Pending.begin(), P.Pending.end(), L), P.Pending.end());
+    if (P.Showing) std::replace(P.Showing->begin(), P.Showing->end(), L, static_cast<TLabel*>(nullptr));
+  }
+  void Tick() {
+    Last.start();
+    std::vector<TLabel*> Now;
+    Now.swap(Pending);
+    Showing = &Now;  // a label destroyed by what another one's resizing sets off leaves it
+    for (TLabel* L : Now)
+      if (L && L->FCaptionPending) L->ShowCaption();
+    Showing = nullptr;
+  }
+  std::vector<TLabel*>* Showing = nullptr;
+};
+
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
   auto* L = new QLabel;
   L->setTextFormat(Qt::PlainText);
@@ -221,10 +263,27 @@ TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
 }
 QLabel* TLabel::Label() const { return static_cast<QLabel*>(Widget()); }
 
+TLabel::~TLabel() {
+  if (FCaptionPending) TLabelPacer::Forget(this);
+}
+
 void TLabel::SetCaption(const String& C) {
   FCaption = C;
-  if (Label()) Label()->setText(Q(C));
+  if (FCaptionPending) TLabelPacer::Forget(this);
+  ShowCaption();
+}
+
+void TLabel::ShowCaption() {
+  FCaptionPending = false;
+  if (Label()) Label()->setText(Q(FCaption));
   AdjustSize();
+}
+
+void TLabel::SetCaptionPaced(const String& C) {
+  FCaption = C;
+  if (FCaptionPending) return;
+  FCaptionPending = true;
+  TLabelPacer::Add(this);
 }
 void TLabel::SetAlignment(TAlignment A) {
   FAlignment = A;

@@ -83,8 +83,13 @@ class TLabel : public TControl {
   explicit TLabel(TComponent* AOwner = nullptr);
   String ClassName() const override { return "TLabel"; }
 
+  ~TLabel() override;
   String Caption() const { return FCaption; }
   void SetCaption(const String& C);
+  // The caption for a read-out written faster than the screen shows it: Caption()
+  // returns it at once, the label takes it (text, size, repaint) at the next display
+  // tick, at most once a tick; after a burst it shows the last caption written.
+  void SetCaptionPaced(const String& C);
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment A);
   TTextLayout Layout() const { return FLayout; }
@@ -106,6 +111,9 @@ class TLabel : public TControl {
   QLabel* Label() const;
   void ApplyText();
   void AdjustSize();
+  friend struct TLabelPacer;
+  void ShowCaption();
+  bool FCaptionPending = false;
   String FCaption;
   TAlignment FAlignment = taLeftJustify;
   TTextLayout FLayout = tlTop;

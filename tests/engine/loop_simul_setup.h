@@ -18,7 +18,9 @@
 #include "state/Uti.h"
 
 // False when the record layout or the memory is refused.
-inline bool Set_Up_Simulated_Acquisition(int Gates, int Records, TKel_Plot* Plot) {
+// Md: the measured-data code; Flg, Fkel: the echo of channel 1.
+inline bool Set_Up_Simulated_Acquisition(int Gates, int Records, TKel_Plot* Plot, int Md = 0,
+                                         std::int32_t Flg = (20 << 8) | 60, std::int32_t Fkel = 500) {
   using namespace Orva_Data;
   Services::Reset_All();
   Run_Applic::Reset_Links();
@@ -34,11 +36,12 @@ inline bool Set_Up_Simulated_Acquisition(int Gates, int Records, TKel_Plot* Plot
   Aliasing_Ctrl_1 = 40 << 8;  // dual-PRF ratio 4.0 (correction off): the factors need one
   Current_Channel = Current_Group = 1;
   Nb_Gates_Mode = 0;
+  Measured_Data = Md;
   Parameter::Compute_Para();
   Nb_Gates = Gates;
   Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
-  Sharc_Simul_Flg[1] = (20 << 8) | 60;  // amplitude 20 x 32 codes, 40 dB signal to noise
-  Sharc_Simul_Fkel[1] = 500;
+  Sharc_Simul_Flg[1] = Flg;  // by default amplitude 20 x 32 codes, 40 dB signal to noise
+  Sharc_Simul_Fkel[1] = Fkel;
   Approx_TBP_us = 0;  // the emulation does not pace the passes
   Waiting_Timer = nullptr;
   Tmp_Profile_Data.assign(Tmp_Profile_Data_Size, 0);

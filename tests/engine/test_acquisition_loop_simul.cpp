@@ -1,12 +1,17 @@
 // The measurement loop in simulation mode: the DSP emulation produces the profiles,
 // the profile reading stores them as records in the recording memory and decodes
 // them into the display curves, the loop draws and steps.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/Run_Applic.h"
 #include "loop_simul_setup.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "state/Profile_Record.h"
 #include "state/Uti.h"
 #include "test_graph_support.h"
@@ -60,6 +65,31 @@ TEST_F(Loop_Simul_Test, PassesStoreRecordsAndFillTheCurves) {
   const auto V = Kel_Init_Graph::Orva_Curve_Values(1);
   EXPECT_EQ(static_cast<int>(V.size()), Gates);
   EXPECT_TRUE(std::any_of(V.begin(), V.end(), [](double v) { return v != 0; }));
+}
+
+// The read-outs follow every profile but the labels take their text at the screen's
+// pace: after a burst of passes the profile counter's label shows the last text the
+// loop wrote.
+TEST_F(Loop_Simul_Test, ProfileReadOutShowsTheLastProfileAfterABurst) {
+  TForm Form;
+  auto* L = new TLabel(&Form);
+  L->SetName("Lbl_Profile_No");
+  Run_Applic::Link_Window_Read_Outs(&Form);
+  constexpr int Passes = 30;
+  Application->SetPumpHook([](long Point) {
+    if (Point >= Passes) Execution_Code = 7;
+  });
+  const int First = No_Profile;
+  Run_Applic::Run_Acquisition();
+  ASSERT_EQ(Execution_Code, 7);
+  const String Last = L->Caption();
+  EXPECT_EQ(Last.rfind("Profile : ", 0), 0u);
+  EXPECT_NE(Last, "Profile : " + std::to_string(First));
+  auto* W = static_cast<QLabel*>(L->Widget());
+  QElapsedTimer T;
+  T.start();
+  while (W->text().toStdString() != Last && T.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(W->text().toStdString(), Last);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -204,6 +206,38 @@ TEST_F(StdCtrls, LabelCaptionAndAutoSize) {
   EXPECT_TRUE(L.ParentColor());
   L.SetColor(clBlue);
   EXPECT_FALSE(L.ParentColor());
+}
+
+// A read-out written at every profile: the caption is there at once, the label's
+// text (and size) follow at the display tick, with the last caption of the burst; a
+// label gone before the tick is simply left out.
+TEST_F(StdCtrls, PacedCaptionShowsTheLastValueAtTheTick) {
+  TLabel L;
+  L.SetCaption("Profile : 0");
+  auto* W = static_cast<QLabel*>(L.Widget());
+  const int Narrow = L.Width();
+  auto* Gone = new TLabel;
+  for (int i = 1; i <= 5000; ++i) {
+    L.SetCaptionPaced("Profile : " + std::to_string(i));
+    Gone->SetCaptionPaced(std::to_string(i));
+  }
+  delete Gone;
+  EXPECT_EQ(L.Caption(), "Profile : 5000");
+  EXPECT_EQ(W->text(), "Profile : 0");  // nothing shaped for the texts not shown
+  EXPECT_EQ(L.Width(), Narrow);
+  QElapsedTimer T;
+  T.start();
+  while (W->text() != "Profile : 5000" && T.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(W->text(), "Profile : 5000");
+  EXPECT_GT(L.Width(), Narrow);  // auto-sized to the text shown
+  // A direct write in between wins over a paced one still waiting.
+  L.SetCaptionPaced("Profile : 5001");
+  L.SetCaption("Stopped");
+  QApplication::processEvents(QEventLoop::AllEvents, 50);
+  T.restart();
+  while (T.elapsed() < 40) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(W->text(), "Stopped");
+  EXPECT_EQ(L.Caption(), "Stopped");
 }
 
 TEST_F(StdCtrls, ImagePictureFromFiles) {
