@@ -175,14 +175,13 @@ void Btn_Trigger_Extension_CounterNewValue(TObject* Sender) { Trigger_Record_Cou
 bool Root_Name_Allowed(const String& Name) {
   return Name.find_first_of("/\\") == String::npos && Name.find("..") == String::npos;
 }
-String Root_Name_Typed() {
-  auto* E = Panels::Host_Control<TEdit>("Edit_Trigger_Root_File_Name");
-  return E ? Uti::RemoveFileExtension(E->Text()) : Trigger_Root_FileName;
-}
-// Takes the typed root name; false (with the message) when it is refused.
+// Takes the typed root name without its extension; false (with the message) when
+// it is refused.
 bool Take_Root_Name() {
-  const String Name = Root_Name_Typed();
-  if (!Root_Name_Allowed(Name)) {
+  auto* E = Panels::Host_Control<TEdit>("Edit_Trigger_Root_File_Name");
+  const String Typed = E ? E->Text() : Trigger_Root_FileName;
+  const String Name = Uti::RemoveFileExtension(Typed);
+  if (!Root_Name_Allowed(Typed)) {
     Info::Show_Info("Warning", "The root file name can not contain", "a directory separator or \"..\"", "", "Continue");
     Refresh();  // the box shows the name in force again
     return false;
