@@ -438,6 +438,8 @@ int Code_18_19(bool Save) {
 // 21: trigger panel.
 int Code_21() {
   Write_Current_Block();
+  // What the panel's Cancel puts back, the sync output below included.
+  Parameter::Save_Trigger_Setup();
   if (Kel_Model == 4000) {
     // The sync line used as trigger input stops being an output.
     if ((IO_definition & (1 << 17)) == 0) IO_definition &= ~Integer{1};

@@ -430,6 +430,14 @@ extern std::vector<std::uint8_t> Tgc_Values;        // cell c (1..Nb_Max_Bytes_T
 extern std::vector<std::uint8_t> Tgc_Values_Saved;
 extern std::vector<Double> Depths_Tgc, Depths_Tgc_Custom;
 extern Integer Tgc_Cell;
+// The gain set-up in force when the TGC definition began ("Define TGC"); the TGC
+// panel's Cancel puts it back: the saved twins, every channel's row (the panel's
+// force-all may write the other channel of a model-5000 pair) and the group words
+// whose display bits it sets.
+extern Boolean Assisted_Mode_Saved;
+extern Integer Tgc_Start_Saved, Tgc_End_Saved, Tgc_Mode_Saved;
+extern std::vector<std::uint8_t> Channels_Tgc_Saved;
+extern std::array<Integer, 5> KEL5000_Group_Mode_Saved;  // 1..4
 
 // ---- parameter block buffers ----
 extern std::vector<Integer> Channels_Para_Fct;
@@ -513,6 +521,15 @@ extern std::array<Double, 513> FFT_Velocities;  // 1..512
 // ---- trigger ----
 extern String Trigger_Root_FileName;
 extern Integer Trigger_Record_Counter;
+// The trigger set-up in force when the trigger panel was opened (before the sync
+// output of the trigger's input line was turned off); the panel's Cancel puts it back.
+struct TTrigger_Setup {
+  Integer Trigger_Mode = 0, Pre_Trigger_Nb_Profiles = 0, Trigger_Wait_ms = 0;
+  Integer Trigger_Nb_Profiles = 0, Trigger_Nb_Sequences = 0, Trigger_Record_Counter_Start = 0;
+  Integer Mpx_Mode = 0, IO_definition = 0, Record_Format = 0;
+  String Data_Write_Directory, Trigger_Root_FileName;
+};
+extern TTrigger_Setup Trigger_Setup_Saved;
 
 // ---- multiplexer ----
 extern Integer Mpx_First_Channel;

@@ -89,4 +89,16 @@ void Recall_Saved_Kel_State();
 void Store_Short_String(std::uint8_t* Field, std::size_t Max_Len, const String& S);
 String Load_Short_String(const std::uint8_t* Field, std::size_t Max_Len);
 
+// ---- set-ups a panel's Cancel puts back ----
+// The trigger panel's: trigger words and counts, Mpx_Mode, IO_definition,
+// Record_Format, the write directory and the root name (Trigger_Setup_Saved).
+void Save_Trigger_Setup();
+void Restore_Trigger_Setup();
+// The TGC definition's: Assisted_Mode, Tgc_Start, Tgc_End, Tgc_Mode and Measured_Data
+// into their saved twins, the current channel's row of Channels_Tgc into
+// Tgc_Values_Saved, every row and the model-5000 group words. Restore puts all of
+// them back and Tgc_Values := the channel's saved row.
+void Save_Tgc_Definition();
+void Restore_Tgc_Definition();
+
 }  // namespace Parameter

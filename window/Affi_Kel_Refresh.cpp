@@ -15,6 +15,7 @@
 #include "state/Uti.h"
 #include "window/Affi_Kel.h"
 #include "window/Affi_Kel_Refresh_Params.h"
+#include "window/Affi_Kel_Refresh_Tools.h"
 
 using namespace Orva_Data;
 
@@ -86,7 +87,7 @@ void Refresh_Info_Panel() {
 }
 
 // 4. Signal simulation panel.
-void Refresh_Signal_Simulation_Panel() {}
+void Refresh_Signal_Simulation_Panel() { Tools_Refresh::Signal_Simulation_Panel(); }
 
 // 5. Channel strip of the status bar: the channels the acquisition uses, each in its
 // colour, after "CH:". Compo_Left ends where the multiplexer's update goes on.
@@ -307,21 +308,21 @@ void Refresh_Display_Menu() {
 // 17. Filters menu.
 void Refresh_Filters_Menu() {}
 // 18. Aliasing panel.
-void Refresh_Aliasing_Panel() {}
+void Refresh_Aliasing_Panel() { Tools_Refresh::Aliasing_Panel(); }
 // 19. Assisted parameters panel.
 void Refresh_Assisted_Parameters_Panel() { Params::Refresh_Assisted_Parameters_Panel(); }
 // 20. Locked-PRF and automatic-TGC warnings.
 void Refresh_Locked_Prf_And_Auto_Tgc_Warnings() { Params::Refresh_Assisted_Warnings(); }
 // 21. Trigger panel.
-void Refresh_Trigger_Panel() {}
+void Refresh_Trigger_Panel() { Tools_Refresh::Trigger_Panel(); }
 // 22. Operating parameters panel.
 void Refresh_Operating_Parameters_Panel() { Params::Refresh_Operating_Parameters_Panel(); }
 // 23. TGC panel.
-void Refresh_Tgc_Panel() {}
+void Refresh_Tgc_Panel() { Tools_Refresh::Tgc_Panel(); }
 // 24. ASCII options of the store panel.
-void Refresh_Ascii_Options() {}
+void Refresh_Ascii_Options() { Tools_Refresh::Ascii_Options(); }
 // 25. Artefact-search panel.
-void Refresh_Artefact_Search_Panel() {}
+void Refresh_Artefact_Search_Panel() { Tools_Refresh::Artefact_Search_Panel(); }
 
 // 26. Cursor menu. Until the menu's own layout is in, the remove buttons follow the
 // cursor slots in use.
@@ -334,13 +335,13 @@ void Refresh_Cursor_Menu() {
 // 27. Tools menu.
 void Refresh_Tools_Menu() {}
 // 28. Sound-speed panel.
-void Refresh_Sound_Speed_Panel() {}
+void Refresh_Sound_Speed_Panel() { Tools_Refresh::Sound_Speed_Panels(); }
 // 29. Multiplexer and operating-mode panels (model 5000's or the others').
 void Refresh_Mpx_Panels() {}
 // 30. VIZ mode buttons, probe panels, multi-dimensional parameters.
 void Refresh_Multi_Dimensional_Panels() {}
 // 31. IQ acquisition and beam-field panels, extraction panel, sync-signal panel.
-void Refresh_IQ_Beam_Field_Extraction_And_Sync_Panels() {}
+void Refresh_IQ_Beam_Field_Extraction_And_Sync_Panels() { Tools_Refresh::IQ_Beam_Field_Extraction_And_Sync_Panels(); }
 // 32. Fast-access panels.
 void Refresh_Fast_Access_Panels() { Params::Refresh_Fast_Access_Para(); }
 

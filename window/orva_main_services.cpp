@@ -35,6 +35,7 @@
 #include "state/Services.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
+#include "window/orva_main_trigger_tgc.h"
 
 using namespace Orva_Data;
 using Kel_Plot::Nb_Max_Cursors;
@@ -221,6 +222,7 @@ void TMain_Scr::Install_Engine_Services() {
     return true;
   };
   SW.Update_Button_Value = Affi_Kel::Update_Button_Value;
+  SW.Btn_Pnl_Tgc_CancelChange_State = Trigger_Tgc_Panels::Cancel_Tgc_Definition;
   SW.FormResize = [this] { FormResize(this); };
   SW.Btn_Show_Cursors_On = [this] {
     if (auto* B = Find<TNy_Button>(this, "Btn_Show_Cursors")) B->SetStatus(Btn_On);

@@ -190,7 +190,10 @@ struct CanvasAccess {
     if (font.Orientation() != 0) p.rotate(-font.Orientation() / 10.0);  // counter-clockwise
     if (BackgroundWidth > 0)
       p.fillRect(QRect(0, 0, BackgroundWidth, font.Ascent() + font.Descent()), QColorOf(C.FBrush.Color()));
-    p.setFont(font.ToQFont());
+    // Text as GDI draws it without smoothing: every pixel of a glyph in the font's colour.
+    QFont q = font.ToQFont();
+    q.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(q);
     p.setPen(QColorOf(font.Color()));
     p.drawText(QPoint(0, font.Ascent()), QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
   }
