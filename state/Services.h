@@ -98,6 +98,10 @@ struct TFile_Services {
   // ".ufd" into a new slice store (Ptr_Usf_Base); 0 read, -1 no memory, -2 the file
   // cannot be opened or its header read (unlinked: nothing is read, -2).
   std::function<int()> Read_UFD_File = [] { return -2; };
+  // Disk_uti.Reformat_For_Flow_Rate: the replayed recording rebuilt in memory with a
+  // flow-rate section per profile; 0 done, -2 the file is too old, -3 no memory (the
+  // profile store may then be gone). Unlinked: -2, nothing touched.
+  std::function<int()> Reformat_For_Flow_Rate = [] { return -2; };
 };
 
 // Multi-dimensional velocimetry.

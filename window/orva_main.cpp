@@ -27,6 +27,7 @@
 #include "state/Panels.h"
 #include "state/Parameter.h"
 #include "state/Services.h"
+#include "window/orva_main_compute.h"
 
 TMain_Scr* Main_Scr = nullptr;
 
@@ -76,6 +77,7 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle
   B.RegisterHandler("Btn_Pnl_Info_CancelChange_State", this, &TMain_Scr::Btn_Pnl_Info_CancelChange_State);
   Register_Probe_Editor(B);
   Register_Menu_Handlers(B);
+  Orva_Main_Compute::Register_Handlers(B);
   LoadForm(this, FormsDirectory() + "/Main_Scr.form", B);
   // The message panel, the modal panels and the menus live on this window; the
   // units below the window reach the message panel and the error log through
