@@ -56,20 +56,8 @@ int Message(const String& Title, const String& Line1, const String& Line2) {
   return Services::Info.Show_Info(Title, Line1, Line2, "", "Continue");
 }
 
-// Slot k of the current channel's parameter block (nothing when it has none).
-Integer* Block_Slot(int Slot) {
-  const long long Index = static_cast<long long>(Current_Channel - 1) * Para_Block_Size + Slot;
-  if (Current_Channel < 1 || Slot < 0 || Slot >= Para_Block_Size || Index >= static_cast<long long>(Channels_Para_Fct.size()))
-    return nullptr;
-  return &Channels_Para_Fct[static_cast<std::size_t>(Index)];
-}
-void Store_Slot(int Slot, Integer Value) {
-  if (Integer* P = Block_Slot(Slot)) *P = Value;
-}
-Integer Slot_Value(int Slot) {
-  const Integer* P = Block_Slot(Slot);
-  return P ? *P : 0;
-}
+void Store_Slot(int Slot, Integer Value) { Parameter::Write_Para_Slot(Current_Channel, Slot, Value); }
+Integer Slot_Value(int Slot) { return Parameter::Read_Para_Slot(Current_Channel, Slot); }
 void Store_Current_Block() { Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel); }
 void Reload_Current_Block() { Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel); }
 
