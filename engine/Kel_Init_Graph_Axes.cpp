@@ -341,7 +341,7 @@ void Kel_Plot_MD_Frequency_Scale_Init(TKel_Plot* Graph, int No_Tr) {
   const double O = Offset[No_Tr - 1];
   double Fmax = (127.0 - O) * C, Fmin = (-127.0 - O) * C;
   if (Correction == 5) {
-    const double m = (static_cast<std::uint32_t>(Aliasing_Ctrl_2) >> 24) & 7u;
+    const double m = (static_cast<std::uint32_t>(Aliasing_Ctrl_2) >> 24) & 15u;
     Fmax *= m;
     Fmin *= m;
   }

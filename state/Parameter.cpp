@@ -246,6 +246,8 @@ Integer Read_Para_Slot(int Channel_No, int Slot) {
   return P ? *P : 0;
 }
 
+void Write_Para_Slot(int Channel_No, int Slot, Integer Value) { Store_Slot(Channel_No, Slot, Value); }
+
 Integer Read_Para_No_Flt_ispPAC(int Ch) { return Read_Para_Slot(Ch, 27); }
 Integer Read_Para_Gain_ispPAC(int Ch) { return Read_Para_Slot(Ch, 28); }
 Integer Read_Para_Nb_Profiles_Max_In_Block(int Ch) { return Read_Para_Slot(Ch, 33); }

@@ -68,6 +68,8 @@ void Write_Para_Mpx5000_Group_Mode_4(int Channel_No);
 
 // Slot k of channel Channel_No in Channels_Para_Fct, 0 when there is no such block.
 Integer Read_Para_Slot(int Channel_No, int Slot);
+// Slot k of channel Channel_No := Value (nothing when there is no such block).
+void Write_Para_Slot(int Channel_No, int Slot, Integer Value);
 
 // ---- derivation ----
 void Compute_Para();

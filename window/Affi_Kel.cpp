@@ -9,7 +9,9 @@
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
+#include "pack/Ny_Value_Button.h"
 #include "platform/vcl/StdCtrls.h"
+#include "state/Compute.h"
 #include "state/Panels.h"
 #include "state/Uti.h"
 #include "window/orva_main.h"
@@ -136,6 +138,20 @@ int Update_Affi_Cursors() {
       Execution_Code = 2;
     }
   }
+  if (Measured_Data == 36) {
+    // The pipe spans the gates between the two flow cursors, both included.
+    const double D = (std::abs(Cursor_On_Gate[2] - Cursor_On_Gate[1]) + 1) * Cst_Debit_1;
+    Flow_Diameter = std::nearbyint(10 * D);
+    Write_Label(Panels::Host_Control<TLabel>("Lbl_Flow_Rate_Diameter"), "D = " + Cursor_Value_Text(D) + "mm");
+  }
+  // The raw IQ acquisition starts at cursor 1's gate and takes at most the gates that
+  // still fit in the shot period.
+  if (auto* IQ = Panels::Host_Control<TControl>("Pnl_Acqui_IQ"); IQ && IQ->Visible()) {
+    if (const TPlot_Cursor* K = Plot_Cursor(Slot(1))) Acqui_IQ_First_Gate = K->On_Gate;
+    const int First = (Acqui_IQ_First_Gate - 1) * (Skip_Gate + 1) + Indice_First_Gate;
+    const int Fit = Compute::Nb_Possible_Gates(Tir_Periode_us, First, Skip_Gate);
+    if (auto* B = Panels::Host_Control<TNy_Value_Button>("Btn_Acqui_IQ_Nb_Gates")) B->SetMax(std::max(1, Fit));
+  }
   return 0;
 }
 
@@ -152,7 +168,10 @@ void Plot_Ft_Line(int Graph, int Nl, int Cursor_Gate) {
   const Kel_Plot::TXY_Curve& Ref = P->XY_Curves[static_cast<std::size_t>(std::clamp(P->Ref_Curve(), 1, 16))];
   const double Ymin = std::isfinite(Ref.Vmin_Y) ? Ref.Vmin_Y : 0.0;
   const double Range = Kel_Plot::Safe_Range(Ref.Range_Y);
-  double V = Measured_Data == 36 ? Flow_Rate : Curve_Value((Aliasing_Ctrl_1 & 1) ? 2 : 1, Cursor_Gate);
+  // V(t): the record the trace's cursor sits on (the corrected profile when it is shown).
+  const int Nc = Orva_Cursors[k].Orva_Curve;
+  const int Traced = Valid_Curve(Nc) ? Nc : (Aliasing_Ctrl_1 & 1) ? 2 : 1;
+  double V = Measured_Data == 36 ? Flow_Rate : Curve_Value(Traced, Cursor_Gate);
   if (!std::isfinite(V)) V = Ymin;
   V = std::clamp(V, std::min(Ymin, Ymin + Range), std::max(Ymin, Ymin + Range));
   const int Iyf = P->Yorg() - Kel_Plot::Pixel_Offset(P->Lg_Axe_Y() * (V - Ymin) / Range, 65535, 0);
@@ -162,7 +181,6 @@ void Plot_Ft_Line(int Graph, int Nl, int Cursor_Gate) {
   const double Span = FT_Time_Scale > 0 ? FT_Time_Scale : 1.0;
   const int Ixf = Kel_Plot::Pixel_Offset(P->Lg_Axe_X() * (Xt - Xt_Ofs) / Span, 65535, 0) + P->Xorg();
   const TColor Ground = P->Color_Ground();
-  const int Nc = Orva_Cursors[k].Orva_Curve;
   const TColor Trace = Valid_Curve(Nc) ? Curve(Nc).Color : Curve(1).Color;
   int Lx = 0, Ly = 0;
   // 6. Past the end of the time axis (or before its start: the time went back): a new
@@ -198,6 +216,9 @@ void Plot_Ft_Line(int Graph, int Nl, int Cursor_Gate) {
     if (Cine_Mode && Ft_Nb_Erase <= 1) ++Ft_Nb_Draw;
     return;
   }
+  // A column left of the last point (just after a wrap, or a time stamp that went
+  // back) is dropped: the list keeps at most one point per column, left to right.
+  if (Ixf < Lx) return;
   // 7. Wipe the previous sweep up to the new column.
   if (Ft_Nb_Erase > 1) {
     int Ex = 0, Ey = 0;

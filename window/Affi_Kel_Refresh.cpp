@@ -16,6 +16,7 @@
 #include "window/Affi_Kel.h"
 #include "window/Affi_Kel_Refresh_Params.h"
 #include "window/Affi_Kel_Refresh_Tools.h"
+#include "window/Affi_Kel_Refresh_Menus.h"
 
 using namespace Orva_Data;
 
@@ -78,7 +79,7 @@ void Keep_Floating_Panels_Inside() {
 }
 
 // 2. Plot colour buttons of the display options.
-void Refresh_Plot_Colour_Buttons() {}
+void Refresh_Plot_Colour_Buttons() { Menus::Refresh_Plot_Colour_Buttons(); }
 
 // 3. About panel.
 void Refresh_Info_Panel() {
@@ -214,21 +215,21 @@ void Refresh_Menu_Bar() {
 }
 
 // 8. Gate-spectrum panel and angle-scale increment.
-void Refresh_Gate_Spectrum_Panel() {}
+void Refresh_Gate_Spectrum_Panel() { Menus::Refresh_Gate_Spectrum_Panel(); }
 // 9. V(t) and flow-rate panel, histogram panel.
-void Refresh_Time_Trace_And_Histogram_Panels() {}
+void Refresh_Time_Trace_And_Histogram_Panels() { Menus::Refresh_Time_Trace_And_Histogram_Panels(); }
 // 10. Assisted-mode switch.
-void Refresh_Assisted_Mode_Switch() {}
+void Refresh_Assisted_Mode_Switch() { Menus::Refresh_Assisted_Mode_Switch(); }
 // 11. Display options panel.
-void Refresh_Display_Options() {}
+void Refresh_Display_Options() { Menus::Refresh_Display_Options(); }
 // 12. PRF floating panel.
 void Refresh_Prf_Floating_Panel() { Params::Refresh_Prf_Floating_Panel(); }
 // 13. Recording options panel.
-void Refresh_Recording_Options() {}
+void Refresh_Recording_Options() { Menus::Refresh_Recording_Options(); }
 // 14. Parameters menu.
-void Refresh_Parameters_Menu() {}
+void Refresh_Parameters_Menu() { Menus::Refresh_Parameters_Menu(); }
 // 15. Compute menus.
-void Refresh_Compute_Menus() {}
+void Refresh_Compute_Menus() { Menus::Refresh_Compute_Menus(); }
 // 16. Display menu (while its button is shown) and the recorder's review unit.
 void Set_Status(TNy_Button* B, bool On) {
   if (B && B->Status() != (On ? Btn_On : Btn_Off)) B->SetStatus(On ? Btn_On : Btn_Off);
@@ -306,7 +307,7 @@ void Refresh_Display_Menu() {
   Set_Status(Panels::Host_Control<TNy_Button>("Btn_Recorder_History_Unit_sec"), !Profiles);
 }
 // 17. Filters menu.
-void Refresh_Filters_Menu() {}
+void Refresh_Filters_Menu() { Menus::Refresh_Filters_Menu(); }
 // 18. Aliasing panel.
 void Refresh_Aliasing_Panel() { Tools_Refresh::Aliasing_Panel(); }
 // 19. Assisted parameters panel.
@@ -324,16 +325,11 @@ void Refresh_Ascii_Options() { Tools_Refresh::Ascii_Options(); }
 // 25. Artefact-search panel.
 void Refresh_Artefact_Search_Panel() { Tools_Refresh::Artefact_Search_Panel(); }
 
-// 26. Cursor menu. Until the menu's own layout is in, the remove buttons follow the
-// cursor slots in use.
-void Refresh_Cursor_Menu() {
-  for (int i = 1; i <= 4; ++i)
-    Set_Visible("Btn_Remove_Cursor" + IntToStr(i),
-                Show_Cursors && Orva_Cursors[static_cast<std::size_t>(i)].Orva_Curve > 0);
-}
+// 26. Cursor menu.
+void Refresh_Cursor_Menu() { Menus::Refresh_Cursor_Menu(); }
 
 // 27. Tools menu.
-void Refresh_Tools_Menu() {}
+void Refresh_Tools_Menu() { Menus::Refresh_Tools_Menu(); }
 // 28. Sound-speed panel.
 void Refresh_Sound_Speed_Panel() { Tools_Refresh::Sound_Speed_Panels(); }
 // 29. Multiplexer and operating-mode panels (model 5000's or the others').

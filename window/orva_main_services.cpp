@@ -32,6 +32,7 @@
 #include "state/Info.h"
 #include "state/Orva_Data.h"
 #include "state/Panels.h"
+#include "state/Parameter.h"
 #include "state/Services.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
@@ -70,6 +71,15 @@ const Kel_Plot::TXY_Curve& Ref_Curve(const TKel_Plot* P) {
 }
 
 bool MD_Mode() { return (static_cast<std::uint32_t>(Mpx_Mode) >> 2) & 1u; }
+
+// Nyquist velocity (mm/s) of the current channel at the velocity scale and Doppler
+// angle of its block.
+double Group_Nyquist_Velocity() {
+  const double s = Parameter::Read_Para_Slot(Current_Channel, 15);
+  const double a = Parameter::Read_Para_Slot(Current_Channel, 20);
+  const double Den = Prf_Periode_us * 4 * M_PI * Freq_Emi * std::cos(a * M_PI / 180);
+  return Den == 0 ? 0.0 : std::nearbyint(s * 1000 * Sound_Speed / Den);
+}
 
 }  // namespace
 
@@ -249,7 +259,7 @@ void TMain_Scr::Uninstall_Window_Services() {
 void TMain_Scr::Module_Scale_Up(TObject* Sender) {
   Integer* S = MD_Mode() ? Per_Receiver(Plot_No(Sender), MD_Module_Scale_Tr1, MD_Module_Scale_Tr2, MD_Module_Scale_Tr3)
                          : &Module_Scale;
-  if (S && *S < AD_Vmax) *S *= 2;
+  if (S && *S < AD_Vmax) *S = std::min<Integer>(*S * 2, AD_Vmax);
   Post_Reconfigure();
 }
 
@@ -275,9 +285,23 @@ void TMain_Scr::Velocity_Offset_Changed(TObject* Sender) {
   if (!MD_Mode()) Plot = Profil_Plot[1];
   if (!Plot) return;
   const Kel_Plot::TXY_Curve& C = Ref_Curve(Plot);
-  if (C.Range_Y == 0 || !std::isfinite(C.Range_Y) || !std::isfinite(C.Vmin_Y)) return;
-  const double V = std::nearbyint((2 * C.Vmin_Y + C.Range_Y) * -127 / C.Range_Y);
-  const Integer Offset = static_cast<Integer>(std::clamp(V, -1.0e6, 1.0e6));
+  if (!std::isfinite(C.Vmin_Y)) return;
+  auto As_Offset = [](double V) { return static_cast<Integer>(std::clamp(std::nearbyint(V), -1.0e6, 1.0e6)); };
+  if (Kel_Model == 5000 && (KEL5000_Mod_Fct1 & 15) == 1 && !MD_Mode()) {
+    // A group's window is set on the channel's own Nyquist velocity (mm/s).
+    const double V = Group_Nyquist_Velocity();
+    if (V != 0 && std::isfinite(V)) {
+      Velocity_Offset = As_Offset((V + std::max(C.Vmin_Y, -2 * V)) * -127 / V);
+      Parameter::Write_Para_Slot(Current_Channel, 22, Velocity_Offset);
+    }
+    Post_Reconfigure();
+    return;
+  }
+  if (C.Range_Y == 0 || !std::isfinite(C.Range_Y)) {
+    Post_Reconfigure();  // the plot goes back to the offset in force
+    return;
+  }
+  const Integer Offset = As_Offset((2 * C.Vmin_Y + C.Range_Y) * -127 / C.Range_Y);
   if (MD_Mode()) {
     if (Integer* O = Per_Receiver(Plot_No(Sender), Tr1_Frequency_Offset, Tr2_Frequency_Offset, Tr3_Frequency_Offset))
       *O = Offset;
@@ -317,7 +341,8 @@ void TMain_Scr::Move_First_Gate(TObject* Sender) {
 }
 
 void TMain_Scr::First_Gate_Origin(TObject* Sender) {
-  if (!MD_Mode()) Indice_First_Gate = Indice_First_Gate_Min;
+  if (MD_Mode()) return;  // the 2D/3D depths are set by the probe geometry
+  Indice_First_Gate = Indice_First_Gate_Min;
   Post_Reconfigure();
 }
 
@@ -329,7 +354,7 @@ void TMain_Scr::Btn_Add_Cursor_Change_State(TObject* Sender) {
   auto* B = dynamic_cast<TNy_Button*>(Sender);
   if (!B) return;
   B->SetStatus(Btn_Off);
-  Affi_Kel::Add_Cursor(static_cast<int>(B->Tag()), Nb_Gates / (Orva_Nb_Cursors + 2));
+  Affi_Kel::Add_Cursor(static_cast<int>(B->Tag()), std::max(1, Nb_Gates / (Orva_Nb_Cursors + 2)));
   if (Measured_Data == 33) Post_Reconfigure();
 }
 
