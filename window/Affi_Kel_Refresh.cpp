@@ -14,6 +14,7 @@
 #include "state/Panels.h"
 #include "state/Uti.h"
 #include "window/Affi_Kel.h"
+#include "window/Affi_Kel_Refresh_MD.h"
 
 using namespace Orva_Data;
 
@@ -337,11 +338,11 @@ void Refresh_Sound_Speed_Panel() {}
 // 29. Multiplexer and operating-mode panels (model 5000's or the others').
 void Refresh_Mpx_Panels() {}
 // 30. VIZ mode buttons, probe panels, multi-dimensional parameters.
-void Refresh_Multi_Dimensional_Panels() {}
+void Refresh_Multi_Dimensional_Panels() { Refresh_MD_Panels(); }
 // 31. IQ acquisition and beam-field panels, extraction panel, sync-signal panel.
 void Refresh_IQ_Beam_Field_Extraction_And_Sync_Panels() {}
 // 32. Fast-access panels.
-void Refresh_Fast_Access_Panels() {}
+void Refresh_Fast_Access_Panels() { Refresh_MD_Fast_Access_Panel(); }
 
 // 33. Help menu, 35 pixels per button; "Demo / tutorial" on the models below 4000.
 void Refresh_Help_Menu() {

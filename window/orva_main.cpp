@@ -76,6 +76,7 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle
   B.RegisterHandler("Btn_Pnl_Info_CancelChange_State", this, &TMain_Scr::Btn_Pnl_Info_CancelChange_State);
   Register_Probe_Editor(B);
   Register_Menu_Handlers(B);
+  Register_VIZ_Handlers(this, B);
   LoadForm(this, FormsDirectory() + "/Main_Scr.form", B);
   // The message panel, the modal panels and the menus live on this window; the
   // units below the window reach the message panel and the error log through
