@@ -85,7 +85,7 @@ TEST_F(MD_Vectors_Test, Storage_Factors) {
   EXPECT_EQ(10, Velocity_Record_Factor[1]);
   EXPECT_EQ(0, Velocity_Record_Factor[2]);
   EXPECT_EQ(0, Velocity_Record_Factor[3]);
-  // Horizontal part 0: azimuth +90 for Vy >= 0, elevation 0.
+  // No horizontal component: azimuth +90 for Vy >= 0, elevation 0.
   EXPECT_DOUBLE_EQ(90, Y(2, 2));
   EXPECT_DOUBLE_EQ(0, Y(3, 2));
 }
