@@ -106,6 +106,16 @@ void Write_Velocities(Byte* S, int n, int c, int e) {
   Set_Type(S, F);
 }
 
+// Velocities of curve c stored with the factor the reconstruction chose for them (1
+// or 10); any other factor is chosen here as for a velocity curve.
+void Write_Vector_Velocities(Byte* S, int n, int c, int e) {
+  const Integer F = Velocity_Record_Factor[static_cast<std::size_t>(e)];
+  if (F != 1 && F != 10) return Write_Velocities(S, n, c, e);
+  if (!Valid_Curve(c)) return;
+  Alia::Write_Record_Values(std::span<Byte>(S + 3, static_cast<std::size_t>(n)), n / 2, c, F);
+  Set_Type(S, F);
+}
+
 // Angles of curve c in tenths of a degree.
 void Write_Angles(Byte* S, int n, int c) {
   if (!Valid_Curve(c)) return;
@@ -301,6 +311,7 @@ class TWalk {
     }
     if (Md != 42 && Md != 62 && Md != 43 && Md != 63) return After;
     int Nd[4] = {0, 0, 0, 0};
+    Velocity_Record_Factor[1] = Velocity_Record_Factor[2] = Velocity_Record_Factor[3] = 0;
     Links.Compute_VIZ_MD(N / 2, Nd[1], Nd[2], Nd[3]);
     const int Nb = (Md == 42 || Md == 43) ? 2 : 3;
     const bool Angles = Md == 43 || Md == 63;
@@ -317,7 +328,7 @@ class TWalk {
       if (Angles && s > 1)
         Write_Angles(R + P, n, Nd[s]);
       else
-        Write_Velocities(R + P, n, Nd[s], s);
+        Write_Vector_Velocities(R + P, n, Nd[s], s);
       P += Profile_Record::Section_Header_Bytes + n;
     }
     return P;

@@ -513,6 +513,8 @@ int Code_24_25(bool Three) {
     if ((Mpx_Mode & 0xC) == (Three ? 0xC : 4)) return Post(2);
   }
   Current_Channel_Before_VIZ_MD = Current_Channel;
+  // Cancel abandons the switch: the mode word is not in the channel blocks.
+  const Integer Mpx_Mode_Before = Mpx_Mode;
   if (Kel_Model == 5000) {
     const int G = std::clamp<Integer>(Current_Group, 1, 4);
     if (!Three) Write_Current_Block();
@@ -545,6 +547,7 @@ int Code_24_25(bool Three) {
     if ((Mpx_Mode & Integer(0x80000000u)) != 0) Parameter::Recall_Saved_Kel_State();
     if (Kel_Model == 5000) return Post(23);
     Load_Block_Of(Current_Channel_Before_VIZ_MD);
+    Mpx_Mode = Mpx_Mode_Before;
   }
   if ((Mpx_Mode & Integer(0x80000000u)) != 0) return Simul_Window_And_Closing_Steps();
   return Post(2);

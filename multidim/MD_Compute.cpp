@@ -9,6 +9,7 @@
 
 #include "engine/Kel_Init_Graph.h"
 #include "files/Disk_uti.h"
+#include "multidim/MD_Geometry.h"
 #include "platform/win/Paths.h"
 #include "state/Parameter.h"
 #include "state/Services.h"
@@ -171,6 +172,8 @@ void Ini_VIZ_MD_Probes_Parameters() {
   Fill_All_Lists();
 }
 
+void Build_Default_Probe_Table() { Build_Default_Table(); }
+
 int Default_DADOR_Probes_File() {
   Build_Default_Table();
   return Save_DADOR_Probes_File();
@@ -248,7 +251,10 @@ int Probe_Editor_Done() {
   return r == 0 ? 0 : -1;
 }
 
-void Install_Services() { Services::MD.Ini_VIZ_MD_Probes_Parameters = Ini_VIZ_MD_Probes_Parameters; }
+void Install_Services() {
+  Services::MD.Ini_VIZ_MD_Probes_Parameters = Ini_VIZ_MD_Probes_Parameters;
+  Install_Geometry_Services();
+}
 
 void Curves_In_VIZ_MD(int& Ns1, int& Ns2, int& Ns3, int& Nd1, int& Nd2, int& Nd3) {
   Kel_Init_Graph::Curves_In_VIZ_MD(Ns1, Ns2, Ns3, Nd1, Nd2, Nd3);

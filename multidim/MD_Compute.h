@@ -87,6 +87,8 @@ void Ini_VIZ_MD_Probes_Parameters();
 // Builds the default table (slots 0..17 factory probes, "Ideal" at the current
 // emission frequency, slots 18..31 free) and writes the file. 0 written, 1 not.
 int Default_DADOR_Probes_File();
+// The default table in memory only (the file is left as it is).
+void Build_Default_Probe_Table();
 // Writes the whole table (created or replaced at once). 0 written, 1 not.
 int Save_DADOR_Probes_File();
 // The problem of a file image, "" when it can be used.
@@ -115,7 +117,8 @@ int Probe_Editor_Recover_Defaults();
 // not (with a message; the panel closes all the same).
 int Probe_Editor_Done();
 
-// Puts Ini_VIZ_MD_Probes_Parameters into Services::MD.
+// Puts Ini_VIZ_MD_Probes_Parameters and the geometry units (MD_Geometry.h) into
+// their seams.
 void Install_Services();
 
 // ---- the velocity reconstruction ----

@@ -632,6 +632,39 @@ extern std::array<Double, 1001> MD_Depths;  // 1..1000
 extern Double MD_Mod_Scale;  // full scale of the modulus curve, mm/s
 extern std::array<Double, 1001> Vx, Vy, Vz;      // 1..1000
 extern Integer Simulation_Runing, MD_Execution_Mode, Mpx_Mode_Saved;
+// Geometry set-up of the multi-dimensional modes (MD_Compute.Init_VIZ_MD_Mode): the
+// beams of the emitting and receiving probes, the receivers' positions, the gates'
+// measuring volumes and reconstruction coefficients, and what the simulation tool
+// takes from it (reference profiles, emission intervals, particle box).
+extern Double TR_Emi_Atten_dB_mm, MD_Emit_Rayon_Tr, MD_Emit_Rayon_Foc, MD_Emit_Z_Foc, Tang_Emi_Far, Tang_Emi_Near;
+extern Double TR_Rec_Atten_dB_mm, MD_Rec_Rayon_Tr, MD_Rec_Rayon_Foc, MD_Rec_Z_Foc, Tang_Rec_Far, Tang_Rec_Near;
+extern Double De, Hc, Fact_Sigma2_6dB, MD_Attenuation_Max, Dist_To_Time;
+extern Integer MD_Depth_To;  // 0.01 mm
+extern Double MD_Temps_Vol_Start_ns_Tr1, MD_Temps_Vol_Start_ns_Tr2, MD_Temps_Vol_Start_ns_Tr3;
+extern Integer Simul_Burst_Length;
+extern Double Omega_Emi, Omega_Amp_Burst, Simul_Half_Width;
+extern Double Cp1, Cp2;
+extern Double MD_Simul_Vx_From, MD_Simul_Vy_From, MD_Simul_Vz_From, MD_Simul_Vx_To, MD_Simul_Vy_To, MD_Simul_Vz_To;
+extern Double R1_Kx, R1_Ky, R1_Kz, R2_Kx, R2_Ky, R2_Kz, R3_Kx, R3_Ky, R3_Kz, R1_CC2, R2_CC2, R3_CC2;
+extern Double MD_Fd_Max, Fd1_Ref_Max, Fd2_Ref_Max, Fd3_Ref_Max, Fd1_Ref_Min, Fd2_Ref_Min, Fd3_Ref_Min;
+extern Double Vx_Ref_Max, Vy_Ref_Max, Vz_Ref_Max, Vx_Ref_Min, Vy_Ref_Min, Vz_Ref_Min, Vmod_Ref_Min, Vmod_Ref_Max;
+extern Integer MD_Tir_Periode_Min_us, MD_PRF_Depth;
+extern std::array<Double, 9> Dt_Prf;  // 1..8, s
+extern Integer Dt_Prf_Indice_Max;
+extern Double Zsf, Zst, Ysf, Yst, Xsf, Xst;
+extern Integer Sim_Nb_Part;
+extern Double Yemax, Zemax, Yemax_6dB, Zemax_6dB;
+// Per gate, 1..1000.
+extern std::array<Double, 1001> Zemax_Curve_6dB, Yemax_Curve_6dB_Neg, Yemax_Curve_6dB_Pos;
+extern std::array<Double, 1001> MD_Fact_Vx_Fd1, MD_Fact_Vx_Fd2, MD_Fact_Vx_Fd3;
+extern std::array<Double, 1001> MD_Fact_Vy_Fd1, MD_Fact_Vy_Fd2, MD_Fact_Vy_Fd3;
+extern std::array<Double, 1001> MD_Fact_Vz_Fd1, MD_Fact_Vz_Fd2, MD_Fact_Vz_Fd3;
+extern std::array<Double, 1001> MD_Deter;  // 1 / determinant; 0 marks a gate without a vector
+extern std::array<Double, 1001> Fd1_Ref, Fd2_Ref, Fd3_Ref, Vx_Ref, Vy_Ref, Vz_Ref;
+// Gates the last set-up computed coefficients for (the reconstruction reads no further).
+extern Integer MD_Nb_Gates_Set_Up;
+// The simulated field's velocity at the point last asked (simul_md.Simul_Get_Vp), mm/s.
+extern Double Vx_P, Vy_P, Vz_P;
 
 // ---- beam-field tool ----
 extern std::uint8_t* Ptr_Usf_Base;

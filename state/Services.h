@@ -40,6 +40,8 @@ struct TWindow_Services {
   std::function<void()> Init_Affi_SaveRecall_Settings = [] {};
   // Btn_Show_Cursors set on and its handler run (display cursors shown again).
   std::function<void()> Btn_Show_Cursors_On = [] {};
+  // The step of the named value button.
+  std::function<void(const std::string& Btn_Name, double Value)> SetBtn_Increment = [](const std::string&, double) {};
 };
 
 // Engine start-up (Kel_Init).
@@ -120,6 +122,17 @@ struct TMD_Services {
   // Main_MD_Simul_Scr placed over the operator window and shown modally; returns
   // when the operator closes it.
   std::function<void()> Show_MD_Simul_Window = [] {};
+  // The simulation window's side of the geometry set-up (filled by that window):
+  // Update_Display_Simul_MD_Parameters refreshes its read-outs; Show_Simul_MD_Info is
+  // its message panel (answer 1 accept, 2 cancel); Show_Simul_Control shows or hides
+  // one of its controls; Set_Simul_Caption writes a label's text.
+  std::function<void()> Update_Display_Simul_MD_Parameters = [] {};
+  std::function<int(const String& Title, const String& Msg1, const String& Msg2, const String& Txt_Btn_Cancel,
+                    const String& Txt_Btn_Accept)>
+      Show_Simul_MD_Info = [](const String&, const String&, const String&, const String&, const String&) { return 1; };
+  std::function<void(const String& Control, bool Visible)> Show_Simul_Control = [](const String&, bool) {};
+  std::function<void(const String& Control, const String& Caption)> Set_Simul_Caption = [](const String&,
+                                                                                           const String&) {};
 };
 
 // Message panel and error log.

@@ -17,6 +17,7 @@
 #include "window/Affi_Kel_Refresh_Params.h"
 #include "window/Affi_Kel_Refresh_Tools.h"
 #include "window/Affi_Kel_Refresh_Menus.h"
+#include "window/Affi_Kel_Refresh_MD.h"
 
 using namespace Orva_Data;
 
@@ -335,11 +336,16 @@ void Refresh_Sound_Speed_Panel() { Tools_Refresh::Sound_Speed_Panels(); }
 // 29. Multiplexer and operating-mode panels (model 5000's or the others').
 void Refresh_Mpx_Panels() {}
 // 30. VIZ mode buttons, probe panels, multi-dimensional parameters.
-void Refresh_Multi_Dimensional_Panels() {}
+void Refresh_Multi_Dimensional_Panels() { Refresh_MD_Panels(); }
 // 31. IQ acquisition and beam-field panels, extraction panel, sync-signal panel.
 void Refresh_IQ_Beam_Field_Extraction_And_Sync_Panels() { Tools_Refresh::IQ_Beam_Field_Extraction_And_Sync_Panels(); }
 // 32. Fast-access panels.
-void Refresh_Fast_Access_Panels() { Params::Refresh_Fast_Access_Para(); }
+// The parameter panel first; the multi-dimensional one replaces it in a VIZ mode
+// (neither is shown in assisted mode).
+void Refresh_Fast_Access_Panels() {
+  Params::Refresh_Fast_Access_Para();
+  if (!Assisted_Mode) Refresh_MD_Fast_Access_Panel();
+}
 
 // 33. Help menu, 35 pixels per button; "Demo / tutorial" on the models below 4000.
 void Refresh_Help_Menu() {

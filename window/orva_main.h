@@ -177,6 +177,9 @@ class TMain_Scr : public TForm {
 
 extern TMain_Scr* Main_Scr;
 
+// The VIZ mode menu and the probe-geometry panels (orva_main_viz.cpp).
+void Register_VIZ_Handlers(TMain_Scr* W, TFormBindings& B);
+
 // A handler's command for the run cycle; a pending close (1) is never overwritten.
 void Post_Command(int Code);
 // The most common command: reconfigure and restart.

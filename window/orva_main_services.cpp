@@ -221,6 +221,9 @@ void TMain_Scr::Install_Engine_Services() {
   SW.SetBtn_Min = [this](const std::string& Name, double V) {
     if (auto* B = Find<TNy_Value_Button>(this, Name)) B->SetMin(V);
   };
+  SW.SetBtn_Increment = [this](const std::string& Name, double V) {
+    if (auto* B = Find<TNy_Value_Button>(this, Name)) B->SetIncrement(V);
+  };
   SW.Set_Quality_Cursor1_Color = [this](ColorRef C) {
     if (auto* B = Find<TNy_Sliding_Bar>(this, "Bar_Range_Time_Quality")) B->SetCursor1_Color(C);
   };

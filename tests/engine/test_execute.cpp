@@ -349,6 +349,17 @@ TEST_F(Dispatcher_Detail, Probe_Panel_Cancelled_Goes_Back_To_The_Channel) {
   EXPECT_EQ(Strings({"Warning|VIZ 3D uses the parameters from channel 10|Channel 10 will be selected"}), Messages);
 }
 
+// The mode word is in no channel block: a cancelled entry gives it back as it was, so
+// the restart is not half in the multi-dimensional mode.
+TEST_F(Dispatcher_Detail, Probe_Panel_Cancelled_Restores_The_Mode_Word) {
+  Current_Channel = 3;
+  Mpx_Mode = 0x10031;  // channels 1 and 2 included, stop after the last sequence
+  Win.Panel_Answers = {2};
+  EXPECT_EQ(2, Dispatch(24));
+  EXPECT_EQ(3, Current_Channel);
+  EXPECT_EQ(0x10031, Mpx_Mode);
+}
+
 TEST_F(Dispatcher_Detail, Two_Receivers_On_5000_Uses_The_Group) {
   Default_Model(5000, 16);
   Current_Group = 2;

@@ -1,0 +1,355 @@
+// The geometry set-up of the multi-dimensional modes, checked against values derived
+// by hand, and the measuring-volume search against the plain scan.
+#include <cmath>
+#include <numbers>
+
+#include "md_geometry_fixture.h"
+#include "multidim/simul_md.h"
+
+namespace {
+
+using namespace md_test;
+using MD_Compute::Init_VIZ_MD_Mode;
+constexpr double Pi = std::numbers::pi;
+constexpr double Sqrt3 = 1.7320508075688772;
+
+// ---- the 45-degree crossing ----
+//
+// Model 5000, angle typed 45 (MD_Doppler_Angle 45), De = 20 mm, shifts 0, start
+// depth 20 mm, c = 1500 m/s, 4000 kHz probes, Skip_Gate 6, 100 gates, PRF 1000 us.
+//  - Hc = De tan 45 = 20 mm: the receivers' axes cross the emitter's at 20 mm, the
+//    start depth, so gate 1 (time of flight = start time) lies at the crossing.
+//  - Dist_To_Time = 1e6 / 1500 = 666.667 ns/mm. Path to 20 mm and back to a
+//    receiver: 20 + sqrt(20^2 + 20^2) = 20 (1 + sqrt 2) mm; start time
+//    T0 = 20 (1 + sqrt 2) x 1e6 / 1500 = 32189.52 ns.
+//  - First-gate index: round((300 + T0) x 6250e-6) = round(203.06) = 203.
+//  - Gate step 7 x 1e6 / 6250 = 1120 ns; MD_T_Vol_Min = T0 + 1120 (after gate 1),
+//    MD_T_Vol_Max = T0 + 100 x 1120 (after gate 100).
+//  - MD_Tir_Periode_Min_us = round((300 + 100 x 1120 + T0) / 1000 + 5)
+//    = round(149.49) = 149; the period (1000 on model 5000) is kept.
+//  - Hz per code: 3141 x 1000 / (1000 x 256 pi) = 3.9055.
+//  2D, gate 1: P1 = P2 = (0, 0, 20); R1 = (0, -20, 0), R2 = (0, 20, 0);
+//    rows a_i = 2 P_i - R_i: a1 = (0, 20, 40), a2 = (0, -20, 40);
+//    K = f / (c |P|) = 4000 / (1500 x 20) = 2/15 per mm^2;
+//    Vy_Fd1 = C2 / K = 300, Vy_Fd2 = -C1 / K = -300, Vz_Fd1 = -B2 / K = 150,
+//    Vz_Fd2 = B1 / K = 150; determinant B1 C2 - B2 C1 = 800 + 800 = 1600.
+//  3D, gate 1: R1 = (10 sqrt3, -10, 0), R2 = (0, 20, 0), R3 = (-10 sqrt3, -10, 0);
+//    a1 = (-10 sqrt3, 10, 40), a2 = (0, -20, 40), a3 = (10 sqrt3, 10, 40);
+//    Vx_Fd1 = (B2 C3 - B3 C2) / K = (-800 - 400) / K = -9000, Vx_Fd2 = (400 - 400) / K = 0,
+//    Vx_Fd3 = (400 + 800) / K = 9000;
+//    Vy_Fd1 = (A3 C2 - A2 C3) / K = 400 sqrt3 / K = 3000 sqrt3, Vy_Fd2 = -800 sqrt3 / K
+//    = -6000 sqrt3, Vy_Fd3 = 3000 sqrt3;
+//    Vz_Fd1 = (A2 B3 - A3 B2) / K = 200 sqrt3 / K = 1500 sqrt3, and the same for 2, 3;
+//    determinant = -10 sqrt3 (-1200) - 10 (-400 sqrt3) + 40 (200 sqrt3) = 24000 sqrt3.
+constexpr double T0 = 20 * (1 + std::numbers::sqrt2) * 1e6 / 1500;
+constexpr double K = 4000.0 / (1500 * 20);
+
+TEST_F(MD_Geometry_Test, Crossing_45_Degrees_2D) {
+  ASSERT_EQ(0, Init_VIZ_MD_Mode());
+  EXPECT_EQ(300, Retard_analog_ns);
+  EXPECT_DOUBLE_EQ(5.0, Temps_Mort_Entre_Tir_us);
+  EXPECT_EQ(4000, Freq_Emi);
+  EXPECT_NEAR(20.0, Hc, 1e-12);
+  EXPECT_NEAR(T0, MD_Temps_Vol_Start_ns_Tr1, 1e-6);
+  EXPECT_NEAR(T0, MD_Temps_Vol_Start_ns_Tr2, 1e-6);
+  EXPECT_EQ(203, MD_Indice_First_Gate_Tr1);
+  EXPECT_EQ(203, MD_Indice_First_Gate_Tr2);
+  EXPECT_EQ(1120, Resolution_ns);
+  EXPECT_DOUBLE_EQ(0.84, Resolution_mm);
+  EXPECT_NEAR(20.0, MD_Depths[1], 1e-6);
+  EXPECT_NEAR(300, MD_Fact_Vy_Fd1[1], 1e-4);
+  EXPECT_NEAR(-300, MD_Fact_Vy_Fd2[1], 1e-4);
+  EXPECT_NEAR(150, MD_Fact_Vz_Fd1[1], 1e-4);
+  EXPECT_NEAR(150, MD_Fact_Vz_Fd2[1], 1e-4);
+  EXPECT_NEAR(1.0 / 1600, MD_Deter[1], 1e-12);
+  EXPECT_NEAR(T0 + 1120, MD_T_Vol_Min_ns, 1e-6);
+  EXPECT_NEAR(T0 + 100 * 1120, MD_T_Vol_Max_ns, 1e-6);
+  EXPECT_EQ(149, MD_Tir_Periode_Min_us);
+  EXPECT_EQ(1000, Prf_Periode_us);
+  EXPECT_EQ(1000, Tir_Periode_us);
+  EXPECT_NEAR(3141000.0 / (1000 * 256 * Pi), Coded_Value_To_Frequency_For_Tr1, 1e-12);
+  EXPECT_NEAR(3.9055, Coded_Value_To_Frequency_For_Tr2, 1e-4);
+  EXPECT_EQ(100, MD_Nb_Gates_Set_Up);
+  // Deeper gates lie deeper, each about one gate spacing further.
+  EXPECT_GT(MD_Depths[100], MD_Depths[99]);
+  EXPECT_EQ(static_cast<Integer>(std::nearbyint(100 * MD_Depths[100])), MD_Depth_To);
+  EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(MD_Geometry_Test, Crossing_45_Degrees_3D) {
+  Mpx_Mode = 12;
+  Measured_Data = 60;
+  ASSERT_EQ(0, Init_VIZ_MD_Mode());
+  EXPECT_NEAR(10 * Sqrt3, R1_Kx, 1e-12);
+  EXPECT_NEAR(-10, R1_Ky, 1e-12);
+  EXPECT_NEAR(0, R2_Kx, 1e-12);
+  EXPECT_NEAR(20, R2_Ky, 1e-12);
+  EXPECT_NEAR(-10 * Sqrt3, R3_Kx, 1e-12);
+  EXPECT_NEAR(-10, R3_Ky, 1e-12);
+  EXPECT_NEAR(0, R3_Kz, 1e-12);
+  EXPECT_NEAR(1.0 / 800, R1_CC2, 1e-15);  // 1 / (300 + 100 + 400)
+  EXPECT_NEAR(-9000, MD_Fact_Vx_Fd1[1], 1e-3);
+  EXPECT_NEAR(0, MD_Fact_Vx_Fd2[1], 1e-3);
+  EXPECT_NEAR(9000, MD_Fact_Vx_Fd3[1], 1e-3);
+  EXPECT_NEAR(3000 * Sqrt3, MD_Fact_Vy_Fd1[1], 1e-3);
+  EXPECT_NEAR(-6000 * Sqrt3, MD_Fact_Vy_Fd2[1], 1e-3);
+  EXPECT_NEAR(3000 * Sqrt3, MD_Fact_Vy_Fd3[1], 1e-3);
+  for (const auto* F : {&MD_Fact_Vz_Fd1, &MD_Fact_Vz_Fd2, &MD_Fact_Vz_Fd3}) EXPECT_NEAR(1500 * Sqrt3, (*F)[1], 1e-3);
+  EXPECT_NEAR(1 / (24000 * Sqrt3), MD_Deter[1], 1e-15);
+  EXPECT_NEAR(T0, MD_Temps_Vol_Start_ns_Tr3, 1e-6);
+  EXPECT_EQ(203, MD_Indice_First_Gate_Tr3);
+}
+
+// Frequencies a velocity gives at gate 1 (f_i = K a_i . V) are rebuilt into it, in
+// every quadrant, for the components and for modulus and angles.
+TEST_F(MD_Geometry_Test, Frequencies_Give_The_Vector_Back) {
+  struct TCase {
+    double Vx, Vy, Vz;
+  };
+  const TCase Cases[] = {{0, 300, 200}, {0, -300, 200}, {0, -300, -200}, {0, 300, -200}, {0, -250, 0}};
+  for (const bool Three : {false, true}) {
+    Mpx_Mode = Three ? 12 : 4;
+    ASSERT_EQ(0, Init_VIZ_MD_Mode());
+    const double R[4][3] = {{},
+                            {Three ? 10 * Sqrt3 : 0, Three ? -10 : -20, 0},
+                            {0, 20, 0},
+                            {-10 * Sqrt3, -10, 0}};
+    for (TCase C : Cases) {
+      if (Three) C.Vx = 120;
+      for (const int Md : Three ? std::vector<int>{62, 63} : std::vector<int>{42, 43}) {
+        Measured_Data = Md;
+        int Ns[4] = {}, Nd[4] = {};
+        MD_Compute::Curves_In_VIZ_MD(Ns[1], Ns[2], Ns[3], Nd[1], Nd[2], Nd[3]);
+        for (int i = 1; i <= (Three ? 3 : 2); ++i) {
+          const double a[3] = {-R[i][0], -R[i][1], 40};  // 2 P - R with P = (0, 0, 20)
+          Orva_Curves[static_cast<std::size_t>(Ns[i])].Y[1] = K * (a[0] * C.Vx + a[1] * C.Vy + a[2] * C.Vz);
+        }
+        int Out[4] = {};
+        MD_Compute::Compute_VIZ_MD(1, Out[1], Out[2], Out[3]);
+        auto Y = [&](int k) { return Orva_Curves[static_cast<std::size_t>(Out[k])].Y[1]; };
+        SCOPED_TRACE(testing::Message() << "mode " << Md << " V " << C.Vx << " " << C.Vy << " " << C.Vz);
+        if (Md == 42) {
+          EXPECT_NEAR(C.Vy, Y(1), 1e-6);
+          EXPECT_NEAR(C.Vz, Y(2), 1e-6);
+        } else if (Md == 43) {
+          EXPECT_NEAR(std::hypot(C.Vy, C.Vz), Y(1), 1e-6);
+          EXPECT_NEAR(MD_Compute::Angle_Of(C.Vy, C.Vz), Y(2), 1e-6);
+        } else if (Md == 62) {
+          EXPECT_NEAR(C.Vx, Y(1), 1e-6);
+          EXPECT_NEAR(C.Vy, Y(2), 1e-6);
+          EXPECT_NEAR(C.Vz, Y(3), 1e-6);
+        } else {
+          const double H = std::hypot(C.Vx, C.Vy);
+          EXPECT_NEAR(std::sqrt(H * H + C.Vz * C.Vz), Y(1), 1e-6);
+          EXPECT_NEAR(MD_Compute::Angle_Of(C.Vx, C.Vy), Y(2), 1e-6);
+          EXPECT_NEAR(180 / Pi * std::atan(C.Vz / H), Y(3), 1e-6);
+        }
+      }
+    }
+  }
+}
+
+// The angle of (p, q): arctangent moved into p's half plane, +-90 on the q axis.
+TEST(MD_Angle, Quadrants) {
+  EXPECT_DOUBLE_EQ(45, MD_Compute::Angle_Of(1, 1));
+  EXPECT_DOUBLE_EQ(135, MD_Compute::Angle_Of(-1, 1));
+  EXPECT_DOUBLE_EQ(-135, MD_Compute::Angle_Of(-1, -1));
+  EXPECT_DOUBLE_EQ(-45, MD_Compute::Angle_Of(1, -1));
+  EXPECT_DOUBLE_EQ(-180, MD_Compute::Angle_Of(-1, 0));
+  EXPECT_DOUBLE_EQ(90, MD_Compute::Angle_Of(0, 0));
+  EXPECT_DOUBLE_EQ(-90, MD_Compute::Angle_Of(0, -2));
+}
+
+// ---- delays, frequency, refusals ----
+
+TEST_F(MD_Geometry_Test, Analog_Delay_By_Model_And_Filter) {
+  struct TCase {
+    int Model, Filter, Delay;
+    double Dead;
+  };
+  const TCase Cases[] = {{3000, 0, 10500, 7}, {3000, 1, 6300, 7}, {3010, 2, 3500, 7}, {3010, 3, 2800, 7},
+                         {3000, 4, 2100, 7},  {3000, 5, 1800, 7}, {3000, 6, 77, 7},    {4000, 2, 1200, 10},
+                         {5000, 0, 300, 5}};
+  for (const TCase& C : Cases) {
+    Kel_Model = C.Model;
+    No_Flt_ispPAC = C.Filter;
+    Retard_analog_ns = 77;  // another filter number leaves it
+    Temps_Mort_Entre_Tir_us = 7;
+    Init_VIZ_MD_Mode();
+    EXPECT_EQ(C.Delay, Retard_analog_ns) << C.Model << " " << C.Filter;
+    EXPECT_DOUBLE_EQ(C.Dead, Temps_Mort_Entre_Tir_us) << C.Model;
+  }
+}
+
+// Model 4000 divides 200000 kHz: 200000 / 4000 = 50, brought up to the multiple of
+// 4 (remainder 2): 52, so 200000 div 52 = 3846 kHz.
+TEST_F(MD_Geometry_Test, Model_4000_Frequency_Fit) {
+  Kel_Model = 4000;
+  Init_VIZ_MD_Mode();
+  EXPECT_EQ(3846, Freq_Emi);
+}
+
+TEST_F(MD_Geometry_Test, Different_Frequencies_Refused_Before_Any_Geometry) {
+  Tr_Data_Rec_Indice = 6;  // 2000 kHz
+  De = -1;
+  EXPECT_EQ(MD_Compute::MD_Freq_Differ, Init_VIZ_MD_Mode());
+  EXPECT_EQ(-1, De);
+  EXPECT_TRUE(Messages.empty());
+  // An "Ideal" emitter takes the receivers' frequency.
+  Tr_Data_Emi_Indice = 17;
+  EXPECT_EQ(0, Init_VIZ_MD_Mode());
+  EXPECT_EQ(2000, Freq_Emi);
+}
+
+// ---- the emission period ----
+
+TEST_F(MD_Geometry_Test, Short_Period_Raised_On_Other_Models) {
+  Kel_Model = 4000;
+  Nb_Gates = 10;
+  Prf_Periode_us = 100;  // 2D: 50 us per emission, below 64
+  Init_VIZ_MD_Mode();
+  EXPECT_EQ(128, Prf_Periode_us);
+  EXPECT_EQ(64, Tir_Periode_us);
+  Mpx_Mode = 12;
+  Prf_Periode_us = 150;  // 3D: 50 us
+  Init_VIZ_MD_Mode();
+  EXPECT_EQ(192, Prf_Periode_us);
+  EXPECT_EQ(64, Tir_Periode_us);
+}
+
+// 100 gates need 149 us per emission (derivation above); a 100 us period is
+// enlarged once to 2 x 149, and the second pass keeps it.
+TEST_F(MD_Geometry_Test, One_Enlargement_For_The_Last_Gate) {
+  Prf_Periode_us = 100;
+  ASSERT_EQ(0, Init_VIZ_MD_Mode());
+  EXPECT_EQ(149, MD_Tir_Periode_Min_us);
+  EXPECT_EQ(298, Prf_Periode_us);
+  EXPECT_EQ(298, Tir_Periode_us);
+  EXPECT_NEAR(3141000.0 / (298 * 256 * Pi), Coded_Value_To_Frequency_For_Tr1, 1e-12);
+}
+
+// Dual PRF, ratio 20 (r = 2.0), 100 us: second period trunc(100 + 100 / 2) = 150 us;
+// in 2D the simulation emits three times 100 / 2 = 50 us, then 150 - 50 = 100 us.
+TEST_F(MD_Geometry_Test, Dual_Prf_Intervals) {
+  MD_Execution_Mode = 0;
+  Aliasing_Ctrl_1 = (20 << 8) | 2;  // switched on, method 0
+  Prf_Periode_us = 100;
+  MD_Simul_Depth_To = 3000;  // 20 to 30 mm: the last gate well within 100 us
+  ASSERT_EQ(0, Init_VIZ_MD_Mode());
+  EXPECT_EQ(100, Prf_Periode_us);
+  EXPECT_EQ(1, Aliasing_Ctrl_1 & 1);
+  EXPECT_EQ(150, Prf_Periode_us_Dealiazed);
+  ASSERT_EQ(4, Dt_Prf_Indice_Max);
+  EXPECT_NEAR(50e-6, Dt_Prf[1], 1e-15);
+  EXPECT_NEAR(50e-6, Dt_Prf[2], 1e-15);
+  EXPECT_NEAR(50e-6, Dt_Prf[3], 1e-15);
+  EXPECT_NEAR(100e-6, Dt_Prf[4], 1e-15);
+  EXPECT_NEAR(3141000.0 / (50 * 256 * Pi), Coded_Value_To_Frequency_Dealiazed_TR1, 1e-12);
+  // (Nprf + 2 + Nstb) div 2 = 18 pairs of 100 + 150 us.
+  EXPECT_EQ(18 * 250, Approx_TBP_us);
+}
+
+TEST_F(MD_Geometry_Test, Dual_Prf_Ratio_0_Switches_It_Off) {
+  Aliasing_Ctrl_1 = 3;
+  ASSERT_EQ(0, Init_VIZ_MD_Mode());
+  EXPECT_EQ(0, Aliasing_Ctrl_1 & 1);
+  EXPECT_EQ(1000 * (32 + 2 + 2), Approx_TBP_us);
+  EXPECT_EQ(1u, Log.size());
+}
+
+// ---- simulation ----
+
+TEST_F(MD_Geometry_Test, Empty_Simulated_Range_Warns) {
+  MD_Execution_Mode = 0;
+  MD_Simul_Depth_To = MD_Depth_From;
+  EXPECT_EQ(MD_Compute::MD_Range_Empty, Init_VIZ_MD_Mode());
+  ASSERT_EQ(1u, Messages.size());
+  EXPECT_EQ("WARNING|The simulation range is not compatible |(From above To)", Messages[0]);
+  EXPECT_EQ("Btn_Simul_MD_VField_Accept-", Shown.back());
+}
+
+// Single probe, period 20 us: (20 - 5 - 0) x 1500 div 20 = 1125, so the range ends
+// at 11.25 mm, before the 20 mm start: no gate.
+TEST_F(MD_Geometry_Test, Single_Probe_Without_A_Gate_Warns) {
+  MD_Execution_Mode = 0;
+  Mpx_Mode = static_cast<Integer>(0x80400000u);
+  Prf_Periode_us = 20;
+  EXPECT_EQ(MD_Compute::MD_No_Gate, Init_VIZ_MD_Mode());
+  EXPECT_EQ(1125, MD_Depth_To);
+  ASSERT_EQ(1u, Messages.size());
+  EXPECT_EQ("WARNING|The PRF value does do not allow to|reach to strating depth", Messages[0]);
+}
+
+// ---- checked inputs ----
+
+TEST_F(MD_Geometry_Test, Refused_Inputs_Are_Brought_Back) {
+  Tr_Data_Emi_Indice = 40;
+  Tr_Data_Rec_Indice = 25;  // a free slot
+  MD_Dist_EmiRec = 0;
+  MD_Doppler_Angle = 95;
+  Nb_Gates = 5000;
+  Init_VIZ_MD_Mode();
+  EXPECT_EQ(9, Tr_Data_Emi_Indice);
+  EXPECT_EQ(10, Tr_Data_Rec_Indice);
+  EXPECT_EQ(1, MD_Dist_EmiRec);
+  EXPECT_EQ(89, MD_Doppler_Angle);
+  EXPECT_EQ(1000, Nb_Gates);
+  EXPECT_EQ(5u, Log.size());
+  for (int g = 1; g <= MD_Nb_Gates_Set_Up; ++g) ASSERT_TRUE(std::isfinite(MD_Deter[static_cast<std::size_t>(g)]));
+}
+
+// ---- the measuring-volume search ----
+
+// The search weighs only the points that can hold the peak; it must find what the
+// plain scan of every point finds, to the last bit.
+TEST_F(MD_Geometry_Test, Search_Equals_Plain_Scan) {
+  struct TGeo {
+    int Emi, Rec, Angle, Dist, Dec;
+  };
+  const TGeo Geos[] = {{9, 10, 70, 200, 0}, {9, 10, 45, 200, 0},  {9, 10, 30, 150, 50},  {10, 9, 80, 300, -40},
+                       {9, 10, 20, 80, 0},  {10, 10, 60, 250, 120}, {9, 9, 89, 200, 0},  {10, 9, 5, 400, 0}};
+  const double Times_us[] = {30, 60, 120, 250, 500, 900};
+  int Compared = 0;
+  for (const TGeo& G : Geos) {
+    Tr_Data_Emi_Indice = G.Emi;
+    Tr_Data_Rec_Indice = G.Rec;
+    MD_Doppler_Angle = G.Angle;
+    MD_Dist_EmiRec = G.Dist;
+    Nb_Gates = 1;
+    ASSERT_EQ(0, Init_VIZ_MD_Mode());
+    for (const double T : Times_us) {
+      MD_Compute::MD_Find_Pos_Of_Energy_Max_Plain(G.Dec, T * 1000);
+      const double Y = Yemax, Z = Zemax, Y6 = Yemax_6dB, Z6 = Zemax_6dB;
+      MD_Compute::MD_Find_Pos_Of_Energy_Max(G.Dec, T * 1000);
+      SCOPED_TRACE(testing::Message() << G.Angle << " " << G.Dist << " " << G.Dec << " " << T);
+      EXPECT_EQ(Y, Yemax);
+      EXPECT_EQ(Z, Zemax);
+      EXPECT_EQ(Y6, Yemax_6dB);
+      EXPECT_EQ(Z6, Zemax_6dB);
+      ++Compared;
+    }
+  }
+  EXPECT_EQ(48, Compared);
+}
+
+// ---- the simulated field ----
+
+TEST_F(MD_Geometry_Test, Source_And_Rotation_Fields) {
+  Cp1 = 0;
+  Cp2 = 100;
+  Ysrc = 0;
+  Zsrc = 0;
+  simul_md::Simul_Get_Vp(0, 3, 4);  // radial, speed 100
+  EXPECT_NEAR(60, Vy_P, 1e-12);
+  EXPECT_NEAR(80, Vz_P, 1e-12);
+  simul_md::Simul_Get_Vp(0, 0, 0);  // at the source
+  EXPECT_EQ(0, Vy_P);
+  EXPECT_EQ(0, Vz_P);
+  MD_Simul_VField = 1;
+  Simul_MD_Omega = 1000;  // 1 rad/s
+  simul_md::Simul_Get_Vp(0, -10, 0);  // A = 0, B = 10: angle 0, speed 10 mm/s along z
+  EXPECT_NEAR(0, Vy_P, 1e-12);
+  EXPECT_NEAR(10, Vz_P, 1e-12);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The VIZ mode menu, the probe-geometry panels and the refresh of the
+// multi-dimensional panels, on the real form.
+#include <gtest/gtest.h>
+
+#include "window_test_app.h"
+#include "multidim/MD_Compute.h"
+#include "pack/Ny_Button.h"
+#include "pack/Ny_Panel.h"
+#include "pack/Ny_Sliding_Bar.h"
+#include "pack/Ny_Value_Button.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Paths.h"
+#include "state/Orva_Data.h"
+#include "state/Panels.h"
+#include "window/Affi_Kel.h"
+#include "window/orva_main.h"
+
+using namespace Orva_Data;
+
+namespace {
+
+class VIZ_Panels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Window_Test_App();
+    UseFakePointer(true);
+    Form = new TMain_Scr(nullptr);
+    Application->SetOnIdle(nullptr);
+    Main_Initialize = false;
+    Execution_Code = 0;
+    Kel_Model = 3010;
+    Mpx_Mode = 0x10010;
+    Measured_Data = 0;
+    Freq_Emi = 4000;
+    MD_Compute::Build_Default_Probe_Table();
+    Tr_Data_Emi_Indice = 9;
+    Tr_Data_Rec_Indice = 10;
+    for (const char* C : {"Combo_VIZ_2D_Tr_Emi", "Combo_VIZ_2D_Tr_Rec", "Combo_VIZ_3D_Tr_Emi", "Combo_VIZ_3D_Tr_Rec"})
+      Get<TComboBox>(C)->SetItems(MD_Compute::Probe_List_Items("Main_Scr", C));
+  }
+  void TearDown() override {
+    Application->SetPumpHook(nullptr);
+    Panels::Free_Mouse_From_Panel();
+    delete Form;
+    UseFakePointer(false);
+    Execution_Code = 0;
+    Mpx_Mode = 0x10010;
+    Measured_Data = 0;
+    Display_Info_Byte = 0;
+    Previous_Mouse_Panel = nullptr;
+  }
+  template <class T = TControl>
+  T* Get(const String& Name) {
+    auto* C = dynamic_cast<T*>(Form->FindComponent(Name));
+    EXPECT_NE(C, nullptr) << Name;
+    return C;
+  }
+  void Click(const String& Name) { Get<TNy_Button>(Name)->MouseDown(mbLeft, 0, 2, 2); }
+  // The operator types V into a value button (brought into its limits first).
+  void Type(const String& Name, double V) {
+    auto* B = Get<TNy_Value_Button>(Name);
+    B->SetValue(B->CheckValue(V));
+    B->NewValue();
+  }
+  bool On(const String& Name) { return Get<TNy_Button>(Name)->Status() == Btn_On; }
+  TMain_Scr* Form = nullptr;
+};
+
+TEST_F(VIZ_Panels, Menu_Posts_The_Mode_Commands) {
+  EXPECT_EQ("VIZ  Simulation", Get<TNy_Button>("Btn_VIZ_MD_Simul")->Caption());
+  const std::pair<const char*, int> Cases[] = {
+      {"Btn_VIZ_1D", 23}, {"Btn_VIZ_2D", 24}, {"Btn_VIZ_3D", 25}, {"Btn_VIZ_MD_Simul", 26}};
+  for (const auto& [Button, Code] : Cases) {
+    Execution_Code = 0;
+    Click(Button);
+    EXPECT_EQ(Code, Execution_Code) << Button;
+  }
+  EXPECT_FALSE(On("Btn_VIZ_MD_Simul"));
+}
+
+TEST_F(VIZ_Panels, Geometry_Values_Are_Stored) {
+  for (const String D : {"2D", "3D"}) {
+    Type("Btn_VIZ_" + D + "_Angle", 30);
+    EXPECT_EQ(60, MD_Doppler_Angle);
+    Type("Btn_VIZ_" + D + "_Dist", 20.0);
+    EXPECT_EQ(200, MD_Dist_EmiRec);
+    Type("Btn_VIZ_" + D + "_Dec_Tr1", -2.5);
+    EXPECT_EQ(-25, MD_Dec_Tr1);
+    Type("Btn_VIZ_" + D + "_Dec_Tr2", 1.5);
+    EXPECT_EQ(15, MD_Dec_Tr2);
+  }
+  Type("Btn_VIZ_3D_Dec_Tr3", 0.7);
+  EXPECT_EQ(7, MD_Dec_Tr3);
+  // The lists choose the probes by reference.
+  auto* Rec = Get<TComboBox>("Combo_VIZ_2D_Tr_Rec");
+  Rec->SetItemIndex(6);  // PRB07, slot 6
+  Rec->OnChange(Rec);
+  EXPECT_EQ(6, Tr_Data_Rec_Indice);
+  EXPECT_TRUE(Get<TNy_Value_Button>("Btn_VIZ_2D_Dec_Tr1")->Disabled());
+}
+
+// "Apply" with a 4000 kHz emitter and a 2000 kHz receiving probe shows the error and
+// keeps the panel open; with a 4000 kHz receiving probe it closes it.
+TEST_F(VIZ_Panels, Apply_Needs_One_Frequency) {
+  Tr_Data_Rec_Indice = 6;
+  String Msg;
+  Application->SetPumpHook([&](long) {
+    if (Get("Pnl_Info")->Visible() && Msg.empty()) {
+      Msg = Get<TLabel>("Lbl_Info_Title")->Caption() + "|" + Get<TLabel>("Lbl_Info_Msg1")->Caption() + "|" +
+            Get<TLabel>("Lbl_Info_Msg2")->Caption();
+      Click("Btn_Pnl_Info_Accept");
+    }
+  });
+  Exit_Panel = 0;
+  Click("Btn_VIZ_2D_Apply");
+  EXPECT_EQ("Error|The emiter and the receivers|must be operated at the same ultrasonic frequency!", Msg);
+  EXPECT_EQ(0, Exit_Panel);
+  Tr_Data_Rec_Indice = 10;
+  Click("Btn_VIZ_3D_Apply");
+  EXPECT_EQ(1, Exit_Panel);
+  Click("Btn_VIZ_2D_Cancel");
+  EXPECT_EQ(2, Exit_Panel);
+  EXPECT_FALSE(On("Btn_VIZ_2D_Cancel"));
+}
+
+TEST_F(VIZ_Panels, Pointer_Freed_While_A_List_Is_Open) {
+  auto* P = Get<TNy_Panel>("Pnl_VIZ_2D_Probes");
+  Panels::Force_Mouse_In_Panel(P);
+  auto* C = Get<TComboBox>("Combo_VIZ_2D_Tr_Emi");
+  C->OnDropDown(C);
+  EXPECT_FALSE(Mouse_Is_Forced_In_A_Panel);
+  EXPECT_EQ(P, Previous_Mouse_Panel);
+  C->OnCloseUp(C);
+  EXPECT_TRUE(Mouse_Is_Forced_In_A_Panel);
+  EXPECT_EQ(P, Panel_In_Which_Mouse_Is_Forced);
+  EXPECT_EQ(nullptr, Previous_Mouse_Panel);
+}
+
+// ---- the refresh ----
+
+TEST_F(VIZ_Panels, Refresh_Mode_Buttons_And_Probe_Panels) {
+  Mpx_Mode = 0x10010;
+  Affi_Kel::Update_Button_Value();
+  EXPECT_TRUE(On("Btn_VIZ_1D"));
+  EXPECT_FALSE(On("Btn_VIZ_2D"));
+  Mpx_Mode = 4;
+  MD_Doppler_Angle = 70;
+  MD_Dist_EmiRec = 215;
+  MD_Dec_Tr3 = -25;
+  Affi_Kel::Update_Button_Value();
+  EXPECT_TRUE(On("Btn_VIZ_2D"));
+  EXPECT_FALSE(On("Btn_VIZ_1D"));
+  EXPECT_FALSE(On("Btn_VIZ_3D"));
+  EXPECT_EQ(20, Get<TNy_Value_Button>("Btn_VIZ_3D_Angle")->Value());
+  EXPECT_DOUBLE_EQ(21.5, Get<TNy_Value_Button>("Btn_VIZ_2D_Dist")->Value());
+  EXPECT_DOUBLE_EQ(-2.5, Get<TNy_Value_Button>("Btn_VIZ_3D_Dec_Tr3")->Value());
+  EXPECT_EQ("PRB10", Get<TComboBox>("Combo_VIZ_2D_Tr_Emi")->Text());
+  EXPECT_EQ("PRB11", Get<TComboBox>("Combo_VIZ_3D_Tr_Rec")->Text());
+  Mpx_Mode = 12;
+  Tr_Data_Emi_Indice = 17;  // "Ideal" is not in these lists: the selection stays
+  Affi_Kel::Update_Button_Value();
+  EXPECT_TRUE(On("Btn_VIZ_3D"));
+  EXPECT_EQ("PRB10", Get<TComboBox>("Combo_VIZ_2D_Tr_Emi")->Text());
+}
+
+TEST_F(VIZ_Panels, Refresh_Operating_Parameters_Panel) {
+  Mpx_Mode = 4;
+  Aliasing_Ctrl_1 = 3;
+  MD_Depth_To = 12345;
+  MD_PRF_Depth = 480;
+  Affi_Kel::Update_Button_Value();
+  EXPECT_FALSE(Get("Btn_MD_Scale_Angle_Tr3")->Visible());
+  EXPECT_FALSE(Get("Btn_MD_Vx_Scale")->Visible());
+  EXPECT_EQ("Module scale based on Vy and Vz", Get<TLabel>("Lbl_MD_Mo_Scale")->Caption());
+  EXPECT_TRUE(Get<TNy_Value_Button>("Btn_MD_Scale_Angle_Tr1")->Disabled());
+  EXPECT_EQ("End depth = 123.45 mm", Get<TLabel>("Lbl_MD_Depth")->Caption());
+  EXPECT_EQ("Maximum possible depth = 480 mm", Get<TLabel>("Lbl_MD_Depth_Max")->Caption());
+  Mpx_Mode = 12;
+  Aliasing_Ctrl_1 = 7;
+  Affi_Kel::Update_Button_Value();
+  EXPECT_TRUE(Get("Btn_MD_Scale_Angle_Tr3")->Visible());
+  EXPECT_TRUE(Get("Btn_MD_Vx_Scale")->Visible());
+  EXPECT_EQ("Module scale based on Vx, Vy and Vz", Get<TLabel>("Lbl_MD_Mo_Scale")->Caption());
+  EXPECT_FALSE(Get<TNy_Value_Button>("Btn_MD_Scale_Angle_Tr2")->Disabled());
+}
+
+// Dynamic extender level L puts the cursor at ((L - 8) x 1000) div 4, kept within the
+// bar: 8 gives 0, 9 gives 250, 12 gives 1000.
+TEST_F(VIZ_Panels, Refresh_Dynamic_Extender_Slider) {
+  Kel_Model = 4000;
+  Mpx_Mode = 4;
+  Display_Info_Byte = 4;
+  for (const auto& [Level, Position] : {std::pair{8, 0}, std::pair{9, 250}, std::pair{12, 1000}}) {
+    KEL4000_Mod_Fct1 = 0x10 | (Level << 20);
+    Affi_Kel::Update_Button_Value();
+    EXPECT_TRUE(Get("Pnl_MD_Fast_Access_Para")->Visible());
+    auto* Bar = Get<TNy_Sliding_Bar>("Sliding_MD_Calage");
+    EXPECT_EQ(Position, Bar->Cursor1_Position()) << Level;
+    EXPECT_EQ(std::to_string(Level), Bar->Cursor1_Txt());
+  }
+  EXPECT_EQ("Dynamic extender is ON", Get<TNy_Button>("Btn_MD_Dynamic_Extender")->Caption());
+  KEL4000_Mod_Fct1 = 0;
+}
+
+}  // namespace
