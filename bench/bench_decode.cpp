@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "engine/Run_Applic.h"
+#include "multidim/MD_Compute.h"
+#include "multidim/MD_Geometry.h"
 #include "state/Orva_Data.h"
 #include "state/Services.h"
 #include "state/Uti.h"
@@ -88,5 +90,49 @@ void BM_Read_Store_Decode(benchmark::State& St) {
   Run_Applic::Reset_Links();
 }
 BENCHMARK(BM_Read_Store_Decode)->ArgNames({"dual_prf", "per_read"})->Args({0, 1})->Args({1, 1})->Args({0, 5});
+
+// Three receivers (velocity components, code 62) of 1000 gates on model 5000's
+// geometry: the receivers' frequencies decoded and, with rebuild 1, the vectors
+// rebuilt and written back into the record (rebuild 0: the sections stay reserved).
+void BM_Read_Store_Decode_VIZ_3D(benchmark::State& St) {
+  Set_Up(false, 1);
+  Freq_Emi = 4000;
+  MD_Compute::Build_Default_Probe_Table();
+  Freq_AD = 6250;
+  Sound_Speed = 1500;
+  Tr_Data_Emi_Indice = 9;
+  Tr_Data_Rec_Indice = 10;
+  MD_Dist_EmiRec = 200;
+  MD_Doppler_Angle = 70;
+  MD_Depth_From = 2000;
+  Skip_Gate = 6;
+  Nb_Gates_max = 1000;
+  Prf_Periode_us = 1000;
+  MD_Scale_Angle_Tr1 = MD_Scale_Angle_Tr2 = MD_Scale_Angle_Tr3 = 3141;
+  MD_Execution_Mode = -1;
+  Aliasing_Ctrl_1 = 0;
+  Mpx_Mode = 12;
+  Measured_Data = 62;
+  MD_Compute::Init_VIZ_MD_Mode();
+  Kel_Model = 4000;
+  if (St.range(0) != 0) Run_Applic::Links.Compute_VIZ_MD = MD_Compute::Compute_VIZ_MD;
+  for (int k = 1; k <= 6; ++k) Orva_Curves[static_cast<std::size_t>(k)].Status = 3;
+  for (int r = 0; r < 3; ++r)
+    for (int g = 0; g < Gates; ++g)
+      Tmp_Profile_Data[static_cast<std::size_t>(r * Gates + g)] = static_cast<std::uint8_t>((g * (r + 3)) % 200 - 100);
+  Run_Applic::Links.Read_Result_ADSP21488 = [] { return 1; };
+  Uti::Allocate_memory(static_cast<std::int64_t>(Ring_Records) * (10 * Gates + 100));
+  Block_Info[1].Start_Address = Ptr_Mem_Pro_Base;
+  Block_Info[1].End_Address = Ptr_Mem_Pro_Max;
+  Ptr_Mem_Pro = Ptr_Mem_Pro_Base;
+  for (auto _ : St) {
+    benchmark::DoNotOptimize(Run_Applic::Get_Data_Profile());
+    Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+  }
+  St.counters["vx_gate_500"] = Orva_Curves[4].Y[500];
+  Run_Applic::Reset_Links();
+  Services::Reset_All();
+}
+BENCHMARK(BM_Read_Store_Decode_VIZ_3D)->ArgNames({"rebuild"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
