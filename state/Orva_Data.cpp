@@ -472,8 +472,6 @@ std::array<TMpx_Simultaneous_Simul_Info, 17> Mpx_Simultaneous_Simul_Info{};
 Integer Previous_US_Power_Level{};
 Integer Compo_Left{};
 
-Boolean Assisted_Mode_Saved{};
-Integer Tgc_Start_Saved{}, Tgc_End_Saved{}, Tgc_Mode_Saved{};
 Integer Volume_Size_um{};
 
 }  // namespace Orva_Data

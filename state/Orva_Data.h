@@ -758,10 +758,6 @@ extern Integer Previous_US_Power_Level;
 extern Integer Compo_Left;
 
 // ---- acquisition parameter panels ----
-// What "Define TGC" of the dynamic extender keeps for the gain panel, which puts it
-// back when it is left.
-extern Boolean Assisted_Mode_Saved;
-extern Integer Tgc_Start_Saved, Tgc_End_Saved, Tgc_Mode_Saved;
 // Length of the sampling volume (micrometres) shown by the operating parameters panel.
 extern Integer Volume_Size_um;
 
