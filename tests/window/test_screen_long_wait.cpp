@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -27,9 +29,9 @@ bool On_Path(const char* Program) {
   return std::system((String("command -v ") + Program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The factory configuration of the simulated model 5000 with setting 1, channel 1 in
-// manual mode at 512 emissions, 16 settling emissions and a period of 100,000 us.
-void Write_Slowest_Configuration(const String& Dir) {
+// The factory configuration of the simulated model 5000, then Change applied to its
+// bytes (the parameter block of setting 1, channel 1 starts at byte 9228).
+void Write_Configuration(const String& Dir, const std::function<void(std::vector<char>&)>& Change) {
   using namespace Orva_Data;
   Services::Reset_All();
   SetProgramDirectory(Dir);
@@ -47,15 +49,24 @@ void Write_Slowest_Configuration(const String& Dir) {
   std::vector<char> B((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
   In.close();
   ASSERT_EQ(B.size(), 500748u);
-  auto Put = [&B](int Slot, std::int32_t V) { std::memcpy(B.data() + 9228 + 4 * Slot, &V, 4); };
-  Put(1, 0);        // manual mode
-  Put(5, 100000);   // Prf_Periode_us, the largest period
-  Put(14, 512);     // Nprf, the most emissions
-  Put(17, 16);      // Nstb
+  Change(B);
   std::ofstream(File_Name, std::ios::binary | std::ios::trunc).write(B.data(), std::streamsize(B.size()));
   SetProgramDirectory("");
   SetUserDataDirectory("");
   Services::Reset_All();
+}
+
+void Put_Slot(std::vector<char>& B, int Slot, std::int32_t V) { std::memcpy(B.data() + 9228 + 4 * Slot, &V, 4); }
+
+// Setting 1, channel 1 in manual mode at 512 emissions, 16 settling emissions and a
+// period of 100,000 us.
+void Write_Slowest_Configuration(const String& Dir) {
+  Write_Configuration(Dir, [](std::vector<char>& B) {
+    Put_Slot(B, 1, 0);        // manual mode
+    Put_Slot(B, 5, 100000);   // Prf_Periode_us, the largest period
+    Put_Slot(B, 14, 512);     // Nprf, the most emissions
+    Put_Slot(B, 17, 16);      // Nstb
+  });
 }
 
 // Starts the program in Work under Xvfb, waits for its window and for 2 s of
@@ -72,15 +83,35 @@ P=$!
 found=0
 i=0
 while [ $i -lt 300 ]; do
-  if xwininfo -root -tree 2>/dev/null | grep '"ORVA Simul"' >window.txt; then found=1; break; fi
+  # "ORVA" while a message of the start-up waits, "ORVA Simul" once it has run.
+  if xwininfo -root -tree 2>/dev/null | grep '"ORVA[^"]*": ("orva"' >window.txt; then found=1; break; fi
   kill -0 $P 2>/dev/null || break
   sleep 0.1
   i=$((i+1))
 done
 echo "found=$found"
-sleep 2
-geo=$(sed -n 's/.*"ORVA Simul".* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\).*/\1 \2 \3 \4/p' window.txt)
+geo=$(sed -n 's/.*"ORVA[^"]*".* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\).*/\1 \2 \3 \4/p' window.txt)
 set -- $geo
+if [ "$END" = look ]; then
+  # The message about the damaged file waits for its "Continue" (the message panel at
+  # 640, 390 of the window, 392 x 132, its button at the bottom right); it may come
+  # late on a loaded machine. Then the live display: two pictures of the screen a
+  # second apart differ while profiles are drawn (curves and the profile counter).
+  xdotool mousemove $(($3 + 640 + 340)) $(($4 + 390 + 108))
+  # Moving: two pairs in a row differ (a panel that appears between two pictures
+  # changes one pair only).
+  moving=0
+  changed=0
+  for n in 1 2 3 4 5 6 7; do
+    [ $changed = 0 ] && { sleep 1; xdotool click 1; }
+    sleep 1; xwd -root -silent >shot1.xwd; sleep 1; xwd -root -silent >shot2.xwd
+    if cmp -s shot1.xwd shot2.xwd; then changed=0; else changed=$((changed + 1)); fi
+    if [ $changed = 2 ]; then moving=1; break; fi
+  done
+  echo "moving=$moving"
+  END=term
+fi
+sleep 2
 if [ "$END" = exit ]; then
   # The pointer onto "Exit" (the status bar's last button), then a click.
   xdotool mousemove $(($3 + $1 - 55)) $(($4 + $2 - 16)); sleep 0.2
@@ -100,6 +131,9 @@ wait $P
 echo "rc=$?"
 echo "ms=$(( (T1 - T0) / 1000000 ))"
 sed 's/^/out: /' program.out
+ls | sed 's/^/file: /'
+[ -f Error_Log.txt ] && sed 's/^/log: /' Error_Log.txt
+exit 0
 )SH";
   const String Script_File = QDir(Work.path()).filePath("run.sh").toStdString();
   std::ofstream(Script_File) << Script;
@@ -142,3 +176,43 @@ void Check_Ends_Within_A_Second(const String& End) {
 TEST(Screen, SlowestPaceEndsWithinASecondOnSIGTERM) { Check_Ends_Within_A_Second("term"); }
 
 TEST(Screen, SlowestPaceEndsWithinASecondOnExit) { Check_Ends_Within_A_Second("exit"); }
+
+// Configuration files with one slot of the block the start-up runs at an extreme, and
+// with random blocks: the program starts, acquires in simulation (the live display
+// moves), keeps the damaged file as ".bak" and logs the slot and its value.
+TEST(Screen, DamagedConfigurationsStartAndAcquire) {
+  if (!On_Path("xvfb-run") || !On_Path("xwininfo") || !On_Path("xwd") || !On_Path("xdotool"))
+    GTEST_SKIP() << "xvfb-run, xwininfo, xwd or xdotool is missing";
+  struct TCase {
+    int Slot;  // -1: random blocks
+    std::int32_t Value;
+    const char* Logged;
+  };
+  const TCase Cases[] = {
+      {14, 2147483647, "Nprf = 2147483647"},  {17, -1, "Nstb = -1"},
+      {13, 0, "Nb_Gates = 0"},                {5, 2147483647, "Prf_Periode_us = 2147483647"},
+      {19, -1, "Sound_Speed = -1"},           {0, 2147483647, "Freq_Emi = 2147483647"},
+      {31, 2147483647, "Measured_Data = 2147483647"}, {63, -1, "Tr_Data_Emi_Indice = -1"},
+      {64, 2147483647, "Tr_Data_Rec_Indice = 2147483647"}, {-1, 0, "out of range, the block takes the defaults"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Logged);
+    QTemporaryDir Work;
+    ASSERT_TRUE(Work.isValid());
+    Write_Configuration(Work.path().toStdString(), [&C](std::vector<char>& B) {
+      if (C.Slot >= 0) {
+        Put_Slot(B, C.Slot, C.Value);
+        return;
+      }
+      std::mt19937 Rng(18);
+      for (std::size_t i = 9228; i < 9228 + 10 * 16 * 1024; ++i) B[i] = char(Rng());
+    });
+    const String Text = Run_And_End(Work, "look");
+    ASSERT_NE(Text.find("found=1"), String::npos) << Text;
+    EXPECT_NE(Text.find("moving=1"), String::npos) << Text;
+    EXPECT_NE(Text.find("rc=0"), String::npos) << Text;
+    EXPECT_NE(Text.find("file: ORVACFG_KEL5000__7021.BIN.bak"), String::npos) << Text;
+    EXPECT_NE(Text.find(C.Logged), String::npos) << Text;
+    if (C.Slot >= 0) EXPECT_NE(Text.find("setting 1, channel 1: " + String(C.Logged)), String::npos) << Text;
+  }
+}
