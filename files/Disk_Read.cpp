@@ -146,9 +146,9 @@ int Load_Settings(TIn_File& F, TStaged& S) {
     std::vector<std::uint8_t> R;
     for (std::uint8_t Head[5]; F.Read_At(Ofs, Head, sizeof Head) && Is_Depth_Type(Head[4]);) {
       const int Len = Get_U16(Head);
-      R.resize(std::max(Len, 1));
-      if (!F.Read_At(Ofs, R.data(), static_cast<std::uint64_t>(Len)) || Depth_Record_Length(R.data(), R.size()) != Len)
-        return -3;
+      if (Len < Bdd_Record_Min) return -3;
+      R.resize(static_cast<std::size_t>(Len));
+      if (!F.Read_At(Ofs, R.data(), R.size()) || Depth_Record_Length(R.data(), R.size()) != Len) return -3;
       Ofs += Len;
     }
   }
