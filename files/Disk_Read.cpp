@@ -1,8 +1,6 @@
 // Disk, the reading side: Read_Measure.
 #include "files/Disk_Read.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -148,9 +146,9 @@ int Load_Settings(TIn_File& F, TStaged& S) {
     std::vector<std::uint8_t> R;
     for (std::uint8_t Head[5]; F.Read_At(Ofs, Head, sizeof Head) && Is_Depth_Type(Head[4]);) {
       const int Len = Get_U16(Head);
-      R.resize(std::max(Len, 1));
-      if (!F.Read_At(Ofs, R.data(), static_cast<std::uint64_t>(Len)) || Depth_Record_Length(R.data(), R.size()) != Len)
-        return -3;
+      if (Len < Bdd_Record_Min) return -3;
+      R.resize(static_cast<std::size_t>(Len));
+      if (!F.Read_At(Ofs, R.data(), R.size()) || Depth_Record_Length(R.data(), R.size()) != Len) return -3;
       Ofs += Len;
     }
   }
@@ -360,8 +358,7 @@ int Read_File(int Read_Mode) {
   if (S->Type_Text != "BINORVA" && S->Type_Text != "BIQORVA") return -8;
   if (!Batch_Process_In_Progress) Read_Window.Show_Wait("Reading ...");
   S->File_Size = F->Size();
-  struct stat St{};
-  if (stat(ResolvePath(Read_Path).c_str(), &St) == 0) S->File_Time = Format_File_Time(St.st_mtime);
+  if (Int64 Modified = 0; FileModificationTime(Read_Path, Modified)) S->File_Time = Format_File_Time(Modified);
 
   if (const int R = Load_Settings(*F, *S); R != 0) return R;
   if (Read_Mode == -1) {

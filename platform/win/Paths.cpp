@@ -168,6 +168,14 @@ bool FileExists(const String& FileName) {
   return !p.empty() && ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool FileModificationTime(const String& FileName, Int64& Seconds) {
+  const String p = ResolvePath(FileName);
+  struct stat st {};
+  if (p.empty() || ::stat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  Seconds = static_cast<Int64>(st.st_mtime);
+  return true;
+}
+
 bool DirectoryExists(const String& Directory) { return IsDir(ResolvePath(Directory)); }
 
 bool ForceDirectories(const String& Directory) {

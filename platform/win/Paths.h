@@ -37,6 +37,8 @@ String ToNativePath(const String& Path);
 String ResolvePath(const String& Path);
 
 bool FileExists(const String& FileName);        // an existing file (not a directory)
+// The last modification of an existing file, seconds since 1970 (false: no such file).
+bool FileModificationTime(const String& FileName, Int64& Seconds);
 bool DirectoryExists(const String& Directory);
 bool ForceDirectories(const String& Directory);  // creates every missing level
 bool DeleteFile(const String& FileName);

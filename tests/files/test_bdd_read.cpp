@@ -335,6 +335,8 @@ TEST_F(Read_Test, Damaged_Files_Give_An_Error_And_Change_Nothing) {
       {"unequal lengths", Poke16(P2 - 2, 118), -3, 0},
       {"section past the end mark", Poke16(Depth_End + 2, 101), -3, 0},
       {"depth record lengths unequal", Poke16(Depth_End - 2, 200), -3, -3},
+      {"depth record length 0", Poke16(Records, 0), -3, -3},
+      {"depth record length 4", Poke16(Records, 4), -3, -3},
       {"channel 0", With_Profiles({Velocity_Record(100, 0, 1, 0)}), -5, 0},
       {"channel 200", With_Profiles({Velocity_Record(100, 0, 1, 200)}), -5, 0},
       {"channel 17 of 16", With_Profiles({Velocity_Record(100, 0, 1, 17)}), -5, 0},

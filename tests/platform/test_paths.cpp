@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -84,6 +85,16 @@ TEST_F(PathsTest, FileOperationsResolveNames) {
   EXPECT_FALSE(FileExists(Root + "/x.bdd"));
   EXPECT_FALSE(DeleteFile(Root + "\\X.BDD"));
   EXPECT_FALSE(DeleteFile(Root + "\\DATA"));  // not a directory
+}
+
+TEST_F(PathsTest, ModificationTime) {
+  utimbuf T{1699953200, 1699953200};
+  ASSERT_EQ(utime((Root + "/data/run1.bdd").c_str(), &T), 0);
+  Int64 Seconds = 0;
+  EXPECT_TRUE(FileModificationTime(Root + "\\DATA\\RUN1.BDD", Seconds));
+  EXPECT_EQ(Seconds, 1699953200);
+  EXPECT_FALSE(FileModificationTime(Root + "\\DATA\\RUN2.BDD", Seconds));
+  EXPECT_FALSE(FileModificationTime(Root + "\\DATA", Seconds));
 }
 
 TEST(Paths, NamePieces) {
