@@ -310,7 +310,8 @@ TEST_F(Param_Refresh, EveryCopyShowsTheGlobalAndNothingRunsOrChanges) {
   }
 }
 
-// No refresh case runs any of the window's handlers.
+// Every model, live and in playback, assisted and manual: no handler runs, no global
+// changes, the locking follows playback.
 TEST_F(Param_Refresh, NoHandlerRunsDuringARefresh) {
   for (Integer Model : {3000, 3010, 4000, 5000}) {
     for (int Mode = 0; Mode < 4; ++Mode) {
@@ -320,8 +321,15 @@ TEST_F(Param_Refresh, NoHandlerRunsDuringARefresh) {
       Cine_Mode = Mode & 2;
       Parameter::Compute_Para();
       Install_Spy(Form);
+      const TGlobals Before = Globals();
       Affi_Kel::Update_Button_Value();
       EXPECT_EQ(Spy_Calls, 0) << Model << " " << Mode << " " << Spy_Seen;
+      EXPECT_TRUE(Globals() == Before) << Model << " " << Mode;
+      // Acquisition parameters are locked in playback only.
+      EXPECT_EQ(VB("Btn_Premier_Canal_mm_1")->Disabled(), Cine_Mode) << Model << " " << Mode;
+      EXPECT_EQ(Get<TComboBox>("Combo_Burst_Length_1")->Enabled(), !Cine_Mode) << Model << " " << Mode;
+      // No fast panel in assisted mode.
+      if (Assisted_Mode) EXPECT_FALSE(Shown("Pnl_Fast_Access_Para")) << Model;
     }
   }
 }
