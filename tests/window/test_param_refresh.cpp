@@ -414,15 +414,11 @@ TEST_F(Param_Refresh, ChannelColoursAreSeenOnScreen) {
   Color_Channel[3] = 0x0000FF;  // red
   Affi_Kel::Update_Button_Value();
   for (int k = 0; k < 5; ++k) Application->ProcessMessages();
-  // Text is drawn smoothed: its strokes come within a few units of the colour.
+  // A pixel of exactly that colour.
   auto Has = [](const QImage& I, QRgb C) {
     for (int y = 0; y < I.height(); ++y)
-      for (int x = 0; x < I.width(); ++x) {
-        const QRgb P = I.pixel(x, y);
-        if (std::abs(qRed(P) - qRed(C)) <= 8 && std::abs(qGreen(P) - qGreen(C)) <= 8 &&
-            std::abs(qBlue(P) - qBlue(C)) <= 8)
-          return true;
-      }
+      for (int x = 0; x < I.width(); ++x)
+        if ((I.pixel(x, y) & 0xFFFFFF) == (C & 0xFFFFFF)) return true;
     return false;
   };
   TControl* Fast = Get("Pnl_Fast_Access_Para");
