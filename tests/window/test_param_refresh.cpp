@@ -329,7 +329,9 @@ TEST_F(Param_Refresh, NoHandlerRunsDuringARefresh) {
       EXPECT_EQ(VB("Btn_Premier_Canal_mm_1")->Disabled(), Cine_Mode) << Model << " " << Mode;
       EXPECT_EQ(Get<TComboBox>("Combo_Burst_Length_1")->Enabled(), !Cine_Mode) << Model << " " << Mode;
       // No fast panel in assisted mode.
-      if (Assisted_Mode) EXPECT_FALSE(Shown("Pnl_Fast_Access_Para")) << Model;
+      if (Assisted_Mode) {
+        EXPECT_FALSE(Shown("Pnl_Fast_Access_Para")) << Model;
+      }
     }
   }
 }
