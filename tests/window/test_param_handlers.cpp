@@ -433,3 +433,25 @@ TEST_F(Param_Panels, NoControlOfThesePanelsIsLeftDoingNothing) {
        "Btn_Emitting_Power_2", "Btn_Spatial_Filter", "Btn_MD_Spatial_Filter"});
   EXPECT_TRUE(F.Empty()) << F.Text();
 }
+
+// The assisted panel's Accept writes the block without asking for an analog reload;
+// the VIZ panel's asks for it and writes no block.
+TEST_F(Param_Panels, AssistedAndVizAcceptDifferFromManual) {
+  const Integer Block_Depth = Slot(1, 2);
+  Assisted_Mode = true;
+  No_Flt_ispPAC_Saved = No_Flt_ispPAC + 1;
+  New_IspPAC_Filter = false;
+  Type("Btn_Depth", Block_Depth + 20);
+  Click("Btn_Pnl_Auto_Parameters_Accept");
+  EXPECT_EQ(Exit_Panel, 1);
+  EXPECT_EQ(Slot(1, 2), User_Depth);
+  EXPECT_NE(Slot(1, 2), Block_Depth);
+  EXPECT_FALSE(New_IspPAC_Filter);
+  const std::vector<Integer> Blocks = Channels_Para_Fct;
+  Exit_Panel = 0;
+  Type("Btn_MD_Nb_Gates", 300);
+  Click("Btn_MD_Manual_Parameters_Accept");
+  EXPECT_EQ(Exit_Panel, 1);
+  EXPECT_TRUE(New_IspPAC_Filter);
+  EXPECT_EQ(Channels_Para_Fct, Blocks);
+}
