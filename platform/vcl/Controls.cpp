@@ -25,6 +25,19 @@ String LowerAscii(String S) {
   return S;
 }
 
+// The same comparison without building lowered copies (the refresh looks up
+// hundreds of controls by name).
+bool SameNameAscii(const String& A, const String& B) {
+  if (A.size() != B.size()) return false;
+  for (std::size_t i = 0; i < A.size(); ++i) {
+    char a = A[i], b = B[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
 QHash<const QObject*, TControl*>& Registry() {
   static QHash<const QObject*, TControl*> R;
   return R;
@@ -240,7 +253,7 @@ void TComponent::RemoveComponent(TComponent* C) {
 TComponent* TComponent::FindComponent(const String& N) const {
   if (N.empty()) return nullptr;
   for (TComponent* C : FComponents)
-    if (C->Name().size() == N.size() && LowerAscii(C->Name()) == LowerAscii(N)) return C;
+    if (SameNameAscii(C->FName, N)) return C;
   return nullptr;
 }
 

@@ -81,6 +81,31 @@ TEST_F(Param_Panels, EntriesGiveTheHeldUnitsAndTheirCommand) {
       {"fast PRF", 3010, [] {}, "Btn_Prf_2", 1234, [] { return Prf_Periode_us; }, 1234, 2},
       {"fast Doppler angle", 3010, [] {}, "Btn_Doppler_Angle_3", 30, [] { return Doppler_Angle; }, 30, 2},
       {"manual emissions", 3010, [] {}, "Btn_Nprf", 64, [] { return Nprf; }, 64, 2},
+      {"fast gates", 3010, [] {}, "Btn_Nb_Gates_3", 120, [] { return Nb_Gates; }, 120, 2},
+      {"fast desired gates", 3010, [] { Nb_Gates_Mode = 2; }, "Btn_Nb_Gates_3", 90,
+       [] { return Nb_Gates_Desired; }, 90, 2},
+      {"fast emissions", 3010, [] {}, "Btn_Nprf_2", 48, [] { return Nprf; }, 48, 2},
+      {"assisted sound speed", 3010, [] { Assisted_Mode = true; }, "Btn_Sound_Speed_2", 1480,
+       [] { return Sound_Speed; }, 1480, 0},
+      {"assisted depth", 3010, [] { Assisted_Mode = true; }, "Btn_Depth", 150, [] { return User_Depth; }, 150, 0},
+      // First gate at 50 mm, echo, 1500 m/s, A/D 6000 kHz, analog delay 2800 ns:
+      // Round((2000 x 50 / 1500 + 2.8) x 0.001 x 6000) = Round(416.8) = 417.
+      {"first gate 50 mm", 3010,
+       [] {
+         No_Flt_ispPAC = 3;
+         Retard_analog_ns = 2800;
+       },
+       "Btn_Premier_Canal_mm_1", 50, [] { return Indice_First_Gate; }, 417, 0},
+      // The VIZ panel's copies refresh without a restart, the fast copies restart.
+      {"VIZ gates", 3010, [] {}, "Btn_MD_Nb_Gates", 150, [] { return Nb_Gates; }, 150, 0},
+      {"VIZ fast gates", 3010, [] {}, "Btn_MD_Nb_Gates_2", 150, [] { return Nb_Gates; }, 150, 2},
+      {"VIZ fast emissions", 3010, [] {}, "Btn_MD_Nprf_2", 40, [] { return Nprf; }, 40, 2},
+      {"VIZ sensitivity", 3010, [] {}, "Combo_MD_Sensitivity", 1, [] { return Sig_Min; }, 4, 0},
+      {"VIZ fast sensitivity", 3010, [] {}, "Combo_MD_Sensitivity_2", 2, [] { return Sig_Min; }, 8, 2},
+      {"VIZ burst", 3010, [] {}, "Combo_MD_Burst_Length", 12, [] { return Burst_Length; }, 32, 0},
+      {"VIZ sound speed", 3010, [] {}, "Btn_MD_Sound_Speed", 1450, [] { return Sound_Speed; }, 1450, 0},
+      {"VIZ fast power", 3010, [] { Tgc_Mode = 0; }, "Combo_MD_Emitting_Power_2", 1, [] { return US_Power_Level; },
+       1, 2},
       // VIZ 2D/3D spacing: Round(100 x 2 x 6250 / 1500 - 1) = 832, held to the widest, 119.
       {"VIZ resolution 100 mm", 5000, [] {}, "Btn_MD_Manual_Resol_mm", 100, [] { return Skip_Gate; }, 119, 2},
       // 0.6 mm: Round(0.6 x 12500 / 1500 - 1) = Round(4) = 4.
@@ -407,4 +432,26 @@ TEST_F(Param_Panels, NoControlOfThesePanelsIsLeftDoingNothing) {
        "Btn_Bust_Length_1", "Btn_Bust_Length_2", "Btn_Sensitivity", "Btn_Sensitivity_2", "Btn_Emitting_Power_1",
        "Btn_Emitting_Power_2", "Btn_Spatial_Filter", "Btn_MD_Spatial_Filter"});
   EXPECT_TRUE(F.Empty()) << F.Text();
+}
+
+// The assisted panel's Accept writes the block without asking for an analog reload;
+// the VIZ panel's asks for it and writes no block.
+TEST_F(Param_Panels, AssistedAndVizAcceptDifferFromManual) {
+  const Integer Block_Depth = Slot(1, 2);
+  Assisted_Mode = true;
+  No_Flt_ispPAC_Saved = No_Flt_ispPAC + 1;
+  New_IspPAC_Filter = false;
+  Type("Btn_Depth", Block_Depth + 20);
+  Click("Btn_Pnl_Auto_Parameters_Accept");
+  EXPECT_EQ(Exit_Panel, 1);
+  EXPECT_EQ(Slot(1, 2), User_Depth);
+  EXPECT_NE(Slot(1, 2), Block_Depth);
+  EXPECT_FALSE(New_IspPAC_Filter);
+  const std::vector<Integer> Blocks = Channels_Para_Fct;
+  Exit_Panel = 0;
+  Type("Btn_MD_Nb_Gates", 300);
+  Click("Btn_MD_Manual_Parameters_Accept");
+  EXPECT_EQ(Exit_Panel, 1);
+  EXPECT_TRUE(New_IspPAC_Filter);
+  EXPECT_EQ(Channels_Para_Fct, Blocks);
 }

@@ -310,7 +310,8 @@ TEST_F(Param_Refresh, EveryCopyShowsTheGlobalAndNothingRunsOrChanges) {
   }
 }
 
-// No refresh case runs any of the window's handlers.
+// Every model, live and in playback, assisted and manual: no handler runs, no global
+// changes, the locking follows playback.
 TEST_F(Param_Refresh, NoHandlerRunsDuringARefresh) {
   for (Integer Model : {3000, 3010, 4000, 5000}) {
     for (int Mode = 0; Mode < 4; ++Mode) {
@@ -320,8 +321,17 @@ TEST_F(Param_Refresh, NoHandlerRunsDuringARefresh) {
       Cine_Mode = Mode & 2;
       Parameter::Compute_Para();
       Install_Spy(Form);
+      const TGlobals Before = Globals();
       Affi_Kel::Update_Button_Value();
       EXPECT_EQ(Spy_Calls, 0) << Model << " " << Mode << " " << Spy_Seen;
+      EXPECT_TRUE(Globals() == Before) << Model << " " << Mode;
+      // Acquisition parameters are locked in playback only.
+      EXPECT_EQ(VB("Btn_Premier_Canal_mm_1")->Disabled(), Cine_Mode) << Model << " " << Mode;
+      EXPECT_EQ(Get<TComboBox>("Combo_Burst_Length_1")->Enabled(), !Cine_Mode) << Model << " " << Mode;
+      // No fast panel in assisted mode.
+      if (Assisted_Mode) {
+        EXPECT_FALSE(Shown("Pnl_Fast_Access_Para")) << Model;
+      }
     }
   }
 }
@@ -406,15 +416,11 @@ TEST_F(Param_Refresh, ChannelColoursAreSeenOnScreen) {
   Color_Channel[3] = 0x0000FF;  // red
   Affi_Kel::Update_Button_Value();
   for (int k = 0; k < 5; ++k) Application->ProcessMessages();
-  // Text is drawn smoothed: its strokes come within a few units of the colour.
+  // A pixel of exactly that colour.
   auto Has = [](const QImage& I, QRgb C) {
     for (int y = 0; y < I.height(); ++y)
-      for (int x = 0; x < I.width(); ++x) {
-        const QRgb P = I.pixel(x, y);
-        if (std::abs(qRed(P) - qRed(C)) <= 8 && std::abs(qGreen(P) - qGreen(C)) <= 8 &&
-            std::abs(qBlue(P) - qBlue(C)) <= 8)
-          return true;
-      }
+      for (int x = 0; x < I.width(); ++x)
+        if ((I.pixel(x, y) & 0xFFFFFF) == (C & 0xFFFFFF)) return true;
     return false;
   };
   TControl* Fast = Get("Pnl_Fast_Access_Para");
