@@ -441,6 +441,34 @@ TEST_F(Panels_Test, TgcCancelUndoesEveryKindOfChange) {
   EXPECT_EQ(Tgc_Start, 64);
   EXPECT_EQ(Measured_Data, 0);
   EXPECT_FALSE(Get("Pnl_Tgc")->Visible());
+  // A Cancel without a definition begun (the shut-down in a gain display of a
+  // setting) loses no gain.
+  const std::vector<std::uint8_t> Rows = Channels_Tgc;
+  Measured_Data = 35;
+  Trigger_Tgc_Panels::Cancel_Tgc_Definition();
+  EXPECT_EQ(Channels_Tgc, Rows);
+  EXPECT_EQ(Tgc_Start, 64);
+  EXPECT_EQ(Measured_Data, 0);
+}
+
+// Model 4000, trigger on line 1: command 21 turns line 1's sync output off before
+// the panel opens; the panel's Cancel brings it back with everything else.
+TEST_F(Panels_Test, TriggerCancelAfterCommand21OnModel4000) {
+  Model(4000);
+  IO_definition = 0x303;
+  Application->SetPumpHook([this](long) {
+    if (Exit_Panel != 0 || !Get("Pnl_Trigger")->Visible()) return;
+    EXPECT_EQ(IO_definition, 0x302);
+    Press_To("Btn_External_Trigger_Enabled", true);
+    Type("Btn_Trigger_Nb_Profiles", 33);
+    Press("Btn_Pnl_Trigger_Cancel");
+  });
+  Execution_Code = 21;
+  EXPECT_EQ(Execute::Execute_Function(), 2);
+  EXPECT_EQ(IO_definition, 0x303);
+  EXPECT_EQ(Trigger_Mode, 4);
+  EXPECT_EQ(Trigger_Nb_Profiles, 10);
+  EXPECT_EQ(Mpx_Mode, 0x10010);
 }
 
 TEST_F(Panels_Test, ForceAllWritesTheShownPairOfAModel5000Group) {
