@@ -130,8 +130,8 @@ extern bool Parameters_From_Cfg_File;
 // and the acquisition back at the start of the current block.
 void Restart_After_Pause();
 // The gain tables of the current channel for the model (Tgc_Mode, Tgc_Start,
-// Tgc_End, Idep_Tgc, Ifin_Tgc, Nb_Tgc_Cells; cells numbered from 1, cell c at byte
-// c - 1 of Tgc_Values) and the model's gain words; in automatic mode with an
+// Tgc_End, Idep_Tgc, Ifin_Tgc, Nb_Tgc_Cells; cells numbered from 0, cell c at byte
+// c of Tgc_Values) and the model's gain words; in automatic mode with an
 // instrument the gain search.
 // 0: set, the analog front end is to be set; 1: set by the gain search, which set the
 // front end; -1: the search was aborted (-6) or failed (message shown).

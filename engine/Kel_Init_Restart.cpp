@@ -247,12 +247,11 @@ void Acquisition_Panels() {
 // What the set-up asks for next.
 enum class TNext { Front_End, Store_Block, Again, Stop };
 
-// Gain cells are numbered 1..Nb_Max_Bytes_Tgc, cell c at byte c - 1 of Tgc_Values
-// (Uti's accessors); the gates cover cells Idep_Tgc..Ifin_Tgc. An Idep_Tgc of 0 (the
-// time before the first cell) counts as cell 1.
-std::int64_t First_Gate_Cell() { return std::max<std::int64_t>(Idep_Tgc, 1); }
+// Gain cells are the instrument's latch steps, cell c at byte c of Tgc_Values (Uti's
+// accessors); the gates cover cells Idep_Tgc..Ifin_Tgc.
+std::int64_t First_Gate_Cell() { return std::max<std::int64_t>(Idep_Tgc, 0); }
 
-// The slope from Tgc_Start at the first gate cell to Tgc_End at cell Ifin_Tgc
+// The slope S(i) from Tgc_Start at the first gate cell to Tgc_End at cell Ifin_Tgc
 // (the caller makes sure Ifin_Tgc lies after the first cell).
 std::uint8_t Slope(std::int64_t Cell) {
   const std::int64_t First = First_Gate_Cell();
@@ -261,25 +260,25 @@ std::uint8_t Slope(std::int64_t Cell) {
   return static_cast<std::uint8_t>(V / D);
 }
 
-// Cells First..Last := the slope, or, when Ifin_Tgc is not after the first gate
-// cell, cell Single := Tgc_Start. Cut to the table.
-void Slope_Cells(std::int64_t First, std::int64_t Last, std::int64_t Single) {
+// For i = First..Last, cell i - Shift := S(i); when Ifin_Tgc is not after the first
+// gate cell, cell Single := Tgc_Start instead. Cut to the table.
+void Slope_Cells(std::int64_t First, std::int64_t Last, std::int64_t Shift, std::int64_t Single) {
   if (Ifin_Tgc <= First_Gate_Cell()) {
     Uti::Fill_Tgc_Cells(Single, Single, static_cast<std::uint8_t>(Tgc_Start));
     return;
   }
-  First = std::max<std::int64_t>(First, 1);
-  Last = std::min<std::int64_t>(Last, Nb_Max_Bytes_Tgc);
-  for (std::int64_t c = First; c <= Last; ++c) Uti::Set_Tgc_Value(static_cast<int>(c), Slope(c));
+  First = std::max<std::int64_t>(First, Shift);
+  Last = std::min<std::int64_t>(Last, std::int64_t{Nb_Max_Bytes_Tgc} - 1 + Shift);
+  for (std::int64_t i = First; i <= Last; ++i) Uti::Set_Tgc_Value(static_cast<int>(i - Shift), Slope(i));
 }
 
-// Every cell := the current channel's custom code of that cell (cell c at byte c - 1
-// of the channel's row of Channels_Tgc).
+// Every cell := the current channel's custom code of that cell (cell c at byte c of
+// the channel's row of Channels_Tgc).
 void Cells_From_Channel() {
   const std::int64_t Row = (std::int64_t{Current_Channel} - 1) * Nb_Max_Bytes_Tgc;
   if (Row < 0) return;
-  for (std::int64_t c = 1; Uti::Tgc_Cell_In_Table(c); ++c) {
-    const std::int64_t At = Row + c - 1;
+  for (std::int64_t c = 0; Uti::Tgc_Cell_In_Table(c); ++c) {
+    const std::int64_t At = Row + c;
     if (At >= static_cast<std::int64_t>(Channels_Tgc.size())) break;
     Uti::Set_Tgc_Value(static_cast<int>(c), Channels_Tgc[static_cast<std::size_t>(At)]);
   }
@@ -322,15 +321,15 @@ TNext Tgc_Tables_4000() {
   switch (Tgc_Mode) {
     case 0:
       Set_Byte(KEL4000_Tgc_values, 0, Tgc_Start);
-      // The Nb_Tgc_Cells cells from cell 1 (the gate cells, Idep_Tgc being 1 here).
-      Uti::Fill_Tgc_Cells(1, Nb_Tgc_Cells, static_cast<std::uint8_t>(Tgc_Start));
+      // Cells 0 .. Nb_Tgc_Cells - 1.
+      Uti::Fill_Tgc_Cells(0, std::int64_t{Nb_Tgc_Cells} - 1, static_cast<std::uint8_t>(Tgc_Start));
       break;
     case 1:
       KEL4000_Mod_Fct1 |= 0x40;
       Set_Byte(KEL4000_Tgc_values, 0, Tgc_Start);
       Set_Byte(KEL4000_Tgc_values, 1, Tgc_End);
-      // Cells 1..Nb_Tgc_Cells follow the slope; a single cell is cell 1.
-      Slope_Cells(1, Nb_Tgc_Cells, 1);
+      // For i = 1 .. Nb_Tgc_Cells, cell i - 1 := S(i); a single cell is cell 0.
+      Slope_Cells(1, Nb_Tgc_Cells, 1, 0);
       break;
     case 2: {
       US_Power_Level = 1;
@@ -338,7 +337,7 @@ TNext Tgc_Tables_4000() {
       const std::int64_t Row = (std::int64_t{Current_Channel} - 1) * Nb_Max_Bytes_Tgc;
       for (std::int64_t c = 0; c < Nb_Max_Bytes_Tgc; ++c)
         if (Row >= 0 && Row + c < static_cast<std::int64_t>(Channels_Tgc.size())) Channels_Tgc[static_cast<std::size_t>(Row + c)] = 255;
-      Uti::Fill_Tgc_Cells(1, Nb_Max_Bytes_Tgc, 255);
+      Uti::Fill_Tgc_Cells(0, std::int64_t{Nb_Max_Bytes_Tgc} - 1, 255);
       if (Simul) break;
       Analog::Ini_Analog_KEL4000();
       if (Gain_Search_Failed(Engine_Services::Restart.Auto_Define_Tgc_1(50))) return TNext::Stop;
@@ -355,14 +354,14 @@ TNext Tgc_Tables_4000() {
 }
 
 TNext Tgc_Tables_3000() {
-  Uti::Fill_Tgc_Cells(1, Nb_Max_Bytes_Tgc, 0);
+  Uti::Fill_Tgc_Cells(0, std::int64_t{Nb_Max_Bytes_Tgc} - 1, 0);
   const std::int64_t First = First_Gate_Cell();
   switch (Tgc_Mode) {
     case 0:
       Uti::Fill_Tgc_Cells(First, Ifin_Tgc, static_cast<std::uint8_t>(Tgc_Start));
       break;
     case 1:
-      Slope_Cells(First, Ifin_Tgc, First);
+      Slope_Cells(First, Ifin_Tgc, 0, First);
       break;
     case 2:
       // The multi-dimensional search drives the instrument; simulating, the gains are
@@ -375,7 +374,7 @@ TNext Tgc_Tables_3000() {
       Tgc_Start = 255;
       Tgc_End = 255;
       US_Power_Level = 1;
-      Slope_Cells(First, Ifin_Tgc, First);
+      Slope_Cells(First, Ifin_Tgc, 0, First);
       if (!Simul) {
         Analog::Ini_Analog_KEL3000();
         Execute_Reg |= 0x418;
@@ -393,8 +392,8 @@ TNext Tgc_Tables_3000() {
     default:
       break;
   }
-  // The time before the first gate gets the first gate's gain: cells 1..First.
-  if (Uti::Tgc_Cell_In_Table(First)) Uti::Fill_Tgc_Cells(1, First, Uti::Get_Tgc_Value(static_cast<int>(First)));
+  // The time before the first gate gets the first gate's gain: cells 0..First.
+  if (Uti::Tgc_Cell_In_Table(First)) Uti::Fill_Tgc_Cells(0, First, Uti::Get_Tgc_Value(static_cast<int>(First)));
   return TNext::Front_End;
 }
 

@@ -247,12 +247,11 @@ bool Sound_Speed_Pass() {
   return Execution_Code == 0;
 }
 
-// Gain code of cell Cell (1-based) in the table the gain editor shows.
+// Gain code of cell Cell (byte Cell of the row) in the table the gain editor shows.
 double Edited_Gain_Code(int Cell) {
   if (Tgc_Mode == 3) {
-    const std::int64_t Idx =
-        static_cast<std::int64_t>(Current_Channel - 1) * Nb_Max_Bytes_Tgc + (Cell - 1);
-    if (Current_Channel < 1 || Cell < 1 || Cell > Nb_Max_Bytes_Tgc || Idx >= static_cast<std::int64_t>(Channels_Tgc.size()))
+    const std::int64_t Idx = static_cast<std::int64_t>(Current_Channel - 1) * Nb_Max_Bytes_Tgc + Cell;
+    if (Current_Channel < 1 || Cell < 0 || Cell >= Nb_Max_Bytes_Tgc || Idx >= static_cast<std::int64_t>(Channels_Tgc.size()))
       return 0;
     return Channels_Tgc[static_cast<std::size_t>(Idx)];
   }

@@ -56,10 +56,9 @@ int Rounded(double X) { return static_cast<int>(std::nearbyint(X)); }
 
 // ---- gain cells ----
 
-// Cells are numbered 1..Nb_Max_Bytes_Tgc (cell c at byte c - 1 of Tgc_Values, Uti's
-// accessors); the gates cover cells Idep_Tgc..Ifin_Tgc, an Idep_Tgc of 0 (the time
-// before the first cell) counting as cell 1.
-std::int64_t First_Gate_Cell() { return std::max<std::int64_t>(Idep_Tgc, 1); }
+// Cells are the instrument's latch steps, cell c at byte c of Tgc_Values (Uti's
+// accessors); the gates cover cells Idep_Tgc..Ifin_Tgc.
+std::int64_t First_Gate_Cell() { return std::max<std::int64_t>(Idep_Tgc, 0); }
 
 std::uint8_t Cell(std::int64_t C) { return Uti::Tgc_Cell_In_Table(C) ? Uti::Get_Tgc_Value(static_cast<int>(C)) : 0; }
 
@@ -68,21 +67,21 @@ void Set_Cells(std::int64_t From, std::int64_t To, int Code) {
   Uti::Fill_Tgc_Cells(From, To, static_cast<std::uint8_t>(std::clamp(Code, 0, 255)));
 }
 
-// The channel's row of Channels_Tgc := every cell (cell c at byte c - 1 of the row).
+// The channel's row of Channels_Tgc := every cell (cell c at byte c of the row).
 void Cells_To_Channel_Row() {
   const std::int64_t Row = (std::int64_t{Current_Channel} - 1) * Nb_Max_Bytes_Tgc;
   if (Row < 0) return;
-  for (std::int64_t C = 1; Uti::Tgc_Cell_In_Table(C); ++C) {
-    const std::int64_t At = Row + C - 1;
+  for (std::int64_t C = 0; Uti::Tgc_Cell_In_Table(C); ++C) {
+    const std::int64_t At = Row + C;
     if (At >= static_cast<std::int64_t>(Channels_Tgc.size())) break;
     Channels_Tgc[static_cast<std::size_t>(At)] = Cell(C);
   }
 }
 
-// The time before the first gate gets the first gate's gain: cells 1..Idep_Tgc.
+// The time before the first gate gets the first gate's gain: cells 0..Idep_Tgc.
 void Cells_Before_The_Gates() {
   const std::int64_t First = First_Gate_Cell();
-  if (Uti::Tgc_Cell_In_Table(First)) Set_Cells(1, First, Cell(First));
+  if (Uti::Tgc_Cell_In_Table(First)) Set_Cells(0, First, Cell(First));
 }
 
 void Set_Low_Byte(Integer& Word, int Code) {
@@ -186,7 +185,7 @@ int Sound_Speed_3000() {
   if (!Gates_Fit(1)) return Refuse(Sound_Routine, "no room for " + std::to_string(Nb_Gates) + " gates");
   US_Power_Level = 0;
   Tgc_Start = 255;
-  Set_Cells(1, Ifin_Tgc, 255);  // the time before the gates too
+  Set_Cells(0, Ifin_Tgc, 255);  // the time before the gates too
   Front_End(Links.Ini_Analog_KEL3000);
   Execute_Reg |= 0x418;
   Program_Exec_Reg();
@@ -224,7 +223,7 @@ int Sound_Speed_3000() {
       return 0;
     }
     if (--Search_Cnt == 0) return 1;
-    Set_Cells(1, Ifin_Tgc, Tgc_Start);
+    Set_Cells(0, Ifin_Tgc, Tgc_Start);
     Fill_RAM_TGC(Current_Channel);
     Settle();
     Program_Exec_Reg();
@@ -308,8 +307,8 @@ void Correct_Cells(double Target_Log) {
     const int C = static_cast<int>(C64);
     const int Jd = Uti::Tgc_Cell_To_Tgc_Gate(C);
     int Jf = Uti::Tgc_Cell_To_Tgc_Gate(C + 1);
-    if (Jd >= Nb_Gates) {  // past the gates: the cell before (cell 1 has none)
-      if (C >= 2) Set_Cells(C, C, Cell(C - 1));
+    if (Jd >= Nb_Gates) {  // past the gates: the cell before (cell 0 has none)
+      if (C >= 1) Set_Cells(C, C, Cell(C - 1));
       continue;
     }
     if (Jf >= Nb_Gates) Jf = Jd;
@@ -447,7 +446,7 @@ int Auto_Define_Tgc_VIZ_MD(int Optimum_Echo_Value) {
   for (;;) {
     Set_Power_Bits();
     Program_Exec_Reg();
-    Set_Cells(1, Nb_Max_Bytes_Tgc, Tgc_Start);
+    Set_Cells(0, std::int64_t{Nb_Max_Bytes_Tgc} - 1, Tgc_Start);
     Fill_RAM_TGC(1);
     Settle();
     Program_Exec_Reg();

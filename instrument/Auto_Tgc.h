@@ -10,12 +10,12 @@
 //   Auto_Define_Tgc_VIZ_MD   emission power and one common gain for the two- and
 //       three-receiver mode (models 3000/3010).
 //
-// Gain cells are numbered 1..Nb_Max_Bytes_Tgc, cell c at byte c - 1 of Tgc_Values
+// Gain cells are numbered 0..Nb_Max_Bytes_Tgc - 1, cell c at byte c of Tgc_Values
 // (the byte order of the TGC memory; Uti::Get_Tgc_Value / Fill_Tgc_Cells); the gates
 // cover cells Idep_Tgc..Ifin_Tgc, and "the time before the gates" is cells
-// 1..Idep_Tgc. Every write is cut at the end of the table. The current channel's row
+// 0..Idep_Tgc. Every write is cut at the end of the table. The current channel's row
 // of Channels_Tgc starts at (Current_Channel - 1) x Nb_Max_Bytes_Tgc, cell c at its
-// byte c - 1.
+// byte c.
 //
 // Result frames: the searches read only the first profile of Tmp_Profile_Data, one
 // echo byte per gate from byte 0 (receivers 1, 2, 3 one after the other in the

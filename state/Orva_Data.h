@@ -426,7 +426,7 @@ extern std::array<Integer, 4> Velocity_Record_Factor;  // 1..3
 // ---- gain (TGC) tables ----
 extern Integer Nb_Max_Bytes_Tgc;
 extern std::vector<std::uint8_t> Channels_Tgc;      // channel ch at (ch-1) x Nb_Max_Bytes_Tgc
-extern std::vector<std::uint8_t> Tgc_Values;        // cell c (1..Nb_Max_Bytes_Tgc) at byte c-1
+extern std::vector<std::uint8_t> Tgc_Values;        // cell c (0..Nb_Max_Bytes_Tgc-1) at byte c
 extern std::vector<std::uint8_t> Tgc_Values_Saved;
 extern std::vector<Double> Depths_Tgc, Depths_Tgc_Custom;
 extern Integer Tgc_Cell;

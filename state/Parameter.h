@@ -99,7 +99,9 @@ void Restore_Trigger_Setup();
 // The TGC definition's: Assisted_Mode, Tgc_Start, Tgc_End, Tgc_Mode and Measured_Data
 // into their saved twins, the current channel's row of Channels_Tgc into
 // Tgc_Values_Saved, every row and the model-5000 group words. Restore puts all of
-// them back and Tgc_Values := the channel's saved row.
+// them back and Tgc_Values := the channel's saved row, and ends the definition; with
+// no definition begun it touches no gain and only leaves a gain display (34, 35)
+// for the velocity (0).
 void Save_Tgc_Definition();
 void Restore_Tgc_Definition();
 

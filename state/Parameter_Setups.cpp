@@ -64,17 +64,23 @@ void Save_Tgc_Definition() {
 }
 
 void Restore_Tgc_Definition() {
+  // Without a definition begun (nothing saved, or rows of another layout since: a
+  // file was read) no gain is touched; the gain display is left for the velocity.
+  if (Channels_Tgc_Saved.empty() || Channels_Tgc_Saved.size() != Channels_Tgc.size()) {
+    Channels_Tgc_Saved.clear();
+    if (Measured_Data == 34 || Measured_Data == 35) Measured_Data = 0;
+    return;
+  }
   Assisted_Mode = Assisted_Mode_Saved;
   Tgc_Start = Tgc_Start_Saved;
   Tgc_End = Tgc_End_Saved;
   Tgc_Mode = Tgc_Mode_Saved;
   Measured_Data = Measured_Data_Saved;
-  // Only a copy of the same layout goes back (a file read meanwhile resized the rows).
-  if (Channels_Tgc_Saved.size() == Channels_Tgc.size()) Channels_Tgc = Channels_Tgc_Saved;
+  Channels_Tgc = Channels_Tgc_Saved;
   const std::size_t N = std::min({Row_Length(), Tgc_Values_Saved.size(), Tgc_Values.size()});
   std::copy_n(Tgc_Values_Saved.begin(), N, Tgc_Values.begin());
-  std::copy_n(Tgc_Values_Saved.begin(), N, Channels_Tgc.begin() + static_cast<std::ptrdiff_t>(Row_Start()));
   KEL5000_Group_Mode = KEL5000_Group_Mode_Saved;
+  Channels_Tgc_Saved.clear();  // the definition is over
 }
 
 }  // namespace Parameter

@@ -187,31 +187,31 @@ int Tgc_Cell_To_Tgc_Gate(int Tgc_Cell) {
   return static_cast<int>(Gate);
 }
 
-// The gain table's one numbering: cell c (1..Nb_Max_Bytes_Tgc) is byte c - 1 of
-// Tgc_Values.
+// The gain table's one numbering, the instrument's: cell c (0..Nb_Max_Bytes_Tgc - 1)
+// is byte c of Tgc_Values, the byte the board's TGC memory takes at that latch step.
 namespace {
-// Number of the table's last cell (0 when it has none).
-std::int64_t Last_Tgc_Cell() {
+// Number of cells of the table (0 when it has none).
+std::int64_t Nb_Tgc_Table_Cells() {
   return std::min<std::int64_t>(std::max<std::int64_t>(Nb_Max_Bytes_Tgc, 0), static_cast<std::int64_t>(Tgc_Values.size()));
 }
 }  // namespace
 
-bool Tgc_Cell_In_Table(std::int64_t Cell) { return Cell >= 1 && Cell <= Last_Tgc_Cell(); }
+bool Tgc_Cell_In_Table(std::int64_t Cell) { return Cell >= 0 && Cell < Nb_Tgc_Table_Cells(); }
 
 std::uint8_t Get_Tgc_Value(int Cell) {
   if (!Tgc_Cell_In_Table(Cell)) return 0;
-  return Tgc_Values[static_cast<std::size_t>(Cell - 1)];
+  return Tgc_Values[static_cast<std::size_t>(Cell)];
 }
 
 void Set_Tgc_Value(int Cell, std::uint8_t Value) {
   if (!Tgc_Cell_In_Table(Cell)) return;
-  Tgc_Values[static_cast<std::size_t>(Cell - 1)] = Value;
+  Tgc_Values[static_cast<std::size_t>(Cell)] = Value;
 }
 
 void Fill_Tgc_Cells(std::int64_t From, std::int64_t To, std::uint8_t Value) {
-  const std::int64_t First = std::max<std::int64_t>(From, 1);
-  const std::int64_t Last = std::min(To, Last_Tgc_Cell());
-  for (std::int64_t Cell = First; Cell <= Last; ++Cell) Tgc_Values[static_cast<std::size_t>(Cell - 1)] = Value;
+  const std::int64_t First = std::max<std::int64_t>(From, 0);
+  const std::int64_t Last = std::min(To, Nb_Tgc_Table_Cells() - 1);
+  for (std::int64_t Cell = First; Cell <= Last; ++Cell) Tgc_Values[static_cast<std::size_t>(Cell)] = Value;
 }
 
 bool Mpx_Simultaneous() {

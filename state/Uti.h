@@ -37,16 +37,17 @@ std::size_t Utf8_Cut_Length(const String& S, std::size_t Max_Bytes);
 int Tgc_Gate_To_Tgc_Cell(int Tgc_Gate);
 int Tgc_Cell_To_Tgc_Gate(int Tgc_Cell);
 
-// Gain code of TGC cell Cell (1..Nb_Max_Bytes_Tgc, stored at byte Cell - 1 of
-// Tgc_Values); a cell outside the table reads 0 and is not written.
+// Gain code of TGC cell Cell (0..Nb_Max_Bytes_Tgc - 1, stored at byte Cell of
+// Tgc_Values, the byte the instrument takes at that latch step); a cell outside
+// the table reads 0 and is not written.
 std::uint8_t Get_Tgc_Value(int Cell);
 void Set_Tgc_Value(int Cell, std::uint8_t Value);
-// True when cell Cell is one of the table's cells (1..Nb_Max_Bytes_Tgc, inside
+// True when cell Cell is one of the table's cells (0..Nb_Max_Bytes_Tgc - 1, inside
 // Tgc_Values).
 bool Tgc_Cell_In_Table(std::int64_t Cell);
-// Cells From..To := Value, the range cut to the table's cells: a From of 0 or below
-// (the time before the first cell) starts at cell 1, a To past the table stops at
-// its last cell; an empty range writes nothing.
+// Cells From..To := Value, the range cut to the table's cells (a From below 0
+// starts at cell 0, a To past the table stops at its last cell); an empty range
+// writes nothing.
 void Fill_Tgc_Cells(std::int64_t From, std::int64_t To, std::uint8_t Value);
 
 // True on model 4000 while the multiplexer runs (Mpx_Mode bit 1) with

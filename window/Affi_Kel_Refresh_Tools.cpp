@@ -482,6 +482,7 @@ void Sync_Panel() {
   Show("Pnl_KEL5000_Sync3", Kel_Model == 5000);
   Show("Lbl_KEL5000_Sync3", Kel_Model == 5000);
   Width("Pnl_Sync_Definition", Right(Last) + 10);
+  Width("Lbl_Sync_Definition", Right(Last) - 10);  // the title spans the panel it is in
   Left("Btn_Pnl_Sync_Close", Right(Last) - Close_Width);
   if (Kel_Model == 5000) {
     On("Btn_KEL5000_Sync3_Out", Bit(IO_definition, 15));

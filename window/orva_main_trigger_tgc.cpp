@@ -342,6 +342,7 @@ void End_Tgc_Definition() {
 void Btn_Pnl_Tgc_AcceptChange_State(TObject* Sender) {
   Back_Off(Sender);
   Measured_Data = Measured_Data_Saved;
+  Channels_Tgc_Saved.clear();  // the definition is over: the gains stay
   End_Tgc_Definition();
 }
 

@@ -396,6 +396,42 @@ TEST_F(Loop_Test, CustomGainRangeFollowsTheCursors) {
   EXPECT_EQ(Orva_Curves[3].Y[3], 70.0);
 }
 
+// The gain displays read the cells their modes name, cell c at byte c of the table.
+// Gain editor (28), curve 1 of 10 values = Nb_Tgc_Cells (k = 1): value i is cell
+// Idep_Tgc + 1 + i - 1 = 10 + i, of Tgc_Values, or of the channel's row in custom
+// mode. Model 5000 gain display (34): value c is (code of cell c x 80) div 255 - 40.
+TEST_F(Loop_Test, GainDisplaysReadTheCellsTheyName) {
+  std::vector<double> X(10);
+  for (int i = 0; i < 10; ++i) X[i] = Depths[i + 1];
+  Kel_Init_Graph::Declare_Orva_Curve(1, 1, 10, Plot(1), 0x00FF00, X);
+  Kel_Init_Graph::Declare_Orva_Curve(2, 1, 10, Plot(2), 0x00FFFF, X);
+  Nb_Max_Bytes_Tgc = 2048;
+  Tgc_Values.assign(2048, 0);
+  Channels_Tgc.assign(4 * 2048, 0);
+  for (std::size_t c = 0; c < Tgc_Values.size(); ++c) Tgc_Values[c] = static_cast<std::uint8_t>(c % 200);
+  Current_Channel = 1;
+  for (std::size_t c = 0; c < 2048 && c < Channels_Tgc.size(); ++c) Channels_Tgc[c] = static_cast<std::uint8_t>(250 - c % 200);
+  Idep_Tgc = 10;
+  Nb_Tgc_Cells = 10;
+  Measured_Data = 28;
+  for (int Mode : {1, 3}) {
+    Tgc_Mode = Mode;
+    Press_At(1, 7);
+    Run_Applic::Run_Acquisition();
+    for (int i = 1; i <= 10; ++i)
+      EXPECT_EQ(Orva_Curves[1].Y[static_cast<std::size_t>(i)], Mode == 3 ? 250 - (10 + i) : 10 + i) << Mode << " " << i;
+    Execution_Code = 0;
+  }
+  Kel_Model = 5000;
+  Tgc_Mode = 0;
+  Measured_Data = 34;
+  for (int c = 1; c <= 10; ++c) Tgc_Values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(20 * c);
+  Tgc_Values[0] = 255;
+  Press_At(1, 7);
+  Run_Applic::Run_Acquisition();
+  for (int c = 1; c <= 10; ++c) EXPECT_EQ(Orva_Curves[2].Y[static_cast<std::size_t>(c)], 20 * c * 80 / 255 - 40) << c;
+}
+
 TEST_F(Loop_Test, FlowReadOut) {
   Measured_Data = 36;
   struct Case {

@@ -105,7 +105,7 @@ TEST_F(Restart_Test, Model4000UniformGain) {
   EXPECT_EQ(KEL4000_Mod_Fct1 & 0xC0, 0);
 }
 
-// The gain tables alone; cells numbered from 1, cell c at byte c - 1.
+// The gain tables alone; cell c at byte c, as the instrument takes them.
 struct TTgc_Case {
   int Model, Mode, Start, End, Idep, Ifin;
   std::vector<std::pair<int, int>> Cells;  // (cell, code)
@@ -114,26 +114,26 @@ struct TTgc_Case {
 };
 
 TEST_F(Restart_Test, GainTablesPerModelAndMode) {
-  // Cell c is byte c - 1 of the table and of the channel's row, so the expected
-  // cells below are the old byte positions plus one where those took byte c for
-  // cell c (3000 family, custom codes).
-  // 3000 slope 0 -> 255 over cells 10..20: S(15) = (255 x 5 + 10 x 0) div 10 = 127,
-  //   S(11) = 255 div 10 = 25, S(20) = 255; cells 1..10 take cell 10's 0; 21.. are 0.
-  // 3000 uniform 90 over 5..8: cells 1..8 90, 9 is 0.
-  // 3000 single cell (Ifin = Idep = 6): cell 6 := start 33, cells 1..6 33, 7 is 0.
-  // 3000 custom: cell c is the channel's byte c - 1, code (c - 1) mod 251; cells 1..4
-  //   take cell 4's 3; cell 251 is 250, cell 252 is 0, cell 2048 is 2047 mod 251.
-  // 4000 slope 10 -> 50 over cells 1..5: cell i := S(i) = (40 (i-1) + 4 x 10) div 4:
-  //   10, 20, 30, 40, 50 in cells 1..5 (bytes 0..4), cell 6 untouched; word bytes 0,
-  //   1 = 10, 50; bit 6.
-  // 4000 custom: bits 6 and 7, the channel's codes everywhere ((c - 1) mod 251).
+  // Models 3000/3010 take the cell itself: cells Idep..Ifin := S(cell), then cells
+  // 0..Idep take cell Idep's value. Model 4000: cell i - 1 := S(i).
+  // 3010 slope 0 -> 255 over cells 10..20: S(15) = (255 x 5 + 10 x 0) div 10 = 127,
+  //   S(11) = 255 div 10 = 25, S(20) = 255; cells 0..10 take cell 10's 0; 21.. are 0:
+  //   byte 10 = 0, byte 15 = 127, byte 20 = 255, byte 21 = 0.
+  // 3010 uniform 90 over 5..8: cells 0..8 90, 9 is 0.
+  // 3010 single cell (Ifin = Idep = 6): cell 6 := start 33, cells 0..6 33, 7 is 0.
+  // 3010 custom: cell c is the channel's byte c, code c mod 251; cells 0..4 take
+  //   cell 4's 4; cell 250 is 250, cell 251 is 0, cell 2047 is 2047 mod 251.
+  // 4000 slope 10 -> 50 over cells 1..5: cell i - 1 := S(i) = (40 (i-1) + 4 x 10) div 4:
+  //   10, 20, 30, 40, 50 in cells 0..4, cell 5 untouched; word bytes 0, 1 = 10, 50;
+  //   bit 6.
+  // 4000 custom: bits 6 and 7, the channel's codes everywhere (c mod 251).
   const TTgc_Case Cases[] = {
-      {3010, 1, 0, 255, 10, 20, {{1, 0}, {10, 0}, {11, 25}, {15, 127}, {20, 255}, {21, 0}, {2048, 0}}, -1, -1},
-      {3010, 0, 90, 0, 5, 8, {{1, 90}, {5, 90}, {8, 90}, {9, 0}}, -1, -1},
-      {3010, 1, 33, 200, 6, 6, {{1, 33}, {6, 33}, {7, 0}}, -1, -1},
-      {3010, 3, 0, 0, 4, 20, {{1, 3}, {4, 3}, {5, 4}, {251, 250}, {252, 0}, {2048, 2047 % 251}}, -1, -1},
-      {4000, 1, 10, 50, 1, 5, {{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}, {6, 7}}, 0x40, 0x320A},
-      {4000, 3, 0, 0, 1, 20, {{1, 0}, {101, 100}, {2048, 2047 % 251}}, 0xC0, -1},
+      {3010, 1, 0, 255, 10, 20, {{0, 0}, {10, 0}, {11, 25}, {15, 127}, {20, 255}, {21, 0}, {2047, 0}}, -1, -1},
+      {3010, 0, 90, 0, 5, 8, {{0, 90}, {5, 90}, {8, 90}, {9, 0}}, -1, -1},
+      {3010, 1, 33, 200, 6, 6, {{0, 33}, {6, 33}, {7, 0}}, -1, -1},
+      {3010, 3, 0, 0, 4, 20, {{0, 4}, {4, 4}, {5, 5}, {250, 250}, {251, 0}, {2047, 2047 % 251}}, -1, -1},
+      {4000, 1, 10, 50, 1, 5, {{0, 10}, {1, 20}, {2, 30}, {3, 40}, {4, 50}, {5, 7}}, 0x40, 0x320A},
+      {4000, 3, 0, 0, 1, 20, {{0, 0}, {100, 100}, {2047, 2047 % 251}}, 0xC0, -1},
   };
   for (const TTgc_Case& C : Cases) {
     Baseline(C.Model);
@@ -148,8 +148,8 @@ TEST_F(Restart_Test, GainTablesPerModelAndMode) {
     Tgc_Values.assign(2048, 7);
     KEL4000_Tgc_values = 0;
     EXPECT_EQ(Kel_Init::Set_Tgc_Tables(), 0);
-    for (const auto& [Cell, Code] : C.Cells)  // cell c is byte c - 1
-      EXPECT_EQ(Tgc_Values[static_cast<std::size_t>(Cell - 1)], Code) << C.Model << " mode " << C.Mode << " cell " << Cell;
+    for (const auto& [Cell, Code] : C.Cells)
+      EXPECT_EQ(Tgc_Values[static_cast<std::size_t>(Cell)], Code) << C.Model << " mode " << C.Mode << " cell " << Cell;
     if (C.Model == 4000) EXPECT_EQ(KEL4000_Mod_Fct1 & 0xC0, C.Mod_Fct_Bits);
     if (C.Tgc_Word >= 0) EXPECT_EQ(KEL4000_Tgc_values, C.Tgc_Word);
   }
@@ -159,27 +159,28 @@ TEST_F(Restart_Test, GainTablesPerModelAndMode) {
 // table's accessors, and the overall gain at cursor 1 is the gain of that cursor's
 // cell.
 // Model 4000: 300 gates at skip 3 give cells Idep 1 .. Ifin (4 x 300) div 4 = 300.
-//   Slope 10 -> 160: S(c) = (150 (c - 1) + 299 x 10) div 299: S(1) = 10,
-//   S(100) = (14850 + 2990) div 299 = 17840 div 299 = 59, S(101) = 18000 div 299 = 60,
-//   S(200) = 32840 div 299 = 109, S(300) = 160; cell 301 untouched (7).
-//   Cursor 1 on gate 100: cell (4 x 100) div 4 = 100, code 59:
-//   (80 x 59) div 255 - 40 = 4720 div 255 - 40 = 18 - 40 = -22 dB; with Gain_ispPAC 2,
+//   Slope 10 -> 160, cell i - 1 := S(i) = (150 (i - 1) + 299 x 10) div 299: cell 0 =
+//   S(1) = 10, cell 99 = S(100) = (14850 + 2990) div 299 = 17840 div 299 = 59,
+//   cell 100 = S(101) = 18000 div 299 = 60, cell 199 = S(200) = 32840 div 299 = 109,
+//   cell 299 = S(300) = 160; cell 300 untouched (7).
+//   Cursor 1 on gate 100: cell (4 x 100) div 4 = 100, code 60:
+//   (80 x 60) div 255 - 40 = 4800 div 255 - 40 = 18 - 40 = -22 dB; with Gain_ispPAC 2,
 //   -22 + 14 = -8 dB.
-// Models 3000/3010: cells Idep_Tgc..Ifin_Tgc from the gate timing, the slope
-//   0 -> 255 from cell Idep to Ifin, S(c) = 255 (c - Idep) div (Ifin - Idep); the
-//   cells 1..Idep take S(Idep) = 0; cell Ifin + 1 is 0. Cursor 1 on the middle gate
-//   reads S of that gate's cell.
+// Models 3000/3010: cells Idep_Tgc..Ifin_Tgc from the gate timing, cell c := the
+//   slope 0 -> 255, S(c) = 255 (c - Idep) div (Ifin - Idep); the cells 0..Idep take
+//   S(Idep) = 0; cell Ifin + 1 is 0. Cursor 1 on the middle gate reads S of that
+//   gate's cell.
 TEST_F(Restart_Test, SlopeReadBackByCellAndOverallGainAtCursor) {
   Baseline(4000);
   Restart_With_Slope(10, 160, 300, 3);
   ASSERT_EQ(Idep_Tgc, 1);
   ASSERT_EQ(Ifin_Tgc, 300);
-  EXPECT_EQ(Uti::Get_Tgc_Value(1), 10);
-  EXPECT_EQ(Uti::Get_Tgc_Value(100), 59);
-  EXPECT_EQ(Uti::Get_Tgc_Value(101), 60);
-  EXPECT_EQ(Uti::Get_Tgc_Value(200), 109);
-  EXPECT_EQ(Uti::Get_Tgc_Value(300), 160);
-  EXPECT_EQ(Uti::Get_Tgc_Value(301), 7);
+  EXPECT_EQ(Uti::Get_Tgc_Value(0), 10);
+  EXPECT_EQ(Uti::Get_Tgc_Value(99), 59);
+  EXPECT_EQ(Uti::Get_Tgc_Value(100), 60);
+  EXPECT_EQ(Uti::Get_Tgc_Value(199), 109);
+  EXPECT_EQ(Uti::Get_Tgc_Value(299), 160);
+  EXPECT_EQ(Uti::Get_Tgc_Value(300), 7);
   Cursor_On_Gate[1] = 100;
   Parameter::Compute_Para();
   EXPECT_EQ(Over_All_Gain_dB, -22);
@@ -197,7 +198,7 @@ TEST_F(Restart_Test, SlopeReadBackByCellAndOverallGainAtCursor) {
     ASSERT_GT(Ifin, Idep) << Model;
     ASSERT_LT(Ifin, 2048) << Model;
     auto S = [&](int c) { return 255 * (c - Idep) / (Ifin - Idep); };
-    for (int c = 1; c <= Idep; ++c) EXPECT_EQ(Uti::Get_Tgc_Value(c), 0) << Model << " cell " << c;
+    for (int c = 0; c <= Idep; ++c) EXPECT_EQ(Uti::Get_Tgc_Value(c), 0) << Model << " cell " << c;
     for (int c = Idep; c <= Ifin; ++c) EXPECT_EQ(Uti::Get_Tgc_Value(c), S(c)) << Model << " cell " << c;
     EXPECT_EQ(Uti::Get_Tgc_Value(Ifin), 255) << Model;
     EXPECT_EQ(Uti::Get_Tgc_Value(Ifin + 1), 0) << Model;

@@ -55,8 +55,8 @@ class Auto_Tgc_Board_Test : public Usb_Test {
 // the power goes down to low first ($180 in the register). Then every gate still
 // saturates at 255 and at 210 (255 - 45), not at 165 (210 - 45): two corrections,
 // four reads. Cells 1..24 go 255 -> 210 -> 165, cell 25 (gate 100, past the
-// gates) copies cell 24, cell 26 := 0; the cells before the gates are cell 1 alone.
-// Cell c is byte c - 1 of the table, of the board's memory and of the row; gate g
+// gates) copies cell 24, cell 26 := 0; cell 0, before the gates, takes cell 1.
+// Cell c is byte c of the table, of the board's memory and of the row; gate g
 // reads memory byte g div 4.
 TEST_F(Auto_Tgc_Board_Test, CellsConvergeOnTheBoard) {
   EXPECT_EQ(Auto_Tgc::Auto_Define_Tgc_1(50), 0);
@@ -64,8 +64,8 @@ TEST_F(Auto_Tgc_Board_Test, CellsConvergeOnTheBoard) {
   EXPECT_EQ(Profiles, 4);
   EXPECT_EQ(US_Power_Level, 0);
   TBytes Expected(2048, 255);
-  for (int C = 1; C <= 25; ++C) Expected[static_cast<std::size_t>(C - 1)] = 165;  // cell c is byte c - 1
-  Expected[26 - 1] = 0;
+  for (int C = 0; C <= 25; ++C) Expected[static_cast<std::size_t>(C)] = 165;  // cell c is byte c
+  Expected[26] = 0;
   EXPECT_EQ(Tgc_Values, Expected);
   EXPECT_EQ(Board->Tgc(1), Expected);  // the memory holds what the search left
   EXPECT_EQ(TBytes(Channels_Tgc.begin() + 2048, Channels_Tgc.begin() + 4096), Expected);
@@ -96,7 +96,7 @@ TEST_F(Auto_Tgc_Board_Test, TimeOutLeavesTablesInStep) {
   Auto_Tgc::Links.Settle = [](unsigned) {};
   US_Power_Level = 0;
   EXPECT_EQ(Auto_Tgc::Auto_Define_Tgc_1(50), -203);
-  EXPECT_EQ(Tgc_Values[1 - 1], 210);  // cell 1 (cell c is byte c - 1)
+  EXPECT_EQ(Tgc_Values[1], 210);  // cell 1 (cell c is byte c)
   EXPECT_EQ(Board->Tgc(1), Tgc_Values);
   EXPECT_EQ(TBytes(Channels_Tgc.begin() + 2048, Channels_Tgc.begin() + 4096), Tgc_Values);
   EXPECT_TRUE(Logged(0, "In Auto_Define_Tgc_1 at line 244"));

@@ -57,9 +57,9 @@ class Cells_Test : public Auto_Tgc_Test {
 // cells 7..24 mean 50, no change; cell 25 starts at gate 100, not below the 100
 // gates: it copies cell 24; cell 26 := 0. The program is restarted with the cells
 // in the channel's row; the next read has no 255 and ends the search.
-// Cell c is byte c - 1 of the table and of the channel's row.
+// Cell c is byte c of the table and of the channel's row.
 TEST_F(Cells_Test, Model4000CorrectsCellsAndRestartsTheProgram) {
-  Tgc_Values[5 - 1] = 30;  // cell 5 (cell c is byte c - 1)
+  Tgc_Values[5] = 30;  // cell 5
   struct TStart {
     Integer Md, N, Dma, Scale, Trigger;
     std::uint8_t Row_Cell_1;
@@ -67,7 +67,7 @@ TEST_F(Cells_Test, Model4000CorrectsCellsAndRestartsTheProgram) {
   std::vector<TStart> Starts;
   Auto_Tgc::Links.Run_Sharc_Fkel = [&] {
     Trace.push_back("Run_Sharc_Fkel");
-    Starts.push_back({Slot(31), Slot(14), Slot(60), Slot(21), Trigger_Mode, Channel_Row()[1 - 1]});  // cell 1
+    Starts.push_back({Slot(31), Slot(14), Slot(60), Slot(21), Trigger_Mode, Channel_Row()[1]});  // cell 1
   };
   Script(Echo(100, 50, {{1, 24, 255}}));
   Script(Echo(100, 50));
@@ -85,11 +85,11 @@ TEST_F(Cells_Test, Model4000CorrectsCellsAndRestartsTheProgram) {
   }
   EXPECT_EQ(Starts[1].Row_Cell_1, 210);
 
-  Bytes Expected(2048, 255);  // indexed by byte: cell c is byte c - 1
-  for (int C = 1; C <= 4; ++C) Expected[C - 1] = 210;
-  Expected[5 - 1] = 0;
-  Expected[6 - 1] = 238;
-  Expected[26 - 1] = 0;
+  Bytes Expected(2048, 255);  // cell c is byte c; cell 0, before the gates, untouched
+  for (int C = 1; C <= 4; ++C) Expected[C] = 210;
+  Expected[5] = 0;
+  Expected[6] = 238;
+  Expected[26] = 0;
   EXPECT_EQ(Tgc_Values, Expected);
   EXPECT_EQ(Orva_Curves[1].Y[1], 50);
   EXPECT_EQ(Orva_Curves[1].Y[100], 50);
@@ -137,9 +137,9 @@ TEST_F(Cells_Test, DeepSaturationLowersThePowerFirst) {
     EXPECT_EQ(Cell(12), C.Cell_12);
     EXPECT_EQ(Cell(13), C.Cell_13);
     EXPECT_EQ(Cell(14), C.Cell_14);
-    // The cells before the gates (1..Idep_Tgc = 1) keep cell 1's gain (gates 4..8 at
-    // 50); byte 0 is cell 1 (cell c is byte c - 1), no longer a cell 0 of its own.
-    EXPECT_EQ(Tgc_Values[0], 255);
+    // The cells before the gates (0..Idep_Tgc = 1) take cell 1's gain (gates 4..8 at
+    // 50: unchanged).
+    EXPECT_EQ(Cell(0), 255);
     Expect_Put_Back();
   }
 }
@@ -161,7 +161,8 @@ TEST_F(Cells_Test, TenCorrectionsAtMost) {
     EXPECT_EQ(Count("Run_Sharc_Fkel"), Model == 3000 ? 1 : 11);
     EXPECT_EQ(Count("Fill 2"), Model == 3000 ? 10 : 0);
     for (int C = 1; C <= 26; ++C) EXPECT_EQ(Cell(C), 0) << C;
-    EXPECT_EQ(Tgc_Values[0], 0);  // byte 0 is cell 1 (cell c is byte c - 1), corrected on both models
+    // Cell 0, before the gates, takes cell 1's gain on model 3000; model 4000 leaves it.
+    EXPECT_EQ(Cell(0), Model == 3000 ? 0 : 255);
     EXPECT_EQ(Cell(27), 255);
     Expect_Put_Back();
   }
@@ -181,14 +182,14 @@ TEST_F(Cells_Test, FailedReadEndsTheSearchWithTablesInStep) {
       EXPECT_EQ(Auto_Tgc::Auto_Define_Tgc_1(50), Code);
       EXPECT_EQ(Nb_Available_Profiles, Code);
       EXPECT_EQ(Cell(1), 210);
-      EXPECT_EQ(Tgc_Values[0], 210);  // byte 0 is cell 1 (cell c is byte c - 1), corrected on both models
+      EXPECT_EQ(Cell(0), Model == 3000 ? 210 : 255);  // before the gates: cell 1's gain on model 3000
       EXPECT_EQ(Log_Lines, std::vector<std::string>{"In Auto_Define_Tgc_1 at line 244"});
       Expect_Put_Back();
     }
 }
 
 // Gates from cell 3 (Idep_Tgc 3): one correction (cells 3..6 of gates 12..24 at 255:
-// 210), then a failed read. Models 3000/3010 give the cells before the gates, 1..2,
+// 210), then a failed read. Models 3000/3010 give the cells before the gates, 0..2,
 // cell 3's gain; model 4000 leaves them at 255.
 TEST_F(Cells_Test, CellsBeforeTheGatesTakeTheFirstGateCell) {
   for (int Model : {3000, 4000}) {
@@ -201,6 +202,7 @@ TEST_F(Cells_Test, CellsBeforeTheGatesTakeTheFirstGateCell) {
     Script({}, -203);
     EXPECT_EQ(Auto_Tgc::Auto_Define_Tgc_1(50), -203);
     EXPECT_EQ(Cell(3), 210);
+    EXPECT_EQ(Cell(0), Model == 3000 ? 210 : 255);
     EXPECT_EQ(Cell(1), Model == 3000 ? 210 : 255);
     EXPECT_EQ(Cell(2), Model == 3000 ? 210 : 255);
     Expect_Put_Back();

@@ -176,8 +176,8 @@ class Auto_Tgc_Test : public ::testing::Test {
 
   int Count(const std::string& Call) const { return static_cast<int>(std::count(Trace.begin(), Trace.end(), Call)); }
 
-  // Gain of cell C (1..2048): cell c is byte c - 1 of Tgc_Values.
-  static std::uint8_t Cell(int C) { return Orva_Data::Tgc_Values[static_cast<std::size_t>(C - 1)]; }
+  // Gain of cell C (0..2047): cell c is byte c of Tgc_Values.
+  static std::uint8_t Cell(int C) { return Orva_Data::Tgc_Values[static_cast<std::size_t>(C)]; }
   // The current channel's row of Channels_Tgc.
   static Bytes Channel_Row() {
     const auto& T = Orva_Data::Channels_Tgc;

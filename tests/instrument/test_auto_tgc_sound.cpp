@@ -41,10 +41,10 @@ TEST_F(Sound_Speed_3000_Test, BisectionHalvesRaisesAndFindsTheEcho) {
   const int Gains[] = {255, 127, 190};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(Reads[i].Tgc_Start, Gains[i]);
-    // Cells 1..Ifin_Tgc (25) are bytes 0..24: cell c is byte c - 1.
+    // Cells 0..Ifin_Tgc (25), cell c at byte c; cell 26 untouched.
     EXPECT_EQ(Reads[i].Cells[0], Gains[i]);
-    EXPECT_EQ(Reads[i].Cells[25 - 1], Gains[i]);
-    EXPECT_EQ(Reads[i].Cells[26 - 1], 9);
+    EXPECT_EQ(Reads[i].Cells[25], Gains[i]);
+    EXPECT_EQ(Reads[i].Cells[26], 9);
     EXPECT_EQ(Reads[i].Power, 0);
   }
   EXPECT_EQ(Tgc_Start, 190);
@@ -178,10 +178,11 @@ TEST_F(Sound_Speed_4000_Test, ProgramAnswerSetsGainGatesAndCursor) {
     // start-gain byte, the block stored, the recording memory emptied.
     ASSERT_EQ(Reads.size(), 1u);
     EXPECT_EQ(Reads[0].Power, 0);
-    // Cells 1..25 are bytes 0..24 (cell c is byte c - 1).
-    EXPECT_EQ(Reads[0].Cells[1 - 1], 255);
-    EXPECT_EQ(Reads[0].Cells[25 - 1], 255);
-    EXPECT_EQ(Reads[0].Cells[26 - 1], 9);
+    // Cells Idep_Tgc..Ifin_Tgc = 1..25 (cell c at byte c); cells 0 and 26 untouched.
+    EXPECT_EQ(Reads[0].Cells[0], 9);
+    EXPECT_EQ(Reads[0].Cells[1], 255);
+    EXPECT_EQ(Reads[0].Cells[25], 255);
+    EXPECT_EQ(Reads[0].Cells[26], 9);
     EXPECT_EQ(Slot(7), 0);
     EXPECT_EQ(Slot(24), 255);
     EXPECT_EQ(No_Block, 1);

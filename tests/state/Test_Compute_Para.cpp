@@ -80,10 +80,11 @@ class ComputePara : public ::testing::Test {
 //  step 18: cell clock 1000 kHz; Round(231 / 6 + 0.75652 - 2.8) + 1 = Round(36.457) + 1 = 37;
 //           Trunc(30 / 6 + 0.75652 - 2.8) = Trunc(2.957) = 2; 36 cells.
 //  step 19: cells of gates 20 and 40: Round(51 / 6 - 2.8) + 1 = 7, Round(71 / 6 - 2.8) + 1 = 10.
-//  step 21: cell 7 holds 100: 8000 div 255 - 40 = -9, + 14 for the analog gain 2 = 5 dB.
+//  step 21: cell 7 (byte 7) holds 100: 8000 div 255 - 40 = -9, + 14 for the analog
+//           gain 2 = 5 dB.
 TEST_F(ComputePara, Model3000Manual) {
   Baseline(3000, false);
-  Tgc_Values[7 - 1] = 100;
+  Tgc_Values[7] = 100;
   Gain_ispPAC = 2;
   Parameter::Compute_Para();
   EXPECT_EQ(117000, Approx_TBP_us);

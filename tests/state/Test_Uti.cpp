@@ -98,49 +98,51 @@ TEST(Uti, TgcCellsPerModel) {
   Skip_Gate = 0;
 }
 
+// Cell c is byte c of the table, the byte the instrument takes at latch step c.
 TEST(Uti, TgcValuesOneNumbering) {
   Nb_Max_Bytes_Tgc = 2048;
   Tgc_Values.assign(2048, 0);
-  Uti::Set_Tgc_Value(1, 11);
-  Uti::Set_Tgc_Value(2048, 22);
-  Uti::Set_Tgc_Value(0, 33);     // outside: ignored
-  Uti::Set_Tgc_Value(2049, 44);  // outside: ignored
+  Uti::Set_Tgc_Value(0, 11);
+  Uti::Set_Tgc_Value(2047, 22);
+  Uti::Set_Tgc_Value(-1, 33);    // outside: ignored
+  Uti::Set_Tgc_Value(2048, 44);  // outside: ignored
   EXPECT_EQ(11, Tgc_Values[0]);
   EXPECT_EQ(22, Tgc_Values[2047]);
-  EXPECT_EQ(11, Uti::Get_Tgc_Value(1));
-  EXPECT_EQ(22, Uti::Get_Tgc_Value(2048));
-  EXPECT_EQ(0, Uti::Get_Tgc_Value(2049));
+  EXPECT_EQ(11, Uti::Get_Tgc_Value(0));
+  EXPECT_EQ(22, Uti::Get_Tgc_Value(2047));
+  EXPECT_EQ(0, Uti::Get_Tgc_Value(2048));
   EXPECT_EQ(0, Uti::Get_Tgc_Value(-5));
 }
 
-// Ranges of cells: cells 3..5 are bytes 2..4; a range from cell 0 starts at cell 1
-// (byte 0); a range past cell 2048 stops at byte 2047; an empty range writes nothing.
+// Ranges of cells: cells 3..5 are bytes 3..5; a range from below 0 starts at cell 0;
+// a range past cell 2047 stops there; an empty range writes nothing.
 TEST(Uti, TgcCellRangesCutToTheTable) {
   Nb_Max_Bytes_Tgc = 2048;
   Tgc_Values.assign(2048, 0);
   Uti::Fill_Tgc_Cells(3, 5, 9);
-  EXPECT_EQ(0, Tgc_Values[1]);
-  EXPECT_EQ(9, Tgc_Values[2]);
-  EXPECT_EQ(9, Tgc_Values[4]);
-  EXPECT_EQ(0, Tgc_Values[5]);
-  Uti::Fill_Tgc_Cells(0, 1, 7);
+  EXPECT_EQ(0, Tgc_Values[2]);
+  EXPECT_EQ(9, Tgc_Values[3]);
+  EXPECT_EQ(9, Tgc_Values[5]);
+  EXPECT_EQ(0, Tgc_Values[6]);
+  Uti::Fill_Tgc_Cells(-4, 0, 7);
   EXPECT_EQ(7, Tgc_Values[0]);
   EXPECT_EQ(0, Tgc_Values[1]);
-  Uti::Fill_Tgc_Cells(2047, 5000, 6);
+  Uti::Fill_Tgc_Cells(2046, 5000, 6);
   EXPECT_EQ(0, Tgc_Values[2045]);
   EXPECT_EQ(6, Tgc_Values[2046]);
   EXPECT_EQ(6, Tgc_Values[2047]);
   EXPECT_EQ(2048u, Tgc_Values.size());
   Uti::Fill_Tgc_Cells(10, 9, 1);
-  EXPECT_EQ(0, Tgc_Values[8]);
   EXPECT_EQ(0, Tgc_Values[9]);
-  EXPECT_FALSE(Uti::Tgc_Cell_In_Table(0));
-  EXPECT_TRUE(Uti::Tgc_Cell_In_Table(1));
-  EXPECT_TRUE(Uti::Tgc_Cell_In_Table(2048));
-  EXPECT_FALSE(Uti::Tgc_Cell_In_Table(2049));
+  EXPECT_EQ(0, Tgc_Values[10]);
+  EXPECT_FALSE(Uti::Tgc_Cell_In_Table(-1));
+  EXPECT_TRUE(Uti::Tgc_Cell_In_Table(0));
+  EXPECT_TRUE(Uti::Tgc_Cell_In_Table(2047));
+  EXPECT_FALSE(Uti::Tgc_Cell_In_Table(2048));
   Tgc_Values.resize(100);  // a shorter table ends at its last byte
-  EXPECT_FALSE(Uti::Tgc_Cell_In_Table(101));
-  Uti::Fill_Tgc_Cells(99, 200, 5);
+  EXPECT_FALSE(Uti::Tgc_Cell_In_Table(100));
+  Uti::Fill_Tgc_Cells(98, 200, 5);
+  EXPECT_EQ(0, Tgc_Values[97]);
   EXPECT_EQ(5, Tgc_Values[98]);
   EXPECT_EQ(5, Tgc_Values[99]);
   Tgc_Values.assign(2048, 0);

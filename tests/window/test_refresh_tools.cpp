@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QWidget>
+#include <cstdlib>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -602,6 +604,70 @@ TEST_F(Tools_Refresh, EveryControlOfThesePanelsDoesSomething) {
   for (const String& N : Idle) Text += N + " ";
   EXPECT_EQ(Text, "Btn_KEL4000_Trig_Sync1 Btn_KEL4000_Trig_Sync2 Btn_Tgc_Mode Btn_Simul_Apply_IIR ");
   Trigger_Tgc_Panels::Choose_Write_Directory = [](String&) { return false; };
+}
+
+// The panels as the refresh lays them out, for each layout it makes: every shown
+// control inside its panel and none over another. With ORVA_PANEL_GALLERY set to a
+// folder, each layout is also pictured there.
+TRect Bounds(const TControl* C) { return TRect(C->Left(), C->Top(), C->Left() + C->Width(), C->Top() + C->Height()); }
+void Check_Layout(const TWinControl* P, std::vector<String>& Faults) {
+  if (dynamic_cast<const TNy_Value_Button*>(P)) return;
+  std::vector<const TControl*> Shown;
+  for (int i = 0; i < P->ControlCount(); ++i) {
+    const TControl* C = P->Controls(i);
+    if (!C->Visible()) continue;
+    if (const auto* W = dynamic_cast<const TWinControl*>(C)) Check_Layout(W, Faults);
+    Shown.push_back(C);
+  }
+  for (std::size_t i = 0; i < Shown.size(); ++i) {
+    const TRect R = Bounds(Shown[i]);
+    if (R.Left < 0 || R.Top < 0 || R.Right > P->Width() || R.Bottom > P->Height())
+      Faults.push_back(P->Name() + ": " + Shown[i]->Name() + " outside");
+    for (std::size_t j = i + 1; j < Shown.size(); ++j) {
+      const TRect Q = Bounds(Shown[j]);
+      if (R.Left < Q.Right && Q.Left < R.Right && R.Top < Q.Bottom && Q.Top < R.Bottom)
+        Faults.push_back(P->Name() + ": " + Shown[i]->Name() + " over " + Shown[j]->Name());
+    }
+  }
+}
+
+TEST_F(Tools_Refresh, RefreshedLayoutsKeepTheirControlsInside) {
+  struct TLayout {
+    const char* Panel;
+    const char* Picture;
+    std::function<void()> State;
+  } Layouts[] = {
+      {"Pnl_Trigger", "single", [] { Kel_Model = 4000, Trigger_Mode = 0x16; }},
+      {"Pnl_Trigger", "sequential_auto", [] { Kel_Model = 5000, Trigger_Mode = 0x8000 | 0x22 | 0x1000; }},
+      {"Pnl_Tgc", "slope", [] { Tgc_Mode = 1, Measured_Data = 35; }},
+      {"Pnl_Tgc", "custom", [] { Tgc_Mode = 3, Measured_Data = 34; }},
+      {"Pnl_Simul", "channel_3", [] { Kel_Model = 4000, Nb_Max_Channels = 4, Sim_Ch = 3; }},
+      {"Pnl_Sync_Definition", "model_5000", [] { Kel_Model = 5000, IO_definition = 0x8503; }},
+      {"Pnl_Sync_Definition", "model_4000", [] { Kel_Model = 4000, IO_definition = 0x0302; }},
+      {"Pnl_Aliasing_Define", "two_prf", [] { Aliasing_Ctrl_1 = 0x1432 | (1 << 24), Aliasing_Ctrl_2 = 0x6; }},
+      {"Pnl_Aliasing_Define", "off", [] { Aliasing_Ctrl_1 = 0x1400; }},
+      {"Pnl_Extract_Data_From_File", "ranges", [] { Extract_Flt_Flag = 0x5; }},
+  };
+  const char* Gallery = std::getenv("ORVA_PANEL_GALLERY");
+  Application->SetPumpHook(nullptr);  // the pictures need the paints Qt delivers
+  Form->Show();
+  std::vector<String> Faults;
+  for (const auto& L : Layouts) {
+    L.State();
+    Refresh();
+    auto* P = dynamic_cast<TWinControl*>(Ctl(L.Panel));
+    ASSERT_NE(P, nullptr);
+    P->SetVisible(true);
+    P->BringToFront();
+    Check_Layout(P, Faults);
+    if (Gallery) Application->ProcessMessages();
+    if (Gallery)
+      P->Widget()->grab().save(QString::fromStdString(String(Gallery) + "/" + L.Panel + "_" + L.Picture + ".png"));
+    P->SetVisible(false);
+  }
+  std::string Text;
+  for (const String& F : Faults) Text += F + "\n";
+  EXPECT_TRUE(Faults.empty()) << Text;
 }
 
 }  // namespace

@@ -20,6 +20,11 @@
 #include "state/Orva_Data.h"
 #include "state/Panels.h"
 #include "state/Parameter.h"
+#include "engine/execute.h"
+#include "instrument/Analog.h"
+#include "instrument/FTDI_USB.h"
+#include "platform/d2xx/Virtual_Instrument.h"
+#include "platform/win/Windows.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
 #include "window/orva_main_trigger_tgc.h"
@@ -436,6 +441,34 @@ TEST_F(Panels_Test, TgcCancelUndoesEveryKindOfChange) {
   EXPECT_EQ(Tgc_Start, 64);
   EXPECT_EQ(Measured_Data, 0);
   EXPECT_FALSE(Get("Pnl_Tgc")->Visible());
+  // A Cancel without a definition begun (the shut-down in a gain display of a
+  // setting) loses no gain.
+  const std::vector<std::uint8_t> Rows = Channels_Tgc;
+  Measured_Data = 35;
+  Trigger_Tgc_Panels::Cancel_Tgc_Definition();
+  EXPECT_EQ(Channels_Tgc, Rows);
+  EXPECT_EQ(Tgc_Start, 64);
+  EXPECT_EQ(Measured_Data, 0);
+}
+
+// Model 4000, trigger on line 1: command 21 turns line 1's sync output off before
+// the panel opens; the panel's Cancel brings it back with everything else.
+TEST_F(Panels_Test, TriggerCancelAfterCommand21OnModel4000) {
+  Model(4000);
+  IO_definition = 0x303;
+  Application->SetPumpHook([this](long) {
+    if (Exit_Panel != 0 || !Get("Pnl_Trigger")->Visible()) return;
+    EXPECT_EQ(IO_definition, 0x302);
+    Press_To("Btn_External_Trigger_Enabled", true);
+    Type("Btn_Trigger_Nb_Profiles", 33);
+    Press("Btn_Pnl_Trigger_Cancel");
+  });
+  Execution_Code = 21;
+  EXPECT_EQ(Execute::Execute_Function(), 2);
+  EXPECT_EQ(IO_definition, 0x303);
+  EXPECT_EQ(Trigger_Mode, 4);
+  EXPECT_EQ(Trigger_Nb_Profiles, 10);
+  EXPECT_EQ(Mpx_Mode, 0x10010);
 }
 
 TEST_F(Panels_Test, ForceAllWritesTheShownPairOfAModel5000Group) {
@@ -592,6 +625,42 @@ TEST_F(Panels_Test, SyncHandlersWriteTheLinesBitByBit) {
   EXPECT_EQ(Btn("Btn_KEL4000_Sync1")->Status(), Btn_Off);
   Press("Btn_Pnl_Sync_Close");
   EXPECT_EQ(Exit_Panel, 1);
+}
+
+// Model 5000 with the virtual instrument: the Parameters menu's command 40 opens the
+// sync panel; the operator makes line 3 an output, picks a line-1 pulse and closes;
+// the dispatcher asks for the restart, whose front-end set-up sends the output
+// enables of IO_definition bits 0, 8 and 15 on the high-byte lines (4 | 8 | $10,
+// with the medium power's 2).
+TEST_F(Panels_Test, SyncChoiceReachesTheInstrumentAtTheRestart) {
+  ScopedVirtualClock Clock;
+  Clock.SetStepPerRead(1000);
+  auto Bus = std::make_shared<D2xx::TVirtual_D2xx>();
+  D2xx::TScoped_Backend Installed{Bus};
+  D2xx::TVirtual_Bridge Br("14ABCD1175678Y", "KEL5000");
+  Br.Plug_Into(*Bus);
+  USB_Handle = nullptr;
+  ASSERT_EQ(FTDI_USB::USB_KEL_Connection(), 1);
+  Model(5000);
+  Simul = false;
+  US_Power_Level = 1;
+  IO_definition = 0x0302;  // line 1 an input, line 2 pulsing, line 3 a trigger mirror
+  Trigger_Mode = 0;
+  Application->SetPumpHook([this](long) {
+    if (Exit_Panel != 0 || !Get("Pnl_Sync_Definition")->Visible()) return;
+    Press("Btn_KEL5000_Sync3_Out");
+    Press_To("Btn_KEL4000_Sync1", false);
+    Press_To("Btn_KEL4000_Sync1_Pulse_gates", true);
+    Press("Btn_Pnl_Sync_Close");
+  });
+  Execution_Code = 40;
+  EXPECT_EQ(Execute::Execute_Function(), 2);
+  EXPECT_EQ(IO_definition, 0x8305);
+  Analog::Ini_Analog_KEL5000();  // the restart's front end
+  EXPECT_EQ(Br.A->High_Value(), 0x02 | 0x04 | 0x08 | 0x10);
+  FT_Close(USB_Handle);
+  USB_Handle = nullptr;
+  Simul = true;
 }
 
 }  // namespace

@@ -1,0 +1,265 @@
+// The trigger, TGC and simulation panels end to end: the real operator window, the
+// real engine in simulation mode and its run cycle; the operator's actions are
+// scripted at the message-pump points of the acquisition.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "window_test_app.h"
+#include "engine/Kel_Init.h"
+#include "pack/Ny_Button.h"
+#include "pack/Ny_Panel.h"
+#include "pack/Ny_Value_Button.h"
+#include "platform/vcl/Controls.h"
+#include "platform/win/Paths.h"
+#include "state/Orva_Data.h"
+#include "window/orva_main.h"
+
+using namespace Orva_Data;
+
+namespace {
+
+class End_To_End : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Window_Test_App();
+    UseFakePointer(true);
+    ASSERT_TRUE(Dir.isValid());
+    SetProgramDirectory(Dir.path().toStdString());
+    SetUserDataDirectory(Dir.path().toStdString());
+    Form = new TMain_Scr(nullptr);
+    Application->SetOnIdle(nullptr);
+    Execution_Code = 0;
+    // No instrument: the engine's simulation of a model 5000.
+    Form->Cycle.Fixe_Simul_And_Ini_USB = [] { return Kel_Init::Usb_Simulation; };
+    auto Real_Update = Form->Cycle.Update_And_Restart;
+    Form->Cycle.Update_And_Restart = [this, Real_Update] {
+      ++Restarts;
+      Real_Update();
+    };
+    // Message panels answered; each pump point runs the script's current step.
+    Application->SetPumpHook([this](long Point) {
+      if (Show_Info_In_Progress) Exit_Panel = 1;
+      if (Point > 400000) Execution_Code = 1;  // a script that never ends fails, not hangs
+      if (Step < Steps.size() && Steps[Step]()) {
+        ++Step;
+        if (Step == Steps.size()) Execution_Code = 1;
+      }
+    });
+  }
+  void TearDown() override {
+    Application->SetPumpHook(nullptr);
+    delete Form;
+    UseFakePointer(false);
+    SetProgramDirectory("");
+    SetUserDataDirectory("");
+    Execution_Code = 0;
+  }
+  void Run() {
+    bool Done = true;
+    Form->GoInitialize(Form, Done);
+    ASSERT_FALSE(Main_Initialize);
+    Form->GoMesure(Form, Done);
+    EXPECT_EQ(Step, Steps.size()) << "the script stopped at step " << Step;
+  }
+  TControl* Ctl(const String& Name) { return dynamic_cast<TControl*>(Form->FindComponent(Name)); }
+  TNy_Button* Btn(const String& Name) { return dynamic_cast<TNy_Button*>(Ctl(Name)); }
+  void Press(const String& Name) {
+    TNy_Button* B = Btn(Name);
+    ASSERT_NE(B, nullptr) << Name;
+    ASSERT_FALSE(B->Disabled()) << Name;
+    B->MouseDown(mbLeft, 0, 2, 2);
+  }
+  void Press_To(const String& Name, bool On) {
+    if ((Btn(Name)->Status() == Btn_On) != On) Press(Name);
+  }
+  void Type(const String& Name, double V) {
+    auto* B = dynamic_cast<TNy_Value_Button*>(Ctl(Name));
+    ASSERT_NE(B, nullptr) << Name;
+    B->Num()->SetText(FloatToStr(V));
+    Word Key = VK_RETURN;
+    B->Num_Key_Pressed(B->Num(), Key, {});
+  }
+  // The acquisition runs again: a restart since Mark and profiles coming in.
+  bool Acquiring_Since(int Mark) { return Restarts > Mark && Inside_Run_Acquisition && No_Profile > 3; }
+
+  QTemporaryDir Dir;
+  TMain_Scr* Form = nullptr;
+  std::vector<std::function<bool()>> Steps;
+  std::size_t Step = 0;
+  int Restarts = 0;
+};
+
+struct TTrigger_State {
+  Integer Trigger_Mode, Pre, Wait, Nb, Seq, Io, Mpx;
+  std::vector<Integer> Blocks;
+  bool operator==(const TTrigger_State&) const = default;
+};
+TTrigger_State Trigger_State() {
+  return {Trigger_Mode, Pre_Trigger_Nb_Profiles, Trigger_Wait_ms, Trigger_Nb_Profiles, Trigger_Nb_Sequences,
+          IO_definition, Mpx_Mode, Channels_Para_Fct};
+}
+
+// Parameters > "Tigger parameters" (the menu's command 21), the trigger enabled and
+// the counts changed, then Cancel: nothing of it stays. Again with Accept: the
+// restart stores the counts and the trigger bits in the channel's block.
+TEST_F(End_To_End, TriggerPanelCancelThenAccept) {
+  TTrigger_State Before{};
+  int Mark = 0;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Before = Trigger_State();
+        Mark = Restarts;
+        Execution_Code = 21;  // the Parameters menu's "Tigger parameters"
+        return true;
+      },
+      [&] {
+        if (!Ctl("Pnl_Trigger")->Visible()) return false;
+        Press_To("Btn_External_Trigger_Enabled", true);
+        Type("Btn_Trigger_PreTrig", 6);
+        Type("Btn_Trigger_Nb_Profiles", 40);
+        Type("Btn_Trigger_Nb_Sequences", 4);
+        Press("Btn_Pnl_Trigger_Cancel");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        EXPECT_TRUE(Trigger_State() == Before);
+        EXPECT_EQ(Trigger_Mode, Before.Trigger_Mode);
+        EXPECT_EQ(IO_definition, Before.Io);
+        EXPECT_EQ(Mpx_Mode, Before.Mpx);
+        Mark = Restarts;
+        Execution_Code = 21;
+        return true;
+      },
+      [&] {
+        if (!Ctl("Pnl_Trigger")->Visible()) return false;
+        Press_To("Btn_External_Trigger_Enabled", true);
+        Press("Btn_Trigger_BNC_Low");
+        Press_To("Btn_Trigger_Keep_All_Profiles", true);
+        Press_To("Btn_Trigger_Auto_Record", true);
+        Type("Btn_Trigger_Wait", 25);
+        Type("Btn_Trigger_Nb_Profiles", 40);
+        Type("Btn_Trigger_Nb_Sequences", 4);
+        Type("Btn_Trigger_PreTrig", 6);
+        Press("Btn_Pnl_Trigger_Accept");
+        return true;
+      },
+      [&] {
+        if (Restarts <= Mark || Initialize_In_Progress) return false;
+        const Integer* B = &Channels_Para_Fct[static_cast<std::size_t>((Current_Channel - 1) * 256)];
+        EXPECT_EQ(B[35], 6);
+        EXPECT_EQ(B[47], 25);
+        EXPECT_EQ(B[48], 40);
+        EXPECT_EQ(B[49], 4);
+        EXPECT_EQ(B[34] & 0x36, 0x36);  // enabled, low level, keep all, auto record
+        return true;
+      },
+  };
+  Run();
+}
+
+const char* const Menu_Buttons[] = {"Btn_Menu_File",   "Btn_Menu_Preferences", "Btn_Menu_Parameters", "Btn_Menu_Compute",
+                                    "Btn_Menu_Cursors", "Btn_Menu_Filters",     "Btn_Menu_Mpx",        "Btn_Menu_VIZ_MD",
+                                    "Btn_Menu_Simul",   "Btn_Menu_Display",     "Btn_Menu_Tools"};
+
+// "Define TGC", then a start gain of -20 dB: one restart with the code 64 and every
+// menu button disabled; Cancel gives back the gain rows byte for byte, the mode and
+// the measured-data mode, and the menus.
+TEST_F(End_To_End, TgcDefinitionStartGainThenCancel) {
+  std::vector<std::uint8_t> Rows;
+  Integer Mode = 0, Md = 0;
+  int Mark = 0;
+  auto Menus_Disabled = [this](bool Want) {
+    for (const char* N : Menu_Buttons)
+      if (Btn(N)->Disabled() != Want) return false;
+    return true;
+  };
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Rows = Channels_Tgc;
+        Mode = Tgc_Mode;
+        Md = Measured_Data;
+        EXPECT_TRUE(Menus_Disabled(false));
+        Mark = Restarts;
+        Press("Btn_Tgc_Define");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        EXPECT_EQ(Measured_Data, 35);
+        EXPECT_TRUE(Ctl("Pnl_Tgc")->Visible());
+        EXPECT_TRUE(Menus_Disabled(true));
+        if (Tgc_Mode == 3) Tgc_Mode = 0;  // the start gain, not a custom cell
+        Mark = Restarts;
+        Type("Btn_Tgc_Start", -20);
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        EXPECT_EQ(Restarts, Mark + 1);
+        EXPECT_EQ(Tgc_Start, 64);
+        EXPECT_TRUE(Menus_Disabled(true));
+        Mark = Restarts;
+        Press("Btn_Pnl_Tgc_Cancel");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        EXPECT_EQ(Channels_Tgc, Rows);
+        EXPECT_EQ(Tgc_Mode, Mode);
+        EXPECT_EQ(Measured_Data, Md);
+        EXPECT_FALSE(Ctl("Pnl_Tgc")->Visible());
+        EXPECT_TRUE(Menus_Disabled(false));
+        return true;
+      },
+  };
+  Run();
+}
+
+// Simulation menu: channel 3, no noise, 100 mm/s. The emulation synthesises
+// f = Round(100 x (2 x Freq_Emi) x Cos_AngKel / Sound_Speed) Hz (541 Hz at 4000 kHz,
+// 0 degrees, 1480 m/s), and the next flat profile reads the velocity of that
+// frequency, f x Sound_Speed / (2 x Freq_Emi x Cos_AngKel), within one velocity code.
+TEST_F(End_To_End, SimulatedVelocityOfChannel3) {
+  int Mark = 0;
+  double Want = 0;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Mark = Restarts;
+        Press("Btn_Simul_Ch3");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        EXPECT_EQ(Current_Channel, 3);
+        EXPECT_EQ(Sim_Ch, 3);
+        Mark = Restarts;
+        Press("Btn_Simul_Flat_Pro");
+        Type("Btn_Simul_IQ_Noise", 100);
+        Type("Btn_Simul_Fkel", 100);
+        const double f = std::nearbyint(100 * ((2 * Freq_Emi) * Cos_AngKel) / Sound_Speed);
+        EXPECT_EQ(Sharc_Simul_Fkel[3] & 0xFFFF, static_cast<Integer>(f));
+        Want = f * Sound_Speed / (2 * Freq_Emi * Cos_AngKel);
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        EXPECT_EQ(Measured_Data, 0);
+        const TOrva_Curves& V = Orva_Curves[1];
+        EXPECT_GT(V.Nb_Values, 10);
+        for (int g = 1; g <= V.Nb_Values; ++g)
+          EXPECT_NEAR(V.Y[static_cast<std::size_t>(g)], Want, std::fabs(Coded_Value_To_Velocity)) << "gate " << g;
+        return true;
+      },
+  };
+  Run();
+}
+
+}  // namespace
