@@ -869,3 +869,61 @@ TEST_F(ComputeFilters, FormWalkEveryControlIsBound) {
   std::erase(Unbound, "Btn_Nbp_FFT");
   EXPECT_TRUE(Unbound.empty()) << ::testing::PrintToString(Unbound);
 }
+
+// The refresh writes these menus and panels in every mode without firing any of
+// their handlers.
+TEST_F(ComputeFilters, RefreshFiresNoHandler) {
+  int Calls = 0;
+  const TNotifyEvent Spy = [&Calls](TObject*) { ++Calls; };
+  for (int i = 0; i < Form->ComponentCount(); ++i) {
+    if (auto* B = dynamic_cast<TNy_Button*>(Form->Components(i))) B->OnChange_State = Spy;
+    if (auto* V = dynamic_cast<TNy_Value_Button*>(Form->Components(i))) V->OnNewValue = Spy;
+    if (auto* C = dynamic_cast<TComboBox*>(Form->Components(i))) C->OnChange = Spy;
+  }
+  Curves_On_Plot_1(2);
+  Affi_Kel::Add_Cursor(1, 10);
+  Affi_Kel::Add_Cursor(2, 20);
+  struct TState {
+    Integer Mode, Mpx, Filter, Model;
+    bool Assisted, Stat;
+  };
+  for (const TState& S : {TState{32, 0, 1, 3010, false, true}, TState{33, 0, 2, 4000, true, false},
+                          TState{36, 0, 0, 5000, false, false}, TState{37, 0, 1, 3000, false, true},
+                          TState{42, 0x4, 0, 5000, false, false}, TState{62, 0xC, 2, 4000, true, true}}) {
+    Measured_Data = S.Mode;
+    Mpx_Mode = S.Mpx;
+    Filter_Selected = S.Filter;
+    Kel_Model = S.Model;
+    Assisted_Mode = S.Assisted;
+    Show_Cursors_Stat = S.Stat;
+    Nb_Tir_FFT = 512;
+    Window_Gate_FFT = 1;
+    Ctrl_Flow_Rate = 2;
+    Display_Info_Byte = 7;
+    Affi_Kel::Update_Button_Value();
+  }
+  EXPECT_EQ(Calls, 0);
+}
+
+// Persistence shows its state; the raw-data gate count keeps a maximum of at least 1
+// when no gate fits after the first one.
+TEST_F(ComputeFilters, PersistenceAndRawDataGateLimit) {
+  Ctl("Btn_Menu_Display")->SetVisible(true);
+  Display_Mode = 32;
+  Affi_Kel::Update_Button_Value();
+  EXPECT_EQ(Btn("Btn_Persistence")->Status(), Btn_On);
+  Display_Mode = 0;
+  Affi_Kel::Update_Button_Value();
+  EXPECT_EQ(Btn("Btn_Persistence")->Status(), Btn_Off);
+
+  Curves_On_Plot_1(1);
+  Affi_Kel::Add_Cursor(1, 300);
+  Ctl("Pnl_Acqui_IQ")->SetVisible(true);
+  Tir_Periode_us = 1;  // nothing fits after gate 300
+  Skip_Gate = 0;
+  Indice_First_Gate = 10;
+  Measured_Data = 0;
+  Affi_Kel::Update_Affi_Cursors();
+  EXPECT_EQ(Acqui_IQ_First_Gate, 300);
+  EXPECT_EQ(Val("Btn_Acqui_IQ_Nb_Gates")->Max(), 1);
+}
