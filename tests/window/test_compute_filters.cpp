@@ -4,7 +4,10 @@
 // from the pump.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QWidget>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -511,6 +514,15 @@ TEST_F(ComputeFilters, CursorsMenu) {
   EXPECT_EQ(Ctl("Pnl_Cursor1_Values")->Height(), 39);
   EXPECT_EQ(Ctl("Pnl_Cursors_Values")->Height(), 39 + 20);
   EXPECT_EQ(Ctl("Pnl_Cursors")->Height(), Ctl("Btn_Show_Cursors_Stat")->Top() + Ctl("Btn_Show_Cursors_Stat")->Height() + 10);
+  if (const char* Gallery = std::getenv("ORVA_PANEL_GALLERY"))  // the menu as the operator sees it
+    for (const char* P : {"Pnl_Cursors", "Pnl_Cursors_Values"}) {
+      Form->Show();
+      Ctl(P)->SetVisible(true);
+      Ctl(P)->BringToFront();
+      Ctl(P)->Repaint();
+      for (int k = 0; k < 3; ++k) Application->ProcessMessages();
+      Ctl(P)->Widget()->grab().save(QDir(Gallery).filePath(QString(P) + "_4_cursors.png"));
+    }
   // Slot 1 removed, one added: it takes slot 1, drawn in colour entry 4 (3 in use
   // before it), while slot 1's buttons use entry 1.
   Form->Btn_Remove_Cursor[1]->MouseDown(mbLeft, 0, 2, 2);
@@ -746,6 +758,14 @@ TEST_F(ComputeFilters, ParametersAndToolsMenuStacks) {
   Sound_Speed_User_Para = false;
   Affi_Kel::Update_Button_Value();
   EXPECT_FALSE(Ctl("Btn_Tgc_Opt_Off")->Visible());
+  // In playback "Define TGC" stays as the lock left it: hidden, the others move up.
+  Measured_Data = 0;
+  Cine_Mode = true;
+  Ctl("Btn_Tgc_Define")->SetVisible(false);
+  Affi_Kel::Update_Button_Value();
+  EXPECT_FALSE(Ctl("Btn_Tgc_Define")->Visible());
+  EXPECT_EQ(Ctl("Btn_Acquire_IQ")->Top(), 10);
+  Cine_Mode = false;
   // VIZ: the stack's first two go, the menu is 60 high.
   Measured_Data = 0;
   Mpx_Mode = 0x4;
