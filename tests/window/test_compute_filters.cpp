@@ -864,6 +864,24 @@ TEST_F(ComputeFilters, PreferencesRefresh) {
   EXPECT_TRUE(Ctl("Btn_Freq_Emi_Incr")->Visible());
   EXPECT_FALSE(Ctl("Btn_KEL4000_Interog_Periode")->Visible());
   EXPECT_EQ(Ctl("Btn_Freq_Emi_Incr")->Left(), Ctl("Btn_KEL4000_Interog_Periode")->Left());
+  // Models 4000 and 5000: the USB transfer period instead.
+  Kel_Model = 4000;
+  Interog_Periode_ms = 30;
+  Affi_Kel::Update_Button_Value();
+  EXPECT_TRUE(Ctl("Btn_KEL4000_Interog_Periode")->Visible());
+  EXPECT_FALSE(Ctl("Btn_Freq_Emi_Incr")->Visible());
+  EXPECT_EQ(Val("Btn_KEL4000_Interog_Periode")->Value(), 30);
+  EXPECT_EQ(Ctl("Btn_Pnl_Options_Pref_Accept")->Top(), Ctl("Btn_KEL4000_Interog_Periode")->Top());
+  // Recording options; the skipped profiles are held doubled.
+  Pre_Recorded_Nb_Profiles = 100;
+  Nb_Profiles_Max_In_Block = 5000;
+  Skip_Profiles = 6;
+  Same_Default_Dir = true;
+  Affi_Kel::Update_Button_Value();
+  EXPECT_EQ(Val("Btn_Record_Pref_PreRecord")->Value(), 100);
+  EXPECT_EQ(Val("Btn_Memory_Size")->Value(), 5000);
+  EXPECT_EQ(Val("Btn_Skip_Profiles")->Value(), 3);
+  EXPECT_EQ(Btn("Btn_Same_Default_Dir")->Status(), Btn_On);
   Kel_Model = 3000;
   Affi_Kel::Update_Button_Value();
   EXPECT_FALSE(Ctl("Btn_Show_Fast_Access_Para_Pnl")->Visible());
