@@ -444,7 +444,10 @@ void Refresh_Tools_Menu() {
     On_Off(Extender, On);
     Caption(Extender, On ? "Dynamic extender is ON" : "Dynamic extender is OFF");
   }
-  const std::pair<TControl*, bool> Stack[] = {{Get("Btn_Tgc_Define"), true},
+  // In playback the gain curve is locked with the other acquisition parameters: the
+  // lock's choice of "Define TGC" stands.
+  auto* Tgc_Define = Get("Btn_Tgc_Define");
+  const std::pair<TControl*, bool> Stack[] = {{Tgc_Define, !Cine_Mode || (Tgc_Define && Tgc_Define->Visible())},
                                               {Get("Btn_Artefact_Search"), Kel_Model == 3000 || Kel_Model == 3010},
                                               {Acquire_IQ, true},
                                               {Get("Btn_Mes_Sound_Speed"), true},

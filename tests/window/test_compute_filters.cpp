@@ -4,7 +4,10 @@
 // from the pump.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QWidget>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -511,6 +514,15 @@ TEST_F(ComputeFilters, CursorsMenu) {
   EXPECT_EQ(Ctl("Pnl_Cursor1_Values")->Height(), 39);
   EXPECT_EQ(Ctl("Pnl_Cursors_Values")->Height(), 39 + 20);
   EXPECT_EQ(Ctl("Pnl_Cursors")->Height(), Ctl("Btn_Show_Cursors_Stat")->Top() + Ctl("Btn_Show_Cursors_Stat")->Height() + 10);
+  if (const char* Gallery = std::getenv("ORVA_PANEL_GALLERY"))  // the menu as the operator sees it
+    for (const char* P : {"Pnl_Cursors", "Pnl_Cursors_Values"}) {
+      Form->Show();
+      Ctl(P)->SetVisible(true);
+      Ctl(P)->BringToFront();
+      Ctl(P)->Repaint();
+      for (int k = 0; k < 3; ++k) Application->ProcessMessages();
+      Ctl(P)->Widget()->grab().save(QDir(Gallery).filePath(QString(P) + "_4_cursors.png"));
+    }
   // Slot 1 removed, one added: it takes slot 1, drawn in colour entry 4 (3 in use
   // before it), while slot 1's buttons use entry 1.
   Form->Btn_Remove_Cursor[1]->MouseDown(mbLeft, 0, 2, 2);
@@ -746,6 +758,14 @@ TEST_F(ComputeFilters, ParametersAndToolsMenuStacks) {
   Sound_Speed_User_Para = false;
   Affi_Kel::Update_Button_Value();
   EXPECT_FALSE(Ctl("Btn_Tgc_Opt_Off")->Visible());
+  // In playback "Define TGC" stays as the lock left it: hidden, the others move up.
+  Measured_Data = 0;
+  Cine_Mode = true;
+  Ctl("Btn_Tgc_Define")->SetVisible(false);
+  Affi_Kel::Update_Button_Value();
+  EXPECT_FALSE(Ctl("Btn_Tgc_Define")->Visible());
+  EXPECT_EQ(Ctl("Btn_Acquire_IQ")->Top(), 10);
+  Cine_Mode = false;
   // VIZ: the stack's first two go, the menu is 60 high.
   Measured_Data = 0;
   Mpx_Mode = 0x4;
@@ -844,6 +864,24 @@ TEST_F(ComputeFilters, PreferencesRefresh) {
   EXPECT_TRUE(Ctl("Btn_Freq_Emi_Incr")->Visible());
   EXPECT_FALSE(Ctl("Btn_KEL4000_Interog_Periode")->Visible());
   EXPECT_EQ(Ctl("Btn_Freq_Emi_Incr")->Left(), Ctl("Btn_KEL4000_Interog_Periode")->Left());
+  // Models 4000 and 5000: the USB transfer period instead.
+  Kel_Model = 4000;
+  Interog_Periode_ms = 30;
+  Affi_Kel::Update_Button_Value();
+  EXPECT_TRUE(Ctl("Btn_KEL4000_Interog_Periode")->Visible());
+  EXPECT_FALSE(Ctl("Btn_Freq_Emi_Incr")->Visible());
+  EXPECT_EQ(Val("Btn_KEL4000_Interog_Periode")->Value(), 30);
+  EXPECT_EQ(Ctl("Btn_Pnl_Options_Pref_Accept")->Top(), Ctl("Btn_KEL4000_Interog_Periode")->Top());
+  // Recording options; the skipped profiles are held doubled.
+  Pre_Recorded_Nb_Profiles = 100;
+  Nb_Profiles_Max_In_Block = 5000;
+  Skip_Profiles = 6;
+  Same_Default_Dir = true;
+  Affi_Kel::Update_Button_Value();
+  EXPECT_EQ(Val("Btn_Record_Pref_PreRecord")->Value(), 100);
+  EXPECT_EQ(Val("Btn_Memory_Size")->Value(), 5000);
+  EXPECT_EQ(Val("Btn_Skip_Profiles")->Value(), 3);
+  EXPECT_EQ(Btn("Btn_Same_Default_Dir")->Status(), Btn_On);
   Kel_Model = 3000;
   Affi_Kel::Update_Button_Value();
   EXPECT_FALSE(Ctl("Btn_Show_Fast_Access_Para_Pnl")->Visible());
@@ -868,4 +906,62 @@ TEST_F(ComputeFilters, FormWalkEveryControlIsBound) {
   // Btn_Nbp_FFT only frames its combo box.
   std::erase(Unbound, "Btn_Nbp_FFT");
   EXPECT_TRUE(Unbound.empty()) << ::testing::PrintToString(Unbound);
+}
+
+// The refresh writes these menus and panels in every mode without firing any of
+// their handlers.
+TEST_F(ComputeFilters, RefreshFiresNoHandler) {
+  int Calls = 0;
+  const TNotifyEvent Spy = [&Calls](TObject*) { ++Calls; };
+  for (int i = 0; i < Form->ComponentCount(); ++i) {
+    if (auto* B = dynamic_cast<TNy_Button*>(Form->Components(i))) B->OnChange_State = Spy;
+    if (auto* V = dynamic_cast<TNy_Value_Button*>(Form->Components(i))) V->OnNewValue = Spy;
+    if (auto* C = dynamic_cast<TComboBox*>(Form->Components(i))) C->OnChange = Spy;
+  }
+  Curves_On_Plot_1(2);
+  Affi_Kel::Add_Cursor(1, 10);
+  Affi_Kel::Add_Cursor(2, 20);
+  struct TState {
+    Integer Mode, Mpx, Filter, Model;
+    bool Assisted, Stat;
+  };
+  for (const TState& S : {TState{32, 0, 1, 3010, false, true}, TState{33, 0, 2, 4000, true, false},
+                          TState{36, 0, 0, 5000, false, false}, TState{37, 0, 1, 3000, false, true},
+                          TState{42, 0x4, 0, 5000, false, false}, TState{62, 0xC, 2, 4000, true, true}}) {
+    Measured_Data = S.Mode;
+    Mpx_Mode = S.Mpx;
+    Filter_Selected = S.Filter;
+    Kel_Model = S.Model;
+    Assisted_Mode = S.Assisted;
+    Show_Cursors_Stat = S.Stat;
+    Nb_Tir_FFT = 512;
+    Window_Gate_FFT = 1;
+    Ctrl_Flow_Rate = 2;
+    Display_Info_Byte = 7;
+    Affi_Kel::Update_Button_Value();
+  }
+  EXPECT_EQ(Calls, 0);
+}
+
+// Persistence shows its state; the raw-data gate count keeps a maximum of at least 1
+// when no gate fits after the first one.
+TEST_F(ComputeFilters, PersistenceAndRawDataGateLimit) {
+  Ctl("Btn_Menu_Display")->SetVisible(true);
+  Display_Mode = 32;
+  Affi_Kel::Update_Button_Value();
+  EXPECT_EQ(Btn("Btn_Persistence")->Status(), Btn_On);
+  Display_Mode = 0;
+  Affi_Kel::Update_Button_Value();
+  EXPECT_EQ(Btn("Btn_Persistence")->Status(), Btn_Off);
+
+  Curves_On_Plot_1(1);
+  Affi_Kel::Add_Cursor(1, 300);
+  Ctl("Pnl_Acqui_IQ")->SetVisible(true);
+  Tir_Periode_us = 1;  // nothing fits after gate 300
+  Skip_Gate = 0;
+  Indice_First_Gate = 10;
+  Measured_Data = 0;
+  Affi_Kel::Update_Affi_Cursors();
+  EXPECT_EQ(Acqui_IQ_First_Gate, 300);
+  EXPECT_EQ(Val("Btn_Acqui_IQ_Nb_Gates")->Max(), 1);
 }
