@@ -1,10 +1,11 @@
-// The operator window's way into multi-dimensional velocimetry on the models 3000
-// to 4000: the "VIZ mode" menu (one-, two- and three-receiver modes and the
+// The operator window's way into multi-dimensional velocimetry: on the models 3000
+// to 4000 the "VIZ mode" menu (one-, two- and three-receiver modes and the
 // simulation tool) and the two probe-geometry panels Pnl_VIZ_2D_Probes and
 // Pnl_VIZ_3D_Probes (receiver angle, emitter-receiver distance, receiver shifts,
-// emitting and receiving probe, and the way to the probe editor). The menu only
-// posts the mode commands; the geometry handlers only store their value, and
-// whoever opened the panel derives the new set-up once it is closed.
+// emitting and receiving probe, and the way to the probe editor); on model 5000 the
+// VIZ buttons of the operating-mode panel. The menus only post the mode commands;
+// the geometry handlers only store their value, and whoever opened the panel
+// derives the new set-up once it is closed.
 #include <cmath>
 
 #include "multidim/MD_Compute.h"
@@ -99,6 +100,10 @@ void Register_VIZ_Handlers(TMain_Scr* W, TFormBindings& B) {
     Back_Off(S);
     Post_Command(26);
   });
+  // The same modes in the model 5000's operating-mode panel.
+  On("Btn_Mode_VIZ_2D_In_GroupChange_State", [](TObject*) { Post_Command(24); });
+  On("Btn_Mode_VIZ_3D_In_GroupChange_State", [](TObject*) { Post_Command(25); });
+  On("Btn_Mode_VIZ_MD_SimulChange_State", [](TObject*) { Post_Command(26); });
   // The two geometry panels share their handlers.
   for (const String D : {"2D", "3D"}) {
     const String P = "Btn_VIZ_" + D;

@@ -5,6 +5,7 @@
 
 #include "md_geometry_fixture.h"
 #include "multidim/simul_md.h"
+#include "state/Parameter.h"
 
 namespace {
 
@@ -278,6 +279,48 @@ TEST_F(MD_Geometry_Test, Single_Probe_Without_A_Gate_Warns) {
   EXPECT_EQ(1125, MD_Depth_To);
   ASSERT_EQ(1u, Messages.size());
   EXPECT_EQ("WARNING|The PRF value does do not allow to|reach to strating depth", Messages[0]);
+}
+
+// Single-probe simulation on the default parameters (model 5000, PRB10 at 4000 kHz,
+// 20 to 100 mm, 1000 us, 100 emissions, source at (500, 500, 60) mm, 300 mm/s):
+//  - reachable depth (1000 - 5 - 300 div 1000) x 1500 div 20 = 74625 >= 10000: the
+//    range ends at 100 mm;
+//  - times 20 x 2 / 1.5 = 26666.7 ns and 133333.3 ns: span / 100 x 6.25 = 6.67, so
+//    Skip_Gate 7, 8 x 1e6 / 6250 = 1280 ns, 1500 x 8 / 12500 = 0.96 mm a gate;
+//  - gate g at 20 + 0.96 (g - 1) mm: 84 gates up to 99.68 mm (gate 85 is beyond 100);
+//  - burst round(1280 x 4000e-6) = round(5.12) = 5 cycles;
+//  - emitter radius at 100 mm 1.35 + 70 tan 1.42 deg = 3.0852 mm, sigma^2 = R^2 / ln 2;
+//    half width round(sqrt(ln 1e4 x sigma^2)) = round(11.246) = 11 mm;
+//  - the polar angles at 20 and 100 mm are pi - atan(12.5) and atan(12.5): equal
+//    speeds give Cp1 = 0 and Cp2 = 300 mm/s; at (0, 0, 20) and (0, 0, 100) the field
+//    is 300 x (-500, -+40) / sqrt(500^2 + 40^2): |Vz| 23.924, |Vy| 299.045 mm/s;
+//  - profile 0.1 s: z box 20 - 2.3924 .. 100 + 2.3924, y box -11 .. 29.9045 + 11;
+//    particles round(1000 x 0.001 x 84.7847 x 51.9045) = round(4400.70) = 4401.
+TEST_F(MD_Geometry_Test, Single_Probe_Simulation_On_Defaults) {
+  Parameter::Set_Default_Parameters_Fct();
+  Kel_Model = 5000;
+  Freq_AD = 6250;
+  Mpx_Mode = static_cast<Integer>(0x80410010u);
+  MD_Execution_Mode = 0;
+  ASSERT_EQ(0, Init_VIZ_MD_Mode());
+  EXPECT_EQ(10000, MD_Depth_To);
+  EXPECT_EQ(9, Tr_Data_Rec_Indice);  // the emitter receives
+  EXPECT_EQ(169, MD_Indice_First_Gate_Tr1);  // round((300 + 26666.7) x 6.25e-3) = round(168.54)
+  EXPECT_EQ(7, Skip_Gate);
+  EXPECT_EQ(1280, Resolution_ns);
+  EXPECT_DOUBLE_EQ(0.96, Resolution_mm);
+  EXPECT_EQ(84, Nb_Gates);
+  EXPECT_NEAR(99.68, MD_Depths[84], 1e-9);
+  EXPECT_EQ(5, Simul_Burst_Length);
+  EXPECT_EQ(11, Simul_Half_Width);
+  EXPECT_NEAR(0, Cp1, 1e-12);
+  EXPECT_NEAR(300, Cp2, 1e-9);
+  EXPECT_EQ(1000, Tir_Periode_us);
+  EXPECT_EQ(1, Dt_Prf_Indice_Max);
+  EXPECT_NEAR(1e-3, Dt_Prf[1], 1e-15);
+  EXPECT_EQ(4401, Sim_Nb_Part);
+  EXPECT_EQ(746, MD_PRF_Depth);  // round((995 x 1000 - 300) x 1500 / 2e6) = round(746.03)
+  EXPECT_TRUE(Messages.empty());
 }
 
 // ---- checked inputs ----

@@ -37,6 +37,14 @@ class MD_Live : public Profile_Read {
     MD_Scale_Angle_Tr1 = MD_Scale_Angle_Tr2 = MD_Scale_Angle_Tr3 = 3141;
     Aliasing_Ctrl_1 = 0;
   }
+  void Build_Sections(const std::vector<std::pair<int, Bytes>>& S) {
+    switch (S.size()) {
+      case 4: return Build({S[0], S[1], S[2], S[3]});
+      case 6: return Build({S[0], S[1], S[2], S[3], S[4], S[5]});
+      case 9: return Build({S[0], S[1], S[2], S[3], S[4], S[5], S[6], S[7], S[8]});
+      default: FAIL() << S.size() << " sections";
+    }
+  }
   int Type_Of(int Section) const { return Rec[static_cast<std::size_t>(Offsets[static_cast<std::size_t>(Section)] + 2)]; }
   int Value_Of(int Section, int i) const {
     const int O = Offsets[static_cast<std::size_t>(Section)];
@@ -83,6 +91,57 @@ TEST_F(MD_Live, Vectors_Rebuilt_And_Stored) {
   EXPECT_EQ(std::lround(Vx3 * 10), Value_Of(3, 0));
   EXPECT_EQ(std::lround(Vz3 * 10), Value_Of(5, 0));
   EXPECT_EQ(Y(4, 1), Orva_Curves[static_cast<std::size_t>(No_Curve_Vector_Plot_Vx)].Y[1]);
+}
+
+// The same vectors with each de-aliasing method: the receivers' corrected curves
+// (dual PRF: the reference codes agree with the raw ones, 4 times coarser, so nothing
+// folds; jump: no jump within 99 % of the span) feed the rebuild, whose outputs and
+// sections follow the curve numbering of the method.
+TEST_F(MD_Live, Every_De_Aliasing_Row) {
+  const double Hz = 3141000.0 / (1000 * 256 * std::numbers::pi);
+  const double f1 = 40 * Hz, f2 = -20 * Hz, f3 = 60 * Hz;
+  const std::uint8_t c2 = static_cast<std::uint8_t>(-20), r2 = static_cast<std::uint8_t>(-5);
+  struct TRow {
+    const char* Name;
+    Integer Alias;
+  };
+  const TRow Rows[] = {{"none", 40 << 8}, {"dual PRF", 1 | (40 << 8)}, {"jump", 5 | (40 << 8)}};
+  for (const TRow& R : Rows) {
+    for (const bool Three : {false, true}) {
+      SCOPED_TRACE(testing::Message() << R.Name << (Three ? " 3D" : " 2D"));
+      Aliasing_Ctrl_1 = R.Alias;
+      Aliasing_Ctrl_2 = 99 << 16;
+      Mpx_Mode = Three ? 12 : 4;
+      Measured_Data = Three ? 62 : 42;
+      Nb_Gates = 1;
+      Prf_Periode_us = 1000;
+      ASSERT_EQ(0, MD_Compute::Init_VIZ_MD_Mode());
+      const bool Dual = (R.Alias & 13) == 1;
+      std::vector<std::pair<int, Bytes>> S;
+      const std::uint8_t Codes[3] = {40, c2, 60}, Refs[3] = {10, r2, 15};
+      for (int i = 0; i < (Three ? 3 : 2); ++i) {
+        S.push_back({7 + i, {Codes[i]}});
+        if (Dual) S.push_back({21 + i, {Refs[i]}});
+      }
+      for (int i = 0; i < (Three ? 3 : 2); ++i) S.push_back({17, {0, 0}});
+      Build_Sections(S);
+      Run_Applic::Fill_Orva_Curve(Rec.data(), 1);
+      int Ns[4] = {}, Nd[4] = {};
+      MD_Compute::Curves_In_VIZ_MD(Ns[1], Ns[2], Ns[3], Nd[1], Nd[2], Nd[3]);
+      const int First_Out = static_cast<int>(S.size()) - (Three ? 3 : 2);
+      if (!Three) {
+        EXPECT_NEAR(300 * (f1 - f2) / 1600, Y(Nd[1], 1), 1e-6);
+        EXPECT_NEAR(150 * (f1 + f2) / 1600, Y(Nd[2], 1), 1e-6);
+        EXPECT_EQ(std::lround(Y(Nd[1], 1) * 10), Value_Of(First_Out, 0));
+      } else {
+        EXPECT_NEAR(9000 * (f3 - f1) / (24000 * std::numbers::sqrt3), Y(Nd[1], 1), 1e-6);
+        EXPECT_NEAR((3000 * f1 - 6000 * f2 + 3000 * f3) / 24000, Y(Nd[2], 1), 1e-6);
+        EXPECT_NEAR((f1 + f2 + f3) / 16, Y(Nd[3], 1), 1e-6);
+        EXPECT_EQ(std::lround(Y(Nd[3], 1) * 10), Value_Of(First_Out + 2, 0));
+      }
+      EXPECT_EQ(16, Type_Of(First_Out));
+    }
+  }
 }
 
 // Above 1000 mm/s the components are stored in mm/s (type 17): the scale of

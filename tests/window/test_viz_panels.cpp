@@ -69,7 +69,13 @@ class VIZ_Panels : public ::testing::Test {
 TEST_F(VIZ_Panels, Menu_Posts_The_Mode_Commands) {
   EXPECT_EQ("VIZ  Simulation", Get<TNy_Button>("Btn_VIZ_MD_Simul")->Caption());
   const std::pair<const char*, int> Cases[] = {
-      {"Btn_VIZ_1D", 23}, {"Btn_VIZ_2D", 24}, {"Btn_VIZ_3D", 25}, {"Btn_VIZ_MD_Simul", 26}};
+      {"Btn_VIZ_1D", 23},
+      {"Btn_VIZ_2D", 24},
+      {"Btn_VIZ_3D", 25},
+      {"Btn_VIZ_MD_Simul", 26},
+      {"Btn_Mode_VIZ_2D_In_Group", 24},  // model 5000's operating-mode panel
+      {"Btn_Mode_VIZ_3D_In_Group", 25},
+      {"Btn_Mode_VIZ_MD_Simul", 26}};
   for (const auto& [Button, Code] : Cases) {
     Execution_Code = 0;
     Click(Button);
