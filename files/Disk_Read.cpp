@@ -220,7 +220,7 @@ int Load_Profiles(TIn_File& F, TStaged& S) {
     if (!Read_Source(2, A + 2, Size - std::min<std::uint64_t>(Size, 2))) return -3;
     if (const int R = Check(Size, true); R != 0) return R;
   } else {
-    constexpr std::uint64_t Chunk = 1 << 20;
+    constexpr std::uint64_t Chunk = 1 << 18;
     for (std::uint64_t Have = 0; Have < Source_Bytes;) {
       const std::uint64_t N = std::min(Chunk, Source_Bytes - Have);
       if (!Read_Source(Have, A + Have, N)) return -3;
