@@ -180,7 +180,10 @@ int Load_Profiles(TIn_File& F, TStaged& S) {
     std::memcpy(Dst, Converted.data() + Ofs, static_cast<std::size_t>(N));
     return true;
   };
-  if (Source_Bytes < Bdd_Record_Min || !S.Area.Reserve(Source_Bytes)) return -3;
+  // The preview needs room for its one record only, however long the file.
+  const std::uint64_t Reserve = Preview ? std::min<std::uint64_t>(Source_Bytes, Profile_Record::Max_Record_Length)
+                                        : Source_Bytes;
+  if (Source_Bytes < Bdd_Record_Min || !S.Area.Reserve(Reserve)) return -3;
   std::uint8_t* A = S.Area.Data();
 
   // The records are checked as the data comes in, a chunk at a time, while it is

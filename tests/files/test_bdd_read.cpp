@@ -224,6 +224,21 @@ TEST_F(Read_Test, Preview_Reads_The_First_Profile) {
   EXPECT_EQ(Instal_Count, 0);
 }
 
+// Without room for the recording the full read gives -3 and keeps the old one; the
+// preview needs room for its one record only.
+TEST_F(Read_Test, No_Memory_For_The_Recording) {
+  TFile_Spec S = Current_File(16, "14", 0);
+  for (int i = 0; i < 20000; ++i) S.Profiles.push_back(Velocity_Record(100, static_cast<unsigned>(i), 1, 1));
+  const Bytes F = Build(S);  // 2.38 MB of records
+  SetVirtualAllocBudget(VirtualAllocReserved() + (1 << 20));
+  const TState_Snapshot Before = TState_Snapshot::Take();
+  EXPECT_EQ(Read(F, 0), -3);
+  EXPECT_TRUE(TState_Snapshot::Take() == Before);
+  EXPECT_EQ(Read(F, -2), 0);
+  EXPECT_EQ(Memory(), S.Profiles[0]);
+  SetVirtualAllocBudget(0);
+}
+
 // A multiplexed file cycling through channels 3, 1, 2 lists them in that order and
 // makes channel 3 current.
 TEST_F(Read_Test, Channels_Listed_In_Order_Of_Appearance) {
