@@ -241,6 +241,7 @@ int Reformat_For_Flow_Rate() {
   Cursor_On_Gate[1] = 1;
   Cursor_On_Gate[2] = Nb_Gates;
   if (Uti::Allocate_memory(Total) != 0) return -3;
+  Nb_Bytes_of_Data_In_File = static_cast<Integer>(std::min<std::int64_t>(Total, INT32_MAX));
 
   std::uint8_t* W = Ptr_Mem_Pro_Base;
   TOrva_Curves& Curve = Orva_Curves[1];

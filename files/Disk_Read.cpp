@@ -180,7 +180,10 @@ int Load_Profiles(TIn_File& F, TStaged& S) {
     std::memcpy(Dst, Converted.data() + Ofs, static_cast<std::size_t>(N));
     return true;
   };
-  if (Source_Bytes < Bdd_Record_Min || !S.Area.Reserve(Source_Bytes)) return -3;
+  // The preview needs room for its one record only, however long the file.
+  const std::uint64_t Reserve = Preview ? std::min<std::uint64_t>(Source_Bytes, Profile_Record::Max_Record_Length)
+                                        : Source_Bytes;
+  if (Source_Bytes < Bdd_Record_Min || !S.Area.Reserve(Reserve)) return -3;
   std::uint8_t* A = S.Area.Data();
 
   // The records are checked as the data comes in, a chunk at a time, while it is
@@ -220,7 +223,7 @@ int Load_Profiles(TIn_File& F, TStaged& S) {
     if (!Read_Source(2, A + 2, Size - std::min<std::uint64_t>(Size, 2))) return -3;
     if (const int R = Check(Size, true); R != 0) return R;
   } else {
-    constexpr std::uint64_t Chunk = 1 << 20;
+    constexpr std::uint64_t Chunk = 1 << 18;
     for (std::uint64_t Have = 0; Have < Source_Bytes;) {
       const std::uint64_t N = std::min(Chunk, Source_Bytes - Have);
       if (!Read_Source(Have, A + Have, N)) return -3;

@@ -209,6 +209,8 @@ TEST_F(Migrate_Read_Test, Version_1_01_1_File_Converts_Its_Records) {
     F.insert(F.end(), R.begin(), R.end());
   }
   Show_Cursors = Show_Cursors_Stat = true;
+  Data_Write_Directory = Dir;
+  Write(Bytes{'m', 'i', 'n', 'e'}, "tmp.bdd");  // the user's own file of that name
   ASSERT_EQ(Read(F, 0), 0);
   EXPECT_FALSE(Show_Cursors);
   EXPECT_FALSE(Show_Cursors_Stat);
@@ -226,8 +228,9 @@ TEST_F(Migrate_Read_Test, Version_1_01_1_File_Converts_Its_Records) {
   EXPECT_EQ(Slot(58), 0x1E0001);
   EXPECT_EQ(Slot(255), 0);
   EXPECT_EQ(Nb_Profiles_Max, 3);
-  // Nothing was written beside the file.
-  EXPECT_FALSE(FileExists(Dir + "/tmp.bdd"));
+  // Nothing was written beside the file: the user's "tmp.bdd" is as it was.
+  std::ifstream In(Path("tmp.bdd"), std::ios::binary);
+  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()), (Bytes{'m', 'i', 'n', 'e'}));
 }
 
 // A first-version file whose code has no section type cannot be converted: -3, nothing changed.

@@ -175,6 +175,7 @@ TEST_F(Reformat_Test, Velocity_Records_Get_A_Flow_Rate_Section) {
   EXPECT_EQ(Cursor_On_Gate[2], 100);
   const Bytes M = Memory();
   ASSERT_EQ(M.size(), 3 * 126u + 76u);
+  EXPECT_EQ(Nb_Bytes_of_Data_In_File, 3 * 126 + 76);
   for (int r = 0; r < 3; ++r) {
     const std::uint8_t* R = M.data() + 126 * r;
     const Bytes& In = S.Profiles[static_cast<std::size_t>(r)];

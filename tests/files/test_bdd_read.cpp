@@ -92,6 +92,44 @@ TEST_F(Read_Test, Current_File_Of_Each_Model_Reads_As_Its_Model) {
   }
 }
 
+// The recording words come from channel 1's block (slots 33, 34, 35, 47, 52, 53, 83,
+// 124, 125, 127..130), whatever the current channel's block holds; the analog filter
+// and gain (27, 28) are read from channel 1 too but loaded again with the block of the
+// channel made current. The header is kept whole.
+TEST_F(Read_Test, Recording_Words_Header_And_Replay_Code) {
+  TFile_Spec S = Current_File(16, "14", 0);
+  S.Profiles = {Velocity_Record(100, 0, 1, 2)};
+  S.Block_Values = {Usable_Block(1), Usable_Block(2)};
+  const std::pair<int, std::int32_t> Words[] = {{27, 3},   {28, 0x1C8}, {33, 500}, {34, 6},    {35, 20},
+                                                 {47, 250}, {52, 0x10},  {53, 7},   {83, 1},    {124, 0x11},
+                                                 {125, 0x3}, {127, 0x21}, {128, 0x22}, {129, 0x23}, {130, 0x24}};
+  for (auto [Slot_No, V] : Words) {
+    S.Block_Values[0][static_cast<std::size_t>(Slot_No)] = V;
+    S.Block_Values[1][static_cast<std::size_t>(Slot_No)] = 9999;
+  }
+  S.Block_Values[1][27] = 4;
+  S.Block_Values[1][28] = 0x1D0;
+  S.Block_Values[1][31] = 30;  // channel 2 records profile and echo
+  const Bytes F = Build(S);
+  ASSERT_EQ(Read(F, 0), 0);
+  EXPECT_EQ(No_Flt_ispPAC, 4);
+  EXPECT_EQ(Gain_ispPAC, 0xD0);  // the low byte
+  EXPECT_EQ(Nb_Profiles_Max_In_Block, 500);
+  EXPECT_EQ(Trigger_Mode, 6);
+  EXPECT_EQ(Pre_Trigger_Nb_Profiles, 20);
+  EXPECT_EQ(Trigger_Wait_ms, 250);
+  EXPECT_EQ(Mpx_Mode, 0x10);
+  EXPECT_EQ(Mpx_Nb_Sequences, 7);
+  EXPECT_EQ(KEL5000_Mod_Fct1, 0x11);
+  EXPECT_EQ(Mpx5000_Mode_1, 0x3);
+  EXPECT_EQ(KEL5000_Group_Mode[1], 0x21);
+  EXPECT_EQ(KEL5000_Group_Mode[4], 0x24);
+  EXPECT_EQ(Current_Channel, 2);  // the channel of the records
+  EXPECT_EQ(Measured_Data, 30);
+  EXPECT_EQ(Cine_Measured_Data, 0);  // taken before the switch to the records' channel: channel 1's
+  EXPECT_EQ(std::memcmp(&Orva_File_Header, F.data(), 548), 0);
+}
+
 // 1.07.1 of a model 3000: one block at 548, 800 bytes not used, 20480 gain bytes at
 // 2372 (channel 1 keeps the first 2048), profiles at 548 + 1024 + 800 + 20480 = 22852.
 // Version 1071 enters the migration at S6: slot 29 := $280C0600 (S6..S8), 120 := 34
@@ -184,6 +222,21 @@ TEST_F(Read_Test, Preview_Reads_The_First_Profile) {
   EXPECT_EQ(Current_Channel, 2);
   EXPECT_EQ(Prf_Periode_us, 1002);
   EXPECT_EQ(Instal_Count, 0);
+}
+
+// Without room for the recording the full read gives -3 and keeps the old one; the
+// preview needs room for its one record only.
+TEST_F(Read_Test, No_Memory_For_The_Recording) {
+  TFile_Spec S = Current_File(16, "14", 0);
+  for (int i = 0; i < 20000; ++i) S.Profiles.push_back(Velocity_Record(100, static_cast<unsigned>(i), 1, 1));
+  const Bytes F = Build(S);  // 2.38 MB of records
+  SetVirtualAllocBudget(VirtualAllocReserved() + (1 << 20));
+  const TState_Snapshot Before = TState_Snapshot::Take();
+  EXPECT_EQ(Read(F, 0), -3);
+  EXPECT_TRUE(TState_Snapshot::Take() == Before);
+  EXPECT_EQ(Read(F, -2), 0);
+  EXPECT_EQ(Memory(), S.Profiles[0]);
+  SetVirtualAllocBudget(0);
 }
 
 // A multiplexed file cycling through channels 3, 1, 2 lists them in that order and

@@ -1,0 +1,67 @@
+// Files written by the writer read back as their model, and written again byte for
+// byte: write, read, write gives the same file. Built once the writer (files/Disk.h)
+// and its test fixture are in the tree (a build that compiled this file before they
+// came needs it compiled again: touch it, or build from clean).
+#if __has_include("files/Disk.h") && __has_include("disk_fixture.h")
+#include "disk_fixture.h"
+#include "files/Disk_Read.h"
+
+using namespace Disk_Test;
+
+namespace {
+
+using Bdd_Roundtrip = Disk_Writer;
+
+TEST_F(Bdd_Roundtrip, Write_Read_Write_Gives_The_Same_File) {
+  struct TCase {
+    int Model, N;
+  };
+  for (const TCase& C : {TCase{3000, 1}, TCase{3010, 10}, TCase{4000, 4}, TCase{5000, 16}}) {
+    SCOPED_TRACE(C.Model);
+    Use_Model(C.Model, C.N);
+    Freq_Latch_Tgc_kHz = C.Model >= 4000 ? 25000.0 / 17.0 : 1000.0;  // the gain clock of the model
+    const std::string Code = C.Model == 4000 ? "13" : C.Model == 5000 ? "14" : "12";
+    std::memcpy(Pld_Signature.Pld_Version, (Code + "0A01x").data(), 7);
+    Current_Channel = 1;
+    Measured_Data = 0;
+    Nb_Gates = 50;
+    Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+    const int Last_Ch = std::min(C.N, 3);
+    std::vector<Bytes> B1, B2;
+    for (int i = 0; i < 6; ++i) B1.push_back(Make_Record({{0, Velocity(50, i)}}, 100 * i, 1, 1 + i % Last_Ch));
+    for (int i = 0; i < 4; ++i) B2.push_back(Make_Record({{0, Velocity(50, 9 + i)}}, 700 + 100 * i, 2, 1 + i % Last_Ch));
+    Store({B1, B2});
+    const Bytes Recorded = Memory();
+    Comment = {"Round trip", "line 2"};
+    Last_Used_FileName = "first";
+    ASSERT_EQ(Disk::Record_Measure(), 0);
+    const Bytes First = Read(Path("first.BDD"));
+    ASSERT_FALSE(First.empty());
+
+    Kel_Model = 5000 + 3000 - C.Model;  // another model in force
+    Nb_Max_Channels = 1;
+    Data_Read_Directory = Dir;
+    String Read_Comment;
+    Disk::Read_Window.Set_Comments = [&](const String& T) { Read_Comment = T; };
+    ASSERT_EQ(Disk::Read_Measure(0), 0);
+    EXPECT_EQ(Kel_Model, C.Model);
+    EXPECT_EQ(Nb_Max_Channels, C.N);
+    EXPECT_EQ(Bytes(Ptr_Mem_Pro_Base, Ptr_Mem_Pro_Max + 1), Recorded);
+    EXPECT_EQ(Nb_Blocks_On_File, 2);
+    EXPECT_EQ(Nb_Profiles_Max, 10);
+    EXPECT_EQ(Read_Comment.substr(0, 18), "Round trip\r\nline 2");
+
+    // Written again from what was read (playback: the file's signature).
+    Cine_Mode = true;
+    Comment = {"Round trip", "line 2"};
+    Last_Used_FileName = "second";
+    ASSERT_EQ(Disk::Record_Measure(), 0);
+    EXPECT_EQ(Read(Path("second.BDD")), First);
+    Cine_Mode = false;
+    Disk::Read_Window = Disk::TRead_Window_Services{};
+  }
+}
+
+}  // namespace
+
+#endif
