@@ -2,6 +2,8 @@
 // multi-dimensional panels, on the real form.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "window_test_app.h"
 #include "engine/execute.h"
 #include "state/Parameter.h"
@@ -130,6 +132,30 @@ TEST_F(VIZ_Panels, Apply_Needs_One_Frequency) {
   Click("Btn_VIZ_2D_Cancel");
   EXPECT_EQ(2, Exit_Panel);
   EXPECT_FALSE(On("Btn_VIZ_2D_Cancel"));
+}
+
+// "Define probes": the editor opens on the emitting probe; "Done" writes the table,
+// which is then read back and every list rebuilt.
+TEST_F(VIZ_Panels, Define_Probes_Opens_The_Editor_On_The_Emitter) {
+  QTemporaryDir Dir;
+  SetProgramDirectory(Dir.path().toStdString());
+  SetUserDataDirectory(Dir.path().toStdString());
+  Tr_Data_Emi_Indice = 4;
+  Tr_Data_Indice = 0;
+  int Shown_Slot = -1;
+  Application->SetPumpHook([&](long) {
+    if (Get("Pnl_DADOR_Probes")->Visible() && Shown_Slot < 0) {
+      Shown_Slot = Tr_Data_Indice;
+      EXPECT_EQ("PRB05", Get<TEdit>("Edit_DADOR_Probe_Ref")->Text());
+      Click("Btn_DADOR_Probes_Done");
+    }
+  });
+  Get<TComboBox>("Combo_VIZ_3D_Tr_Rec")->SetItems({});
+  Click("Btn_VIZ3D_Define_Probes");
+  EXPECT_EQ(4, Shown_Slot);
+  EXPECT_FALSE(Get("Pnl_DADOR_Probes")->Visible());
+  EXPECT_FALSE(On("Btn_VIZ3D_Define_Probes"));
+  EXPECT_EQ(17, Get<TComboBox>("Combo_VIZ_3D_Tr_Rec")->Items()->Count());  // PRB01..PRB17, no "Ideal"
 }
 
 TEST_F(VIZ_Panels, Pointer_Freed_While_A_List_Is_Open) {
