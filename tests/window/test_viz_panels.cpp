@@ -2,7 +2,12 @@
 // multi-dimensional panels, on the real form.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "window_test_app.h"
+#include "engine/execute.h"
+#include "state/Parameter.h"
+#include "state/Services.h"
 #include "multidim/MD_Compute.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
@@ -129,6 +134,30 @@ TEST_F(VIZ_Panels, Apply_Needs_One_Frequency) {
   EXPECT_FALSE(On("Btn_VIZ_2D_Cancel"));
 }
 
+// "Define probes": the editor opens on the emitting probe; "Done" writes the table,
+// which is then read back and every list rebuilt.
+TEST_F(VIZ_Panels, Define_Probes_Opens_The_Editor_On_The_Emitter) {
+  QTemporaryDir Dir;
+  SetProgramDirectory(Dir.path().toStdString());
+  SetUserDataDirectory(Dir.path().toStdString());
+  Tr_Data_Emi_Indice = 4;
+  Tr_Data_Indice = 0;
+  int Shown_Slot = -1;
+  Application->SetPumpHook([&](long) {
+    if (Get("Pnl_DADOR_Probes")->Visible() && Shown_Slot < 0) {
+      Shown_Slot = Tr_Data_Indice;
+      EXPECT_EQ("PRB05", Get<TEdit>("Edit_DADOR_Probe_Ref")->Text());
+      Click("Btn_DADOR_Probes_Done");
+    }
+  });
+  Get<TComboBox>("Combo_VIZ_3D_Tr_Rec")->SetItems({});
+  Click("Btn_VIZ3D_Define_Probes");
+  EXPECT_EQ(4, Shown_Slot);
+  EXPECT_FALSE(Get("Pnl_DADOR_Probes")->Visible());
+  EXPECT_FALSE(On("Btn_VIZ3D_Define_Probes"));
+  EXPECT_EQ(17, Get<TComboBox>("Combo_VIZ_3D_Tr_Rec")->Items()->Count());  // PRB01..PRB17, no "Ideal"
+}
+
 TEST_F(VIZ_Panels, Pointer_Freed_While_A_List_Is_Open) {
   auto* P = Get<TNy_Panel>("Pnl_VIZ_2D_Probes");
   Panels::Force_Mouse_In_Panel(P);
@@ -140,6 +169,59 @@ TEST_F(VIZ_Panels, Pointer_Freed_While_A_List_Is_Open) {
   EXPECT_TRUE(Mouse_Is_Forced_In_A_Panel);
   EXPECT_EQ(P, Panel_In_Which_Mouse_Is_Forced);
   EXPECT_EQ(nullptr, Previous_Mouse_Panel);
+}
+
+// The whole way on a model 3010: "VIZ 2D" posts 24, the dispatcher moves to channel
+// 10 and opens the geometry panel, "Apply" closes it; the restart's set-up then
+// locates every gate and the window shows the two-receiver mode; "VIZ 1D" goes back
+// to the channel used before.
+TEST_F(VIZ_Panels, Two_Receivers_Entered_And_Left) {
+  Nb_Max_Channels = 10;
+  Parameter::Size_Channel_Tables();
+  Parameter::Set_Default_Parameters_Fct();
+  Kel_Model = 3010;
+  for (int Ch = 1; Ch <= 10; ++Ch) Parameter::Write_Para_Fct(Channels_Para_Fct, Ch);
+  Freq_AD = 6000;
+  Current_Channel = 2;
+  MD_Execution_Mode = -1;
+  MD_Compute::Install_Services();
+  bool Panel_Seen = false;
+  String Msg;
+  Application->SetPumpHook([&](long) {
+    if (Get("Pnl_Info")->Visible()) {
+      Msg = Get<TLabel>("Lbl_Info_Msg1")->Caption();
+      Click("Btn_Pnl_Info_Accept");
+    }
+    if (Get("Pnl_VIZ_2D_Probes")->Visible() && !Panel_Seen) {
+      Panel_Seen = true;
+      Click("Btn_VIZ_2D_Apply");
+    }
+  });
+  Click("Btn_VIZ_2D");
+  ASSERT_EQ(24, Execution_Code);
+  EXPECT_EQ(2, Execute::Execute_Function());
+  EXPECT_TRUE(Panel_Seen);
+  EXPECT_EQ("VIZ 2D uses the parameters from channel 10", Msg);
+  EXPECT_EQ(4, Mpx_Mode & 0xC);
+  EXPECT_EQ(40, Measured_Data);
+  EXPECT_EQ(10, Current_Channel);
+  ASSERT_EQ(0, Services::MD.Init_VIZ_MD_Mode());
+  EXPECT_EQ(Nb_Gates, MD_Nb_Gates_Set_Up);
+  for (int g = 1; g <= Nb_Gates; ++g) ASSERT_NE(0, MD_Deter[static_cast<std::size_t>(g)]) << g;
+  Execution_Code = 0;
+  Affi_Kel::Update_Button_Value();
+  EXPECT_TRUE(On("Btn_VIZ_2D"));
+  EXPECT_FALSE(Get("Btn_MD_Vx_Scale")->Visible());
+  Click("Btn_VIZ_1D");
+  ASSERT_EQ(23, Execution_Code);
+  EXPECT_EQ(2, Execute::Execute_Function());
+  EXPECT_EQ(0, Mpx_Mode & 0xE);
+  EXPECT_EQ(2, Current_Channel);
+  Execution_Code = 0;
+  Affi_Kel::Update_Button_Value();
+  EXPECT_TRUE(On("Btn_VIZ_1D"));
+  Services::Reset_All();
+  Execute::Reset_Links();
 }
 
 // ---- the refresh ----
