@@ -239,8 +239,16 @@ void TComponent::RemoveComponent(TComponent* C) {
 
 TComponent* TComponent::FindComponent(const String& N) const {
   if (N.empty()) return nullptr;
-  for (TComponent* C : FComponents)
-    if (C->Name().size() == N.size() && LowerAscii(C->Name()) == LowerAscii(N)) return C;
+  // Names compare without case, byte by byte (no copy: the refresh looks up several
+  // hundred controls by name each time).
+  auto Lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (TComponent* C : FComponents) {
+    const String& M = C->FName;
+    if (M.size() != N.size()) continue;
+    std::size_t i = 0;
+    while (i < M.size() && Lower(M[i]) == Lower(N[i])) ++i;
+    if (i == M.size()) return C;
+  }
   return nullptr;
 }
 
