@@ -528,6 +528,7 @@ struct TTrigger_Setup {
   Integer Trigger_Nb_Profiles = 0, Trigger_Nb_Sequences = 0, Trigger_Record_Counter_Start = 0;
   Integer Mpx_Mode = 0, IO_definition = 0, Record_Format = 0;
   String Data_Write_Directory, Trigger_Root_FileName;
+  Boolean Saved = false;  // set by the opening, cleared when the panel puts it back
 };
 extern TTrigger_Setup Trigger_Setup_Saved;
 

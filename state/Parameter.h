@@ -93,7 +93,8 @@ String Load_Short_String(const std::uint8_t* Field, std::size_t Max_Len);
 
 // ---- set-ups a panel's Cancel puts back ----
 // The trigger panel's: trigger words and counts, Mpx_Mode, IO_definition,
-// Record_Format, the write directory and the root name (Trigger_Setup_Saved).
+// Record_Format, the write directory and the root name (Trigger_Setup_Saved);
+// Restore does nothing unless Save ran since the last Restore.
 void Save_Trigger_Setup();
 void Restore_Trigger_Setup();
 // The TGC definition's: Assisted_Mode, Tgc_Start, Tgc_End, Tgc_Mode and Measured_Data

@@ -22,10 +22,13 @@ void Save_Trigger_Setup() {
   S.Record_Format = Record_Format;
   S.Data_Write_Directory = Data_Write_Directory;
   S.Trigger_Root_FileName = Trigger_Root_FileName;
+  S.Saved = true;
 }
 
 void Restore_Trigger_Setup() {
-  const TTrigger_Setup& S = Trigger_Setup_Saved;
+  TTrigger_Setup& S = Trigger_Setup_Saved;
+  if (!S.Saved) return;  // nothing was kept: nothing to put back
+  S.Saved = false;
   Trigger_Mode = S.Trigger_Mode;
   Pre_Trigger_Nb_Profiles = S.Pre_Trigger_Nb_Profiles;
   Trigger_Wait_ms = S.Trigger_Wait_ms;

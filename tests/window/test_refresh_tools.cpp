@@ -540,6 +540,7 @@ std::vector<double> Observed(TMain_Scr* Form) {
 }
 
 TEST_F(Tools_Refresh, EveryControlOfThesePanelsDoesSomething) {
+  const auto Chooser = Trigger_Tgc_Panels::Choose_Write_Directory;
   Trigger_Tgc_Panels::Choose_Write_Directory = [](String& Dir) {
     Dir = "/elsewhere";
     return true;
@@ -603,7 +604,7 @@ TEST_F(Tools_Refresh, EveryControlOfThesePanelsDoesSomething) {
   std::string Text;
   for (const String& N : Idle) Text += N + " ";
   EXPECT_EQ(Text, "Btn_KEL4000_Trig_Sync1 Btn_KEL4000_Trig_Sync2 Btn_Tgc_Mode Btn_Simul_Apply_IIR ");
-  Trigger_Tgc_Panels::Choose_Write_Directory = [](String&) { return false; };
+  Trigger_Tgc_Panels::Choose_Write_Directory = Chooser;
 }
 
 // The panels as the refresh lays them out, for each layout it makes: every shown

@@ -263,6 +263,7 @@ TEST_F(Panels_Test, RootNameAndWriteDirectoryAreCheckedBeforeTheyAreTaken) {
   // Browse: the case chosen is kept; a directory too long for the configuration
   // file is refused with a message instead of being cut.
   String Chosen;
+  const auto Chooser = Trigger_Tgc_Panels::Choose_Write_Directory;
   Trigger_Tgc_Panels::Choose_Write_Directory = [&Chosen](String& Dir) {
     Dir = Chosen;
     return true;
@@ -282,6 +283,7 @@ TEST_F(Panels_Test, RootNameAndWriteDirectoryAreCheckedBeforeTheyAreTaken) {
   Trigger_Tgc_Panels::Choose_Write_Directory = [](String&) { return false; };
   Btn("Btn_Browse_Trig")->OnClick(Btn("Btn_Browse_Trig"));
   EXPECT_EQ(Data_Write_Directory, Chosen);
+  Trigger_Tgc_Panels::Choose_Write_Directory = Chooser;
 }
 
 TEST_F(Panels_Test, TriggerCancelPutsBackWhatThePanelAndItsOpeningChanged) {
