@@ -26,6 +26,8 @@ function(orva_tests folder)
     add_executable(test_${folder} ${srcs})
     target_link_libraries(test_${folder} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(test_${folder} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    # Tests find their data files (forms, lists) from the source tree, wherever they run.
+    target_compile_definitions(test_${folder} PRIVATE ORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     set_target_properties(test_${folder} PROPERTIES AUTOMOC ON)
     gtest_discover_tests(test_${folder}
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${folder}

@@ -14,8 +14,7 @@ using namespace Orva_Data;
 namespace {
 
 String Main_Form_File() {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "forms" / "Main_Scr.form")
-      .string();
+  return (std::filesystem::path(ORVA_SOURCE_DIR) / "forms" / "Main_Scr.form").string();
 }
 
 // The message panel of the operator window's form file, and a panel of the window

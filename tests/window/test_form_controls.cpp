@@ -20,8 +20,7 @@
 namespace {
 
 std::vector<std::string> Control_Names() {
-  std::string Path = __FILE__;
-  Path = Path.substr(0, Path.find_last_of("/\\") + 1) + "operator_window_controls.txt";
+  const std::string Path = std::string(ORVA_SOURCE_DIR) + "/tests/window/operator_window_controls.txt";
   std::ifstream In(Path);
   std::vector<std::string> Names;
   for (std::string Line; std::getline(In, Line);) {
