@@ -502,9 +502,7 @@ int Save_Cfg_File() {
 }
 
 int Load_Or_Create_Cfg_File() {
-  // Temporaries of a save that was killed are never read, only removed.
-  Remove_Stale_Temps(ResolvePath(BesideProgramForRead(Orva_Cfg_File_Name)));
-  Remove_Stale_Temps(ResolvePath(Beside_Program_Write_Path(Orva_Cfg_File_Name)));
+  Remove_Stale_Temps_Beside_Program(Orva_Cfg_File_Name);
   File_Name = BesideProgramForRead(Orva_Cfg_File_Name);
   if (FileExists(File_Name) && Read_Cfg_File() == 0) return 0;
   File_Name = Beside_Program_Write_Path(Orva_Cfg_File_Name);
@@ -530,6 +528,11 @@ String Beside_Program_Write_Path(const String& Name) {
   const String Read_Path = BesideProgramForRead(Name);
   if (FileExists(Read_Path) && ::access(ExtractFileDir(Read_Path).c_str(), W_OK) == 0) return Read_Path;
   return BesideProgramForWrite(Name);
+}
+
+void Remove_Stale_Temps_Beside_Program(const String& Name) {
+  Remove_Stale_Temps(ResolvePath(BesideProgramForRead(Name)));
+  Remove_Stale_Temps(ResolvePath(Beside_Program_Write_Path(Name)));
 }
 
 bool Read_Whole_File(const String& Path, std::vector<std::uint8_t>& Data, std::size_t Max_Bytes) {

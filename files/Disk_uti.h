@@ -91,6 +91,9 @@ void Install_Services();
 // read from when it exists there and that folder can be written, else
 // BesideProgramForWrite.
 String Beside_Program_Write_Path(const String& Name);
+// Temporaries that a killed save left beside Name (where it is read and where it is
+// written) are removed, never read; called at start-up by each reader of such a file.
+void Remove_Stale_Temps_Beside_Program(const String& Name);
 // Reads at most Max_Bytes + 1 bytes (so that a caller sees an oversized file).
 bool Read_Whole_File(const String& Path, std::vector<std::uint8_t>& Data, std::size_t Max_Bytes);
 // Writes Data to a new temporary file beside Path (created exclusively, never through

@@ -1103,7 +1103,7 @@ void Create_Simul_Profil() {
             Vel_Ref_Bytes = Vel_Store.data() + G;
             Compute_Doppler_Frequencies(k, Vel_Bytes, Lay.D == 2 ? Vel_Ref_Bytes : nullptr);
           }
-          std::memcpy(Out, Kind == Vel ? Vel_Bytes : Vel_Ref_Bytes, static_cast<std::size_t>(n));
+          if (n > 0) std::memcpy(Out, Kind == Vel ? Vel_Bytes : Vel_Ref_Bytes, static_cast<std::size_t>(n));
           break;
         case Echo_Amp:
         case Echo_Ref:

@@ -148,11 +148,13 @@ String Check_Probe_File_Image(const std::vector<std::uint8_t>& Image) {
 }
 
 void Ini_VIZ_MD_Probes_Parameters() {
+  Disk_uti::Remove_Stale_Temps_Beside_Program(Probe_File_Name);
   File_Name = BesideProgramForRead(Probe_File_Name);
   if (!FileExists(File_Name)) {
     File_Name = Disk_uti::Beside_Program_Write_Path(Probe_File_Name);
     if (Default_DADOR_Probes_File() != 0)
-      Services::Info.Err_Log(Probe_File_Err_Code, "In Ini_VIZ_MD_Probes_Parameters: " + File_Name + " can't be written");
+      Services::Info.Err_Log(Probe_File_Err_Code, "In Ini_VIZ_MD_Probes_Parameters: " + File_Name +
+                                                      " can't be written: " + Disk_uti::Last_Write_Error);
   } else {
     std::vector<std::uint8_t> Image;
     String Fault = Disk_uti::Read_Whole_File(File_Name, Image, Probe_File_Size) ? Check_Probe_File_Image(Image)

@@ -206,6 +206,17 @@ TEST_F(Probes, SoundFilesAreTakenAsTheyAre) {
   EXPECT_EQ(std::memcmp(MD_Compute::TR_Data.data(), B.data(), 2560), 0);
 }
 
+// The temporary of a save that was killed is removed at start-up, never read.
+TEST_F(Probes, KilledSaveTemporaryIsRemoved) {
+  MD_Compute::Ini_VIZ_MD_Probes_Parameters();
+  const std::vector<std::uint8_t> Good = Read(Path());
+  Write(Path() + ".~Kill3d.tmp", std::vector<std::uint8_t>(100, 0xEE));
+  MD_Compute::Ini_VIZ_MD_Probes_Parameters();
+  EXPECT_FALSE(FileExists(Path() + ".~Kill3d.tmp"));
+  EXPECT_TRUE(Log.empty());
+  EXPECT_EQ(Read(Path()), Good);
+}
+
 TEST_F(Probes, EditorAddEditDoneReachTheFile) {
   MD_Compute::Ini_VIZ_MD_Probes_Parameters();
   ASSERT_EQ(MD_Compute::Probe_Editor_Add(), 18);
