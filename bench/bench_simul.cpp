@@ -107,12 +107,13 @@ BENCHMARK(BM_Simul_Prf_64us)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Simul_Gate_Spectrum_256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Simul_Gate_Spectrum_256_Prf_64us)->Unit(benchmark::kMillisecond);
 
-// The floor: the arithmetic of the default set-up at 1000 gates (one sine and cosine
-// per emission, a noise draw, rounding and saturation per IQ pair, the wall filter
-// and the two sums) on plain arrays, without the emulated memory.
+// The floor: the arithmetic of BM_Simul_1000_Gates (one sine and cosine per
+// emission, a noise draw, rounding and saturation per IQ pair, the wall filter off:
+// the raw and filtered values kept, and the two sums) on plain arrays, without the
+// emulated memory.
 void BM_Simul_Floor(benchmark::State& state) {
   constexpr int G = 1000, Nstb_ = 16, Nprf_ = 100, Prf_us = 1000;
-  constexpr double A = 512, a = 0.9, Pi = 3.14159265358979323846;
+  constexpr double A = 512, Pi = 3.14159265358979323846;
   constexpr std::uint32_t N = 1024;
   std::vector<std::int16_t> In(2 * G);
   std::vector<double> Flt_I(G), Flt_Q(G), Raw_I(G), Raw_Q(G), Num(G), Den(G);
@@ -141,7 +142,7 @@ void BM_Simul_Floor(benchmark::State& state) {
       for (int g = 0; g < G; ++g) {
         const double I = In[2 * g], Q = In[2 * g + 1];
         const double Pi_ = Flt_I[g], Pq = Flt_Q[g];
-        const double y = I - Raw_I[g] + a * Pi_, yQ = Q - Raw_Q[g] + a * Pq;
+        const double y = I, yQ = Q;
         Raw_I[g] = I;
         Raw_Q[g] = Q;
         Flt_I[g] = y;

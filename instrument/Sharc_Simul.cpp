@@ -321,6 +321,42 @@ inline void Echo_Pair(int k, int g, int H, int Q, std::int16_t& I, std::int16_t&
 // from the last to the first.
 bool Fast_Path = true;
 
+// Sine and cosine x amplitude per distinct frequency of the emission (the first
+// product of Echo_Pair, made once instead of once per gate).
+std::vector<double> Sin_A, Cos_A;
+
+// The pairs of one channel, gates 1 .. G, into Out: Echo_Pair's arithmetic in its
+// order (product, plus the noise, rounded half to even by the 1.5 x 2^52 sum, valid
+// as the sum stays far below 2^51; saturated).
+template <bool Noisy, bool Parabolic>
+void Echo_Run(std::int16_t*& Out, int G, int H, int Q, std::uint32_t N, std::int64_t Lo, std::int64_t Hi) {
+  constexpr double Magic = 6755399441055744.0;
+  const double* Sa = Sin_A.data();
+  const double* Ca = Cos_A.data();
+  const std::int64_t Half = static_cast<std::int64_t>(N / 2);
+  std::uint64_t Rng = Rng_State;
+  std::int16_t* o = Out;
+  for (int g = 1; g <= G; ++g) {
+    int j = 0;
+    if constexpr (Parabolic) j = (g >= H - Q && g <= H + Q) ? std::abs(g - H) : Q + 1;
+    std::int64_t Noise = 0;
+    if constexpr (Noisy) {
+      Rng ^= Rng >> 12;
+      Rng ^= Rng << 25;
+      Rng ^= Rng >> 27;
+      const auto r = static_cast<std::uint32_t>((Rng * 0x2545F4914F6CDD1Dull) >> 32);
+      Noise = static_cast<std::int64_t>((static_cast<std::uint64_t>(r) * N) >> 32) - Half;
+    }
+    const double Nz = static_cast<double>(Noise);
+    const auto vi = static_cast<std::int64_t>((Sa[j] + Nz + Magic) - Magic);
+    const auto vq = static_cast<std::int64_t>((Ca[j] + Nz + Magic) - Magic);
+    *o++ = static_cast<std::int16_t>(std::clamp(vi, Lo, Hi));
+    *o++ = static_cast<std::int16_t>(std::clamp(vq, Lo, Hi));
+  }
+  Out = o;
+  Rng_State = Rng;
+}
+
 // The same samples written as a straight loop: the input area holds every pair
 // of an emission (L0 >= 4 x Slots x G bytes), so only the final address wraps.
 void Create_Echo_Straight(int G, int H, int Q) {
@@ -330,26 +366,28 @@ void Create_Echo_Straight(int G, int H, int Q) {
   if (!Lay.Group) {
     // Echo_Pair with the channel's settings and the generator held in registers.
     const TEcho& e = Echo[1];
-    const double* Sn = Gate_Freqs[1].Sin.data();
-    const double* Cs = Gate_Freqs[1].Cos.data();
-    const double A = e.A;
-    const std::uint32_t N = e.N;
-    const std::int64_t Half = static_cast<std::int64_t>(N / 2), Lo = -Lay.Vmax, Hi = Lay.Vmax - 1;
-    std::uint64_t Rng = Rng_State;
-    for (int g = 1; g <= G; ++g) {
-      const int j = Freq_Index(e, g, H, Q);
-      std::int64_t Noise = 0;
-      if (N > 0) {
-        Rng ^= Rng >> 12;
-        Rng ^= Rng << 25;
-        Rng ^= Rng >> 27;
-        const auto r = static_cast<std::uint32_t>((Rng * 0x2545F4914F6CDD1Dull) >> 32);
-        Noise = static_cast<std::int64_t>((static_cast<std::uint64_t>(r) * N) >> 32) - Half;
+    const TGate_Freqs& gf = Gate_Freqs[1];
+    const std::int64_t Lo = -Lay.Vmax, Hi = Lay.Vmax - 1;
+    if (e.A + e.N < 1e15) {  // always: the samples round without Rounded_Sample's range test
+      const std::size_t n = gf.Freq.size();
+      Sin_A.resize(n);
+      Cos_A.resize(n);
+      for (std::size_t j = 0; j < n; ++j) {
+        Sin_A[j] = gf.Sin[j] * e.A;
+        Cos_A[j] = gf.Cos[j] * e.A;
       }
-      *Out++ = static_cast<std::int16_t>(std::clamp<std::int64_t>(Rounded_Sample(Sn[j] * A + Noise), Lo, Hi));
-      *Out++ = static_cast<std::int16_t>(std::clamp<std::int64_t>(Rounded_Sample(Cs[j] * A + Noise), Lo, Hi));
+      const bool Noisy = e.N > 0;
+      if (!e.Parabolic)
+        Noisy ? Echo_Run<true, false>(Out, G, H, Q, e.N, Lo, Hi) : Echo_Run<false, false>(Out, G, H, Q, e.N, Lo, Hi);
+      else
+        Noisy ? Echo_Run<true, true>(Out, G, H, Q, e.N, Lo, Hi) : Echo_Run<false, true>(Out, G, H, Q, e.N, Lo, Hi);
+    } else {
+      for (int g = 1; g <= G; ++g) {
+        Echo_Pair(1, g, H, Q, I, Qs);
+        *Out++ = I;
+        *Out++ = Qs;
+      }
     }
-    Rng_State = Rng;
   } else {
     for (int g = 1; g <= G; ++g) {
       if (Lay.C == 3) {
@@ -463,21 +501,26 @@ inline double Straight_Filter(double x, double Prev_Raw, double Prev_Flt, double
 
 // One IQ pair at element e (partner element e2), calibration k: the arithmetic of
 // Filter_Component and of the sums, in the same order.
+// k: the calibration block (I offset, Q offset, Q factor) as the reads convert it.
+struct TCal {
+  double I_Offset, Q_Offset, Q_Factor;
+  explicit TCal(const std::int32_t* k) : I_Offset(k[0]), Q_Offset(k[1]), Q_Factor(k[2]) {}
+};
+
 template <int Filter, bool Settling, bool Dual>
 [[gnu::always_inline]] inline void Straight_Pair(TStraight& W, std::int64_t p, std::int64_t e, std::int64_t e2,
-                                                 const std::int32_t* k) {
+                                                 const TCal& k) {
+  if constexpr (!Dual) e2 = e;  // the partner is the element itself
   const double I = W.In[2 * p];
   const double Q = W.In[2 * p + 1];
-  const double Ip = I - k[0];
+  const double Ip = I - k.I_Offset;
   const double Prev_Flt_I = W.Flt_I[e], Other_I = W.Flt_I[e2], Prev_Raw_I = W.Raw_I[e];
   W.Raw_I[e] = Ip;
   const double y = Straight_Filter<Filter>(Ip, Prev_Raw_I, Prev_Flt_I, W.a);
   W.Flt_I[e] = y;
   const double Partner_I = Dual ? Other_I : Prev_Flt_I;
 
-  const double Q_Offset = k[1];
-  const double Q_Factor = k[2];
-  const double Qp = (Q - Q_Offset) * Q_Factor;
+  const double Qp = (Q - k.Q_Offset) * k.Q_Factor;
   const double Prev_Flt_Q = W.Flt_Q[e], Other_Q = W.Flt_Q[e2], Prev_Raw_Q = W.Raw_Q[e];
   W.Raw_Q[e] = Qp;
   const double yQ = Straight_Filter<Filter>(Qp, Prev_Raw_Q, Prev_Flt_Q, W.a);
@@ -499,11 +542,12 @@ void Straight_Pairs(TStraight& W) {
   if (W.Tab_Size == 1 && W.Cal_Blocks == 1 && W.Tab[0] != 0 && W.Step[0] == 1 && W.e + W.Pairs <= N) {
     // One pair per gate on consecutive elements: no wrap inside the block.
     const std::int64_t e0 = W.e;
+    const TCal k(W.Cal);
     for (std::int64_t p = 0; p < W.Pairs; ++p) {
       const std::int64_t e = e0 + p;
       std::int64_t e2 = e + W.m3;
       if (e2 >= N) e2 -= N;
-      Straight_Pair<Filter, Settling, Dual>(W, p, e, e2, W.Cal);
+      Straight_Pair<Filter, Settling, Dual>(W, p, e, e2, k);
     }
     W.e = e0 + W.Pairs;
     if (W.e >= N) W.e -= N;
@@ -514,7 +558,7 @@ void Straight_Pairs(TStraight& W) {
     const std::int64_t s2 = W.Step[static_cast<std::size_t>(W.t)];
     if (++W.t == W.Tab_Size) W.t = 0;
     if (m2 == 0) continue;
-    const std::int32_t* k = W.Cal + 3 * W.c;
+    const TCal k(W.Cal + 3 * W.c);
     if (++W.c == W.Cal_Blocks) W.c = 0;
     std::int64_t e2 = W.e + W.m3;
     if (e2 >= N) e2 -= N;
