@@ -350,17 +350,7 @@ void Btn_Dynamic_ExtenderChange_State(TObject* Sender) {
 // "Define TGC": the gain panel over the acquisition, the state it puts back kept.
 void Btn_Tgc_Dynamic_ExtenderChange_State(TObject* Sender) {
   Back_Off(Sender);
-  Assisted_Mode_Saved = Assisted_Mode;
-  Tgc_Start_Saved = Tgc_Start;
-  Tgc_End_Saved = Tgc_End;
-  Tgc_Mode_Saved = Tgc_Mode;
-  Measured_Data_Saved = Measured_Data;
-  const std::size_t N = static_cast<std::size_t>(std::max(0, Nb_Max_Bytes_Tgc));
-  const std::size_t From = static_cast<std::size_t>(std::max(0, Current_Channel - 1)) * N;
-  if (From + N <= Channels_Tgc.size()) {
-    if (Tgc_Values_Saved.size() < N) Tgc_Values_Saved.resize(N);
-    std::copy_n(Channels_Tgc.begin() + static_cast<std::ptrdiff_t>(From), N, Tgc_Values_Saved.begin());
-  }
+  Parameter::Save_Tgc_Definition();
   Put_Bit(KEL4000_Mod_Fct1, 0, true);
   if (TNy_Panel* P = Panel("Pnl_Tgc")) {
     P->SetVisible(true);
