@@ -472,3 +472,59 @@ TEST_F(Extract, Walk_Stops_At_A_Record_Running_Past_The_Store) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Disk_Test;
+
+// A recording of three blocks written, read back for playback, cut to gates 11..20
+// of blocks 2..3, stored under a new name and read back: 10 gates, two blocks, the
+// records of the cut.
+TEST_F(Extract, Cut_Recording_Stores_And_Reads_Back) {
+  std::memcpy(Pld_Signature.Pld_Version, "120A01x", 7);
+  Freq_Latch_Tgc_kHz = 1000.0;
+  Nb_Gates = 50;
+  Skip_Gate = 1;
+  Aliasing_Ctrl_1 = 0x07081430;  // a de-aliasing ratio the reader accepts, no correction
+  Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+  std::vector<std::vector<Bytes>> In(3);
+  for (int b = 1; b <= 3; ++b)
+    for (int i = 0; i < 3; ++i)
+      In[static_cast<std::size_t>(b - 1)].push_back(
+          Make_Record({{0, Velocity(50, b * 10 + i)}}, static_cast<std::uint32_t>(100 * (b * 10 + i)), b, 1));
+  Store(In);
+  Last_Used_FileName = "whole";
+  ASSERT_EQ(Disk::Record_Measure(), 0);
+
+  Data_Read_Directory = Dir;
+  ASSERT_EQ(Disk::Read_Measure(0), 0);
+  ASSERT_EQ(Nb_Blocks_On_File, 3);
+  Cine_Mode = true;
+  Keep_All();
+  Gates(11, 20);
+  Flt_First_Block = 2;
+  Flt_Last_Block = 3;
+  Flt_First_Profile = Block_Info[2].No_Start_Profile;
+  ASSERT_EQ(Disk::Filter_Data_Profiles(), 0);
+  Last_Used_FileName = "cut";
+  ASSERT_EQ(Disk::Record_Measure(), 0);
+  Cine_Mode = false;
+
+  Last_Used_FileName = "cut";
+  ASSERT_EQ(Disk::Read_Measure(0), 0);
+  EXPECT_EQ(Nb_Blocks_On_File, 2);
+  EXPECT_EQ(Nb_Profiles_Max, 6);
+  EXPECT_EQ(Nb_Gates, 10);
+  EXPECT_EQ(Parameter::Read_Para_Slot(1, Slot_Nb_Gates), 10);
+  Bytes Want;
+  for (int b = 2; b <= 3; ++b)
+    for (int i = 0; i < 3; ++i) {
+      const Bytes V = Velocity(50, b * 10 + i);
+      const Bytes R = Make_Record({{0, Bytes(V.begin() + 10, V.begin() + 20)}},
+                                  static_cast<std::uint32_t>(100 * (b * 10 + i)), b - 1, 1);
+      Want.insert(Want.end(), R.begin(), R.end());
+    }
+  EXPECT_EQ(Kept(), Want);
+}
+
+}  // namespace
