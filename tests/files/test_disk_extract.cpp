@@ -4,6 +4,7 @@
 #include <random>
 
 #include "disk_fixture.h"
+#include "engine/execute.h"
 #include "files/Disk_Extract.h"
 #include "files/Disk_Read.h"
 
@@ -525,6 +526,49 @@ TEST_F(Extract, Cut_Recording_Stores_And_Reads_Back) {
       Want.insert(Want.end(), R.begin(), R.end());
     }
   EXPECT_EQ(Kept(), Want);
+}
+
+}  // namespace
+
+
+namespace {
+
+using namespace Disk_Test;
+
+// Command 14 with the real cut: refused gates show the message of the table and the
+// panel again, the store untouched; the next Execute cuts it.
+TEST_F(Extract, Command_14_Refused_Then_Cut) {
+  Disk::Install_Extract_Services();
+  const Execute::TExecute_Window Saved = Execute::Window;
+  Parameter::Write_Para_Slot(1, Slot_Nb_Gates, 100);
+  Parameter::Read_Para_Fct(Channels_Para_Fct, 1);
+  Load({{Velocity_Record(1, 1), Velocity_Record(2, 1)}});
+  const Bytes Whole = Memory();
+  int Opened = 0;
+  Bytes After_Refusal;
+  Execute::Window.Show_Control = [](const String&, bool) {};
+  Execute::Window.Open_Panel = [&](const String& N) {
+    EXPECT_EQ(N, "Pnl_Extract_Data_From_File");
+    if (++Opened == 1) {
+      Gates(101, 101);
+    } else {
+      After_Refusal = Memory();
+      Gates(11, 20);
+    }
+    return 1;
+  };
+  Cine_Mode = true;
+  Execution_Code = 14;
+  Execute::Execute_Function();
+  Execute::Window = Saved;
+  Cine_Mode = false;
+  EXPECT_EQ(Opened, 2);
+  EXPECT_EQ(After_Refusal, Whole);
+  ASSERT_FALSE(Messages.empty());
+  EXPECT_EQ(Messages[0], "ERROR|The first selected gate is beyond|the number of gates");
+  EXPECT_EQ(Nb_Profiles_Max, 2);
+  EXPECT_EQ(Parameter::Read_Para_Slot(1, Slot_Nb_Gates), 10);
+  EXPECT_EQ(Profile_Record::Get_U16(Ptr_Mem_Pro_Base), 29);
 }
 
 }  // namespace
