@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/Kel_Init.h"
+#include "files/Disk_Extract.h"
 #include "engine/Window_Controls.h"
 #include "files/Disk_Internal.h"
 #include "files/Disk_Layout.h"
@@ -546,6 +547,7 @@ void Install_Services() {
   Services::File.Record_Measure = Record_Measure;
   Services::File.Create_TBP_ASCI_File = Create_TBP_ASCI_File;
   Services::File.Store_Data_After_Error = Store_Data_After_Error;
+  Install_Extract_Services();
 }
 
 }  // namespace Disk

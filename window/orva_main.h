@@ -179,6 +179,10 @@ extern TMain_Scr* Main_Scr;
 
 // The VIZ mode menu and the probe-geometry panels (orva_main_viz.cpp).
 void Register_VIZ_Handlers(TMain_Scr* W, TFormBindings& B);
+// The extraction panels (orva_main_extract.cpp).
+namespace Extract_Panels {
+void Register_Handlers(TFormBindings& B);
+}
 
 // A handler's command for the run cycle; a pending close (1) is never overwritten.
 void Post_Command(int Code);
