@@ -1,8 +1,5 @@
 // Files written by the writer read back as their model, and written again byte for
-// byte: write, read, write gives the same file. Built once the writer (files/Disk.h)
-// and its test fixture are in the tree (a build that compiled this file before they
-// came needs it compiled again: touch it, or build from clean).
-#if __has_include("files/Disk.h") && __has_include("disk_fixture.h")
+// byte: write, read, write gives the same file.
 #include "disk_fixture.h"
 #include "files/Disk_Read.h"
 
@@ -64,4 +61,3 @@ TEST_F(Bdd_Roundtrip, Write_Read_Write_Gives_The_Same_File) {
 
 }  // namespace
 
-#endif
