@@ -104,7 +104,7 @@ if [ "$END" = look ]; then
   # changes one pair only).
   moving=0
   changed=0
-  for n in 1 2 3 4 5 6 7; do
+  for n in 1 2 3 4 5 6 7 8 9 10 11 12; do
     [ $changed = 0 ] && { sleep 1; xdotool click 1; }
     sleep 1; xwd -root -silent >shot1.xwd; sleep 1; xwd -root -silent >shot2.xwd
     if cmp -s shot1.xwd shot2.xwd; then changed=0; else changed=$((changed + 1)); fi
