@@ -99,13 +99,19 @@ if [ "$END" = look ]; then
   # 640, 390 of the window, 392 x 132, its button at the bottom right); it may come
   # late on a loaded machine. Then the live display: two pictures of the screen a
   # second apart differ while profiles are drawn (curves and the profile counter).
-  xdotool mousemove $(($3 + 640 + 340)) $(($4 + 390 + 108))
+  # The window may still be placed by the start-up: its place is read again before
+  # every click.
   # Moving: two pairs in a row differ (a panel that appears between two pictures
   # changes one pair only).
   moving=0
   changed=0
-  for n in 1 2 3 4 5 6 7; do
-    [ $changed = 0 ] && { sleep 1; xdotool click 1; }
+  for n in 1 2 3 4 5 6 7 8 9 10 11 12; do
+    if [ $changed = 0 ]; then
+      sleep 1
+      xwininfo -root -tree 2>/dev/null | grep "$name" | head -1 >window.txt
+      set -- $(sed -n 's/.*"ORVA[^"]*".* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\).*/\1 \2 \3 \4/p' window.txt)
+      [ -n "$4" ] && xdotool mousemove $(($3 + 640 + 340)) $(($4 + 390 + 108)) && xdotool click 1
+    fi
     sleep 1; xwd -root -silent >shot1.xwd; sleep 1; xwd -root -silent >shot2.xwd
     if cmp -s shot1.xwd shot2.xwd; then changed=0; else changed=$((changed + 1)); fi
     if [ $changed = 2 ]; then moving=1; break; fi
