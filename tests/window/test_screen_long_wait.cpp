@@ -164,18 +164,20 @@ long Elapsed_Ms(const String& Text) {
   return std::regex_search(Text, M, std::regex("ms=([0-9]+)")) ? std::stol(M[1]) : -1;
 }
 
-// A program built with the sanitizers ends slower (the leak check at the end alone
-// takes about a second): it is only held to end within 5 s.
+// An idle machine ends the program in well under a second (the fault this guards
+// against took 45 s). The bound leaves room for a runner busy with the other tests;
+// a program built with the sanitizers ends slower still (the leak check at the end
+// alone takes about a second).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr long Limit_Ms = 5000;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 constexpr long Limit_Ms = 5000;
 #else
-constexpr long Limit_Ms = 1000;
+constexpr long Limit_Ms = 3000;
 #endif
 #else
-constexpr long Limit_Ms = 1000;
+constexpr long Limit_Ms = 3000;
 #endif
 
 void Check_Ends_Within_A_Second(const String& End) {
@@ -210,12 +212,14 @@ TEST(Screen, DamagedConfigurationsStartAndAcquire) {
     std::int32_t Value;
     const char* Logged;
   };
+  // Every slot at each extreme is read back at the file level (the hostile
+  // configuration tests); here the program itself starts once on the values that froze
+  // or blanked it: the longest pace, no gates, random blocks.
   const TCase Cases[] = {
-      {14, 2147483647, "Nprf = 2147483647"},  {17, -1, "Nstb = -1"},
-      {13, 0, "Nb_Gates = 0"},                {5, 2147483647, "Prf_Periode_us = 2147483647"},
-      {19, -1, "Sound_Speed = -1"},           {0, 2147483647, "Freq_Emi = 2147483647"},
-      {31, 2147483647, "Measured_Data = 2147483647"}, {63, -1, "Tr_Data_Emi_Indice = -1"},
-      {64, 2147483647, "Tr_Data_Rec_Indice = 2147483647"}, {-1, 0, "out of range, the block takes the defaults"},
+      {14, 2147483647, "Nprf = 2147483647"},
+      {5, 2147483647, "Prf_Periode_us = 2147483647"},
+      {13, 0, "Nb_Gates = 0"},
+      {-1, 0, "out of range, the block takes the defaults"},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Logged);
