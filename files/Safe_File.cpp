@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/win/Paths.h"
+#include "platform/win/Safe_File.h"
 
 TSafe_File::TFaults TSafe_File::Faults;
 
@@ -36,17 +37,13 @@ bool TSafe_File::Open(const String& Path) {
   Target = ResolvePath(Path);
   const String Name = ExtractFileName(Target);
   if (Name.empty()) return false;
-  String Dir = ExtractFileDir(Target);
-  if (Dir.empty()) Dir = ".";
-  // A fresh name in the target's directory: mkstemp creates it with O_EXCL, so an
-  // existing file or a planted link of that name is never opened.
-  String Pattern = IncludeTrailingPathDelimiter(Dir) + "." + Name + ".XXXXXX";
-  std::vector<char> Buf(Pattern.begin(), Pattern.end());
-  Buf.push_back('\0');
-  const int F = ::mkostemp(Buf.data(), O_CLOEXEC);
-  if (F < 0) return false;
-  Fd = F;
-  Tmp.assign(Buf.data());
+  // A fresh name beside the target, created exclusively: an existing file or a
+  // planted link of that name is never opened, and a killed writer's leftover is
+  // found and removed like the configuration's.
+  TTemp_File T;
+  if (!Create_Temp_Beside(Target, T)) return false;
+  Fd = T.Fd;
+  Tmp = T.Path;
   // The mode an ordinary new file would get, or the replaced file's.
   struct stat St {};
   const mode_t Mode = (::stat(Target.c_str(), &St) == 0 && S_ISREG(St.st_mode)) ? (St.st_mode & 07777) : New_File_Mode();
