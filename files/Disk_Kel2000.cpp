@@ -500,7 +500,10 @@ struct TProfile_Reader {
     // The builder reads the data sections of the translated mode and gate count,
     // then the time stamp: the record must hold them.
     const auto& Lay = run_applic_uti::Current_Record_Layout();
-    if (Lay.Length == 0 || Lay.Frame_Data_Bytes + Record_Min > L) return -2;
+    if (Lay.Length == 0 || Lay.Frame_Data_Bytes + Record_Min > L) {
+      --Count;  // not converted
+      return -2;
+    }
     Sharc_Nb_To_Read_Pair = true;
     Nb_Available_Profiles = 1;
     return L;

@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "state/Parameter.h"
 
 #include "files/Disk_Kel2000.h"
 #include "tests/files/bdd_fixture.h"
@@ -178,6 +182,196 @@ TEST_F(Kel2000_Read, Single_Channel_File_Replays_As_A_Ten_Channel_3010_Recording
   EXPECT_EQ(Comments, "Converted data from KEL2000, version: 4.06.1\r\n\r\nold run");
   EXPECT_EQ(Translated_Files_Left(), 0);
   EXPECT_TRUE(Messages.empty());
+}
+
+
+// 3.02.0 is too old: -6 and nothing created; 3.02.1 translates. Below 4.00.1 the
+// words take 512 bytes and the records start at 13088, from 4.00.1 on 1024 and 13600
+// (the builder puts them there; a record found elsewhere would not be whole).
+TEST_F(Kel2000_Read, Versions_And_Where_Their_Profiles_Start) {
+  struct TCase {
+    const char* Version;
+    int Result;
+    std::size_t Records_At;
+  };
+  for (const TCase& C : {TCase{"3.02.0", -6, 0}, TCase{"3.02.1", 0, 13088}, TCase{"4.00.0", 0, 13088},
+                         TCase{"4.00.1", 0, 13600}, TCase{"4.06.1", 0, 13600}}) {
+    SCOPED_TRACE(C.Version);
+    TTarn_Spec S = Single_Spec();
+    S.Version = C.Version;
+    S.Records = {Tarn_Record(Gates(20, 1), 100, 1), Tarn_Record(Gates(20, 2), 200, 1)};
+    const Bytes F = Build_Tarn(S);
+    if (C.Records_At != 0) EXPECT_EQ(F.size(), C.Records_At + 2 * (2 + 20 + 12));
+    EXPECT_EQ(Read(F, 0), C.Result);
+    EXPECT_EQ(Translated_Files_Left(), 0);
+    if (C.Result == 0) EXPECT_EQ(Records().size(), 2u);
+  }
+  // A "_orvaformat.bdd" of the old way in the directory is left alone.
+  Write({1, 2, 3}, "run_orvaformat.bdd");
+  TTarn_Spec S = Single_Spec();
+  S.Records = {Tarn_Record(Gates(20, 1), 100, 1)};
+  EXPECT_EQ(Read(Build_Tarn(S), -2), 0);
+  EXPECT_EQ(Bdd_Fixture::Bytes(std::istreambuf_iterator<char>(std::ifstream(Path("run_orvaformat.bdd"), std::ios::binary).rdbuf()), {}),
+            (Bdd_Fixture::Bytes{1, 2, 3}));
+  EXPECT_EQ(Translated_Files_Left(), 0);
+}
+
+// Channels 2 and 5 multiplexed, 10 gates each (table elements 1 and 4): inclusion
+// bits 16 shl 1 = $20 and 16 shl 4 = $100, first channel 2 in bits 16..19 (2 - 1 =
+// 1), the multiplexer bit 1 of the start value 2. A sequence starts at channel 2:
+// records 2, 5, 2, 5, 2, 5 fall in blocks 1, 1, 2, 2, 3, 3.
+TEST_F(Kel2000_Read, Multiplexed_Channels_2_And_5) {
+  TTarn_Spec S;
+  S.Words = {{46, 1}, {9, 1480}, {20, 1000}};
+  for (int i : {1, 4}) {
+    S.Mpx[Disk_Kel2000::Mpx_Prf_Periode][i] = 1000 + i;
+    S.Mpx[Disk_Kel2000::Mpx_Nb_Gates][i] = 10;
+    S.Mpx[Disk_Kel2000::Mpx_Resolution_ns][i] = 1000;
+    S.Mpx[Disk_Kel2000::Mpx_Freq_Emi][i] = 4000;
+    S.Mpx[Disk_Kel2000::Mpx_Premier_Canal_ns][i] = 5000;
+    S.Mpx[Disk_Kel2000::Mpx_Velocity_Scale][i] = 2;
+    S.Mpx[Disk_Kel2000::Mpx_Module_Scale][i] = 4;
+    S.Mpx[Disk_Kel2000::Mpx_Curve_Displayed][i] = 15;  // velocity: 38 when multiplexed
+  }
+  for (int k = 0; k < 6; ++k) S.Records.push_back(Tarn_Record(Gates(10, k), 100u * k, k % 2 ? 5 : 2));
+  ASSERT_EQ(Read(Build_Tarn(S), 0), 0);
+  EXPECT_EQ(Mpx_Mode, 2 | 0x20 | 0x100 | (1 << 16));
+  EXPECT_EQ(Channels_Listed, (std::vector<int>{2, 5}));
+  const auto R = Records();
+  ASSERT_EQ(R.size(), 6u);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(Channel_Of(R[static_cast<std::size_t>(k)]), k % 2 ? 5 : 2) << k;
+    EXPECT_EQ(Block_Of(R[static_cast<std::size_t>(k)]), k / 2 + 1) << k;
+  }
+  EXPECT_EQ(Nb_Blocks_On_File, 3);
+  EXPECT_EQ(Measured_Data, 38);
+  EXPECT_EQ(Prf_Periode_us, 1001);  // channel 2's set (element 1)
+  EXPECT_EQ(Parameter::Read_Para_Slot(5, 5), 1004);
+}
+
+// Two- and three-dimensional recordings: channel 1's set moved to channel 10, every
+// record on channel 10. 2-D velocity (word 26 = 1): code 41, two sections of G
+// gates; 3-D (word 26 = 0): code 60, three sections, one frequency offset per
+// receiver (words 168..170).
+TEST_F(Kel2000_Read, Two_And_Three_Dimensional_Files) {
+  struct TCase {
+    int Dim, Word26, Code, Sections;
+  };
+  for (const TCase& C : {TCase{1, 1, 41, 2}, TCase{2, 0, 60, 3}}) {
+    SCOPED_TRACE(C.Dim);
+    TTarn_Spec S = Single_Spec();
+    S.Words[139] = C.Dim;
+    S.Words[26] = C.Word26;
+    S.Words[5] = 8;
+    S.Words[144] = 3;
+    S.Words[145] = -4;
+    S.Words[168] = 5;
+    S.Words[169] = 6;
+    S.Words[170] = 7;
+    S.Version = "4.06.1";
+    for (int k = 0; k < 2; ++k) S.Records.push_back(Tarn_Record(Gates(8 * C.Sections, k), 100u * k, 1));
+    ASSERT_EQ(Read(Build_Tarn(S), 0), 0);
+    const auto R = Records();
+    ASSERT_EQ(R.size(), 2u);
+    EXPECT_EQ(Channel_Of(R[0]), 10);
+    EXPECT_EQ(Channels_Listed, std::vector<int>{10});
+    EXPECT_EQ(Current_Channel, 10);
+    EXPECT_EQ(Measured_Data, C.Code);
+    EXPECT_EQ(Mpx_Mode & 0xC00E, C.Dim == 1 ? 4 : 0xC);
+    if (C.Dim == 1) {
+      EXPECT_EQ(Tr1_Frequency_Offset, 3);
+      EXPECT_EQ(Tr2_Frequency_Offset, -4);
+    } else {
+      EXPECT_EQ(Tr1_Frequency_Offset, 5);
+      EXPECT_EQ(Tr2_Frequency_Offset, 6);
+      EXPECT_EQ(Tr3_Frequency_Offset, 7);
+    }
+  }
+}
+
+// Settings only: the clock is 6000 kHz; a gate spacing of 200 ns is 1.2 periods
+// (Skip_Gate round(0.2) = 0, back to ns: 1 / 6000 kHz = 167 ns): -22, settings kept.
+TEST_F(Kel2000_Read, Settings_Only_With_A_Spacing_Not_A_Whole_Number_Of_Periods) {
+  TTarn_Spec S = Single_Spec();
+  S.Words[11] = 200;
+  S.Records = {Tarn_Record(Gates(20, 1), 100, 1)};
+  Kel_Model = 2000;  // the reader takes the earlier files' settings on that model only
+  EXPECT_EQ(Read(Build_Tarn(S), -1), -22);
+  EXPECT_EQ(Nb_Gates, 20);
+  EXPECT_EQ(Sound_Speed, 1480);
+  S.Words[11] = 1000;  // 6 periods
+  EXPECT_EQ(Read(Build_Tarn(S), -1), 0);
+  EXPECT_EQ(Translated_Files_Left(), 0);
+}
+
+// Damaged files: a code, or the profiles before the damage with the message.
+TEST_F(Kel2000_Read, Damaged_Files) {
+  auto With = [](std::vector<Bytes> Tail) {
+    TTarn_Spec S = Single_Spec();
+    S.Records = {Tarn_Record(Gates(20, 1), 100, 1), Tarn_Record(Gates(20, 2), 200, 1)};
+    Bytes F = Build_Tarn(S);
+    for (const Bytes& T : Tail) F.insert(F.end(), T.begin(), T.end());
+    return F;
+  };
+  Bytes Cut = Tarn_Record(Gates(20, 3), 300, 1);
+  Cut.resize(Cut.size() - 5);
+  Bytes Bad_Close = Tarn_Record(Gates(20, 3), 300, 1);
+  Bad_Close.back() = 0x7F;
+  Bytes Short = Tarn_Record(Gates(10, 3), 300, 1);  // 10 gates where the mode reads 20
+  const Bytes Full = Build_Tarn(Single_Spec());
+  struct TCase {
+    const char* Name;
+    Bytes File;
+    int Result;
+    int Kept;  // records kept, -1: none expected (a code)
+  };
+  const std::vector<TCase> Cases = {
+      {"last record cut short", With({Cut}), 0, 2},
+      {"L 0", With({{0, 0, 1, 2, 3}}), 0, 2},
+      {"L 1", With({{1, 0, 1, 2, 3}}), 0, 2},
+      {"L 13", With({Bytes{13, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 0}}), 0, 2},
+      {"L 65535", With({Bytes{0xFF, 0xFF, 1, 2, 3}}), 0, 2},
+      {"channel 0", With({Tarn_Record(Gates(20, 3), 300, 0)}), 0, 2},
+      {"channel 11", With({Tarn_Record(Gates(20, 3), 300, 11)}), 0, 2},
+      {"closing length differs", With({Bad_Close}), 0, 2},
+      {"record shorter than its sections", With({Short}), 0, 2},
+      {"header cut short", Bytes(Full.begin(), Full.begin() + 5000), -2, -1},
+      {"first record damaged", Build_Tarn([] { TTarn_Spec S = Single_Spec(); S.Records = {Tarn_Record(Gates(20, 1), 1, 12)}; return S; }()), -3, -1},
+      {"measured-data code 3", Build_Tarn([] { TTarn_Spec S = Single_Spec(); S.Words[26] = 3; return S; }()), -20, -1},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Messages.clear();
+    EXPECT_EQ(Read(C.File, 0), C.Result);
+    if (C.Kept >= 0) {
+      EXPECT_EQ(static_cast<int>(Records().size()), C.Kept);
+      ASSERT_EQ(Messages.size(), 1u);
+      EXPECT_EQ(Messages[0], (std::vector<String>{"Error", "corrupted profile", "Profiles read = 2"}));
+    }
+    EXPECT_EQ(Translated_Files_Left(), 0);
+  }
+}
+
+// A divisor of 0 or a value out of range keeps the default set: no division by 0,
+// a usable recording.
+TEST_F(Kel2000_Read, Zero_Divisors_And_Values_Out_Of_Range_Keep_The_Defaults) {
+  TTarn_Spec S = Single_Spec();
+  S.Words[30] = 0;     // Module_Scale divisor
+  S.Words[9] = 0;      // sound speed
+  S.Words[1] = -5;     // period
+  S.Words[70] = 0;     // frequency
+  S.Words[13] = 95;    // Doppler angle, in use
+  S.Words[14] = 1;
+  S.Words[139] = 2;    // 3-D with divisors 0
+  S.Words[165] = S.Words[166] = S.Words[167] = 0;
+  S.Words[26] = 1;     // code 61: 3 sections
+  S.Records = {Tarn_Record(Gates(60, 1), 100, 1)};
+  ASSERT_EQ(Read(Build_Tarn(S), 0), 0);
+  EXPECT_GT(Sound_Speed, 0);
+  EXPECT_GT(Prf_Periode_us, 0);
+  EXPECT_GT(Freq_Emi, 0);
+  EXPECT_LT(std::abs(Doppler_Angle), 90);
+  EXPECT_EQ(Records().size(), 1u);
 }
 
 }  // namespace
