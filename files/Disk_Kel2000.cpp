@@ -171,22 +171,32 @@ Integer Tgc_Gain_Of(Integer Db) { return static_cast<Integer>((static_cast<std::
 
 // ---- derived values ----
 
-Integer Skip_Gate_Of(double R, double F) { return static_cast<Integer>(Round(R * F / 1000000.0 - 1)); }
+namespace {
+
+// Rounded half to even into the Integer range (values from a file may be anything).
+Integer Round_Integer(double V) {
+  if (!(V == V)) return 0;
+  return static_cast<Integer>(Round(std::clamp(V, -2147483648.0, 2147483647.0)));
+}
+
+}  // namespace
+
+Integer Skip_Gate_Of(double R, double F) { return Round_Integer(R * F / 1000000.0 - 1); }
 
 Integer Indice_First_Gate_Of(double P, double Retard, double F) {
-  return static_cast<Integer>(Round((P + Retard) * F / 1000000.0));
+  return Round_Integer((P + Retard) * F / 1000000.0);
 }
 
 Integer User_Depth_Of(Integer Gates, Integer Skip, Integer Indice, double Retard, double C, double F) {
   // Time of flight to the last gate (sample index over the A/D clock, in ms, halved
   // for the way back) less the analog delay, times the sound speed: depth in mm.
-  const double Samples = static_cast<double>(Gates - 1) * (Skip + 1) + Indice;
-  return static_cast<Integer>(Round((Samples / (2.0 * F) - Retard / 2000000.0) * C));
+  const double Samples = (static_cast<double>(Gates) - 1) * (static_cast<double>(Skip) + 1) + Indice;
+  return Round_Integer((Samples / (2.0 * F) - Retard / 2000000.0) * C);
 }
 
 Integer Velocity_Prf_Of(double Scale_Angle, double C, double Prf_us, double Freq_Emi, double Angle) {
   const double Den = 4 * M_PI * Prf_us * Freq_Emi * std::cos(Angle * M_PI / 180.0);
-  return Den != 0 ? static_cast<Integer>(Round(Scale_Angle * 100000.0 * C / Den)) : 0;
+  return Den != 0 ? Round_Integer(Scale_Angle * 100000.0 * C / Den) : 0;
 }
 
 namespace {
@@ -206,12 +216,17 @@ void Set_Angle(Integer Angle, Integer Use) {
   if (A > -90 && A < 90) Doppler_Angle = A;
 }
 
+// A velocity scale from its two limits: (High - Low) x 5.
+Integer Scale_Of(Integer High, Integer Low) {
+  return static_cast<Integer>((static_cast<std::int64_t>(High) - Low) * 5);
+}
+
 // R and P in ns; the derived values of the current channel.
 int Derive(Integer R, Integer P, int Read_Mode) {
   int Result = 0;
   if (R > 0) {
     Skip_Gate = std::max<Integer>(Skip_Gate_Of(R, Freq_AD), 0);
-    if (Read_Mode == -1 && Round((Skip_Gate + 1) * 1000000.0 / Freq_AD) != R) Result = -22;
+    if (Read_Mode == -1 && Round_Integer((Skip_Gate + 1.0) * 1000000.0 / Freq_AD) != R) Result = -22;
   }
   Indice_First_Gate = Indice_First_Gate_Of(P, Retard_analog_ns, Freq_AD);
   User_Depth = User_Depth_Of(Nb_Gates, Skip_Gate, Indice_First_Gate, Retard_analog_ns, Sound_Speed, Freq_AD);
@@ -341,16 +356,16 @@ int To_KEL3010(const TTarn_Header& H, int Read_Mode, TOrva_File_Header& Out) {
     if (Rec >= 0 && Rec <= 13) Tr_Data_Rec_Indice = Rec + 2;
     MD_Dist_EmiRec = W[Three ? 164 : 141];
     MD_Doppler_Angle = W[Three ? 184 : 157];
-    MD_Vx_Scale = (W[Three ? 174 : 149] - W[Three ? 175 : 150]) * 5;
-    MD_Vy_Scale = (W[Three ? 176 : 151] - W[Three ? 177 : 152]) * 5;
-    if (Three) MD_Vz_Scale = (W[178] - W[179]) * 5;
+    MD_Vx_Scale = Scale_Of(W[Three ? 174 : 149], W[Three ? 175 : 150]);
+    MD_Vy_Scale = Scale_Of(W[Three ? 176 : 151], W[Three ? 177 : 152]);
+    if (Three) MD_Vz_Scale = Scale_Of(W[178], W[179]);
     Tr1_Frequency_Offset = W[Three ? 168 : 144];
     Tr2_Frequency_Offset = W[Three ? 169 : 145];
     if (Three) Tr3_Frequency_Offset = W[170];
     Set_Div(MD_Module_Scale_Tr1, W[Three ? 165 : 142]);
     Set_Div(MD_Module_Scale_Tr2, W[Three ? 166 : 143]);
     if (Three) Set_Div(MD_Module_Scale_Tr3, W[167]);
-    MD_Depth_From = static_cast<Integer>(Round(W[12] * static_cast<double>(Sound_Speed) / 20000.0));
+    MD_Depth_From = Round_Integer(W[12] * static_cast<double>(Sound_Speed) / 20000.0);
     Measured_Data = Three ? (W[26] != 0 ? 61 : 60) : (W[26] != 0 ? 41 : 40);
     Mpx_Mode = (Mpx_Mode & ~0xC00E) | (Three ? 0xC : 4);
     Tgc_Mode = 0;
