@@ -566,6 +566,13 @@ int Translate_File(const String& Src_Path, int Read_Mode, String& Out_Path) {
   std::vector<std::uint8_t> Work, Records;
   try {
     Work.assign(100000, 0);
+    // The translated records are a few bytes longer than the earlier ones (section
+    // headers): room for them all, so that they are copied once.
+    if (std::fseek(F, 0, SEEK_END) == 0) {
+      const long End = std::ftell(F);
+      if (End > H.Data_Offset) Records.reserve(static_cast<std::size_t>(End - H.Data_Offset) / 100 * 102 + 4096);
+    }
+    if (std::fseek(F, static_cast<long>(H.Data_Offset), SEEK_SET) != 0) return -2;
     if (Tmp_Profile_Data.size() < 30720) Tmp_Profile_Data.resize(30720);
   } catch (const std::bad_alloc&) {
     Services::Info.Show_Info("ERROR", "Could not allocate memory", "", "", "Continue");
