@@ -65,6 +65,25 @@ inline TTarn_Spec Single_Spec() {
   return S;
 }
 
+// Channels 2 and 5 multiplexed (table elements 1 and 4), 10 gates each: period
+// 1000 + element, 4000 kHz, R 1000 ns, P 5000 ns, Velocity_Scale code 2, Module_Scale
+// divisor 4, measured-data code Curve; words 46 = 1, 9 = 1480 m/s, 20 = 1000.
+inline TTarn_Spec Mpx_Spec(int Curve) {
+  TTarn_Spec S;
+  S.Words = {{46, 1}, {9, 1480}, {20, 1000}};
+  for (int i : {1, 4}) {
+    S.Mpx[2][i] = 1000 + i;      // Prf_Periode
+    S.Mpx[3][i] = 10;            // Nb_Gates
+    S.Mpx[4][i] = 1000;          // Resolution_ns
+    S.Mpx[5][i] = 4000;          // Freq_Emi
+    S.Mpx[7][i] = 5000;          // Premier_Canal_ns
+    S.Mpx[14][i] = 2;            // Velocity_Scale
+    S.Mpx[16][i] = 4;            // Module_Scale
+    S.Mpx[17][i] = Curve;        // Curve_Displayed
+  }
+  return S;
+}
+
 inline Bytes Build_Tarn(const TTarn_Spec& S) {
   const int V = (S.Version[0] - '0') * 1000 + (S.Version[2] - '0') * 100 + (S.Version[3] - '0') * 10 +
                 (S.Version[5] - '0');

@@ -9,7 +9,9 @@
 
 #include "state/Parameter.h"
 
+#include "files/Disk.h"
 #include "files/Disk_Kel2000.h"
+#include "files/Safe_File.h"
 #include "tests/files/bdd_fixture.h"
 #include "tests/files/kel2000_fixture.h"
 
@@ -221,18 +223,7 @@ TEST_F(Kel2000_Read, Versions_And_Where_Their_Profiles_Start) {
 // 1), the multiplexer bit 1 of the start value 2. A sequence starts at channel 2:
 // records 2, 5, 2, 5, 2, 5 fall in blocks 1, 1, 2, 2, 3, 3.
 TEST_F(Kel2000_Read, Multiplexed_Channels_2_And_5) {
-  TTarn_Spec S;
-  S.Words = {{46, 1}, {9, 1480}, {20, 1000}};
-  for (int i : {1, 4}) {
-    S.Mpx[Disk_Kel2000::Mpx_Prf_Periode][i] = 1000 + i;
-    S.Mpx[Disk_Kel2000::Mpx_Nb_Gates][i] = 10;
-    S.Mpx[Disk_Kel2000::Mpx_Resolution_ns][i] = 1000;
-    S.Mpx[Disk_Kel2000::Mpx_Freq_Emi][i] = 4000;
-    S.Mpx[Disk_Kel2000::Mpx_Premier_Canal_ns][i] = 5000;
-    S.Mpx[Disk_Kel2000::Mpx_Velocity_Scale][i] = 2;
-    S.Mpx[Disk_Kel2000::Mpx_Module_Scale][i] = 4;
-    S.Mpx[Disk_Kel2000::Mpx_Curve_Displayed][i] = 15;  // velocity: 38 when multiplexed
-  }
+  TTarn_Spec S = Mpx_Spec(15);  // velocity: 38 when multiplexed
   for (int k = 0; k < 6; ++k) S.Records.push_back(Tarn_Record(Gates(10, k), 100u * k, k % 2 ? 5 : 2));
   ASSERT_EQ(Read(Build_Tarn(S), 0), 0);
   EXPECT_EQ(Mpx_Mode, 2 | 0x20 | 0x100 | (1 << 16));
@@ -372,6 +363,57 @@ TEST_F(Kel2000_Read, Zero_Divisors_And_Values_Out_Of_Range_Keep_The_Defaults) {
   EXPECT_GT(Freq_Emi, 0);
   EXPECT_LT(std::abs(Doppler_Angle), 90);
   EXPECT_EQ(Records().size(), 1u);
+}
+
+// What "Update files" does with each earlier file: read (translated), written by the
+// writer as a current file, which reads back with the same records.
+TEST_F(Kel2000_Read, Translated_Files_Written_As_Current_Files_Read_Back_The_Same) {
+  TTarn_Spec Single = Single_Spec();
+  for (int k = 0; k < 3; ++k) Single.Records.push_back(Tarn_Record(Gates(20, k), 100u * k, 1));
+  TTarn_Spec Mpx = Mpx_Spec(1);
+  for (int k = 0; k < 4; ++k) Mpx.Records.push_back(Tarn_Record(Gates(10, k), 100u * k, k % 2 ? 5 : 2));
+  TTarn_Spec Three = Single_Spec();
+  Three.Words[139] = 2;
+  Three.Records = {Tarn_Record(Gates(60, 1), 100, 1), Tarn_Record(Gates(60, 2), 200, 1)};
+  Disk::Links.Comment_Lines = [] { return std::vector<String>{}; };
+  Disk::Links.Show_Wait_Panel = [](bool) {};
+  Disk::Links.Show_Progress = [](const String&) {};
+  Disk::Links.Process_Messages = [] {};
+  for (const TTarn_Spec* S : {&Single, &Mpx, &Three}) {
+    SCOPED_TRACE(S->Records.size());
+    Last_Used_FileName = "run";
+    ASSERT_EQ(Read(Build_Tarn(*S), 0), 0);
+    const auto Translated = Records();
+    const std::vector<int> Listed = Channels_Listed;
+    Record_Format = 1;
+    Data_Write_Directory = Dir;
+    Last_Used_FileName = "conv";
+    ASSERT_EQ(Disk::Record_Measure(), 0);
+    Channels_Listed.clear();
+    ASSERT_EQ(Disk::Read_Measure(0), 0);
+    EXPECT_EQ(Kel_Model, 3010);
+    EXPECT_EQ(Records(), Translated);
+    EXPECT_EQ(Channels_Listed, Listed);
+  }
+  Disk::Reset_Links();
+}
+
+// The translated file cannot be created, or its writing fails (in the header, the
+// blocks, the gain tables): -21, nothing left.
+TEST_F(Kel2000_Read, Translated_File_Not_Written) {
+  TTarn_Spec S = Single_Spec();
+  S.Records = {Tarn_Record(Gates(20, 1), 100, 1)};
+  for (std::int64_t After : {std::int64_t{-2}, std::int64_t{0}, std::int64_t{600}, std::int64_t{20000}}) {
+    SCOPED_TRACE(After);
+    TSafe_File::Faults = {};
+    TSafe_File::Faults.Fail_Create = After == -2;
+    TSafe_File::Faults.Fail_After_Bytes = After == -2 ? -1 : After;
+    const Bdd_Fixture::TState_Snapshot Before = Bdd_Fixture::TState_Snapshot::Take();
+    EXPECT_EQ(Read(Build_Tarn(S), 0), -21);
+    EXPECT_TRUE(Bdd_Fixture::TState_Snapshot::Take() == Before);
+    EXPECT_EQ(Translated_Files_Left(), 0);
+  }
+  TSafe_File::Faults = {};
 }
 
 }  // namespace

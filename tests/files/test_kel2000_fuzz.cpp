@@ -27,15 +27,7 @@ std::vector<Bytes> Seeds() {
   TTarn_Spec Old = Single;
   Old.Version = "3.02.1";
   Add(0, Old);
-  TTarn_Spec Mpx;
-  Mpx.Words = {{46, 1}, {9, 1480}};
-  for (int i : {1, 4}) {
-    Mpx.Mpx[Disk_Kel2000::Mpx_Prf_Periode][i] = 1000;
-    Mpx.Mpx[Disk_Kel2000::Mpx_Nb_Gates][i] = 10;
-    Mpx.Mpx[Disk_Kel2000::Mpx_Freq_Emi][i] = 4000;
-    Mpx.Mpx[Disk_Kel2000::Mpx_Resolution_ns][i] = 1000;
-    Mpx.Mpx[Disk_Kel2000::Mpx_Curve_Displayed][i] = 1;
-  }
+  TTarn_Spec Mpx = Mpx_Spec(1);
   for (int k = 0; k < 4; ++k) Mpx.Records.push_back(Tarn_Record(Gates(10, k), 100u * k, k % 2 ? 5 : 2));
   Add(0, Mpx);
   TTarn_Spec Three = Single;
