@@ -506,7 +506,8 @@ struct TProfile_Reader {
       Current_Channel = C;
       Disk::Links.Mpx_Orva_Update(0);
       if (C == ((Mpx_Mode >> 16) & 0xF) + 1) {
-        if (KEL2000_Block >= Max_Blocks) return -2;
+        // The record keeps its block in a u16, the block table 65536 entries.
+        if (KEL2000_Block >= std::min(Max_Blocks, 65535)) return -2;
         ++KEL2000_Block;
         Count = 1;
       }

@@ -416,4 +416,22 @@ TEST_F(Kel2000_Read, Translated_File_Not_Written) {
   TSafe_File::Faults = {};
 }
 
+// A multiplexed file of more sequences than a record's u16 block number holds: the
+// conversion ends before the sequence that would be block 65536, with the message;
+// the 65535 blocks before it are kept.
+TEST_F(Kel2000_Read, More_Sequences_Than_Block_Numbers) {
+  TTarn_Spec S = Mpx_Spec(1);
+  const Bytes A = Tarn_Record(Gates(10, 1), 0, 2), B = Tarn_Record(Gates(10, 2), 0, 5);
+  Bytes F = Build_Tarn(S);
+  for (int k = 0; k < 65536; ++k) {
+    F.insert(F.end(), A.begin(), A.end());
+    F.insert(F.end(), B.begin(), B.end());
+  }
+  ASSERT_EQ(Read(F, 0), 0);
+  EXPECT_EQ(Nb_Blocks_On_File, 65535);
+  EXPECT_EQ(Nb_Profiles_Max, 2 * 65535);
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0][1], "corrupted profile");
+}
+
 }  // namespace
