@@ -120,11 +120,15 @@ void Put_Depths(std::vector<std::uint8_t>& Out, int N, bool From_MD) {
   for (int i = 1; i <= N; ++i) Put_I16(Out, Depth_Of(i, From_MD) * 10);
 }
 
+}  // namespace
+
 // Depths of gates 1..Nb_Gates from the current parameters (a multiplexed channel).
-void Depths_From_Parameters() {
+void Detail::Depths_From_Parameters() {
   const int N = std::clamp<Integer>(Nb_Gates, 0, Max_Gates);
   for (int i = 1; i <= N; ++i) Depths[static_cast<std::size_t>(i)] = (i - 1) * Resolution_mm + Premier_Canal_mm;
 }
+
+namespace {
 
 // Writes the depth record of Ref, then on a model 5000 in group mode one copy per
 // further channel of the group, its channel byte counting up.

@@ -27,6 +27,9 @@ int Group_Extra_Channels();
 // Depth of gate G in mm (MD_Depths in the multi-dimensional mode), 0 outside 1..1000.
 double Depth_Of(int Gate, bool From_MD);
 
+// Depths of gates 1..Nb_Gates from the current parameters.
+void Depths_From_Parameters();
+
 // The comment memo's text, every line followed by CR LF.
 String Comment_Text();
 // Data_Write_Directory + Last_Used_FileName without extension.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "files/Disk_Kel2000.h"
 #include "files/Disk_Migrate.h"
 #include "files/Disk_Probe.h"
 #include "files/Disk_Read_Io.h"
@@ -339,6 +340,15 @@ int Read_File(int Read_Mode) {
   S->Read_Mode = Read_Mode;
   S->Model = Model;
   S->N = Model_Channels(Model);
+  // The translated file of an earlier program's file is removed once read, whatever
+  // the outcome (after the file is closed: F is declared after this guard).
+  String Translated;
+  struct TRemove {
+    String& P;
+    ~TRemove() {
+      if (!P.empty()) DeleteFile(P);
+    }
+  } Remove_Translated{Translated};
   auto F = std::make_unique<TIn_File>(Path);
   String Read_Path = Path;
   if (!F->Is_Open() || !F->Read_At(0, &S->H, sizeof S->H)) return -2;
@@ -348,7 +358,6 @@ int Read_File(int Read_Mode) {
     if (!Batch_Process_In_Progress) Read_Window.Show_Wait("Translating ...");
     Info_KEL2000_Version = "Converted data from KEL2000, version: " + S->Version_Text + "\r\n";
     F->Close();
-    String Translated;
     const int R = Create_KEL2000_Tmp_Translate_File(Read_Mode, Translated);
     if (R != 0 && R != -22) return R;
     S->Result = R;
@@ -393,6 +402,7 @@ void Install_Read_Services() {
   Services::File.Read_Measure = Read_Measure;
   Services::File.Is_A_Kel_Binary_File = Disk_uti::Is_A_Kel_Binary_File;
   Services::File.Reformat_For_Flow_Rate = Disk_uti::Reformat_For_Flow_Rate;
+  Disk_Kel2000::Install();
 }
 
 }  // namespace Disk

@@ -1,6 +1,7 @@
 // The operator window.
 #include "window/orva_main.h"
 #include "window/orva_main_params.h"
+#include "window/orva_main_update.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,6 +85,7 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle
   Orva_Main_Compute::Register_Handlers(B);
   Register_VIZ_Handlers(this, B);
   Extract_Panels::Register_Handlers(B);
+  Update_Files_Panel::Register_Handlers(B);
   LoadForm(this, FormsDirectory() + "/Main_Scr.form", B);
   // The message panel, the modal panels and the menus live on this window; the
   // units below the window reach the message panel and the error log through

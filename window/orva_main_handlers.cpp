@@ -10,8 +10,6 @@ namespace {
 
 // Every handler of this list takes only its sender.
 constexpr std::array Pending_Notify_Handlers = {
-    "Browse_Dest_Update_FilesCLick",
-    "Browse_Src_Update_FilesCLick",
     "Btn_Acqui_IQ_CancelChange_State",
     "Btn_Acqui_IQ_ExecuteChange_State",
     "Btn_Acqui_IQ_Nb_GatesNewValue",
@@ -25,10 +23,8 @@ constexpr std::array Pending_Notify_Handlers = {
     "Btn_Artefact_Search_StartChange_State",
     "Btn_Artefact_Show_EchoesChange_State",
     "Btn_Artefact_Show_FrequenciesChange_State",
-    "Btn_Ascii_Add_Update_FilesChange_State",
     "Btn_Ascii_Record_AllChange_State",
     "Btn_Ascii_Record_StatisticChange_State",
-    "Btn_Ascii_Stat_Update_FilesChange_State",
     "Btn_Assisted_ModeChange_State",
     "Btn_AxeColorChange_State",
     "Btn_BackgroundColorChange_State",
@@ -36,7 +32,6 @@ constexpr std::array Pending_Notify_Handlers = {
     "Btn_Browse_RecordFileCLick",
     "Btn_Browse_Usf_DirCLick",
     "Btn_Browse_Write_DirCLick",
-    "Btn_Cancel_Update_FilesChange_State",
     "Btn_CompIQ_Get_IChange_State",
     "Btn_CompIQ_Get_QChange_State",
     "Btn_CompIQ_NewChange_State",
@@ -51,7 +46,6 @@ constexpr std::array Pending_Notify_Handlers = {
     "Btn_CompPro_NewChange_State",
     "Btn_CompPro_SaveChange_State",
     "Btn_CurveColorChange_State",
-    "Btn_Execute_Update_FilesChange_State",
     "Btn_Extract_From_File_DataChange_State",
     "Btn_Extract_From_File_TBPChange_State",
     "Btn_Freq_Emi_IncrNewValue",
@@ -139,7 +133,6 @@ constexpr std::array Pending_Notify_Handlers = {
     "Btn_SweepPR_Range_LargeChange_State",
     "Btn_TextColorChange_State",
     "Btn_Update_FilesChange_State",
-    "Btn_Update_Files_Proc_CancelChange_State",
     "Btn_Usf_Add_SliceChange_State",
     "Btn_Usf_ExitChange_State",
     "Btn_Usf_Measure_CancelChange_State",

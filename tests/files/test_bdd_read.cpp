@@ -458,6 +458,9 @@ TEST_F(Read_Test, Earlier_Program_Files_Through_The_Translation) {
   EXPECT_EQ(Nb_Profiles_Max, 3);
   EXPECT_EQ(Wait, (std::vector<String>{"Translating ...", "Reading ..."}));
 
+  EXPECT_FALSE(FileExists(Translated));  // removed once read
+
+  Write(Build(Current_File(10, "12")), "run_orvaformat.bdd");
   Answer = -22;
   Wait.clear();
   Batch_Process_In_Progress = true;
