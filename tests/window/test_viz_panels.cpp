@@ -36,6 +36,7 @@ class VIZ_Panels : public ::testing::Test {
     Kel_Model = 3010;
     Mpx_Mode = 0x10010;
     Measured_Data = 0;
+    Assisted_Mode = false;
     Freq_Emi = 4000;
     MD_Compute::Build_Default_Probe_Table();
     Tr_Data_Emi_Indice = 9;
