@@ -1,6 +1,9 @@
 // The operator window.
 #include "window/orva_main.h"
 #include "window/orva_main_params.h"
+#include "window/orva_main_playback.h"
+#include "window/orva_main_prefs.h"
+#include "window/orva_main_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,6 +86,9 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle
   Trigger_Tgc_Panels::Register_Handlers(this, B);
   Orva_Main_Compute::Register_Handlers(B);
   Register_VIZ_Handlers(this, B);
+  Playback_Panel::Register_Handlers(B);
+  Preferences_Panels::Register_Handlers(B);
+  Settings_Panel::Register_Handlers(B);
   LoadForm(this, FormsDirectory() + "/Main_Scr.form", B);
   // The message panel, the modal panels and the menus live on this window; the
   // units below the window reach the message panel and the error log through
