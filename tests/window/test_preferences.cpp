@@ -29,6 +29,7 @@ namespace {
 class Preferences_Test : public ::testing::Test {
  public:
   void SetUp() override {
+    Saved_Cfg = Orva_Cfg;
     Window_Test_App();
     UseFakePointer(true);
     Form = new TMain_Scr(nullptr);
@@ -78,6 +79,7 @@ class Preferences_Test : public ::testing::Test {
     Nb_Max_Channels = 10;
     Execution_Code = 0;
     Exit_Panel = 0;
+    Orva_Cfg = Saved_Cfg;  // the settings and directories the tests wrote
     Main_Initialize = true;
   }
   template <class T = TControl>
@@ -112,6 +114,7 @@ class Preferences_Test : public ::testing::Test {
   void Edit(const String& Name, const String& T) { Get<TEdit>(Name)->SetText(T); }
 
   TMain_Scr* Form = nullptr;
+  TOrva_Cfg Saved_Cfg{};
   std::vector<String> Messages;
   std::deque<int> Answers;
   decltype(Preferences_Panels::Choose_Colour) Saved_Colour = Preferences_Panels::Choose_Colour;

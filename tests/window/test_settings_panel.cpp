@@ -25,6 +25,7 @@ namespace {
 class Settings_Test : public ::testing::Test {
  public:
   void SetUp() override {
+    Saved_Cfg = Orva_Cfg;
     Window_Test_App();
     UseFakePointer(true);
     Form = new TMain_Scr(nullptr);
@@ -64,6 +65,7 @@ class Settings_Test : public ::testing::Test {
     Mpx_Mode = 0;
     Execution_Code = 0;
     Exit_Panel = 0;
+    Orva_Cfg = Saved_Cfg;  // the settings and directories the tests wrote
     Main_Initialize = true;
   }
   static void Set_Comment(int s, const String& T) {
@@ -89,6 +91,7 @@ class Settings_Test : public ::testing::Test {
   void Accept_Caption(const String& C) { Btn("Btn_Pnl_Settings_Accept")->SetCaption(C); }
 
   TMain_Scr* Form = nullptr;
+  TOrva_Cfg Saved_Cfg{};
   std::vector<String> Messages;
   decltype(Services::File.Select_File_To_Read) Saved_Select;
 };
