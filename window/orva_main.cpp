@@ -2,6 +2,9 @@
 #include "window/orva_main.h"
 #include "window/orva_main_params.h"
 #include "window/orva_main_update.h"
+#include "window/orva_main_playback.h"
+#include "window/orva_main_prefs.h"
+#include "window/orva_main_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,6 +89,9 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle
   Register_VIZ_Handlers(this, B);
   Extract_Panels::Register_Handlers(B);
   Update_Files_Panel::Register_Handlers(B);
+  Playback_Panel::Register_Handlers(B);
+  Preferences_Panels::Register_Handlers(B);
+  Settings_Panel::Register_Handlers(B);
   LoadForm(this, FormsDirectory() + "/Main_Scr.form", B);
   // The message panel, the modal panels and the menus live on this window; the
   // units below the window reach the message panel and the error log through

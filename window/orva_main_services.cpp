@@ -36,6 +36,7 @@
 #include "state/Services.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
+#include "window/orva_main_playback.h"
 #include "window/orva_main_trigger_tgc.h"
 
 using namespace Orva_Data;
@@ -242,6 +243,7 @@ void TMain_Scr::Install_Engine_Services() {
     Show_Cursors = true;
     Affi_Kel::Update_Button_Value();
   };
+  Playback_Panel::Install_Services();
 }
 
 void TMain_Scr::Uninstall_Window_Services() {
@@ -255,6 +257,7 @@ void TMain_Scr::Uninstall_Window_Services() {
   Auto_Tgc::Links.Add_Cursor = [](int, int) {};
   Engine_Services::Restart.Btn_Sound_Speed_ExitChange_State = [] {};
   Engine_Services::Restart.Init_Pnl_Recorder = TRestart_Links{}.Init_Pnl_Recorder;
+  Playback_Panel::Uninstall_Services();
 }
 
 // ---- handlers wired to the plots' scale events ----

@@ -276,6 +276,7 @@ TEST_F(VIZ_Panels, Refresh_Operating_Parameters_Panel) {
 // Dynamic extender level L puts the cursor at ((L - 8) x 1000) div 4, kept within the
 // bar: 8 gives 0, 9 gives 250, 12 gives 1000.
 TEST_F(VIZ_Panels, Refresh_Dynamic_Extender_Slider) {
+  Assisted_Mode = false;  // the fast-access panels are not shown in assisted mode
   Kel_Model = 4000;
   Mpx_Mode = 4;
   Display_Info_Byte = 4;
