@@ -110,6 +110,9 @@ struct TFile_Services {
   // Disk_uti.Reformat_For_Flow_Rate: the replayed file read again with a flow-rate
   // section in every profile; 0, -2 or -3 (unlinked: -3, nothing changed).
   std::function<int()> Reformat_For_Flow_Rate = [] { return -3; };
+  // Disk.Record_UFD_File (files/Disk_Ufd.h): writes the beam-field store to
+  // Usf_Directory + Last_Used_FileName + ".UFD"; 0 written, -1 not (unlinked: -1).
+  std::function<int()> Record_UFD_File = [] { return -1; };
 };
 
 // Multi-dimensional velocimetry.

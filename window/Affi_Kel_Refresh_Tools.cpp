@@ -13,6 +13,7 @@
 #include "state/Compute.h"
 #include "state/Orva_Data.h"
 #include "state/Panels.h"
+#include "window/orva_main_usf.h"
 
 using namespace Orva_Data;
 
@@ -367,7 +368,11 @@ void Sound_Speed_Panels() {
   }
   On("Btn_Sound_Speed_Echo_Mode", Bit(Channel_Mod_Fct, 1));
   On("Btn_Sound_Speed_Transmission_Mode", !Bit(Channel_Mod_Fct, 1));
-  if (Measured_Data != 4) return;
+  if (Measured_Data != 4) {
+    Usf_Panels::Sound_Speed_Replay_Ended();
+    return;
+  }
+  if (Usf_Panels::Sound_Speed_Panel_Left()) return;  // left for the rest of this replay
   Show("Pnl_Sound_Speed_2", true);
   if (TControl* P = Ctl("Pnl_Sound_Speed_2")) P->BringToFront();
   static constexpr const char* Views[] = {"Btn_Sound_Speed_Show_Echo", "Btn_Sound_Speed_Show_Phase",

@@ -1,6 +1,7 @@
 // The operator window's side of the data-file reader: the comment memo, the playback
 // channel list and the wait panel, and the reader's services put in place.
 #include "files/Disk_Read.h"
+#include "files/Disk_Ufd.h"
 #include "pack/Ny_Panel.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -18,6 +19,7 @@ T* Find(TMain_Scr* F, const String& Name) {
 // Called by Install_Engine_Services.
 void Install_Read_Window_Services(TMain_Scr* F) {
   Disk::Install_Read_Services();
+  Disk::Install_Ufd_Services();  // the beam-field file
   Disk::Read_Window.Set_Comments = [F](const String& Text) {
     if (auto* M = Find<TMemo>(F, "Memo_Comments")) M->SetText(Text);
   };
