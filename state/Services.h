@@ -110,6 +110,11 @@ struct TFile_Services {
   // Disk_uti.Reformat_For_Flow_Rate: the replayed file read again with a flow-rate
   // section in every profile; 0, -2 or -3 (unlinked: -3, nothing changed).
   std::function<int()> Reformat_For_Flow_Rate = [] { return -3; };
+  // Disk.Record_UFD_File / Compare.Record_CDP_File: the beam-field scan or the
+  // comparison written under Data_Write_Directory + Last_Used_FileName; 0 written,
+  // anything else not (unlinked: -1, the store panel stays open).
+  std::function<int()> Record_UFD_File = [] { return -1; };
+  std::function<int()> Record_CDP_File = [] { return -1; };
 };
 
 // Multi-dimensional velocimetry.

@@ -30,6 +30,7 @@
 #include "state/Services.h"
 #include "window/orva_main_trigger_tgc.h"
 #include "window/orva_main_compute.h"
+#include "window/orva_main_files.h"
 
 TMain_Scr* Main_Scr = nullptr;
 
@@ -83,6 +84,7 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle
   Trigger_Tgc_Panels::Register_Handlers(this, B);
   Orva_Main_Compute::Register_Handlers(B);
   Register_VIZ_Handlers(this, B);
+  Orva_Main_Files::Register_Handlers(B);
   LoadForm(this, FormsDirectory() + "/Main_Scr.form", B);
   // The message panel, the modal panels and the menus live on this window; the
   // units below the window reach the message panel and the error log through
