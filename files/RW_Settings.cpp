@@ -491,6 +491,7 @@ void Install_Services() {
   F.Ini_Cursor_Sliding_Bar = Ini_Cursor_Sliding_Bar;
   F.Update_Text_Cursor_Sliding_Bar = Update_Text_Cursor_Sliding_Bar;
   F.Store_Measure_Settings = Store_Measure_Settings;
+  F.Select_Files_To_Update_And_Update = Select_Files_To_Update_And_Update;
 }
 
 }  // namespace RW_Settings

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "state/Orva_Data.h"
 
@@ -57,5 +58,16 @@ void Cancel_Store();
 String Store_File_Name(const String& Base);
 // A base name the store accepts: not empty, no separator, not "." nor "..".
 bool Valid_Base_Name(const String& Base);
+
+}  // namespace RW_Settings
+
+namespace RW_Settings {
+
+// The batch update: every data file of a source directory read (older versions
+// translated on reading) and written again in the current format into a destination
+// directory. The list of files is taken before anything is written.
+void Select_Files_To_Update_And_Update();
+// The names (not paths) of the regular files of Dir, sorted.
+std::vector<String> Files_Of_Directory(const String& Dir);
 
 }  // namespace RW_Settings

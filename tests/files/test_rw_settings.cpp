@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "disk_fixture.h"
+#include "files/Disk_Read.h"
 #include "files/RW_Settings.h"
 #include "offscreen_app.h"
 #include "pack/Ny_Button.h"
@@ -386,6 +387,114 @@ TEST_F(Store_Panel, Extension_And_Format_By_Data) {
   EXPECT_EQ(2, Run([](long) { RW_Settings::Cancel_Store(); }));
   EXPECT_EQ(1, Record_Format);
   Measured_Data = 0;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Disk_Test;
+
+// ---- batch update ----
+
+class Batch : public Review {
+ protected:
+  void SetUp() override {
+    Review::SetUp();
+    Add<TNy_Panel>("Pnl_Update_Files", Window.get(), 100, 100, 400, 200);
+    Add<TEdit>("Edit_Src_Update_Files", Window.get(), 0, 0, 200, 20);
+    Add<TEdit>("Edit_Dest_Update_Files", Window.get(), 0, 30, 200, 20);
+    Add<TNy_Panel>("Pnl_Update_Files_Progress", Window.get(), 100, 100, 400, 200);
+    Log = Add<TListBox>("Info_Update_Files", Window.get(), 0, 60, 300, 100);
+    Title = Add<TLabel>("Lbl_Update_Files_Proc_Title", Window.get(), 0, 170, 100, 20);
+  }
+  // Execute with these directories, then Close.
+  void Run(const String& Src, const String& Dest) {
+    Application->SetPumpHook([&](long) {
+      if (Title->Caption() == "Done") {
+        Exit_Panel = 2;
+        return;
+      }
+      Panels::Host_Control<TEdit>("Edit_Src_Update_Files")->SetText(Src);
+      Panels::Host_Control<TEdit>("Edit_Dest_Update_Files")->SetText(Dest);
+      Exit_Panel = 1;
+    });
+    RW_Settings::Select_Files_To_Update_And_Update();
+    Application->SetPumpHook(nullptr);
+  }
+  std::vector<String> Lines() const {
+    std::vector<String> L;
+    for (int i = 0; i < Log->Items()->Count(); ++i) L.push_back(Log->Items()->Strings(i));
+    return L;
+  }
+  TListBox* Log = nullptr;
+  TLabel* Title = nullptr;
+};
+
+// A directory without data files lists nothing and ends with "Done"; the directories and
+// name in force come back.
+TEST_F(Batch, No_Data_Files_Lists_Nothing_And_Ends_Done) {
+  Write(Path("notes.txt"), "not a recording");
+  Last_Used_FileName = "mine";
+  Data_Read_Directory = Root;
+  Run(Dir, Dir);
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ("Done", Title->Caption());
+  EXPECT_EQ("mine", Last_Used_FileName);
+  EXPECT_EQ(Root, Data_Read_Directory);
+  EXPECT_EQ(std::vector<String>{"notes.txt"}, Files());
+}
+
+// A source directory that does not exist is refused with its message; cancel leaves.
+TEST_F(Batch, Missing_Source_Is_Refused) {
+  int Step = 0;
+  Application->SetPumpHook([&](long) {
+    if (++Step == 1) {
+      Panels::Host_Control<TEdit>("Edit_Src_Update_Files")->SetText(Root + "/nowhere");
+      Exit_Panel = 1;
+    } else {
+      Exit_Panel = 2;
+    }
+  });
+  RW_Settings::Select_Files_To_Update_And_Update();
+  Application->SetPumpHook(nullptr);
+  ASSERT_EQ(1u, Messages.size());
+  EXPECT_EQ("ERROR|The source directory does not exist|Please select a valid directory", Messages[0]);
+  EXPECT_TRUE(Lines().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Disk_Test;
+
+class Batch_Files : public Batch {};
+
+// Source = destination: each data file is rewritten in place, read back whole, and the
+// outputs are never taken as new inputs.
+TEST_F(Batch_Files, Same_Directory_Rewrites_Each_File_Once) {
+  Use_Model(3000, 1);
+  std::memcpy(Pld_Signature.Pld_Version, "120A01x", 7);
+  Mpx_Mode = 0x10010;
+  Freq_Latch_Tgc_kHz = 1000.0;
+  Nb_Gates = 50;
+  Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+  std::vector<Bytes> R;
+  for (int i = 0; i < 10; ++i) R.push_back(Make_Record({{0, Velocity(50, i)}}, 100 * i, 1, 1));
+  Store({R});
+  Last_Used_FileName = "run";
+  ASSERT_EQ(0, Disk::Record_Measure());
+  Write(Path("notes.txt"), "x");
+  const std::vector<String> Before = Files();
+  Run(Dir, Dir);
+  const std::vector<String> Expected = {"Processing: run", "     Done successfully"};
+  EXPECT_EQ(Expected, Lines());
+  EXPECT_EQ(Before, Files());
+  Data_Read_Directory = Dir;
+  Last_Used_FileName = "run";
+  EXPECT_EQ(0, Disk::Read_Measure(0));
+  EXPECT_EQ(10, Block_Info[1].Nb_Profiles);
 }
 
 }  // namespace
