@@ -9,6 +9,7 @@
 #include "files/Disk_Probe.h"
 #include "files/Disk_Read.h"
 #include "files/RW_Settings.h"
+#include "files/RW_Settings_Internal.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
 #include "platform/vcl/Forms.h"
@@ -22,17 +23,9 @@ namespace RW_Settings {
 
 using namespace Orva_Data;
 
+using namespace Detail;
+
 namespace {
-
-template <class T>
-T* Ctl(const char* Name) {
-  return Panels::Host_Control<T>(Name);
-}
-
-String Home_Directory() {
-  const char* H = std::getenv("HOME");
-  return H && *H ? String(H) : String("/");
-}
 
 bool Dir_Exists(const String& D) { return !D.empty() && DirectoryExists(ResolvePath(D)); }
 
@@ -43,10 +36,6 @@ void Add_Line(const String& Line) {
 
 void Set_Title(const String& T) {
   if (auto* L = Ctl<TLabel>("Lbl_Update_Files_Proc_Title")) L->SetCaption(T);
-}
-
-void Show(const char* Name, bool V) {
-  if (auto* C = Ctl<TControl>(Name)) C->SetVisible(V);
 }
 
 // Pumps messages until a button of the panel answers; false when the program closes.

@@ -3,6 +3,7 @@
 
 #include "files/Disk.h"
 #include "files/RW_Settings.h"
+#include "files/RW_Settings_Internal.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
 #include "platform/vcl/Forms.h"
@@ -15,16 +16,9 @@ namespace RW_Settings {
 
 using namespace Orva_Data;
 
+using namespace Detail;
+
 namespace {
-
-template <class T>
-T* Ctl(const char* Name) {
-  return Panels::Host_Control<T>(Name);
-}
-
-void Show(const char* Name, bool V) {
-  if (auto* C = Ctl<TControl>(Name)) C->SetVisible(V);
-}
 
 String Edit_Text(const char* Name) {
   auto* E = Ctl<TEdit>(Name);
@@ -39,12 +33,6 @@ void Set_Edit_Text(const char* Name, const String& T) {
 String Without_Extension(const String& Name) {
   const String Ext = ExtractFileExt(Name);
   return Ext.empty() || Ext.size() == Name.size() ? Name : Name.substr(0, Name.size() - Ext.size());
-}
-
-// The user's home directory: where a directory that no longer exists falls back to.
-String Home_Directory() {
-  const char* H = std::getenv("HOME");
-  return H && *H ? String(H) : String("/");
 }
 
 int Ask(const String& Title, const String& L1, const String& L2, const String& Cancel, const String& Accept) {
