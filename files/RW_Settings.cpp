@@ -492,6 +492,7 @@ void Install_Services() {
   F.Update_Text_Cursor_Sliding_Bar = Update_Text_Cursor_Sliding_Bar;
   F.Store_Measure_Settings = Store_Measure_Settings;
   F.Select_Files_To_Update_And_Update = Select_Files_To_Update_And_Update;
+  F.Select_File_To_Read = [] { Select_File_To_Read(); };
 }
 
 }  // namespace RW_Settings

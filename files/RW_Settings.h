@@ -71,3 +71,16 @@ void Select_Files_To_Update_And_Update();
 std::vector<String> Files_Of_Directory(const String& Dir);
 
 }  // namespace RW_Settings
+
+namespace RW_Settings {
+
+// The file panel Pnl_GetFile for the purpose in force (data file, parameters only,
+// beam-field file, comparison file, data file for a comparison curve), then the
+// reading it needs. 1 accepted, 2 cancelled, 0 the program is closing.
+int Select_File_To_Read();
+// The file panel's buttons: accept takes the file selected in the browser (nothing
+// happens without one); cancel leaves.
+void Accept_GetFile();
+void Cancel_GetFile();
+
+}  // namespace RW_Settings

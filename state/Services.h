@@ -115,6 +115,9 @@ struct TFile_Services {
   // anything else not (unlinked: -1, the store panel stays open).
   std::function<int()> Record_UFD_File = [] { return -1; };
   std::function<int()> Record_CDP_File = [] { return -1; };
+  // Compare.Read_CDP_File: the comparison file Data_Read_Directory + Last_Used_FileName
+  // + ".cdp"; 0 read (unlinked: -1, nothing read).
+  std::function<int()> Read_CDP_File = [] { return -1; };
 };
 
 // Multi-dimensional velocimetry.

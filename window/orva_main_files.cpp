@@ -165,6 +165,8 @@ void Register_Handlers(TFormBindings& B) {
   });
   On("Btn_Pnl_Store_AcceptChange_State", [](TObject*) { RW_Settings::Do_Store(); });
   On("Btn_Pnl_Store_CancelChange_State", [](TObject*) { RW_Settings::Cancel_Store(); });
+  On("Btn_Pnl_GetFile_AcceptChange_State", [](TObject*) { RW_Settings::Accept_GetFile(); });
+  On("Btn_Pnl_GetFile_CancelChange_State", [](TObject*) { RW_Settings::Cancel_GetFile(); });
   On("Btn_Ascii_Record_AllChange_State", [](TObject* S) { Ascii_Option(S, 1, "Btn_Trig_Ascii_Record_All"); });
   On("Btn_Ascii_Record_StatisticChange_State",
      [](TObject* S) { Ascii_Option(S, 2, "Btn_Trig_Ascii_Record_Statistic"); });

@@ -111,8 +111,6 @@ constexpr std::array Pending_Notify_Handlers = {
     "Btn_Never_Warn_RemoveChange_State",
     "Btn_OptionsChange_State",
     "Btn_PRF_Flt_DownChange_State",
-    "Btn_Pnl_GetFile_AcceptChange_State",
-    "Btn_Pnl_GetFile_CancelChange_State",
     "Btn_Pnl_Options_Pref_AcceptChange_State",
     "Btn_Pnl_Options_Rec_AcceptChange_State",
     "Btn_Pnl_Setting_Save_ExitChange_State",

@@ -498,3 +498,95 @@ TEST_F(Batch_Files, Same_Directory_Rewrites_Each_File_Once) {
 }
 
 }  // namespace
+
+#include "platform/vcl/FileCtrl.h"
+
+namespace {
+
+using namespace Disk_Test;
+
+// ---- file choice ----
+
+class Get_File : public Batch {
+ protected:
+  void SetUp() override {
+    Batch::SetUp();
+    Add<TNy_Panel>("Pnl_GetFile", Window.get(), 0, 0, 600, 400);
+    Caption = Add<TLabel>("Lbl_Pnl_GetFile", Window.get(), 0, 0, 200, 20);
+    Playing = Add<TLabel>("Lbl_Cine_FileName", Window.get(), 0, 30, 200, 20);
+    Add<TDirectoryListBox>("Directory_List", Window.get(), 0, 60, 200, 100);
+    Files_Box = Add<TFileListBox>("Files_List", Window.get(), 200, 60, 200, 100);
+    Use_Model(3000, 1);
+    std::memcpy(Pld_Signature.Pld_Version, "120A01x", 7);
+    Mpx_Mode = 0x10010;
+    Freq_Latch_Tgc_kHz = 1000.0;
+    Nb_Gates = 50;
+    Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+    std::vector<Bytes> R;
+    for (int i = 0; i < 10; ++i) R.push_back(Make_Record({{0, Velocity(50, i)}}, 100 * i, 1, 1));
+    Store({R});
+    Last_Used_FileName = "run";
+    EXPECT_EQ(0, Disk::Record_Measure());
+    Data_Read_Directory = Dir;
+    Last_Used_FileName = "before";
+    CompPro_Mode = 0;
+    Read_Only_Settings = false;
+    Cine_Run_Mode = 3;
+  }
+  int Choose(const std::function<void()>& Operator) {
+    Application->SetPumpHook([&](long) { Operator(); });
+    const int R = RW_Settings::Select_File_To_Read();
+    Application->SetPumpHook(nullptr);
+    return R;
+  }
+  TLabel* Caption = nullptr;
+  TLabel* Playing = nullptr;
+  TFileListBox* Files_Box = nullptr;
+};
+
+// A data file chosen: playback starts on it.
+TEST_F(Get_File, Data_File_Starts_Playback) {
+  const int R = Choose([this] {
+    Files_Box->SetFileName("run.BDD");
+    RW_Settings::Accept_GetFile();
+  });
+  EXPECT_EQ(1, R);
+  EXPECT_EQ("Get file", Caption->Caption());
+  EXPECT_TRUE(Cine_Mode);
+  EXPECT_EQ(12, Cine_Run_Mode & 15);
+  EXPECT_EQ("Playing : run", Playing->Caption());
+  EXPECT_EQ(2, Execution_Code);
+  Cine_Mode = false;
+}
+
+// Accept without a file keeps the panel open; cancel puts the name and directory back.
+TEST_F(Get_File, Cancel_Restores_And_Accept_Needs_A_File) {
+  int Step = 0;
+  int Exit_After_Accept = -1;
+  const int R = Choose([&] {
+    if (++Step == 1) {
+      RW_Settings::Accept_GetFile();  // nothing selected
+      Exit_After_Accept = Exit_Panel;
+    } else {
+      RW_Settings::Cancel_GetFile();
+    }
+  });
+  EXPECT_EQ(0, Exit_After_Accept);
+  EXPECT_EQ(2, R);
+  EXPECT_EQ("before", Last_Used_FileName);
+  EXPECT_EQ(Dir, Data_Read_Directory);
+  EXPECT_FALSE(Cine_Mode);
+}
+
+// Titles by purpose.
+TEST_F(Get_File, Titles_By_Purpose) {
+  CompPro_Mode = 1;
+  Choose([] { RW_Settings::Cancel_GetFile(); });
+  EXPECT_EQ("Get a comparaison file (*.CDP)", Caption->Caption());
+  CompPro_Mode = 3;
+  Choose([] { RW_Settings::Cancel_GetFile(); });
+  EXPECT_EQ("Get a source file (*.BDD)", Caption->Caption());
+  CompPro_Mode = 0;
+}
+
+}  // namespace
