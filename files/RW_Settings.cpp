@@ -310,7 +310,9 @@ void Enter_In_Pause(const String& T1, const String& T2, const String& T3, const 
     Last_Acquired_Block = No_Block;
     Mark_Pre_Trigger();
   }
-  if (USB_Recovery_Flag & 1) return;
+  // A lost link being re-established, or the program closing: the block is kept
+  // closed, the window is left alone.
+  if ((USB_Recovery_Flag & 1) || Execution_Code == 1) return;
   Open_Review(T1, T2, T3, T4, T5);
 }
 
