@@ -540,14 +540,7 @@ void Store_Data_After_Error() {
   Links.Show_Wait_Panel(false);
 }
 
-int Store_Measure() {
-  Links.Show_Progress("Recording ...");
-  Links.Show_Wait_Panel(true);
-  return Record_Measure() == 0 ? 0 : 1;
-}
-
 void Install_Services() {
-  Services::File.Store_Measure_Settings = Store_Measure;
   Services::File.Record_Measure = Record_Measure;
   Services::File.Create_TBP_ASCI_File = Create_TBP_ASCI_File;
   Services::File.Store_Data_After_Error = Store_Data_After_Error;

@@ -79,13 +79,8 @@ int Create_TBP_ASCI_File();
 // name is first kept as "Orva_data_After_error_2.BDD" (or the first free number).
 void Store_Data_After_Error();
 
-// The recorder's store without its dialog: writes the recording under the current
-// directory and name with the wait panel shown; 0 written, 1 not (the recorder then
-// keeps the recording).
-int Store_Measure();
-
-// Puts Record_Measure, Create_TBP_ASCI_File, Store_Data_After_Error and the store
-// (Store_Measure, until the store panel takes its place) into Services::File.
+// Puts Record_Measure, Create_TBP_ASCI_File and Store_Data_After_Error into
+// Services::File (the store panel is RW_Settings').
 void Install_Services();
 
 struct EWrite_Error {

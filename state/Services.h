@@ -113,6 +113,13 @@ struct TFile_Services {
   // Disk.Record_UFD_File (files/Disk_Ufd.h): writes the beam-field store to
   // Usf_Directory + Last_Used_FileName + ".UFD"; 0 written, -1 not (unlinked: -1).
   std::function<int()> Record_UFD_File = [] { return -1; };
+  // Compare.Record_CDP_File: the comparison written under Data_Write_Directory +
+  // Last_Used_FileName; 0 written, anything else not (unlinked: -1, the store panel
+  // stays open).
+  std::function<int()> Record_CDP_File = [] { return -1; };
+  // Compare.Read_CDP_File: the comparison file Data_Read_Directory + Last_Used_FileName
+  // + ".cdp"; 0 read (unlinked: -1, nothing read).
+  std::function<int()> Read_CDP_File = [] { return -1; };
 };
 
 // Multi-dimensional velocimetry.

@@ -16,6 +16,7 @@
 #include "engine/Us_Field.h"
 #include "files/Disk.h"
 #include "files/Disk_uti.h"
+#include "files/RW_Settings.h"
 #include "instrument/Analog.h"
 #include "instrument/Auto_Tgc.h"
 #include "instrument/FTDI_USB.h"
@@ -92,6 +93,7 @@ void TMain_Scr::Install_Engine_Services() {
   Info::Install_Services();
   Disk_uti::Install_Services();
   Disk::Install_Services();
+  RW_Settings::Install_Services();  // recorder pause and review
   MD_Compute::Install_Services();
   Kel_Init::Install_Services();
   Kel_Init::Install_Mpx_Services();

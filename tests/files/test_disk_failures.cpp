@@ -126,14 +126,13 @@ namespace {
 
 using namespace Disk_Test;
 
-// The recorder's seams reach the writer: store, automatic save and emergency save.
+// The recorder's seams reach the writer: automatic save and emergency save.
 TEST_F(Disk_Failures, Recorder_Seams_Call_The_Writer) {
   Disk::Install_Services();
   Record_Format = 1;
-  EXPECT_EQ(0, Services::File.Store_Measure_Settings());
+  EXPECT_EQ(0, Services::File.Record_Measure());
   EXPECT_EQ(3839u + 50 * 119, Read(Path("run.BDD")).size());
   TSafe_File::Faults.Fail_Create = true;
-  EXPECT_EQ(1, Services::File.Store_Measure_Settings());
   EXPECT_EQ(-1, Services::File.Record_Measure());
   EXPECT_EQ(1, Services::File.Create_TBP_ASCI_File());
   TSafe_File::Faults = {};

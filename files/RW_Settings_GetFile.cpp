@@ -1,0 +1,206 @@
+// RW_Settings: the file panel (which recording, parameters, beam field or comparison
+// is read back) and what follows the choice.
+#include "engine/execute.h"
+#include "files/Disk.h"
+#include "files/Disk_Read.h"
+#include "files/RW_Settings.h"
+#include "files/RW_Settings_Internal.h"
+#include "pack/Ny_Button.h"
+#include "pack/Ny_Panel.h"
+#include "platform/vcl/FileCtrl.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Paths.h"
+#include "state/Parameter.h"
+#include "state/Services.h"
+#include "state/Uti.h"
+
+namespace RW_Settings {
+
+using namespace Orva_Data;
+using namespace Detail;
+
+namespace {
+
+enum class TPurpose { Data, Settings, Beam_Field, Comparison, Comparison_Source };
+
+TPurpose Purpose() {
+  if ((CompPro_Mode & 1) && (CompPro_Mode & 2)) return TPurpose::Comparison_Source;
+  if (CompPro_Mode & 1) return TPurpose::Comparison;
+  if (Read_Only_Settings) return TPurpose::Settings;
+  if (Measured_Data == 6) return TPurpose::Beam_Field;
+  return TPurpose::Data;
+}
+
+void Message(const String& Title, const String& L1, const String& L2) {
+  Services::Info.Show_Info(Title, L1, L2, "", "Continue");
+}
+
+// The browser opened in Dir on the files of Mask.
+void Open_Browser(const String& Dir, const String& Mask) {
+  auto* Drives = Ctl<TDriveComboBox>("Drive_List");
+  auto* Dirs = Ctl<TDirectoryListBox>("Directory_List");
+  auto* Files = Ctl<TFileListBox>("Files_List");
+  if (Drives && Dirs) Drives->SetDirList(Dirs);
+  if (Dirs && Files) Dirs->SetFileList(Files);
+  if (Files) Files->SetMask(Mask);
+  const String Start = DirectoryExists(ResolvePath(Dir)) ? ResolvePath(Dir) : Home_Directory();
+  if (Dirs) Dirs->SetDirectory(Start);
+  if (Files) Files->SetDirectory(Start);
+}
+
+void Renew_Memory() {
+  Nbytes_By_Profile = Uti::Fixe_Nb_Bytes_By_Profile();
+  Uti::Allocate_memory(static_cast<std::int64_t>(Nbytes_By_Profile) * Nb_Profiles_Max);
+}
+
+void Restart() {
+  if (Execution_Code != 1) Execution_Code = 2;
+}
+
+int Read_Data_File() {
+  const int R = Disk::Read_Measure(0);
+  if (R == 0) {
+    Cine_Mode = true;
+    Cine_Run_Mode = (Cine_Run_Mode & ~Integer{15}) | 12;
+    Services::Window.Btn_Status_In_Cine_Mode(true);
+    Ptr_Mem_Pro = Ptr_Mem_Pro_Base;
+    Current_Channel = std::max(1, Uti::Get_No_Channel_In_Profile(Ptr_Mem_Pro));
+    if (auto* L = Ctl<TLabel>("Lbl_Cine_FileName")) L->SetCaption("Playing : " + Last_Used_FileName);
+  }
+  return R;
+}
+
+String Read_Error_Cause(int R) {
+  if (R == -6) return "The Tarn data file is to old";
+  if (R == -5) return "The profiles contain unknown information";
+  if (R == -10) return "BDD file coming from a different type of instrument";
+  return "The file cannot be read";
+}
+
+}  // namespace
+
+void Accept_GetFile() {
+  if (auto* B = Ctl<TNy_Button>("Btn_Pnl_GetFile_Accept")) B->SetStatus(Btn_Off);
+  auto* Files = Ctl<TFileListBox>("Files_List");
+  const String Path = Files ? Files->FileName() : String();
+  if (Path.empty()) return;  // no file chosen: the panel stays open
+  Data_Read_Directory = ExtractFileDir(Path);
+  const String Name = ExtractFileName(Path);
+  Last_Used_FileName = Name.substr(0, Name.size() - ExtractFileExt(Name).size());
+  Exit_Panel = 1;
+}
+
+void Cancel_GetFile() {
+  if (auto* B = Ctl<TNy_Button>("Btn_Pnl_GetFile_Cancel")) B->SetStatus(Btn_Off);
+  Exit_Panel = 2;
+}
+
+int Select_File_To_Read() {
+  Show("Pnl_Recorder", false);
+  const String Saved_Name = Last_Used_FileName, Saved_Dir = Data_Read_Directory;
+  const TPurpose P = Purpose();
+  String Title = "Get file", Mask = "*.BDD";
+  switch (P) {
+    case TPurpose::Comparison: Title = "Get a comparaison file (*.CDP)"; Mask = "*.CDP"; break;
+    case TPurpose::Comparison_Source: Title = "Get a source file (*.BDD)"; break;
+    case TPurpose::Settings: Title = "Read parameters from file"; if (Measured_Data == 6) Mask = "*.UFD"; break;
+    case TPurpose::Beam_Field: Mask = "*.UFD"; break;
+    case TPurpose::Data: break;
+  }
+  if (auto* L = Ctl<TLabel>("Lbl_Pnl_GetFile")) L->SetCaption(Title);
+  auto* Pnl = Ctl<TNy_Panel>("Pnl_GetFile");
+  Exit_Panel = 0;
+  Panels::Size_Panel_GetFile();
+  Panels::Show_Panel(Pnl);
+  Open_Browser(Data_Read_Directory, Mask);
+  if (Pnl == nullptr && Exit_Panel == 0) Exit_Panel = 2;
+  while (Exit_Panel == 0) {
+    Application->HandleMessage();
+    if (Execution_Code == 1) return 0;
+  }
+  const int Result = Exit_Panel;
+  bool Cancel = Result != 1;
+  if (!Cancel) {
+    switch (P) {
+      case TPurpose::Comparison_Source: break;  // the caller reads it
+      case TPurpose::Comparison:
+      case TPurpose::Beam_Field: {
+        if (P == TPurpose::Beam_Field) Usf_Directory = Data_Read_Directory;  // the reader's directory
+        const int R = P == TPurpose::Beam_Field ? Services::File.Read_UFD_File() : Services::File.Read_CDP_File();
+        if (R != 0) {
+          Message("ERROR", "The file cannot be read", "");
+          Cancel = true;
+        } else if (P == TPurpose::Beam_Field) {
+          Panels::Hide_Panel(Pnl);
+          Show("Pnl_Usf_Main", true);
+          Restart();
+          return Result;
+        }
+        break;
+      }
+      case TPurpose::Data: {
+        const int R = Read_Data_File();
+        if (R != 0) {
+          Message("ERROR", Read_Error_Cause(R), "Can not read it");
+          Cancel = true;
+        } else {
+          Restart();
+        }
+        break;
+      }
+      case TPurpose::Settings: {
+        const int R = Disk::Read_Measure(-1);
+        if (R == 0) {
+          Renew_Memory();
+          Restart();
+        } else {
+          if (R == -22) {
+            Renew_Memory();
+            Message("Warning", "Incompatible distance between gates", "The resolution has been changed");
+          } else if (R == -10) {
+            Message("ERROR", "BDD file coming from a different type of instrument", "Can not import the settings");
+          } else if (R == -6) {
+            Message("ERROR", "The Tarn data file is to old", "Can not read it");
+          } else {
+            Message("ERROR", "Can not import the settings", "select an other file");
+          }
+          Cancel = true;
+        }
+        break;
+      }
+    }
+  }
+  if (Cancel) {
+    switch (P) {
+      case TPurpose::Comparison:
+      case TPurpose::Comparison_Source:
+        Last_Used_FileName = Saved_Name;
+        Data_Read_Directory = Saved_Dir;
+        break;
+      case TPurpose::Beam_Field:
+        Panels::Hide_Panel(Pnl);
+        if (Execute::Links.Usf_Init) Execute::Links.Usf_Init();
+        Restart();
+        return Result;
+      case TPurpose::Settings:
+        Parameter::Recall_Saved_Kel_State();
+        Restart();
+        break;
+      case TPurpose::Data:
+        Last_Used_FileName = Saved_Name;
+        Data_Read_Directory = Saved_Dir;
+        if (Cine_Mode) {
+          if (Read_Data_File() != 0) Cine_Mode = false;
+        } else {
+          Renew_Memory();
+        }
+        Restart();
+        break;
+    }
+  }
+  Panels::Hide_Panel(Pnl);
+  return Result;
+}
+
+}  // namespace RW_Settings

@@ -1,0 +1,592 @@
+// Recorder pause and review: closing the block being acquired, the review cursors and
+// their marks, the warning before marked records are dropped, and the store panel.
+#include <memory>
+
+#include "disk_fixture.h"
+#include "files/Disk_Read.h"
+#include "files/RW_Settings.h"
+#include "offscreen_app.h"
+#include "pack/Ny_Button.h"
+#include "pack/Ny_Panel.h"
+#include "pack/Ny_Sliding_Bar.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "state/Panels.h"
+
+namespace {
+
+using namespace Disk_Test;
+using Profile_Record::Get_Mark_Byte;
+using Profile_Record::Get_Time_Stamp;
+
+class Review : public Disk_Writer {
+ protected:
+  void SetUp() override {
+    Disk_Writer::SetUp();
+    Offscreen_App();
+    Window = std::make_unique<TForm>(nullptr);
+    Window->SetBounds(0, 0, 1000, 700);
+    auto* Pnl = Add<TNy_Panel>("Pnl_Recorder", Window.get(), 10, 10, 600, 200);
+    Add<TLabel>("Lbl_Recorder_History_Unit", Pnl, 10, 43, 100, 16);
+    Bar = Add<TNy_Sliding_Bar>("Slide_Bar_Pnl_Recorder", Pnl, 120, 59, 320, 40);
+    Add<TComboBox>("Combo_Show_Block", Pnl, 80, 123, 100, 21);
+    Add<TNy_Panel>("Pnl_Store", Window.get(), 100, 100, 400, 300);
+    Dir_Edit = Add<TEdit>("Edit_Write_Dir_2", Window.get(), 0, 0, 200, 20);
+    Name_Edit = Add<TEdit>("Edit_Filename_Save", Window.get(), 0, 30, 200, 20);
+    Panels::Set_Host_Form(Window.get());
+    Pause = 0;
+    No_Block = 1;
+    Trigger_Mode = 0;
+    Mpx_Mode = 0;
+    Record_future = false;
+    Pre_Trigger_Nb_Profiles = 0;
+    Pre_Recorded_Nb_Profiles = 0;
+    USB_Recovery_Flag = 0;
+    Display_Info_Byte = 0;
+    Profile_Previsu_Unit = 0;
+    Exit_Panel = 0;
+    Execution_Code = 0;
+  }
+  void TearDown() override {
+    Application->SetPumpHook(nullptr);
+    Panels::Set_Host_Form(nullptr);
+    Window.reset();
+    Disk_Writer::TearDown();
+  }
+  template <class T>
+  T* Add(const String& Name, TWinControl* Parent, int L, int Tp, int W, int H) {
+    auto* C = new T(Window.get());
+    C->SetName(Name);
+    C->SetParent(Parent);
+    C->SetBounds(L, Tp, W, H);
+    return C;
+  }
+
+  // N records of channel Ch in one block, stamps First + k x Step (0.1 ms units).
+  static std::vector<Bytes> Records(int N, std::uint32_t First, std::uint32_t Step, int Ch = 1, int Block = 1) {
+    std::vector<Bytes> R;
+    for (int k = 0; k < N; ++k)
+      R.push_back(Make_Record({{1, Velocity(8, k)}}, First + static_cast<std::uint32_t>(k) * Step, Block, Ch));
+    return R;
+  }
+  // The k-th record (1-based) of block B.
+  static std::uint8_t* Rec(int B, int k) {
+    std::uint8_t* P = Block_Info[static_cast<std::size_t>(B)].Start_Address;
+    for (int i = 1; i < k; ++i) P += Profile_Record::Get_U16(P);
+    return P;
+  }
+  // The acquisition stopped after its N-th record of block B, read complete.
+  static void Acquired(int B, int N) {
+    No_Block = B;
+    Ptr_Mem_Pro = Rec(B, N);
+    No_Profile_In_Block = N;
+    No_Profile = N;
+    Profiles_Completed = true;
+    Block_Buffer_Profile_Full = false;
+  }
+  static void Pause_Now() { RW_Settings::Enter_In_Pause("", "", "Do store", "Clear and restart", ""); }
+
+  std::unique_ptr<TForm> Window;
+  TNy_Sliding_Bar* Bar = nullptr;
+  TEdit* Dir_Edit = nullptr;
+  TEdit* Name_Edit = nullptr;
+};
+
+// Record then Stop: the block ends at the current record, time counts from the
+// recording's first record, the review keeps all of it and shows its last record.
+TEST_F(Review, Stop_Closes_The_Recording_And_Opens_The_Review) {
+  Store({Records(10, 1000, 100)});  // 100.0 ms, 110.0 ms, ...
+  Acquired(1, 7);
+  Record_future = true;
+  Ptr_Mem_Pro_Stamp_Origin = Rec(1, 1);
+  Pause_Now();
+  const TBlock_Info& I = Block_Info[1];
+  EXPECT_EQ(7, I.Nb_Profiles);
+  EXPECT_EQ(Rec(1, 8) - 1, I.End_Address);
+  EXPECT_EQ(nullptr, Block_Info[2].Start_Address);
+  EXPECT_EQ(0u, Get_Time_Stamp(Rec(1, 1)));    // 100 ms is the origin
+  EXPECT_EQ(600u, Get_Time_Stamp(Rec(1, 7)));  // 60 ms later
+  EXPECT_EQ(100.0, RW_Settings::Time_Stamp_Origin);
+  EXPECT_EQ(1, Last_Acquired_Block);
+  EXPECT_EQ(Rec(1, 1), Ptr_Mem_Pro_Cursor1);
+  EXPECT_EQ(Rec(1, 7), Ptr_Mem_Pro_Cursor2);
+  EXPECT_EQ(1, No_Profile_In_Block_Lim_Inf);
+  EXPECT_EQ(7, No_Profile_In_Block_Lim_Sup);
+  EXPECT_EQ(Rec(1, 7), Ptr_Mem_Pro);
+  EXPECT_GT(Pause, 0);
+  EXPECT_EQ(0, Bar->Cursor1_Position());
+  EXPECT_EQ(1000, Bar->Cursor2_Position());
+  EXPECT_TRUE(Bar->Visible());
+  // Leaving goes back to the acquired block, the review hidden.
+  RW_Settings::Leave_Pause("Pause", "", "Do store", "Clear and restart", "");
+  EXPECT_EQ(0, Pause);
+  EXPECT_FALSE(Bar->Visible());
+}
+
+// A pause right after block 2 started (one record, read interrupted): back to block 1,
+// which keeps its end and count.
+TEST_F(Review, Interrupted_First_Record_Gives_The_Block_Up) {
+  Store({Records(5, 0, 10), Records(1, 100, 10, 1, 2)});
+  std::uint8_t* const End1 = Block_Info[1].End_Address;
+  No_Block = 2;
+  Ptr_Mem_Pro = Rec(2, 1);
+  No_Profile_In_Block = 1;
+  Profiles_Completed = false;
+  Block_Buffer_Profile_Full = false;
+  Pause_Now();
+  EXPECT_EQ(1, No_Block);
+  EXPECT_EQ(5, Block_Info[1].Nb_Profiles);
+  EXPECT_EQ(End1, Block_Info[1].End_Address);
+  EXPECT_EQ(nullptr, Block_Info[2].Start_Address);
+  EXPECT_EQ(1, Last_Acquired_Block);
+}
+
+// An interrupted read: the block ends at the last record whose two length words agree.
+TEST_F(Review, Interrupted_Read_Ends_At_The_Last_Complete_Record) {
+  Store({Records(6, 0, 10)});
+  std::uint8_t* R6 = Rec(1, 6);
+  const int L = Profile_Record::Get_U16(R6);
+  R6[L - 2] ^= 0x55;  // its closing length was not written yet
+  No_Block = 1;
+  Ptr_Mem_Pro = R6;
+  No_Profile_In_Block = 6;
+  Profiles_Completed = false;
+  Block_Buffer_Profile_Full = false;
+  Pause_Now();
+  EXPECT_EQ(5, Block_Info[1].Nb_Profiles);
+  EXPECT_EQ(R6 - 1, Block_Info[1].End_Address);
+  EXPECT_EQ(5, No_Profile_In_Block_Lim_Sup);
+}
+
+// A wrapped ring without trigger: the oldest record comes first and time counts from it.
+TEST_F(Review, Wrapped_Ring_Puts_The_Oldest_First) {
+  // Stamps 50, 60, 70, 20, 30, 40 ms (the ring wrapped after the third record).
+  std::vector<Bytes> R;
+  for (std::uint32_t S : {500u, 600u, 700u, 200u, 300u, 400u}) R.push_back(Make_Record({{1, Velocity(8, S / 100)}}, S, 1, 1));
+  Store({R});
+  No_Block = 1;
+  Ptr_Mem_Pro = Rec(1, 3);
+  No_Profile_In_Block = 3;
+  Profiles_Completed = true;
+  Block_Buffer_Profile_Full = true;
+  Pause_Now();
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ(static_cast<std::uint32_t>((k - 1) * 100), Get_Time_Stamp(Rec(1, k))) << k;
+  EXPECT_EQ(20.0, Block_Info[1].Time_Origin);
+  EXPECT_EQ(0, Block_Info[1].Available_Pre_Trig_Pro);
+  EXPECT_EQ(6, No_Profile_In_Block_Lim_Sup);
+}
+
+// Trigger mode with 20 pre-trigger profiles: the first 20 records of block 1 are marked
+// and the review starts on the 21st.
+TEST_F(Review, Pre_Trigger_Profiles_Start_Outside_The_Kept_Range) {
+  Store({Records(30, 0, 10)});
+  Acquired(1, 30);
+  Trigger_Mode = 2;
+  Pre_Trigger_Nb_Profiles = 20;
+  Ptr_Mem_Pro_Stamp_Origin = Rec(1, 21);
+  Pause_Now();
+  for (int k = 1; k <= 30; ++k) EXPECT_EQ(k <= 20 ? 1 : 0, Get_Mark_Byte(Rec(1, k)) & 1) << k;
+  EXPECT_EQ(21, No_Profile_In_Block_Cursor1);
+  EXPECT_EQ(30, No_Profile_In_Block_Cursor2);
+  EXPECT_EQ(20, Block_Info[1].Available_Pre_Trig_Pro);
+  EXPECT_EQ(0u, Get_Time_Stamp(Rec(1, 21)));  // the trigger is the origin
+}
+
+// Read-outs: in profiles the difference counts both ends; in seconds one decimal and "s".
+TEST_F(Review, Read_Outs_In_Profiles_And_Seconds) {
+  Store({Records(12, 0, 2500)});  // 250 ms apart
+  Acquired(1, 12);
+  Pause_Now();
+  Ptr_Mem_Pro_Cursor1 = Rec(1, 5);
+  Ptr_Mem_Pro_Cursor2 = Rec(1, 9);
+  No_Profile_In_Block_Cursor1 = 5;
+  No_Profile_In_Block_Cursor2 = 9;
+  RW_Settings::Update_Text_Cursor_Sliding_Bar();
+  EXPECT_EQ("5", Bar->Cursor1_Txt());
+  EXPECT_EQ("9", Bar->Cursor2_Txt());
+  EXPECT_EQ("5", Bar->Delta_Cursor_Txt());
+  Profile_Previsu_Unit = 1;
+  RW_Settings::Update_Text_Cursor_Sliding_Bar();
+  EXPECT_EQ("1.0s", Bar->Cursor1_Txt());  // 4 x 250 ms
+  EXPECT_EQ("2.0s", Bar->Cursor2_Txt());  // 8 x 250 ms
+  EXPECT_EQ("1.0s", Bar->Delta_Cursor_Txt());
+}
+
+// Moving cursor 2 left marks the records after it; back at the end none is marked.
+TEST_F(Review, Re_Marking_Follows_Cursor_2_Left_And_Back) {
+  Store({Records(10, 0, 10)});
+  Acquired(1, 10);
+  Pause_Now();
+  RW_Settings::Update_Marking_Profiles(Rec(1, 1), Rec(1, 6));
+  for (int k = 1; k <= 10; ++k) EXPECT_EQ(k > 6 ? 1 : 0, Get_Mark_Byte(Rec(1, k)) & 1) << k;
+  RW_Settings::Update_Marking_Profiles(Rec(1, 3), Rec(1, 6));
+  for (int k = 1; k <= 10; ++k) EXPECT_EQ(k < 3 || k > 6 ? 1 : 0, Get_Mark_Byte(Rec(1, k)) & 1) << k;
+  RW_Settings::Update_Marking_Profiles(Rec(1, 1), Rec(1, 10));
+  for (int k = 1; k <= 10; ++k) EXPECT_EQ(0, Get_Mark_Byte(Rec(1, k)) & 1) << k;
+}
+
+// The removal warning: only with a marked record, its answer passed on, and switched off
+// by Display_Info_Byte bit 0.
+TEST_F(Review, Removal_Warning_And_Its_Switch) {
+  Store({Records(4, 0, 10)});
+  EXPECT_EQ(0, RW_Settings::Check_For_Remove_Profile());
+  EXPECT_TRUE(Messages.empty());
+  Profile_Record::Set_Mark_Byte(Rec(1, 3), 1);
+  EXPECT_EQ(1, RW_Settings::Check_For_Remove_Profile());
+  ASSERT_EQ(1u, Messages.size());
+  EXPECT_EQ("WARNING|All profiles marked in red will be removed|", Messages[0]);
+  Services::Info.Show_Info = [](const String&, const String&, const String&, const String&, const String&) {
+    return 2;
+  };
+  EXPECT_EQ(2, RW_Settings::Check_For_Remove_Profile());
+  Display_Info_Byte = 1;
+  EXPECT_EQ(0, RW_Settings::Check_For_Remove_Profile());
+}
+
+// No unmarked record of the channel: both cursors on its first record in the block.
+TEST_F(Review, All_Marked_Puts_Both_Cursors_On_The_First_Record) {
+  Store({Records(4, 0, 10, 2)});
+  for (int k = 1; k <= 4; ++k) Profile_Record::Set_Mark_Byte(Rec(1, k), 1);
+  RW_Settings::Ini_Cursor_Sliding_Bar(1, 2);
+  EXPECT_EQ(Rec(1, 1), Ptr_Mem_Pro_Cursor1);
+  EXPECT_EQ(Rec(1, 1), Ptr_Mem_Pro_Cursor2);
+  RW_Settings::Ini_Cursor_Sliding_Bar(1, 3);  // a channel the block does not hold
+  EXPECT_EQ(Rec(1, 1), Ptr_Mem_Pro_Cursor1);
+  EXPECT_EQ(1, No_Profile_In_Block_Cursor2);
+}
+
+// ---- store panel ----
+
+class Store_Panel : public Review {
+ protected:
+  // Runs the store panel with the operator's actions at the given pump points.
+  int Run(const std::function<void(long)>& Script) {
+    Application->SetPumpHook(Script);
+    const int R = RW_Settings::Store_Measure_Settings();
+    Application->SetPumpHook(nullptr);
+    return R;
+  }
+  void Prepare() {
+    Store({Records(10, 0, 10)});
+    Acquired(1, 10);
+    Pause_Now();
+  }
+};
+
+TEST_F(Store_Panel, Do_Store_Writes_Under_The_Typed_Name) {
+  Prepare();
+  Last_Used_FileName = "old";
+  const int R = Run([this](long N) {
+    if (N != 1) return;
+    Name_Edit->SetText("Flow_A.bdd");  // the extension typed is dropped
+    RW_Settings::Do_Store();
+  });
+  EXPECT_EQ(0, R);
+  EXPECT_EQ("Flow_A", Last_Used_FileName);
+  EXPECT_TRUE(FileExists(Path("Flow_A.BDD")) || FileExists(Path("Flow_A.bdd")));
+}
+
+// The messages in order, with the file's own spelling, for the scripted answers.
+TEST_F(Store_Panel, Scripted_Answers_Give_The_Messages_In_Order) {
+  Prepare();
+  std::vector<int> Answers;
+  Services::Info.Show_Info = [&](const String& T, const String& M1, const String& M2, const String&, const String&) {
+    Messages.push_back(T + "|" + M1 + "|" + M2);
+    const int A = Answers.empty() ? 1 : Answers.front();
+    if (!Answers.empty()) Answers.erase(Answers.begin());
+    return A;
+  };
+  Write(Path("Taken.BDD"), "x");
+  const String Missing = Root + "/new_dir";
+  const int R = Run([&](long N) {
+    switch (N) {
+      case 1:  // an empty name
+        Name_Edit->SetText("");
+        RW_Settings::Do_Store();
+        break;
+      case 2:  // an existing file, not replaced
+        Answers = {2};
+        Name_Edit->SetText("taken");
+        RW_Settings::Do_Store();
+        break;
+      case 3:  // a directory that does not exist, refused
+        Answers = {2};
+        Dir_Edit->SetText(Missing);
+        Name_Edit->SetText("fresh");
+        RW_Settings::Do_Store();
+        break;
+      case 4:  // created this time
+        Answers = {1, 1};
+        RW_Settings::Do_Store();
+        break;
+    }
+  });
+  EXPECT_EQ(0, R);
+  const std::vector<String> Expected = {
+      "Warning|No file name introduced|",
+      "Warning|The selected file alreday exists|Do you want to relpace it?",
+      "Warning|The selected directory does not exists|Do you want to create it?",
+      "Warning|The selected directory does not exists|Do you want to create it?",
+      "|The selected directory has been created|",
+  };
+  EXPECT_EQ(Expected, Messages);
+  EXPECT_TRUE(FileExists(Missing + "/fresh.BDD") || FileExists(Missing + "/fresh.bdd"));
+  EXPECT_EQ(Missing, Data_Write_Directory);  // the case typed is kept
+}
+
+// A name with a separator or ".." is refused like an empty one.
+TEST_F(Store_Panel, Names_Outside_The_Directory_Are_Refused) {
+  for (const char* N : {"", ".", "..", "../up", "a/b", "a\\b"}) EXPECT_FALSE(RW_Settings::Valid_Base_Name(N)) << N;
+  EXPECT_TRUE(RW_Settings::Valid_Base_Name("Run 1"));
+}
+
+// A store the writer cannot make (the file cannot be created, as in a read-only
+// directory): the panel stays open, the memory whole; cancel then puts back the
+// directory and name.
+TEST_F(Store_Panel, Failed_Write_Keeps_The_Panel_And_Cancel_Restores) {
+  Prepare();
+  const Bytes Before = Memory();
+  Last_Used_FileName = "keep";
+  const String Dir_Before = Data_Write_Directory;
+  int Exit_After_Store = -1;
+  const int R = Run([&](long N) {
+    if (N == 1) {
+      TSafe_File::Faults.Fail_Create = true;
+      Name_Edit->SetText("run");
+      RW_Settings::Do_Store();
+      TSafe_File::Faults = {};
+      Exit_After_Store = Exit_Panel;
+    } else if (N == 2) {
+      RW_Settings::Cancel_Store();
+    }
+  });
+  EXPECT_EQ(0, Exit_After_Store);
+  EXPECT_EQ(2, R);
+  EXPECT_EQ(Before, Memory());
+  EXPECT_EQ("keep", Last_Used_FileName);
+  EXPECT_EQ(Dir_Before, Data_Write_Directory);
+  EXPECT_TRUE(Files().empty());
+}
+
+// The name looked for is the one the writer uses: ".cdp" with a comparison, ".ufd" for a
+// beam-field scan; beam-field stores are binary only and IQ stores lose the statistics.
+TEST_F(Store_Panel, Extension_And_Format_By_Data) {
+  Measured_Data = 6;
+  EXPECT_EQ("a.ufd", RW_Settings::Store_File_Name("a"));
+  Measured_Data = 0;
+  CompPro_Mode = 1;
+  EXPECT_EQ("a.cdp", RW_Settings::Store_File_Name("a"));
+  CompPro_Mode = 0;
+  EXPECT_EQ("a.bdd", RW_Settings::Store_File_Name("a"));
+  Record_Format = 7;
+  Measured_Data = 29;
+  EXPECT_EQ(2, Run([](long) { RW_Settings::Cancel_Store(); }));
+  EXPECT_EQ(3, Record_Format);
+  Record_Format = 7;
+  Measured_Data = 6;
+  EXPECT_EQ(2, Run([](long) { RW_Settings::Cancel_Store(); }));
+  EXPECT_EQ(1, Record_Format);
+  Measured_Data = 0;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Disk_Test;
+
+// ---- batch update ----
+
+class Batch : public Review {
+ protected:
+  void SetUp() override {
+    Review::SetUp();
+    Add<TNy_Panel>("Pnl_Update_Files", Window.get(), 100, 100, 400, 200);
+    Add<TEdit>("Edit_Src_Update_Files", Window.get(), 0, 0, 200, 20);
+    Add<TEdit>("Edit_Dest_Update_Files", Window.get(), 0, 30, 200, 20);
+    Add<TNy_Panel>("Pnl_Update_Files_Progress", Window.get(), 100, 100, 400, 200);
+    Log = Add<TListBox>("Info_Update_Files", Window.get(), 0, 60, 300, 100);
+    Title = Add<TLabel>("Lbl_Update_Files_Proc_Title", Window.get(), 0, 170, 100, 20);
+  }
+  // Execute with these directories, then Close.
+  void Run(const String& Src, const String& Dest) {
+    Application->SetPumpHook([&](long) {
+      if (Title->Caption() == "Done") {
+        Exit_Panel = 2;
+        return;
+      }
+      Panels::Host_Control<TEdit>("Edit_Src_Update_Files")->SetText(Src);
+      Panels::Host_Control<TEdit>("Edit_Dest_Update_Files")->SetText(Dest);
+      Exit_Panel = 1;
+    });
+    RW_Settings::Select_Files_To_Update_And_Update();
+    Application->SetPumpHook(nullptr);
+  }
+  std::vector<String> Lines() const {
+    std::vector<String> L;
+    for (int i = 0; i < Log->Items()->Count(); ++i) L.push_back(Log->Items()->Strings(i));
+    return L;
+  }
+  TListBox* Log = nullptr;
+  TLabel* Title = nullptr;
+};
+
+// A directory without data files lists nothing and ends with "Done"; the directories and
+// name in force come back.
+TEST_F(Batch, No_Data_Files_Lists_Nothing_And_Ends_Done) {
+  Write(Path("notes.txt"), "not a recording");
+  Last_Used_FileName = "mine";
+  Data_Read_Directory = Root;
+  Run(Dir, Dir);
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ("Done", Title->Caption());
+  EXPECT_EQ("mine", Last_Used_FileName);
+  EXPECT_EQ(Root, Data_Read_Directory);
+  EXPECT_EQ(std::vector<String>{"notes.txt"}, Files());
+}
+
+// A source directory that does not exist is refused with its message; cancel leaves.
+TEST_F(Batch, Missing_Source_Is_Refused) {
+  int Step = 0;
+  Application->SetPumpHook([&](long) {
+    if (++Step == 1) {
+      Panels::Host_Control<TEdit>("Edit_Src_Update_Files")->SetText(Root + "/nowhere");
+      Exit_Panel = 1;
+    } else {
+      Exit_Panel = 2;
+    }
+  });
+  RW_Settings::Select_Files_To_Update_And_Update();
+  Application->SetPumpHook(nullptr);
+  ASSERT_EQ(1u, Messages.size());
+  EXPECT_EQ("ERROR|The source directory does not exist|Please select a valid directory", Messages[0]);
+  EXPECT_TRUE(Lines().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Disk_Test;
+
+class Batch_Files : public Batch {};
+
+// Source = destination: each data file is rewritten in place, read back whole, and the
+// outputs are never taken as new inputs.
+TEST_F(Batch_Files, Same_Directory_Rewrites_Each_File_Once) {
+  Use_Model(3000, 1);
+  std::memcpy(Pld_Signature.Pld_Version, "120A01x", 7);
+  Mpx_Mode = 0x10010;
+  Freq_Latch_Tgc_kHz = 1000.0;
+  Nb_Gates = 50;
+  Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+  std::vector<Bytes> R;
+  for (int i = 0; i < 10; ++i) R.push_back(Make_Record({{0, Velocity(50, i)}}, 100 * i, 1, 1));
+  Store({R});
+  Last_Used_FileName = "run";
+  ASSERT_EQ(0, Disk::Record_Measure());
+  Write(Path("notes.txt"), "x");
+  const std::vector<String> Before = Files();
+  Run(Dir, Dir);
+  const std::vector<String> Expected = {"Processing: run", "     Done successfully"};
+  EXPECT_EQ(Expected, Lines());
+  EXPECT_EQ(Before, Files());
+  Data_Read_Directory = Dir;
+  Last_Used_FileName = "run";
+  EXPECT_EQ(0, Disk::Read_Measure(0));
+  EXPECT_EQ(10, Block_Info[1].Nb_Profiles);
+}
+
+}  // namespace
+
+#include "platform/vcl/FileCtrl.h"
+
+namespace {
+
+using namespace Disk_Test;
+
+// ---- file choice ----
+
+class Get_File : public Batch {
+ protected:
+  void SetUp() override {
+    Batch::SetUp();
+    Add<TNy_Panel>("Pnl_GetFile", Window.get(), 0, 0, 600, 400);
+    Caption = Add<TLabel>("Lbl_Pnl_GetFile", Window.get(), 0, 0, 200, 20);
+    Playing = Add<TLabel>("Lbl_Cine_FileName", Window.get(), 0, 30, 200, 20);
+    Add<TDirectoryListBox>("Directory_List", Window.get(), 0, 60, 200, 100);
+    Files_Box = Add<TFileListBox>("Files_List", Window.get(), 200, 60, 200, 100);
+    Use_Model(3000, 1);
+    std::memcpy(Pld_Signature.Pld_Version, "120A01x", 7);
+    Mpx_Mode = 0x10010;
+    Freq_Latch_Tgc_kHz = 1000.0;
+    Nb_Gates = 50;
+    Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+    std::vector<Bytes> R;
+    for (int i = 0; i < 10; ++i) R.push_back(Make_Record({{0, Velocity(50, i)}}, 100 * i, 1, 1));
+    Store({R});
+    Last_Used_FileName = "run";
+    EXPECT_EQ(0, Disk::Record_Measure());
+    Data_Read_Directory = Dir;
+    Last_Used_FileName = "before";
+    CompPro_Mode = 0;
+    Read_Only_Settings = false;
+    Cine_Run_Mode = 3;
+  }
+  int Choose(const std::function<void()>& Operator) {
+    Application->SetPumpHook([&](long) { Operator(); });
+    const int R = RW_Settings::Select_File_To_Read();
+    Application->SetPumpHook(nullptr);
+    return R;
+  }
+  TLabel* Caption = nullptr;
+  TLabel* Playing = nullptr;
+  TFileListBox* Files_Box = nullptr;
+};
+
+// A data file chosen: playback starts on it.
+TEST_F(Get_File, Data_File_Starts_Playback) {
+  const int R = Choose([this] {
+    Files_Box->SetFileName("run.BDD");
+    RW_Settings::Accept_GetFile();
+  });
+  EXPECT_EQ(1, R);
+  EXPECT_EQ("Get file", Caption->Caption());
+  EXPECT_TRUE(Cine_Mode);
+  EXPECT_EQ(12, Cine_Run_Mode & 15);
+  EXPECT_EQ("Playing : run", Playing->Caption());
+  EXPECT_EQ(2, Execution_Code);
+  Cine_Mode = false;
+}
+
+// Accept without a file keeps the panel open; cancel puts the name and directory back.
+TEST_F(Get_File, Cancel_Restores_And_Accept_Needs_A_File) {
+  int Step = 0;
+  int Exit_After_Accept = -1;
+  const int R = Choose([&] {
+    if (++Step == 1) {
+      RW_Settings::Accept_GetFile();  // nothing selected
+      Exit_After_Accept = Exit_Panel;
+    } else {
+      RW_Settings::Cancel_GetFile();
+    }
+  });
+  EXPECT_EQ(0, Exit_After_Accept);
+  EXPECT_EQ(2, R);
+  EXPECT_EQ("before", Last_Used_FileName);
+  EXPECT_EQ(Dir, Data_Read_Directory);
+  EXPECT_FALSE(Cine_Mode);
+}
+
+// Titles by purpose.
+TEST_F(Get_File, Titles_By_Purpose) {
+  CompPro_Mode = 1;
+  Choose([] { RW_Settings::Cancel_GetFile(); });
+  EXPECT_EQ("Get a comparaison file (*.CDP)", Caption->Caption());
+  CompPro_Mode = 3;
+  Choose([] { RW_Settings::Cancel_GetFile(); });
+  EXPECT_EQ("Get a source file (*.BDD)", Caption->Caption());
+  CompPro_Mode = 0;
+}
+
+}  // namespace
