@@ -19,6 +19,7 @@
 #include "state/Orva_Data.h"
 #include "state/Parameter.h"
 #include "window/Affi_Kel.h"
+#include "tests/window/form_driver.h"
 #include "window/orva_main.h"
 #include "window/orva_main_prefs.h"
 
@@ -26,7 +27,7 @@ using namespace Orva_Data;
 
 namespace {
 
-class Preferences_Test : public ::testing::Test {
+class Preferences_Test : public ::testing::Test, public TForm_Driver {
  public:
   void SetUp() override {
     Saved_Cfg = Orva_Cfg;
@@ -82,38 +83,8 @@ class Preferences_Test : public ::testing::Test {
     Orva_Cfg = Saved_Cfg;  // the settings and directories the tests wrote
     Main_Initialize = true;
   }
-  template <class T = TControl>
-  T* Get(const String& Name) {
-    auto* C = dynamic_cast<T*>(Form->FindComponent(Name));
-    EXPECT_NE(C, nullptr) << Name;
-    return C;
-  }
-  TNy_Button* Btn(const String& Name) { return Get<TNy_Button>(Name); }
-  String Text(const String& Label) {
-    auto* L = dynamic_cast<TLabel*>(Form->FindComponent(Label));
-    return L ? L->Caption() : String();
-  }
-  void Press(const String& Name) {
-    TNy_Button* B = Btn(Name);
-    ASSERT_NE(B, nullptr);
-    B->SetDisabled(false);
-    B->MouseDown(mbLeft, 0, 2, 2);
-  }
-  void Press_To(const String& Name, bool On) {
-    Btn(Name)->SetStatus(On ? Btn_Off : Btn_On);
-    Press(Name);
-  }
-  void Type(const String& Name, double V) {
-    auto* B = Get<TNy_Value_Button>(Name);
-    ASSERT_NE(B, nullptr);
-    B->SetDisabled(false);
-    B->Num()->SetText(FloatToStr(V));
-    Word Key = VK_RETURN;
-    B->Num_Key_Pressed(B->Num(), Key, {});
-  }
   void Edit(const String& Name, const String& T) { Get<TEdit>(Name)->SetText(T); }
 
-  TMain_Scr* Form = nullptr;
   TOrva_Cfg Saved_Cfg{};
   std::vector<String> Messages;
   std::deque<int> Answers;

@@ -15,6 +15,7 @@
 #include "state/Orva_Data.h"
 #include "state/Parameter.h"
 #include "state/Services.h"
+#include "tests/window/form_driver.h"
 #include "window/orva_main.h"
 #include "window/orva_main_settings.h"
 
@@ -22,7 +23,7 @@ using namespace Orva_Data;
 
 namespace {
 
-class Settings_Test : public ::testing::Test {
+class Settings_Test : public ::testing::Test, public TForm_Driver {
  public:
   void SetUp() override {
     Saved_Cfg = Orva_Cfg;
@@ -71,26 +72,8 @@ class Settings_Test : public ::testing::Test {
   static void Set_Comment(int s, const String& T) {
     Parameter::Store_Short_String(Orva_Cfg.Para_Setting_Comments[static_cast<std::size_t>(s - 1)].data(), 255, T);
   }
-  template <class T = TControl>
-  T* Get(const String& Name) {
-    auto* C = dynamic_cast<T*>(Form->FindComponent(Name));
-    EXPECT_NE(C, nullptr) << Name;
-    return C;
-  }
-  TNy_Button* Btn(const String& Name) { return Get<TNy_Button>(Name); }
-  String Text(const String& Label) {
-    auto* L = dynamic_cast<TLabel*>(Form->FindComponent(Label));
-    return L ? L->Caption() : String();
-  }
-  void Press(const String& Name) {
-    TNy_Button* B = Btn(Name);
-    ASSERT_NE(B, nullptr);
-    B->SetDisabled(false);
-    B->MouseDown(mbLeft, 0, 2, 2);
-  }
   void Accept_Caption(const String& C) { Btn("Btn_Pnl_Settings_Accept")->SetCaption(C); }
 
-  TMain_Scr* Form = nullptr;
   TOrva_Cfg Saved_Cfg{};
   std::vector<String> Messages;
   decltype(Services::File.Select_File_To_Read) Saved_Select;

@@ -26,6 +26,7 @@
 #include "platform/d2xx/Virtual_Instrument.h"
 #include "platform/win/Windows.h"
 #include "window/Affi_Kel.h"
+#include "tests/window/form_driver.h"
 #include "window/orva_main.h"
 #include "window/orva_main_trigger_tgc.h"
 
@@ -33,7 +34,7 @@ using namespace Orva_Data;
 
 namespace {
 
-class Panels_Test : public ::testing::Test {
+class Panels_Test : public ::testing::Test, public TForm_Driver {
  public:
   void SetUp() override {
     Window_Test_App();
@@ -89,38 +90,6 @@ class Panels_Test : public ::testing::Test {
     Current_Channel = 1;
     Current_Group = 1;
   }
-  template <class T = TControl> T* Get(const String& Name) {
-    auto* C = dynamic_cast<T*>(Form->FindComponent(Name));
-    EXPECT_NE(C, nullptr) << Name;
-    return C;
-  }
-  TNy_Button* Btn(const String& Name) { return Get<TNy_Button>(Name); }
-  TNy_Value_Button* Val(const String& Name) { return Get<TNy_Value_Button>(Name); }
-  String Text(const String& Label) {
-    auto* L = dynamic_cast<TLabel*>(Form->FindComponent(Label));
-    return L ? L->Caption() : String();
-  }
-  // The operator's press on a two-state button (it toggles, then its handler runs).
-  void Press(const String& Name) {
-    TNy_Button* B = Btn(Name);
-    ASSERT_NE(B, nullptr);
-    B->SetDisabled(false);
-    B->MouseDown(mbLeft, 0, 2, 2);
-  }
-  // A press that leaves the button in the state wanted.
-  void Press_To(const String& Name, bool On) {
-    Btn(Name)->SetStatus(On ? Btn_Off : Btn_On);
-    Press(Name);
-  }
-  // The operator types V into a value button and confirms it.
-  void Type(const String& Name, double V) {
-    TNy_Value_Button* B = Val(Name);
-    ASSERT_NE(B, nullptr);
-    B->SetDisabled(false);
-    B->Num()->SetText(FloatToStr(V));
-    Word Key = VK_RETURN;
-    B->Num_Key_Pressed(B->Num(), Key, {});
-  }
   void Choose(const String& Combo, int Index) {
     auto* C = Get<TComboBox>(Combo);
     C->SetItemIndex(Index);
@@ -128,7 +97,6 @@ class Panels_Test : public ::testing::Test {
   }
   std::uint8_t Row(int Ch, int i) { return Channels_Tgc[static_cast<std::size_t>((Ch - 1) * Nb_Max_Bytes_Tgc + i)]; }
 
-  TMain_Scr* Form = nullptr;
   int Answer = 1;
   std::vector<String> Messages;
 };

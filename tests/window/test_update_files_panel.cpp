@@ -11,6 +11,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Orva_Data.h"
+#include "tests/window/form_driver.h"
 #include "window/orva_main.h"
 #include "window/orva_main_update.h"
 
@@ -18,7 +19,7 @@ using namespace Orva_Data;
 
 namespace {
 
-class Update_Panel_Test : public ::testing::Test {
+class Update_Panel_Test : public ::testing::Test, public TForm_Driver {
  public:
   void SetUp() override {
     Window_Test_App();
@@ -39,28 +40,7 @@ class Update_Panel_Test : public ::testing::Test {
     delete Form;
     UseFakePointer(false);
   }
-  template <class T = TControl> T* Get(const String& Name) {
-    auto* C = dynamic_cast<T*>(Form->FindComponent(Name));
-    EXPECT_NE(C, nullptr) << Name;
-    return C;
-  }
-  TNy_Button* Btn(const String& Name) { return Get<TNy_Button>(Name); }
-  String Text(const String& Label) {
-    auto* L = dynamic_cast<TLabel*>(Form->FindComponent(Label));
-    return L ? L->Caption() : String();
-  }
-  void Press(const String& Name) {
-    TNy_Button* B = Btn(Name);
-    ASSERT_NE(B, nullptr);
-    B->SetDisabled(false);
-    B->MouseDown(mbLeft, 0, 2, 2);
-  }
-  void Press_To(const String& Name, bool On) {
-    Btn(Name)->SetStatus(On ? Btn_Off : Btn_On);
-    Press(Name);
-  }
 
-  TMain_Scr* Form = nullptr;
   std::vector<String> Messages;
   std::function<bool(const String&, String&)> Saved_Chooser = Update_Files_Panel::Choose_Directory;
 };

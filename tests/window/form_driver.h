@@ -1,0 +1,49 @@
+// Drives the operator window's controls by name as the operator would: a press on a
+// two-state button (it toggles, then its handler runs), a value typed into a value
+// button and confirmed with Enter, a label's text read back. Window test fixtures
+// derive from it and set Form.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "pack/Ny_Button.h"
+#include "pack/Ny_Value_Button.h"
+#include "platform/text/SysUtils.h"
+#include "platform/vcl/StdCtrls.h"
+#include "window/orva_main.h"
+
+struct TForm_Driver {
+  TMain_Scr* Form = nullptr;
+
+  template <class T = TControl>
+  T* Get(const String& Name) {
+    auto* C = dynamic_cast<T*>(Form->FindComponent(Name));
+    EXPECT_NE(C, nullptr) << Name;
+    return C;
+  }
+  TNy_Button* Btn(const String& Name) { return Get<TNy_Button>(Name); }
+  TNy_Value_Button* Val(const String& Name) { return Get<TNy_Value_Button>(Name); }
+  String Text(const String& Label) {
+    auto* L = dynamic_cast<TLabel*>(Form->FindComponent(Label));
+    return L ? L->Caption() : String();
+  }
+  void Press(const String& Name) {
+    TNy_Button* B = Btn(Name);
+    ASSERT_NE(B, nullptr);
+    B->SetDisabled(false);
+    B->MouseDown(mbLeft, 0, 2, 2);
+  }
+  // A press that leaves the button in the state wanted.
+  void Press_To(const String& Name, bool On) {
+    Btn(Name)->SetStatus(On ? Btn_Off : Btn_On);
+    Press(Name);
+  }
+  void Type(const String& Name, double V) {
+    TNy_Value_Button* B = Val(Name);
+    ASSERT_NE(B, nullptr);
+    B->SetDisabled(false);
+    B->Num()->SetText(FloatToStr(V));
+    Word Key = VK_RETURN;
+    B->Num_Key_Pressed(B->Num(), Key, {});
+  }
+};
