@@ -1,13 +1,16 @@
-// The operator window's recorder review (two-cursor bar, block and channel choosers,
-// history unit) and the store panel's buttons.
+// The operator window's File menu, recorder review (two-cursor bar, block and channel
+// choosers, history unit) and the store panel's buttons.
 #include "window/orva_main_files.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/Kel_Init.h"
 #include "engine/Run_Applic.h"
 #include "files/RW_Settings.h"
+#include "pack/Ny_Browse.h"
 #include "pack/Ny_Button.h"
+#include "pack/Ny_Panel.h"
 #include "pack/Ny_Sliding_Bar.h"
 #include "platform/vcl/FormLoader.h"
 #include "platform/vcl/StdCtrls.h"
@@ -15,10 +18,23 @@
 #include "state/Panels.h"
 #include "state/Uti.h"
 #include "window/Affi_Kel.h"
+#include "window/orva_main.h"
 
 using namespace Orva_Data;
 
 namespace Orva_Main_Files {
+
+std::function<bool(TNy_Browse* Browser)> Run_Browser = [](TNy_Browse* Browser) {
+  if (!Browser) return false;
+  Browser->Open_Fiche_Browse();
+  return !Browser->Canceled();
+};
+
+String Store_Filter() {
+  if (CompPro_Mode & 1) return "(*.CDP)|*.CDP|";
+  if (Measured_Data == 6) return "(*.UFD)|*.UFD|  (*.*)|*.*";
+  return "(*.BDD)|*.BDD|  (*.*)|*.*";
+}
 
 namespace {
 
@@ -147,6 +163,41 @@ void Ascii_Option(TObject* Sender, int Bit_No, const char* Twin) {
   Affi_Kel::Update_Button_Value();
 }
 
+// A File-menu command: the button goes back to off and the command is posted.
+void File_Command(TObject* Sender, Integer Code) {
+  Back_Off(Sender);
+  Post_Command(Code);
+}
+
+// The store panel's "Browse": the browser starts in the write directory with the
+// current name selected; a directory chosen there (its case kept) becomes the write
+// directory, and a file chosen there, without its extension, the name.
+void Browse_Store_Target(TObject* Sender) {
+  Back_Off(Sender);
+  auto* Browser = dynamic_cast<TNy_Browse*>(Sender);
+  if (!Browser) Browser = Ctl<TNy_Browse>("Btn_Browse_RecordFile");
+  if (!Browser) return;
+  TNy_Panel* Holder = Mouse_Is_Forced_In_A_Panel ? Panel_In_Which_Mouse_Is_Forced : nullptr;
+  if (Holder) Panels::Free_Mouse_From_Panel();
+  if (auto* E = Ctl<TEdit>("Edit_Write_Dir_2")) Data_Write_Directory = E->Text();
+  if (auto* E = Ctl<TEdit>("Edit_Filename_Save")) Last_Used_FileName = E->Text();
+  Browser->SetSelected_Directory(Data_Write_Directory);
+  Browser->SetSelected_File(Last_Used_FileName);
+  Browser->SetFilterType(Store_Filter());
+  if (Run_Browser(Browser)) {
+    String Dir = Browser->Selected_Directory();
+    while (Dir.size() > 1 && (Dir.back() == '/' || Dir.back() == '\\')) Dir.pop_back();
+    if (!Dir.empty()) Data_Write_Directory = Dir;
+    String File = Browser->Selected_File();
+    const std::size_t Dot = File.rfind('.');
+    if (Dot != String::npos && Dot > 0) File.resize(Dot);
+    if (!File.empty()) Last_Used_FileName = File;  // only a directory chosen: the name typed stays
+    if (auto* E = Ctl<TEdit>("Edit_Write_Dir_2")) E->SetText(Data_Write_Directory);
+    if (auto* E = Ctl<TEdit>("Edit_Filename_Save")) E->SetText(Last_Used_FileName);
+  }
+  if (Holder) Panels::Force_Mouse_In_Panel(Holder);
+}
+
 }  // namespace
 
 void Register_Handlers(TFormBindings& B) {
@@ -168,6 +219,15 @@ void Register_Handlers(TFormBindings& B) {
   On("Btn_Pnl_GetFile_AcceptChange_State", [](TObject*) { RW_Settings::Accept_GetFile(); });
   On("Btn_Pnl_GetFile_CancelChange_State", [](TObject*) { RW_Settings::Cancel_GetFile(); });
   On("Btn_Ascii_Record_AllChange_State", [](TObject* S) { Ascii_Option(S, 1, "Btn_Trig_Ascii_Record_All"); });
+  On("Btn_Get_FileChange_State", [](TObject* S) { File_Command(S, 12); });
+  On("Btn_Update_FilesChange_State", [](TObject* S) { File_Command(S, 13); });
+  On("Btn_Extract_From_File_DataChange_State", [](TObject* S) { File_Command(S, 14); });
+  On("Btn_Extract_From_File_TBPChange_State", [](TObject* S) {
+    Extract_Flt_Flag |= Integer{16};  // the extraction writes the profile times
+    File_Command(S, 14);
+  });
+  On("Btn_Store_AsChange_State", [](TObject* S) { File_Command(S, 15); });
+  On("Btn_Browse_RecordFileCLick", Browse_Store_Target);
   On("Btn_Ascii_Record_StatisticChange_State",
      [](TObject* S) { Ascii_Option(S, 2, "Btn_Trig_Ascii_Record_Statistic"); });
 }

@@ -1,0 +1,119 @@
+// The File menu and the store panel's "Browse" on the real operator window, driven
+// the way the operator drives them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "window_test_app.h"
+#include "pack/Ny_Browse.h"
+#include "pack/Ny_Button.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/StdCtrls.h"
+#include "state/Orva_Data.h"
+#include "tests/window/form_driver.h"
+#include "window/orva_main.h"
+#include "window/orva_main_files.h"
+
+using namespace Orva_Data;
+
+namespace {
+
+class File_Menu_Test : public ::testing::Test, public TForm_Driver {
+ public:
+  void SetUp() override {
+    Window_Test_App();
+    UseFakePointer(true);
+    Form = new TMain_Scr(nullptr);
+    Application->SetOnIdle(nullptr);
+    Execution_Code = 0;
+    Extract_Flt_Flag = 0;
+    CompPro_Mode = 0;
+    Measured_Data = 0;
+  }
+  void TearDown() override {
+    Orva_Main_Files::Run_Browser = Saved_Browser;
+    delete Form;
+    UseFakePointer(false);
+    Execution_Code = 0;
+    Measured_Data = 0;
+    CompPro_Mode = 0;
+  }
+  std::function<bool(TNy_Browse*)> Saved_Browser = Orva_Main_Files::Run_Browser;
+};
+
+// Each command goes back to off and posts its code; "Extract Time Stamp" also asks
+// for the profile times (bit 4 of Extract_Flt_Flag), "Extract data" leaves it.
+TEST_F(File_Menu_Test, Each_Command_Posts_Its_Code) {
+  struct TCase {
+    const char* Button;
+    Integer Code;
+    Integer Flag;
+  };
+  for (const TCase& C : {TCase{"Btn_Get_File", 12, 0}, TCase{"Btn_Update_Files", 13, 0},
+                         TCase{"Btn_Extract_From_File_Data", 14, 0}, TCase{"Btn_Extract_From_File_TBP", 14, 16},
+                         TCase{"Btn_Store_As", 15, 0}}) {
+    SCOPED_TRACE(C.Button);
+    Execution_Code = 0;
+    Extract_Flt_Flag = 5;  // a gate and a block range in force stay
+    Press_To(C.Button, true);
+    EXPECT_EQ(Execution_Code, C.Code);
+    EXPECT_EQ(Extract_Flt_Flag, 5 | C.Flag);
+    EXPECT_EQ(Btn(C.Button)->Status(), Btn_Off);
+  }
+  // While the program closes, a command does not replace the close.
+  Execution_Code = 1;
+  Press_To("Btn_Get_File", true);
+  EXPECT_EQ(Execution_Code, 1);
+}
+
+// "Browse" of the store panel: the browser starts in the write directory with the
+// name in force and the file types of what is stored; what is chosen keeps its case,
+// the file without its extension; cancelled, nothing changes; a directory chosen
+// without a file keeps the name typed.
+TEST_F(File_Menu_Test, Store_Browse_Sets_Directory_And_Name) {
+  struct TAnswer {
+    bool Accept;
+    String Dir, File;
+  } Answer{true, "/home/Op/Runs/MixedCase/", "Tank_Run.bdd"};
+  String Seen_Dir, Seen_File, Seen_Filter;
+  Orva_Main_Files::Run_Browser = [&](TNy_Browse* B) {
+    Seen_Dir = B->Selected_Directory();
+    Seen_File = B->Selected_File();
+    Seen_Filter = B->FilterType();
+    B->SetSelected_Directory(Answer.Dir);
+    B->SetSelected_File(Answer.File);
+    return Answer.Accept;
+  };
+  Get<TEdit>("Edit_Write_Dir_2")->SetText("/data/Old");
+  Get<TEdit>("Edit_Filename_Save")->SetText("First");
+  Btn("Btn_Browse_RecordFile")->OnClick(Btn("Btn_Browse_RecordFile"));
+  EXPECT_EQ(Seen_Dir, "/data/Old");
+  EXPECT_EQ(Seen_File, "First");
+  EXPECT_EQ(Seen_Filter, "(*.BDD)|*.BDD|  (*.*)|*.*");
+  EXPECT_EQ(Data_Write_Directory, "/home/Op/Runs/MixedCase");
+  EXPECT_EQ(Last_Used_FileName, "Tank_Run");
+  EXPECT_EQ(Get<TEdit>("Edit_Write_Dir_2")->Text(), "/home/Op/Runs/MixedCase");
+  EXPECT_EQ(Get<TEdit>("Edit_Filename_Save")->Text(), "Tank_Run");
+  EXPECT_EQ(Btn("Btn_Browse_RecordFile")->Status(), Btn_Off);
+
+  Answer = {true, "/home/Op/Other", ""};
+  Btn("Btn_Browse_RecordFile")->OnClick(Btn("Btn_Browse_RecordFile"));
+  EXPECT_EQ(Data_Write_Directory, "/home/Op/Other");
+  EXPECT_EQ(Last_Used_FileName, "Tank_Run");
+
+  Answer = {false, "/elsewhere", "X.bdd"};
+  Btn("Btn_Browse_RecordFile")->OnClick(Btn("Btn_Browse_RecordFile"));
+  EXPECT_EQ(Data_Write_Directory, "/home/Op/Other");
+  EXPECT_EQ(Last_Used_FileName, "Tank_Run");
+  EXPECT_EQ(Get<TEdit>("Edit_Write_Dir_2")->Text(), "/home/Op/Other");
+
+  // The file types follow what the store writes.
+  Measured_Data = 6;
+  Btn("Btn_Browse_RecordFile")->OnClick(Btn("Btn_Browse_RecordFile"));
+  EXPECT_EQ(Seen_Filter, "(*.UFD)|*.UFD|  (*.*)|*.*");
+  CompPro_Mode = 1;
+  Btn("Btn_Browse_RecordFile")->OnClick(Btn("Btn_Browse_RecordFile"));
+  EXPECT_EQ(Seen_Filter, "(*.CDP)|*.CDP|");
+}
+
+}  // namespace
