@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <array>
 
 #include "window_test_app.h"
 #include "pack/Ny_Browse.h"
@@ -119,6 +120,7 @@ TEST_F(File_Menu_Test, Store_Browse_Sets_Directory_And_Name) {
 }  // namespace
 
 #include "tests/files/disk_fixture.h"
+#include "pack/Ny_Sliding_Bar.h"
 #include "pack/Ny_Value_Button.h"
 
 namespace {
@@ -190,6 +192,147 @@ TEST_F(Comparison_Channel, Section_List_Stays_Inside_The_Record) {
   // The third section's count (at 2 + 11 + 7) made to run past the record.
   R[2 + 11 + 7] = 0xFF;
   EXPECT_EQ(Orva_Main_Files::Section_Labels(R.data()), (std::vector<String>{Measured_Data_Txt[0], ""}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Disk_Test;
+
+class Review_Choosers : public Comparison_Channel {
+ protected:
+  void Select(const String& Combo, int Index) {
+    auto* C = Get<TComboBox>(Combo);
+    C->SetItemIndex(Index);
+    C->OnChange(C);
+  }
+  std::vector<String> Items(const String& Combo) {
+    std::vector<String> L;
+    auto* C = Get<TComboBox>(Combo);
+    for (int i = 0; i < C->Items()->Count(); ++i) L.push_back(C->Items()->Strings(i));
+    return L;
+  }
+};
+
+// "Show block" lists the channels of the chosen block and reviews its first one: the
+// cursors over its whole range, the last of its records shown (Pause on it); "Show
+// channel" reviews the chosen channel of the block the same way.
+TEST_F(Review_Choosers, Show_Block_And_Show_Channel) {
+  auto Rec = [](int Block, int Ch, std::uint32_t Stamp) {
+    return Make_Record({{0, Velocity(8, Ch)}}, Stamp, Block, Ch);
+  };
+  Use_Model(3010, 10);
+  // Sequential multiplexing: block 1 holds channel 1's profiles, then channel 2's.
+  Store({{Rec(1, 1, 10), Rec(1, 1, 20), Rec(1, 2, 30), Rec(1, 2, 40)}, {Rec(2, 3, 50), Rec(2, 3, 60)}});
+  Block_Info[2].No_Start_Profile = 5;
+  Cine_Mode = true;
+  auto* Block = Get<TComboBox>("Combo_Show_Block");
+  Block->SetItems({"1", "2"});
+  auto* Bar = Get<TNy_Sliding_Bar>("Slide_Bar_Pnl_Recorder");
+  Bar->SetCursor1_Position(300);
+  Bar->SetCursor2_Position(400);
+
+  Select("Combo_Show_Block", 1);
+  EXPECT_EQ(No_Block, 2);
+  EXPECT_EQ(Items("Combo_Mpx_Show_Channel"), std::vector<String>{"3"});
+  EXPECT_EQ(Get<TComboBox>("Combo_Mpx_Show_Channel")->ItemIndex(), 0);
+  EXPECT_EQ(Current_Channel, 3);
+  EXPECT_EQ(Bar->Cursor1_Position(), 0);
+  EXPECT_EQ(Bar->Cursor2_Position(), 1000);
+  EXPECT_EQ(Profile_Record::Get_Time_Stamp(Ptr_Mem_Pro), 60u);
+  EXPECT_EQ(Pause, 5 + 2 - 1);  // block 2 starts at profile 5; its second record
+
+  Select("Combo_Show_Block", 0);
+  EXPECT_EQ(No_Block, 1);
+  EXPECT_EQ(Items("Combo_Mpx_Show_Channel"), (std::vector<String>{"1", "2"}));
+  EXPECT_EQ(Current_Channel, 1);
+  EXPECT_EQ(Profile_Record::Get_Time_Stamp(Ptr_Mem_Pro), 20u);
+  EXPECT_EQ(Pause, 2);
+
+  Select("Combo_Mpx_Show_Channel", 1);
+  EXPECT_EQ(Current_Channel, 2);
+  EXPECT_EQ(No_Block, 1);
+  EXPECT_EQ(Profile_Record::Get_Time_Stamp(Ptr_Mem_Pro), 40u);
+  EXPECT_EQ(Pause, 4);
+  Cine_Mode = false;
+  Pause = 0;
+}
+
+}  // namespace
+
+#include "window/Affi_Kel.h"
+
+namespace {
+
+// The recorder bar from its five captions: each shown button as wide as its caption's
+// text in its own font + 20 + its image, laid out from x = 10 with 10 between them,
+// the bar 10 wider than the last; an empty caption hides its button.
+TEST_F(File_Menu_Test, Recorder_Bar_Lays_Out_Its_Buttons_By_Their_Text) {
+  const char* Names[5] = {"Btn_Recorder_Pause", "Btn_Recorder_Record", "Btn_Recorder_Store",
+                          "Btn_Recorder_ClearAll", "Btn_Recorder_RemoveBlock"};
+  auto Text_Width = [this](const char* Name, const String& T) {
+    TNy_Button* B = Btn(Name);
+    TCanvas* C = B->Canvas();
+    C->Font()->Assign(*B->Caption_Font());
+    C->Font()->SetHeight(B->Caption_Height());
+    return C->TextWidth(T);
+  };
+  struct TCase {
+    std::array<String, 5> Texts;
+  };
+  for (const TCase& K : {TCase{{"Pause", "Record", "Do store", "Clear all", "Remove current block"}},
+                         TCase{{"", "Stop", "", "", ""}},
+                         TCase{{"New acquisition", "", "Do store", "Clear and restart", ""}}}) {
+    SCOPED_TRACE(K.Texts[0] + "|" + K.Texts[1]);
+    Btn("Btn_Recorder_Store")->SetStatus(Btn_On);
+    Affi_Kel::Init_Pnl_Recorder(K.Texts[0], K.Texts[1], K.Texts[2], K.Texts[3], K.Texts[4]);
+    int X = 10;
+    for (int i = 0; i < 5; ++i) {
+      TNy_Button* B = Btn(Names[i]);
+      EXPECT_EQ(B->Caption(), K.Texts[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(B->Status(), Btn_Off);
+      EXPECT_EQ(B->Visible(), !K.Texts[static_cast<std::size_t>(i)].empty()) << Names[i];
+      if (K.Texts[static_cast<std::size_t>(i)].empty()) continue;
+      const int W = Text_Width(Names[i], K.Texts[static_cast<std::size_t>(i)]) + 20 + B->Image_Size();
+      EXPECT_EQ(B->Left(), X) << Names[i];
+      EXPECT_EQ(B->Width(), W) << Names[i];
+      X += W + 10;
+    }
+    EXPECT_TRUE(Get("Pnl_Recorder")->Visible());
+    EXPECT_EQ(Get("Pnl_Recorder")->Width(), X + 10);
+  }
+  // A longer caption makes a wider button.
+  Affi_Kel::Init_Pnl_Recorder("Pause", "", "", "", "Remove current sequence");
+  EXPECT_GT(Btn("Btn_Recorder_RemoveBlock")->Width(), Btn("Btn_Recorder_Pause")->Width());
+}
+
+// Hidden without any caption, and, whatever the captions, while the artefact search is
+// shown, a comparison is active or the sound speed is measured: then nothing else of
+// the bar changes.
+TEST_F(File_Menu_Test, Recorder_Bar_Hidden_Cases) {
+  Affi_Kel::Init_Pnl_Recorder("", "", "", "", "");
+  EXPECT_FALSE(Get("Pnl_Recorder")->Visible());
+  struct TCase {
+    const char* Name;
+    std::function<void()> Set, Reset;
+  };
+  for (const TCase& K : {TCase{"artefact search", [this] { Get("Pnl_Artefact_Search")->SetVisible(true); },
+                               [this] { Get("Pnl_Artefact_Search")->SetVisible(false); }},
+                         TCase{"comparison", [] { CompPro_Mode = 1; }, [] { CompPro_Mode = 0; }},
+                         TCase{"sound speed", [] { Measured_Data = 4; }, [] { Measured_Data = 0; }}}) {
+    SCOPED_TRACE(K.Name);
+    Affi_Kel::Init_Pnl_Recorder("Pause", "Record", "", "Clear and restart", "");
+    ASSERT_TRUE(Get("Pnl_Recorder")->Visible());
+    const int Width = Get("Pnl_Recorder")->Width();
+    K.Set();
+    Affi_Kel::Init_Pnl_Recorder("", "Stop", "Do store", "", "");
+    EXPECT_FALSE(Get("Pnl_Recorder")->Visible());
+    EXPECT_EQ(Btn("Btn_Recorder_Record")->Caption(), "Record");
+    EXPECT_EQ(Btn("Btn_Recorder_Pause")->Caption(), "Pause");
+    EXPECT_EQ(Get("Pnl_Recorder")->Width(), Width);
+    K.Reset();
+  }
 }
 
 }  // namespace
