@@ -722,3 +722,77 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TChoice_Case>& I) { return String(I.param.Name); });
 
 }  // namespace
+
+namespace {
+
+// A batch over files of three versions of the format and a file that is no recording,
+// into another directory and into the source directory itself: one "Processing:"
+// line and its outcome per data file, in name order, "Done" at the end; every output
+// is a current file that reads back with the same records.
+TEST_F(Batch_Files, Files_Of_Three_Versions_Updated_Elsewhere_And_In_Place) {
+  namespace B = Bdd_Fixture;
+  struct TInput {
+    const char* Base;
+    B::TFile_Spec Spec;
+  };
+  std::vector<TInput> Inputs;
+  {
+    B::TFile_Spec V1 = B::First_Version_File("1.07.1");
+    for (unsigned i = 0; i < 4; ++i) V1.Profiles.push_back(B::Velocity_Record(100, 10u * i, 1, 1));
+    B::TFile_Spec V6;
+    V6.Version = "6.07.2";
+    V6.Model_Code = "13";
+    V6.Blocks = V6.Tables = 10;
+    V6.Depth = {B::Depth_Record(20, 1), B::Depth_Record(30, 2)};
+    V6.Profiles = {B::Velocity_Record(20, 0, 1, 1), B::Velocity_Record(30, 0, 1, 2), B::Velocity_Record(20, 5, 1, 1)};
+    B::TFile_Spec V7 = B::Current_File(1, "12", 5);
+    Inputs = {{"a_first", V1}, {"b_six", V6}, {"c_current", V7}};
+  }
+  auto Put_Inputs = [&](const String& Where) {
+    for (const TInput& I : Inputs) {
+      const B::Bytes F = B::Build(I.Spec);
+      std::ofstream(Where + "/" + I.Base + ".bdd", std::ios::binary)
+          .write(reinterpret_cast<const char*>(F.data()), static_cast<std::streamsize>(F.size()));
+    }
+    Write(Where + "/notes.txt", "no recording");
+  };
+  const std::vector<String> Expected = {"Processing: a_first", "     Done successfully",  "Processing: b_six",
+                                        "     Done successfully", "Processing: c_current", "     Done successfully"};
+  auto Check_Outputs = [&](const String& Where) {
+    for (const TInput& I : Inputs) {
+      SCOPED_TRACE(I.Base);
+      Data_Read_Directory = Where;
+      Last_Used_FileName = I.Base;
+      ASSERT_EQ(0, Disk::Read_Measure(0));
+      EXPECT_EQ(Val_Version, 7021);
+      B::Bytes Records;
+      for (const B::Bytes& R : I.Spec.Profiles) Records.insert(Records.end(), R.begin(), R.end());
+      EXPECT_EQ(B::Bytes(Ptr_Mem_Pro_Base, Ptr_Mem_Pro_Base + Records.size()), Records);
+      // Written in the current format: the identifier of this version.
+      std::ifstream In(ResolvePath(Where + "/" + I.Base + ".bdd"), std::ios::binary);
+      char Id[14] = {};
+      In.read(Id, 14);
+      EXPECT_EQ(String(Id, 14), "BINORVAV7.02.1");
+    }
+  };
+  const String Out = Root + "/updated";
+  ASSERT_TRUE(ForceDirectories(Out));
+  Put_Inputs(Dir);
+  Run(Dir, Out);
+  EXPECT_EQ(Expected, Lines());
+  EXPECT_EQ("Done", Title->Caption());
+  Check_Outputs(Out);
+
+  // In place: each file rewritten once, the list taken before anything is written.
+  const String Same = Root + "/same";
+  ASSERT_TRUE(ForceDirectories(Same));
+  Put_Inputs(Same);
+  Log->Items()->Clear();
+  Title->SetCaption("");
+  Run(Same, Same);
+  EXPECT_EQ(Expected, Lines());
+  EXPECT_EQ("Done", Title->Caption());
+  Check_Outputs(Same);
+}
+
+}  // namespace
