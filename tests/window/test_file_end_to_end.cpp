@@ -165,6 +165,56 @@ TEST_F(File_End_To_End, RecordStopTrimAndStore) {
   EXPECT_EQ(Block_Stamps(1, false), Kept);
 }
 
+// A recording that fills the memory pauses by itself, and so does Pause: each time the
+// review bar opens (cursors, block chooser) with "Do store", which opens the store
+// panel; Cancel there goes back to the review with the recording whole.
+TEST_F(File_End_To_End, MemoryFullAndPauseEachOpenTheReviewWithDoStore) {
+  Stamps Whole;
+  auto Review_Then_Store = [&] {
+    if (Pause == 0 || !Visible("Slide_Bar_Pnl_Recorder") || !Visible("Combo_Show_Block") ||
+        Caption("Btn_Recorder_Store") != "Do store" || !Visible("Btn_Recorder_Store"))
+      return false;
+    Whole = Block_Stamps(No_Block, false);
+    Press("Btn_Recorder_Store");
+    return true;
+  };
+  auto Cancel_Store = [&] {
+    if (!Visible("Pnl_Store")) return false;
+    Press("Btn_Pnl_Store_Cancel");
+    return true;
+  };
+  auto Back_In_Review = [&] {
+    if (Visible("Pnl_Store") || Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+    EXPECT_EQ(Block_Stamps(No_Block, false), Whole);
+    return true;
+  };
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0) || Caption("Btn_Recorder_Record") != "Record") return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      // Nothing pressed: the memory fills (Nb_Profiles_Max_In_Block profiles).
+      Review_Then_Store, Cancel_Store,
+      [&] {
+        if (!Back_In_Review()) return false;
+        // The block holds what the memory held, less an incomplete last record if any.
+        EXPECT_GE(static_cast<Integer>(Whole.size()), Nb_Profiles_Max_In_Block - 1);
+        EXPECT_LE(static_cast<Integer>(Whole.size()), Nb_Profiles_Max_In_Block);
+        Press("Btn_Recorder_ClearAll");  // "Clear and restart"
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(0) || Pause != 0 || Caption("Btn_Recorder_Pause") != "Pause" || No_Profile_In_Block < 5)
+          return false;
+        Press("Btn_Recorder_Pause");
+        return true;
+      },
+      Review_Then_Store, Cancel_Store, Back_In_Review,
+  };
+  Run();
+}
+
 // Three blocks (Pause, Resume, twice) stored and got back with File > "Get data file";
 // File > "Extract Time Stamp" writes the profile times; File > "Extract data" keeps
 // gates 11..20 of blocks 2..3, and "Store as" writes the cut: it reads back with 10
