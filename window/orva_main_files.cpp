@@ -48,8 +48,16 @@ void Back_Off(TObject* Sender) {
   if (auto* B = dynamic_cast<TNy_Button*>(Sender)) B->SetStatus(Btn_Off);
 }
 
+// The record after P in block No_Block, walked on a private cursor (the review's
+// profile counters stay on the cursor's record); nullptr at the block's end.
+std::uint8_t* Next_In_Block(std::uint8_t* P) {
+  Uti::TMem_Cursor C{P, No_Block, No_Profile, No_Profile_In_Block, true};
+  Uti::Point_To_Next_Profile_In_Block(C, 1);
+  return C.Ptr != nullptr && C.Ptr > P ? C.Ptr : nullptr;
+}
+
 // Draws every record from Ptr_Mem_Pro on that shares the time stamp of Ref (the
-// channels of one simultaneous acquisition).
+// channels of one simultaneous acquisition), never past the block's records.
 void Draw_Group(const std::uint8_t* Ref) {
   const double S = Uti::Read_Time_Stamp(Ref);
   std::uint8_t* P = Ptr_Mem_Pro;
@@ -60,10 +68,7 @@ void Draw_Group(const std::uint8_t* Ref) {
     Current_Channel = Ch;
     Kel_Init::Mpx_Orva_Update(4);
     Run_Applic::Fill_Orva_Curve(P, Current_Channel);
-    std::uint8_t* Q = P;
-    Uti::Point_To_Next_Profile_In_Block(Q, 1);
-    if (Q == P || Q <= P) break;
-    P = Q;
+    P = Next_In_Block(P);
   }
 }
 
@@ -101,10 +106,7 @@ void Cursor_Moved(TObject* Sender, int K) {
       std::uint8_t* P = Ptr_Cursor;
       for (int m = 0; m < Members && P != nullptr; ++m) {
         Run_Applic::Fill_Orva_Curve(P, Current_Channel + m);
-        std::uint8_t* Q = P;
-        Uti::Point_To_Next_Profile_In_Block(Q, 1);
-        if (Q <= P) break;
-        P = Q;
+        P = Next_In_Block(P);
       }
     } else {
       Run_Applic::Fill_Orva_Curve(Ptr_Cursor, Current_Channel);

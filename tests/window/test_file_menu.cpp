@@ -261,6 +261,7 @@ TEST_F(Review_Choosers, Show_Block_And_Show_Channel) {
 
 }  // namespace
 
+#include "files/RW_Settings.h"
 #include "window/Affi_Kel.h"
 
 namespace {
@@ -333,6 +334,46 @@ TEST_F(File_Menu_Test, Recorder_Bar_Hidden_Cases) {
     EXPECT_EQ(Get("Pnl_Recorder")->Width(), Width);
     K.Reset();
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Disk_Test;
+
+// Simultaneous multiplexing on a model 4000: channels 1, 2 and 3 acquired at each
+// instant (one time stamp per group of three records). A review cursor goes to the
+// group's record of the first channel at its place in the block ((15 - 1) x 0.5 = 7
+// records in, stamp 30's channel 2, back to its channel 1), and every record of that
+// instant is drawn, channel after channel; at the block's end the walk stops with it.
+TEST_F(Review_Choosers, Simultaneous_Cursor_Draws_The_Instant_And_Stays_In_The_Block) {
+  Use_Model(4000, 4);
+  std::vector<Bytes> Records;
+  for (std::uint32_t S = 10; S <= 50; S += 10)
+    for (int Ch = 1; Ch <= 3; ++Ch) Records.push_back(Make_Record({{0, Velocity(8, Ch)}}, S, 1, Ch));
+  Store({Records});
+  Mpx_Mode = 0x40000002 | (7 << 4);  // running, simultaneous, channels 1..3
+  Mpx_First_Channel = 1;
+  Current_Channel = 1;
+  No_Block = 1;
+  Cine_Mode = true;
+  RW_Settings::Ini_Cursor_Sliding_Bar(1, 1);
+  auto* Bar = Get<TNy_Sliding_Bar>("Slide_Bar_Pnl_Recorder");
+  Bar->SetCursor2_Position(500);
+  Bar->On_Cursor2_Movement(Bar);
+  EXPECT_EQ(Profile_Record::Get_Time_Stamp(Ptr_Mem_Pro_Cursor2), 30u);
+  EXPECT_EQ(Uti::Get_No_Channel_In_Profile(Ptr_Mem_Pro_Cursor2), 1);
+  EXPECT_EQ(Current_Channel, 3);  // the instant's three records drawn, the last for channel 3
+  EXPECT_EQ(Pause, 7);            // the cursor's record, the 7th of the block
+  EXPECT_EQ(No_Profile, 7);
+  Bar->SetCursor2_Position(1000);
+  Bar->On_Cursor2_Movement(Bar);
+  EXPECT_EQ(Profile_Record::Get_Time_Stamp(Ptr_Mem_Pro_Cursor2), 50u);
+  EXPECT_EQ(Current_Channel, 3);
+  Cine_Mode = false;
+  Mpx_Mode = 0x10010;
+  Pause = 0;
 }
 
 }  // namespace
