@@ -95,7 +95,11 @@ void Btn_Artefact_Search_StartChange_State(TObject* Sender) {
     Show("Lbl_Prf_Sweep_Value", true);
     Show("Btn_Artefact_Search_Keep", true);
     Prf_Periode_us_Sweep_Mode = true;
+    // The sweep's limits; the acquisition loop restarts at its first step, so
+    // starting it asks for no command of its own.
+    const Integer Before = Execution_Code;
     Kel_Init::Initialize_Sweep_Prf();
+    if (Execution_Code != 1) Execution_Code = Before;
     return;
   }
   Stop_Sweep();
