@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "window_test_app.h"
 #include "form_walk.h"
+#include "window_panel_fixture.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
 #include "pack/Ny_Value_Button.h"
@@ -28,21 +28,10 @@ using namespace Orva_Data;
 
 namespace {
 
-struct TMessage {
-  String Title, Msg1, Msg2, Left, Right;
-};
-
-class Mpx_Panels : public ::testing::Test, public TForm_Driver {
+class Mpx_Panels : public Window_Panel_Test {
  public:
   void SetUp() override {
-    Window_Test_App();
-    UseFakePointer(true);
-    Form = new TMain_Scr(nullptr);
-    Application->SetOnIdle(nullptr);
-    Main_Initialize = false;
-    Initialize_In_Progress = false;
-    Execution_Code = 0;
-    Exit_Panel = 0;
+    Window_Panel_Test::SetUp();
     Trigger_Mode = 0;
     Measured_Data = 0;
     KEL5000_Mod_Fct1 = 0;
@@ -54,20 +43,6 @@ class Mpx_Panels : public ::testing::Test, public TForm_Driver {
     Model(3010);
     Exits = 0;
     Services::MD.KEL5000_Exit_VIZ_MD = [this] { ++Exits; };
-    Application->SetPumpHook([this](long) {
-      if (!Show_Info_In_Progress) return;
-      Messages.push_back({Text("Lbl_Info_Title"), Text("Lbl_Info_Msg1"), Text("Lbl_Info_Msg2"),
-                          Btn("Btn_Pnl_Info_Cancel")->Caption(), Btn("Btn_Pnl_Info_Accept")->Caption()});
-      Exit_Panel = Answer;
-    });
-  }
-  void TearDown() override {
-    Application->SetPumpHook(nullptr);
-    delete Form;
-    Services::Reset_All();
-    UseFakePointer(false);
-    Execution_Code = 0;
-    Main_Initialize = true;
   }
   // A model with every channel block filled with its own pattern: slot k of channel
   // c holds 1000 c + k, gain byte i of channel c holds (7 c + i) mod 256.
@@ -111,9 +86,7 @@ class Mpx_Panels : public ::testing::Test, public TForm_Driver {
   bool Is_On(const String& Name) { return Btn(Name)->Status() == Btn_On; }
   int Bits(Integer W, int Low, int N) { return static_cast<int>((static_cast<std::uint32_t>(W) >> Low) & ((1U << N) - 1)); }
 
-  int Answer = 1;
   int Exits = 0;
-  std::vector<TMessage> Messages;
 };
 
 // ---------------------------------------------------------------- Pnl_Mpx handlers
@@ -356,10 +329,7 @@ TEST_F(Mpx_Panels, ParameterCopies) {
       EXPECT_TRUE(Messages.empty()) << C.What;
     } else {
       ASSERT_EQ(Messages.size(), 1u) << C.What;
-      const TMessage& M = Messages[0];
-      EXPECT_EQ(M.Title + "|" + M.Msg1 + "|" + M.Msg2 + "|" + M.Left + "|" + M.Right,
-                C.Want.Title + "|" + C.Want.Msg1 + "|" + C.Want.Msg2 + "|" + C.Want.Left + "|" + C.Want.Right)
-          << C.What;
+      EXPECT_EQ(Messages[0].Text(), C.Want.Text()) << C.What;
     }
     EXPECT_EQ(Execution_Code, C.Want_Code) << C.What;
     EXPECT_EQ(Current_Channel, Current) << C.What;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "window_test_app.h"
+#include "window_panel_fixture.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Value_Button.h"
 #include "platform/vcl/Controls.h"
@@ -20,31 +20,11 @@ using namespace Orva_Data;
 
 namespace {
 
-class Tools_Panels : public ::testing::Test, public TForm_Driver {
+class Tools_Panels : public Window_Panel_Test {
  public:
   void SetUp() override {
-    Window_Test_App();
-    UseFakePointer(true);
-    Form = new TMain_Scr(nullptr);
-    Application->SetOnIdle(nullptr);
-    Main_Initialize = false;
-    Initialize_In_Progress = false;
-    Execution_Code = 0;
-    Exit_Panel = 0;
+    Window_Panel_Test::SetUp();
     Model(3010);
-    Application->SetPumpHook([this](long) {
-      if (!Show_Info_In_Progress) return;
-      Messages.push_back(Text("Lbl_Info_Title") + "|" + Text("Lbl_Info_Msg1") + "|" + Text("Lbl_Info_Msg2"));
-      Exit_Panel = 1;
-    });
-  }
-  void TearDown() override {
-    Application->SetPumpHook(nullptr);
-    delete Form;
-    Services::Reset_All();
-    UseFakePointer(false);
-    Execution_Code = 0;
-    Main_Initialize = true;
   }
   void Model(int M) {
     Kel_Model = M;
@@ -72,8 +52,6 @@ class Tools_Panels : public ::testing::Test, public TForm_Driver {
     Save_Kel_State_Counter = 0;
   }
   bool Shown(const String& Name) { return Get(Name)->Visible(); }
-
-  std::vector<String> Messages;
 };
 
 // "Define TGC" keeps the twins and the channel's gain row; the TGC panel's Cancel
@@ -116,7 +94,9 @@ TEST_F(Tools_Panels, ArtefactSearchStartStopAndRestart) {
   Measured_Data = 30;
   Press("Btn_Artefact_Search");
   ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_EQ(Messages[0], "Warning|The selected applied filter will be removed|during the search");
+  const TMessage& M = Messages[0];  // a single button: "Continue"
+  EXPECT_EQ(M.Title + "|" + M.Msg1 + "|" + M.Msg2 + "|" + M.Right,
+            "Warning|The selected applied filter will be removed|during the search|Continue");
   EXPECT_EQ(Filter_Selected, 0);
   EXPECT_EQ(Measured_Data, 1);
   EXPECT_EQ(Prf_Periode_us_Before_Search_Artefact, 1000);
