@@ -127,6 +127,8 @@ class Mpx_End_To_End : public ::testing::Test, public TForm_Driver {
     Form->GoMesure(Form, Done);
     String Seen;
     for (const String& M : Messages) Seen += M + "; ";
+    std::ifstream Log(Prog + "/Error_Log.txt");
+    for (String Line; std::getline(Log, Line);) Seen += "[log] " + Line + "; ";
     EXPECT_EQ(Step, Steps.size()) << "the script stopped at step " << Step << ", pumps " << Pumps << ", messages: " << Seen
                                   << " Mpx_Mode " << Mpx_Mode << " stored " << Stored_Channels().size();
   }
