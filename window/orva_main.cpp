@@ -37,6 +37,7 @@
 #include "window/orva_main_compute.h"
 #include "window/orva_main_files.h"
 #include "window/orva_main_compare.h"
+#include "window/orva_main_mpx.h"
 
 TMain_Scr* Main_Scr = nullptr;
 
@@ -98,7 +99,10 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle
   Usf_Panels::Register_Handlers(B);
   Orva_Main_Files::Register_Handlers(B);
   Compare_Panel::Register_Handlers(B);
+  Mpx_Panels::Register_Handlers(B);
+  Tools_Panels::Register_Handlers(B);
   LoadForm(this, FormsDirectory() + "/Main_Scr.form", B);
+  Mpx_Panels::Bind_Controls(this);
   // The message panel, the modal panels and the menus live on this window; the
   // units below the window reach the message panel and the error log through
   // their service table.
