@@ -56,3 +56,27 @@ void Simul_Get_Vp(Double Xp, Double Yp, Double Zp) {
 }
 
 }  // namespace simul_md
+
+// ---- model (being filled in) ----
+namespace simul_md {
+void Simul_MD_Bound_Parameters() {}
+int Reserve_Particle_Block() { return Sim_Block_No_Memory; }
+void Release_Particle_Block() {}
+void Particle_Block_Message(int, String& Msg1, String& Msg2) { Msg1.clear(); Msg2.clear(); }
+void Set_Simul_Random(std::function<Double()>) {}
+void Randomize_Simul(std::uint64_t) {}
+void Randomize_Simul() {}
+void Place_Particles() {}
+void Move_Particules() {}
+Double Level_Of_Insonification(Double, Double, Double) { return 0; }
+Double Level_Of_Energy_Received(Double, Double, Double, Integer) { return 0; }
+void Clear_Echo_Store(Integer, Integer) {}
+void Generate_Echo_From_Tr1(Integer) {}
+void Generate_Echo_From_Tr2(Integer) {}
+void Generate_Echo_From_Tr3(Integer) {}
+void Compute_Module_Echo() {}
+void Compute_Frequency() {}
+void Save_Current_Simul_MD_Para() {}
+void Recall_Current_Simul_MD_Para() {}
+void Set_Simul_Threads(int) {}
+}  // namespace simul_md
