@@ -1,8 +1,12 @@
 // simul_md: the simulated velocity field; see simul_md.h.
 #include "multidim/simul_md.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+
+#include "platform/win/Windows.h"
 
 using namespace Orva_Data;
 
@@ -57,26 +61,370 @@ void Simul_Get_Vp(Double Xp, Double Yp, Double Zp) {
 
 }  // namespace simul_md
 
-// ---- model (being filled in) ----
+// ---- limits, particle block, generator ----
+
 namespace simul_md {
-void Simul_MD_Bound_Parameters() {}
-int Reserve_Particle_Block() { return Sim_Block_No_Memory; }
-void Release_Particle_Block() {}
-void Particle_Block_Message(int, String& Msg1, String& Msg2) { Msg1.clear(); Msg2.clear(); }
-void Set_Simul_Random(std::function<Double()>) {}
-void Randomize_Simul(std::uint64_t) {}
-void Randomize_Simul() {}
-void Place_Particles() {}
-void Move_Particules() {}
-Double Level_Of_Insonification(Double, Double, Double) { return 0; }
-Double Level_Of_Energy_Received(Double, Double, Double, Integer) { return 0; }
-void Clear_Echo_Store(Integer, Integer) {}
-void Generate_Echo_From_Tr1(Integer) {}
-void Generate_Echo_From_Tr2(Integer) {}
-void Generate_Echo_From_Tr3(Integer) {}
-void Compute_Module_Echo() {}
-void Compute_Frequency() {}
-void Save_Current_Simul_MD_Para() {}
-void Recall_Current_Simul_MD_Para() {}
+
+namespace {
+
+bool Bit(Integer Word, int No) { return ((static_cast<std::uint32_t>(Word) >> No) & 1U) != 0; }
+bool Single_Probe() { return Bit(Mpx_Mode, 31) && Bit(Mpx_Mode, 22); }
+bool Three_Receivers() { return !Single_Probe() && (Mpx_Mode & 12) == 12; }
+
+// Emissions and gates the routines walk, held within the echo store.
+Integer Emissions() { return std::clamp<Integer>(Nprf, 0, Sim_Nprf_Max); }
+Integer Gates() { return std::clamp<Integer>(Nb_Gates, 0, Sim_Nb_Gates_Max); }
+
+// The built-in generator: xoshiro256** seeded through splitmix64.
+struct TGenerator {
+  std::uint64_t s[4]{0x9E3779B97F4A7C15ULL, 0xBF58476D1CE4E5B9ULL, 0x94D049BB133111EBULL, 0x2545F4914F6CDD1DULL};
+  static std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  void Seed(std::uint64_t Seed) {
+    for (auto& w : s) {
+      Seed += 0x9E3779B97F4A7C15ULL;
+      std::uint64_t z = Seed;
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+      w = z ^ (z >> 31);
+    }
+  }
+  Double Next() {
+    const std::uint64_t r = Rotl(s[1] * 5, 7) * 9;
+    const std::uint64_t t = s[1] << 17;
+    s[2] ^= s[0];
+    s[3] ^= s[1];
+    s[1] ^= s[2];
+    s[0] ^= s[3];
+    s[2] ^= t;
+    s[3] = Rotl(s[3], 45);
+    return static_cast<Double>(r >> 11) * 0x1.0p-53;
+  }
+};
+
+TGenerator Built_In;
+std::function<Double()> Injected;
+
+Double Uniform() { return Injected ? Injected() : Built_In.Next(); }
+
+}  // namespace
+
+void Simul_MD_Bound_Parameters() {
+  Nprf = std::clamp<Integer>(Nprf, 1, Sim_Nprf_Max);
+  Nb_Gates = std::clamp<Integer>(Nb_Gates, 0, Sim_Nb_Gates_Max);
+  Simul_IQ_Gate = std::clamp<Integer>(Simul_IQ_Gate, 1, std::max<Integer>(1, Nb_Gates));
+}
+
+int Reserve_Particle_Block() {
+  Release_Particle_Block();
+  if (Sim_Nb_Part < 0 || Sim_Nb_Part > Sim_Nb_Part_Max || Sim_Nb_Part_Total > Sim_Nb_Part_Max)
+    return Sim_Block_Too_Many;
+  if (Sim_Nb_Part == 0) return Sim_Block_Ok;
+  const std::size_t Bytes = static_cast<std::size_t>(Sim_Nb_Part) * sizeof(TSim_Particle);
+  void* p = VirtualAlloc(nullptr, Bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (p == nullptr) return Sim_Block_No_Memory;
+  Ptr_SimPart_Base = static_cast<TSim_Particle*>(p);
+  Ptr_SimPart = Ptr_SimPart_Base;
+  SimPart_Block_Count = Sim_Nb_Part;
+  return Sim_Block_Ok;
+}
+
+void Release_Particle_Block() {
+  if (Ptr_SimPart_Base != nullptr) VirtualFree(Ptr_SimPart_Base, 0, MEM_RELEASE);
+  Ptr_SimPart_Base = Ptr_SimPart = nullptr;
+  SimPart_Block_Count = 0;
+}
+
+void Particle_Block_Message(int Code, String& Msg1, String& Msg2) {
+  Msg1.clear();
+  Msg2.clear();
+  if (Code == Sim_Block_Too_Many) {
+    Msg1 = "Too many particles (" + std::to_string(std::max<Int64>(Sim_Nb_Part_Total, Sim_Nb_Part)) +
+           "), at most " + std::to_string(Sim_Nb_Part_Max);
+    Msg2 = "Reduce the particle density or the depth range";
+  } else if (Code == Sim_Block_No_Memory) {
+    Msg1 = "Not enough memory for " + std::to_string(Sim_Nb_Part) + " particles";
+    Msg2 = "Reduce the particle density or the depth range";
+  }
+}
+
+void Set_Simul_Random(std::function<Double()> Generator) { Injected = std::move(Generator); }
+void Randomize_Simul(std::uint64_t Seed) { Built_In.Seed(Seed); }
+void Randomize_Simul() {
+  Built_In.Seed(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+}
+
+// ---- particles ----
+
+void Place_Particles() {
+  Dt_Prf_Indice = 1;
+  Tot_Time = 0;
+  Ptr_SimPart = Ptr_SimPart_Base;
+  if (Ptr_SimPart_Base == nullptr || (MD_Simul_VField != 0 && MD_Simul_VField != 1)) return;
+  const Double Dx = Xst - Xsf, Dy = Yst - Ysf, Dz = Zst - Zsf;
+  for (Int64 i = 0; i < SimPart_Block_Count; ++i) {
+    TSim_Particle& p = Ptr_SimPart_Base[i];
+    const Double x = Uniform() * Dx + Xsf;
+    const Double y = Uniform() * Dy + Ysf;
+    const Double z = Uniform() * Dz + Zsf;
+    p.x = p.x0 = x;
+    p.y = p.y0 = y;
+    p.z = p.z0 = z;
+    if (MD_Simul_VField == 0) {
+      Simul_Get_Vp(x, y, z);
+      p.Vx = Vx_P;
+      p.Vy = Vy_P;
+      p.Vz = Vz_P;
+    }
+  }
+}
+
+void Move_Particules() {
+  const Integer Idx = std::clamp<Integer>(Dt_Prf_Indice, 1, static_cast<Integer>(Dt_Prf.size()) - 1);
+  Tot_Time += Dt_Prf[static_cast<std::size_t>(Idx)];
+  Delta_Angle = Simul_MD_Omega * 0.001 * Tot_Time;
+  TSim_Particle* const Base = Ptr_SimPart_Base;
+  const Int64 n = Base != nullptr ? SimPart_Block_Count : 0;
+  if (MD_Simul_VField == 0) {
+    for (Int64 i = 0; i < n; ++i) {
+      TSim_Particle& p = Base[i];
+      p.x = p.x0 + p.Vx * Tot_Time;
+      p.y = p.y0 + p.Vy * Tot_Time;
+      p.z = p.z0 + p.Vz * Tot_Time;
+    }
+  } else if (MD_Simul_VField == 1) {
+    for (Int64 i = 0; i < n; ++i) {
+      TSim_Particle& p = Base[i];
+      const Double A = p.z0 - Zsrc, B = Ysrc - p.y0;
+      const Double R = std::sqrt(A * A + B * B);
+      const Double a = B != 0 ? std::atan(A / B) + Delta_Angle : Delta_Angle;
+      p.y = Ysrc - R * std::cos(a);
+      p.z = Zsrc + R * std::sin(a);
+    }
+  }
+  Dt_Prf_Indice = Idx + 1;
+  if (Dt_Prf_Indice > Dt_Prf_Indice_Max) Dt_Prf_Indice = 1;
+}
+
+// ---- beams ----
+
+namespace {
+
+// Gaussian beam weight at squared distance Dp2 from an axis where the -6 dB radius is R.
+Double Beam_Weight(Double Dp2, Double R) { return Dp2 == 0 ? 1.0 : std::exp(Dp2 / (R * R * Fact_Sigma2_6dB)); }
+
+Double Liquid_Factor(Double Dist) { return std::pow(10.0, -MD_Liquid_Attenuation * Dist / 200000); }
+
+}  // namespace
+
+Double Level_Of_Insonification(Double Xp, Double Yp, Double Zp) {
+  const Double Dp2 = Xp * Xp + Yp * Yp;
+  Dist_Part_Emi = std::sqrt(Dp2 + Zp * Zp);
+  const Double R = Zp > MD_Emit_Z_Foc ? (Zp - MD_Emit_Z_Foc) * Tang_Emi_Far + MD_Emit_Rayon_Foc
+                                      : (MD_Emit_Z_Foc - Zp) * Tang_Emi_Near + MD_Emit_Rayon_Foc;
+  Double w = Beam_Weight(Dp2, R);
+  w *= std::sqrt(std::pow(10.0, -TR_Emi_Atten_dB_mm * Dist_Part_Emi / 20));
+  return w * Liquid_Factor(Dist_Part_Emi);
+}
+
+Double Level_Of_Energy_Received(Double Xp, Double Yp, Double Zp, Integer TR) {
+  Double Dp2, e;
+  if (Single_Probe()) {
+    Dist_Part_Rec = Dist_Part_Emi;
+    Dp2 = Yp * Yp;
+    e = std::sqrt(std::max(0.0, Dist_Part_Rec * Dist_Part_Rec - Yp * Yp));
+  } else {
+    Double Kx = R1_Kx, Ky = R1_Ky, Kz = R1_Kz, CC2 = R1_CC2;
+    if (TR == 2) Kx = R2_Kx, Ky = R2_Ky, Kz = R2_Kz, CC2 = R2_CC2;
+    if (TR == 3) Kx = R3_Kx, Ky = R3_Ky, Kz = R3_Kz, CC2 = R3_CC2;
+    const Double C1 = (Yp - Ky) * (Hc - Kz) + (Zp - Kz) * Ky;
+    const Double C2 = (Hc - Kz) * (Xp - Kx) - (Kz - Zp) * Kx;
+    const Double C3 = (Kx - Xp) * Ky + (Yp - Ky) * Kx;
+    Dp2 = (C1 * C1 + C2 * C2 + C3 * C3) * CC2;
+    const Double dx = Xp - Kx, dy = Yp - Ky, dz = Zp - Kz;
+    const Double d2 = dx * dx + dy * dy + dz * dz;
+    Dist_Part_Rec = std::sqrt(d2);
+    e = std::sqrt(std::max(0.0, d2 - Dp2));
+  }
+  const Double R = e > MD_Rec_Z_Foc ? (e - MD_Rec_Z_Foc) * Tang_Rec_Far + MD_Rec_Rayon_Foc
+                                    : (MD_Rec_Z_Foc - e) * Tang_Rec_Near + MD_Rec_Rayon_Foc;
+  return Beam_Weight(Dp2, R) * Liquid_Factor(Dist_Part_Rec);
+}
+
+// ---- echoes ----
+
+namespace {
+
+TSim_Echo_Store& Store_I(Integer Tr) { return Tr == 3 ? EchoR3_I : Tr == 2 ? EchoR2_I : EchoR1_I; }
+TSim_Echo_Store& Store_Q(Integer Tr) { return Tr == 3 ? EchoR3_Q : Tr == 2 ? EchoR2_Q : EchoR1_Q; }
+
+void Generate_Echo(Integer Tr, Integer n) {
+  const Integer Np = Emissions(), Nb = Gates();
+  if (Tr == 1) std::fill_n(EchoR1_Nb_Part.begin() + 1, Nb, 0);
+  if (n < 1 || n > Np || Resolution_ns <= 0 || Ptr_SimPart_Base == nullptr) return;
+  TSim_Echo_Store& I = Store_I(Tr);
+  TSim_Echo_Store& Q = Store_Q(Tr);
+  const Double Tk = Tr == 3 ? MD_Temps_Vol_Start_ns_Tr3 : Tr == 2 ? MD_Temps_Vol_Start_ns_Tr2 : MD_Temps_Vol_Start_ns_Tr1;
+  const Double T = Tir_Periode_us * 1000.0;
+  const Double Res = Resolution_ns;
+  for (Int64 i = 0; i < SimPart_Block_Count; ++i) {
+    const TSim_Particle& p = Ptr_SimPart_Base[i];
+    if (p.z < 0) continue;
+    const Double ce = Level_Of_Insonification(p.x, p.y, p.z);
+    if (!(ce > MD_Attenuation_Max)) continue;
+    const Double c = Level_Of_Energy_Received(p.x, p.y, p.z, Tr) * ce;
+    if (!(c > MD_Attenuation_Max)) continue;
+    Double X = (Dist_Part_Emi + Dist_Part_Rec) * Dist_To_Time - Tk;
+    if (!(X > 0)) continue;
+    Integer m = 0;
+    if (Tr == 1 && T > 0 && X > T) {
+      const Double mm = std::trunc(X / T);
+      X -= mm * T;
+      m = n + mm > Np ? 0 : static_cast<Integer>(mm);
+    }
+    const Double First = std::trunc(X / Res) + 1, Last = std::trunc((X + Res) / Res);
+    if (Last > Nb || First > Last) continue;
+    const Integer e = n + m;
+    for (Integer g = static_cast<Integer>(First); g <= static_cast<Integer>(Last); ++g) {
+      const Double dt = Res * g - X;
+      const Double Env = std::sin(dt * Omega_Amp_Burst);
+      const Double Phi = dt * Omega_Emi;
+      I[e][g] += c * Env * std::sin(Phi);
+      Q[e][g] += c * Env * std::cos(Phi);
+      if (Tr == 1) ++EchoR1_Nb_Part[g];
+    }
+  }
+}
+
+}  // namespace
+
+void Clear_Echo_Store(Integer From_Tr, Integer To_Tr) {
+  const Integer Np = Emissions(), Nb = Gates();
+  for (Integer Tr = std::max<Integer>(1, From_Tr); Tr <= std::min<Integer>(3, To_Tr); ++Tr)
+    for (Integer n = 1; n <= Np; ++n) {
+      std::fill_n(Store_I(Tr)[n].begin() + 1, Nb, 0.0);
+      std::fill_n(Store_Q(Tr)[n].begin() + 1, Nb, 0.0);
+    }
+}
+
+void Generate_Echo_From_Tr1(Integer No_Echo) { Generate_Echo(1, No_Echo); }
+void Generate_Echo_From_Tr2(Integer No_Echo) { Generate_Echo(2, No_Echo); }
+void Generate_Echo_From_Tr3(Integer No_Echo) { Generate_Echo(3, No_Echo); }
+
+void Compute_Module_Echo() {
+  const Integer Np = Emissions(), Nb = Gates();
+  const bool Three = Three_Receivers();
+  std::array<Double, 1001> S1{}, S2{}, S3{};
+  Double Max = 0;
+  for (Integer j = 1; j <= Np; ++j)
+    for (Integer g = 1; g <= Nb; ++g) {
+      const Double a1 = std::sqrt(EchoR1_I[j][g] * EchoR1_I[j][g] + EchoR1_Q[j][g] * EchoR1_Q[j][g]);
+      const Double a2 = std::sqrt(EchoR2_I[j][g] * EchoR2_I[j][g] + EchoR2_Q[j][g] * EchoR2_Q[j][g]);
+      const Double a3 = Three ? std::sqrt(EchoR3_I[j][g] * EchoR3_I[j][g] + EchoR3_Q[j][g] * EchoR3_Q[j][g]) : 0.0;
+      Max = std::max({Max, a1, a2, a3});
+      S1[g] += a1;
+      S2[g] += a2;
+      S3[g] += a3;
+    }
+  // Nothing echoed: the profiles are 0, not 0/0.
+  const Double Div = Np * Max;
+  for (Integer g = 1; g <= Nb; ++g) {
+    EchoR1[g] = Div > 0 ? S1[g] / Div : 0.0;
+    EchoR2[g] = Div > 0 ? S2[g] / Div : 0.0;
+    EchoR3[g] = Div > 0 ? S3[g] / Div : 0.0;
+  }
+  Simul_Echo_Max = 1;
+}
+
+namespace {
+
+// Phase of the complex value Re + i.Im as the instrument takes it (0 when Re = 0).
+Double Phase(Double Re, Double Im) {
+  if (Re == 0) return 0;
+  const Double a = std::atan(Im / Re);
+  if (Re > 0) return a;
+  return Im > 0 ? a + std::numbers::pi : a - std::numbers::pi;
+}
+
+// The low 8 bits of round(Psi x 128000 / Scale), read as a signed byte.
+std::int8_t Code_Of(Double Psi, Integer Scale) {
+  if (Scale == 0) return 0;
+  const Int64 v = Round(Psi * 128000 / Scale);
+  return static_cast<std::int8_t>(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) & 0xFF));
+}
+
+void Estimate(Integer Tr, Integer K, bool Dual, std::array<std::int8_t, 1001>& Code,
+              std::array<std::int8_t, 1001>& Code_Dealiazed) {
+  const TSim_Echo_Store& I = Store_I(Tr);
+  const TSim_Echo_Store& Q = Store_Q(Tr);
+  const Integer Np = Emissions(), Nb = Gates();
+  const Integer Scale = Tr == 3 ? MD_Scale_Angle_Tr3 : Tr == 2 ? MD_Scale_Angle_Tr2 : MD_Scale_Angle_Tr1;
+  for (Integer g = 1; g <= Nb; ++g) {
+    Double N1 = 0, D1 = 0, N2 = 0, D2 = 0;
+    // A pair is taken only when both its emissions were synthesised (j <= Nprf).
+    auto Pair = [&](Integer j, Double& N, Double& D) {
+      if (j > Np) return;
+      N += I[j][g] * Q[j - 1][g] - I[j - 1][g] * Q[j][g];
+      D += I[j][g] * I[j - 1][g] + Q[j - 1][g] * Q[j][g];
+    };
+    Integer j = 2;
+    do {
+      Pair(j, N1, D1);
+      ++j;
+      if (Dual) {
+        Pair(j, N2, D2);
+        ++j;
+      }
+    } while (j <= K);
+    Code[g] = Code_Of(-Phase(D1, N1), Scale);
+    if (Dual) Code_Dealiazed[g] = Code_Of(Phase(N1 * N2 + D1 * D2, N1 * D2 - N2 * D1), Scale);
+  }
+}
+
+}  // namespace
+
+void Compute_Frequency() {
+  const Integer Np = Emissions();
+  const Integer K = Bit(Aliasing_Ctrl_1, 0) ? Np / 2 : Np;
+  const bool Dual = (Aliasing_Ctrl_1 & 13) == 1;
+  Estimate(1, K, Dual, Fd1_code, Fd1_code_Dealiazed);
+  if (!Single_Probe()) Estimate(2, K, Dual, Fd2_Code, Fd2_Code_Dealiazed);
+  if (Three_Receivers()) Estimate(3, K, Dual, Fd3_Code, Fd3_Code_Dealiazed);
+}
+
+// ---- parameter snapshot ----
+
+namespace {
+
+// The Integer globals of the snapshot by slot (slot 6, Assisted_Mode, apart).
+std::array<Integer*, 28> Snapshot_Slots() {
+  return {nullptr,           &Tr_Data_Emi_Indice, &Tr_Data_Rec_Indice, &MD_Doppler_Angle,   &MD_Dist_EmiRec,
+          &Mpx_Mode,         nullptr,             &MD_Quality,         &Densite_Part,       &MD_V_Fac,
+          &Nprf,             &Prf_Periode_us,     &Sound_Speed,        &MD_Scale_Angle_Tr1, &MD_Scale_Angle_Tr2,
+          &MD_Scale_Angle_Tr3, &MD_Depth_From,    &MD_Simul_Depth_To,  &MD_Simul_V_From,    &MD_Simul_V_To,
+          &Xsrc,             &Ysrc,               &Zsrc,               &MD_Dec_Tr1,         &MD_Dec_Tr2,
+          &MD_Dec_Tr3,       &Simul_MD_Omega,     &MD_Simul_VField};
+}
+
+}  // namespace
+
+void Save_Current_Simul_MD_Para() {
+  const auto Slots = Snapshot_Slots();
+  for (std::size_t k = 1; k <= 27; ++k)
+    if (Slots[k] != nullptr) Simul_MD_Para_Saved[k] = static_cast<Double>(*Slots[k]);
+  Simul_MD_Para_Saved[6] = Assisted_Mode ? 1.0 : 0.0;
+}
+
+void Recall_Current_Simul_MD_Para() {
+  const auto Slots = Snapshot_Slots();
+  for (std::size_t k = 1; k <= 27; ++k)
+    if (Slots[k] != nullptr) {
+      const Double v = std::clamp(Simul_MD_Para_Saved[k], -2147483648.0, 2147483647.0);
+      *Slots[k] = static_cast<Integer>(Round(v));
+    }
+  Assisted_Mode = Simul_MD_Para_Saved[6] != 0;
+}
+
 void Set_Simul_Threads(int) {}
+
 }  // namespace simul_md
