@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "md_geometry_fixture.h"
+#include "simul_md_reference.h"
 #include "multidim/simul_md.h"
 #include "platform/win/Windows.h"
 #include "state/Parameter.h"
@@ -54,6 +55,7 @@ class Simul_MD_Test : public md_test::MD_Geometry_Test {
     p.x = p.x0 = x;
     p.y = p.y0 = y;
     p.z = p.z0 = z;
+    Particle_Records_Changed();
   }
 };
 
@@ -676,5 +678,130 @@ TEST_F(Simul_MD_Test, Single_Probe_End_To_End) {
   Compute_Frequency();
   for (int g = 1; g <= Nb_Gates; ++g) EXPECT_EQ(g >= 11 && g <= 16 ? 68 : 0, Fd1_code[g]) << g;
 }
+
+}  // namespace
+
+// ---- the production synthesis against the straightforward form ----
+
+namespace {
+
+struct TReference_Case {
+  const char* Name;
+  Integer Mode;      // Mpx_Mode
+  Integer Field;     // MD_Simul_VField
+  Integer Density;   // Densite_Part
+  Integer Alias;     // Aliasing_Ctrl_1
+  Integer Level_dB;  // MD_Attenuation_Max_dB
+  bool Move_Between; // a move between the receivers (models other than 5000)
+  Integer Period;    // Tir_Periode_us after the set-up (0: as set up)
+};
+
+// The echo store of every receiver, emissions 1..Nprf and gates 1..Nb_Gates, and the
+// particle count of every emission of receiver 1.
+struct TProfile {
+  std::vector<Double> IQ;
+  std::vector<Integer> Count;
+};
+
+class Simul_MD_Reference_Test : public Simul_MD_Test, public ::testing::WithParamInterface<TReference_Case> {
+ protected:
+  Integer Nrec = 1;
+
+  void Set_Up_Case(const TReference_Case& c) {
+    Parameter::Set_Default_Parameters_Fct();
+    Kel_Model = 5000;
+    Freq_AD = 6250;
+    Mpx_Mode = c.Mode;
+    MD_Simul_VField = c.Field;
+    Densite_Part = c.Density;
+    Aliasing_Ctrl_1 = c.Alias;
+    MD_Attenuation_Max_dB = c.Level_dB;
+    MD_Execution_Mode = 2;
+    ASSERT_EQ(0, MD_Compute::Init_VIZ_MD_Mode());
+    if (c.Period > 0) Tir_Periode_us = c.Period;
+    const bool Single = (c.Mode & 0x80400000) == static_cast<Integer>(0x80400000u);
+    Nrec = Single ? 1 : (c.Mode & 12) == 12 ? 3 : 2;
+    Sim_Nb_Part_Total = Sim_Nb_Part;
+  }
+  TProfile Collect() {
+    TProfile P;
+    for (int k = 1; k <= 3; ++k)
+      for (int n = 1; n <= Nprf; ++n)
+        for (int g = 1; g <= Nb_Gates; ++g) {
+          P.IQ.push_back((k == 1 ? EchoR1_I : k == 2 ? EchoR2_I : EchoR3_I)[n][g]);
+          P.IQ.push_back((k == 1 ? EchoR1_Q : k == 2 ? EchoR2_Q : EchoR3_Q)[n][g]);
+        }
+    return P;
+  }
+  // One profile: the model's own synthesis, or the straightforward form on Copy.
+  TProfile Profile(const TReference_Case& c, std::vector<TSim_Particle>* Copy) {
+    Clear_Echo_Store(1, 3);
+    TProfile P;
+    Tot_Time = 0;
+    Dt_Prf_Indice = 1;
+    for (Integer n = 1; n <= Nprf; ++n) {
+      for (Integer k = 1; k <= Nrec; ++k) {
+        if (Copy)
+          simul_md_reference::Generate_Echo(Copy->data(), static_cast<Int64>(Copy->size()), k, n);
+        else
+          (k == 1 ? Generate_Echo_From_Tr1 : k == 2 ? Generate_Echo_From_Tr2 : Generate_Echo_From_Tr3)(n);
+        if (k == 1)
+          for (int g = 1; g <= Nb_Gates; ++g) P.Count.push_back(EchoR1_Nb_Part[g]);
+        if (c.Move_Between || k == Nrec) {
+          Move_Particules();
+          if (Copy) simul_md_reference::Move(Copy->data(), static_cast<Int64>(Copy->size()));
+        }
+      }
+    }
+    P.IQ = Collect().IQ;
+    return P;
+  }
+};
+
+// Placement as the views do it, then the same profile three ways: the model on one
+// thread, the straightforward form on a copy of the placed particles, the model on
+// four threads from the same draws. Samples agree within 1e-9 of the largest sample,
+// the counts per gate exactly; the thread count changes nothing, bit for bit.
+TEST_P(Simul_MD_Reference_Test, Same_Echoes_As_The_Straightforward_Form) {
+  const TReference_Case& c = GetParam();
+  Set_Up_Case(c);
+  if (HasFatalFailure()) return;
+  Set_Simul_Random(nullptr);
+  ASSERT_EQ(Sim_Block_Ok, Reserve_Particle_Block());
+  Set_Simul_Threads(1);
+  Randomize_Simul(20261214);
+  Place_Particles();
+  std::vector<TSim_Particle> Copy(Ptr_SimPart_Base, Ptr_SimPart_Base + SimPart_Block_Count);
+  const TProfile Fast = Profile(c, nullptr);
+  const TProfile Ref = Profile(c, &Copy);
+  Double Max = 0, Diff = 0;
+  int Nonzero = 0;
+  for (std::size_t i = 0; i < Ref.IQ.size(); ++i) {
+    Max = std::max(Max, std::fabs(Ref.IQ[i]));
+    Diff = std::max(Diff, std::fabs(Ref.IQ[i] - Fast.IQ[i]));
+    Nonzero += Ref.IQ[i] != 0;
+  }
+  EXPECT_GT(Nonzero, 100) << "the case must produce echoes";
+  EXPECT_LE(Diff, 1e-9 * Max) << c.Name;
+  EXPECT_EQ(Ref.Count, Fast.Count) << c.Name;
+  Set_Simul_Threads(4);
+  Randomize_Simul(20261214);
+  Place_Particles();
+  const TProfile Threads = Profile(c, nullptr);
+  EXPECT_TRUE(Threads.IQ == Fast.IQ) << c.Name;
+  EXPECT_EQ(Fast.Count, Threads.Count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Simul_MD_Reference_Test,
+    ::testing::Values(TReference_Case{"single_probe", static_cast<Integer>(0x80410010u), 0, 1000, 0, 80, false, 0},
+                      TReference_Case{"two_receivers", static_cast<Integer>(0x80000004u), 0, 1000, 0, 80, false, 0},
+                      TReference_Case{"rotation", static_cast<Integer>(0x80000004u), 1, 1000, 0, 80, false, 0},
+                      TReference_Case{"single_rotation", static_cast<Integer>(0x80410010u), 1, 1000, 0, 80, false, 0},
+                      TReference_Case{"three_receivers", static_cast<Integer>(0x8000000Cu), 0, 150, 0, 80, false, 0},
+                      TReference_Case{"three_minus_6dB", static_cast<Integer>(0x8000000Cu), 0, 300, 0, 6, false, 0},
+                      TReference_Case{"dual_prf_moves", static_cast<Integer>(0x80000004u), 0, 1000, 1, 40, true, 0},
+                      TReference_Case{"late_echoes", static_cast<Integer>(0x80000004u), 0, 1000, 0, 80, false, 40}),
+    [](const ::testing::TestParamInfo<TReference_Case>& i) { return std::string(i.param.Name); });
 
 }  // namespace
