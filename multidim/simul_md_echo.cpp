@@ -45,7 +45,7 @@ using namespace internal;
 
 constexpr Double Ln10 = 2.30258509299404568402;
 constexpr Double Log_Margin = 1e-9;
-constexpr Double Window_Travel = 0.5;  // mm
+constexpr Double Window_Travel = 1.0;  // mm
 constexpr Double Minus_Inf = -std::numeric_limits<Double>::infinity();
 // Fixed slices of the work, whatever the thread count.
 constexpr int Nb_Slices = 32;
@@ -176,6 +176,15 @@ inline Double Log_Beam(Double Dp2, Double R) { return Dp2 == 0 ? 0.0 : Dp2 / (R 
 
 // ---- the synthesis state ----
 
+// Per-slice output of the window rebuilds (kept from one rebuild to the next).
+struct TCoarse_Slice {
+  std::vector<Double> CO[7];
+};
+struct TFine_Slice {
+  std::vector<Double> O[6];
+  std::vector<std::uint8_t> Mask;
+};
+
 struct TState {
   std::uint64_t Generation = 0;  // placements so far
   std::uint64_t Moves = 0;       // moves so far
@@ -194,7 +203,9 @@ struct TState {
   // Coarse window: particles that can reach the emitter's beam within C0..C1.
   bool Coarse_Valid = false;
   Double C0 = 0, C1 = 0;
-  std::vector<std::uint32_t> Coarse;
+  std::vector<Double> CO[7];  // O and speed of each particle of the coarse list
+  std::vector<TCoarse_Slice> Coarse_Slices;
+  std::vector<TFine_Slice> Fine_Slices;
   std::uint64_t Window_Id = 0;
   // Emitter candidates: origin and motion (source: x0, y0, z0, Vx, Vy, Vz; rotation:
   // x0, R, a0, 1 when a0 applies; records that never move: x, y, z).
@@ -398,33 +409,42 @@ void Rebuild(const TKey& Key) {
     S.C0 = Tot_Time;
     S.C1 = Tot_Time + Hc_;
     S.Coarse_Valid = true;
-    std::vector<std::vector<std::uint32_t>> Sl(Nb_Slices);
+    auto& Sl = S.Coarse_Slices;
+    Sl.resize(Nb_Slices);
     Pool.Run(Nb_Slices, [&](int s) {
       auto& Out = Sl[static_cast<std::size_t>(s)];
+      for (auto& c : Out.CO) c.clear();
       TParticle_View P;
       for (std::size_t i = Slice_Begin(N, s), e = Slice_Begin(N, s + 1); i < e; ++i) {
         Load(S.Base[i], Field, true, W, P);
         const Double d = P.v > 0 ? P.v * Hc_ : 0;
-        if (!Emitter_Out(P, d, C)) Out.push_back(static_cast<std::uint32_t>(i));
+        if (Emitter_Out(P, d, C)) continue;
+        for (int a = 0; a < 6; ++a) Out.CO[a].push_back(P.O[a]);
+        Out.CO[6].push_back(P.v);
       }
     });
-    S.Coarse.clear();
-    for (const auto& Out : Sl) S.Coarse.insert(S.Coarse.end(), Out.begin(), Out.end());
+    for (auto& c : S.CO) c.clear();
+    for (const auto& Out : Sl)
+      for (int a = 0; a < 7; ++a) S.CO[a].insert(S.CO[a].end(), Out.CO[a].begin(), Out.CO[a].end());
   }
   if (!Use_Coarse) S.Coarse_Valid = false;
-  const std::size_t Nf = Use_Coarse ? S.Coarse.size() : N;
+  const std::size_t Nf = Use_Coarse ? S.CO[0].size() : N;
 
-  struct TSlice {
-    std::vector<Double> O[6];
-    std::vector<std::uint8_t> Mask;
-  };
-  std::vector<TSlice> Sl(Nb_Slices);
+  auto& Sl = S.Fine_Slices;
+  Sl.resize(Nb_Slices);
   Pool.Run(Nb_Slices, [&](int s) {
-    TSlice& Out = Sl[static_cast<std::size_t>(s)];
+    auto& Out = Sl[static_cast<std::size_t>(s)];
+    for (auto& o : Out.O) o.clear();
+    Out.Mask.clear();
     TParticle_View P;
     for (std::size_t q = Slice_Begin(Nf, s), e = Slice_Begin(Nf, s + 1); q < e; ++q) {
-      const std::size_t i = Use_Coarse ? S.Coarse[q] : q;
-      Load(S.Base[i], Field, Moved, W, P);
+      if (Use_Coarse) {
+        for (int a = 0; a < 6; ++a) P.O[a] = S.CO[a][q];
+        P.v = S.CO[6][q];
+        Position(Field, true, &P.O[0], &P.O[1], &P.O[2], &P.O[3], &P.O[4], &P.O[5], 0, P.x, P.y, P.z);
+      } else {
+        Load(S.Base[q], Field, Moved, W, P);
+      }
       const Double d = Moved && P.v > 0 ? P.v * H : 0;  // farthest move within the window (NaN: unknown)
       if (Emitter_Out(P, d, C)) continue;
       const std::uint8_t Bits = Receiver_Bits(P, d, C, Nrec, Single, Tk, Limit, T);
@@ -435,7 +455,7 @@ void Rebuild(const TKey& Key) {
   });
   for (auto& o : S.O) o.clear();
   S.Mask.clear();
-  for (const TSlice& Out : Sl) {
+  for (const auto& Out : Sl) {
     for (int a = 0; a < 6; ++a) S.O[a].insert(S.O[a].end(), Out.O[a].begin(), Out.O[a].end());
     S.Mask.insert(S.Mask.end(), Out.Mask.begin(), Out.Mask.end());
   }
@@ -592,9 +612,18 @@ void Receiver_Range(Integer Tr, Integer n, std::size_t b, std::size_t e, TAdd&& 
   const Double Res = Resolution_ns;
   const int Pw = Carrier_Power();
   const std::uint8_t Bit_Tr = static_cast<std::uint8_t>(1U << Tr);
+  // The candidates above the lowest level, gathered without branches.
+  thread_local std::vector<std::uint32_t> Hit;
+  Hit.resize(e - b);
+  std::size_t Nh = 0;
+  const Double Low = Lthr - Log_Margin;
   for (std::size_t j = b; j < e; ++j) {
+    Hit[Nh] = static_cast<std::uint32_t>(j);
+    Nh += static_cast<std::size_t>((S.Lc[j] >= Low) & ((S.Mask[j] & Bit_Tr) != 0));
+  }
+  for (std::size_t h = 0; h < Nh; ++h) {
+    const std::size_t j = Hit[h];
     const Double L = S.Lc[j];
-    if (!(L >= Lthr - Log_Margin) || (S.Mask[j] & Bit_Tr) == 0) continue;
     const Double x = S.Px[j], y = S.Py[j], z = S.Pz[j], De = S.De[j], Dr = S.Dr[j];
     Double c;
     if (L > Lthr + Log_Margin) {
@@ -665,9 +694,10 @@ void Generate_Echo(Integer Tr, Integer n) {
     });
     return;
   }
-  std::vector<std::vector<TContribution>> Out(Nb_Slices);
+  static std::vector<std::vector<TContribution>> Out(Nb_Slices);
   Pool.Run(Nb_Slices, [&](int s) {
     auto& o = Out[static_cast<std::size_t>(s)];
+    o.clear();
     Receiver_Range(Tr, n, Slice_Begin(N, s), Slice_Begin(N, s + 1),
                    [&](Integer e, Integer g, Double dI, Double dQ) { o.push_back({e, g, dI, dQ}); });
   });
