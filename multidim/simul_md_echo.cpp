@@ -21,6 +21,7 @@
 // the sums are the same, bit for bit, whatever the thread count.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -482,62 +483,46 @@ void Emitter_Pass() {
   const bool Moved = Moved_Since_Placement && Moves_Particles(Field);
   const Double Thr = MD_Attenuation_Max, Lthr = std::log(Thr);
   const Double Ka = TR_Emi_Atten_dB_mm / 40 * Ln10, Kl = MD_Liquid_Attenuation / 200000.0 * Ln10;
+  const Double Zf = MD_Emit_Z_Foc, Rf = MD_Emit_Rayon_Foc, Tf = Tang_Emi_Far, Tn = Tang_Emi_Near, F = Fact_Sigma2_6dB;
+  const Double Tt = Tot_Time, Low = Lthr - Log_Margin, High = Lthr + Log_Margin;
   Pool.Run(N < 4096 ? 1 : Nb_Slices, [&](int s) {
     const std::size_t b = N < 4096 ? 0 : Slice_Begin(N, s), e = N < 4096 ? N : Slice_Begin(N, s + 1);
+    Double* const Px = S.Px.data();
+    Double* const Py = S.Py.data();
+    Double* const Pz = S.Pz.data();
+    Double* const Dv = S.De.data();
+    Double* const Lv = S.Lce.data();
+    if (Field == 0 && Moved) {
+      const Double *O0 = S.O[0].data(), *O1 = S.O[1].data(), *O2 = S.O[2].data();
+      const Double *O3 = S.O[3].data(), *O4 = S.O[4].data(), *O5 = S.O[5].data();
+      for (std::size_t j = b; j < e; ++j) {
+        Px[j] = O0[j] + O3[j] * Tt;
+        Py[j] = O1[j] + O4[j] * Tt;
+        Pz[j] = O2[j] + O5[j] * Tt;
+      }
+    } else {
+      for (std::size_t j = b; j < e; ++j)
+        Position(Field, Moved, S.O[0].data(), S.O[1].data(), S.O[2].data(), S.O[3].data(), S.O[4].data(),
+                 S.O[5].data(), j, Px[j], Py[j], Pz[j]);
+    }
+    // Without branches, then the decisions close to the level taken again exactly.
     for (std::size_t j = b; j < e; ++j) {
-      Double x, y, z;
-      Position(Field, Moved, S.O[0].data(), S.O[1].data(), S.O[2].data(), S.O[3].data(), S.O[4].data(),
-               S.O[5].data(), j, x, y, z);
-      S.Px[j] = x, S.Py[j] = y, S.Pz[j] = z;
+      const Double x = Px[j], y = Py[j], z = Pz[j];
       const Double Dp2 = x * x + y * y;
       const Double De = std::sqrt(Dp2 + z * z);
-      S.De[j] = De;
-      Double L = Minus_Inf;
-      if (!(z < 0)) {
-        L = Log_Beam(Dp2, Emitter_Radius(z)) - (Ka + Kl) * De;
-        if (!(L > Lthr + Log_Margin)) {
-          if (L < Lthr - Log_Margin) {
-            L = Minus_Inf;
-          } else {
-            Double D;
-            if (!(Emitter_Weight(x, y, z, D) > Thr)) L = Minus_Inf;
-          }
-        }
-      }
-      S.Lce[j] = L;
+      Dv[j] = De;
+      const Double R = z > Zf ? (z - Zf) * Tf + Rf : (Zf - z) * Tn + Rf;
+      const Double Lb = Dp2 / (R * R * F);
+      const Double L = (Dp2 == 0 ? 0.0 : Lb) - (Ka + Kl) * De;
+      Lv[j] = z < 0 || L < Low ? Minus_Inf : L;
+    }
+    for (std::size_t j = b; j < e; ++j) {
+      const Double L = Lv[j];
+      if (L > High || L == Minus_Inf) continue;
+      Double D;
+      if (!(Emitter_Weight(Px[j], Py[j], Pz[j], D) > Thr)) Lv[j] = Minus_Inf;
     }
   });
-}
-
-// sin and cos of a moderate angle (|a| up to some 10^5 rad): reduction by pi/2 in two
-// parts and the usual minimax polynomials on [-pi/4, pi/4]; within a few units of the
-// last place of the library's.
-inline void Sin_Cos(Double a, Double& Sin, Double& Cos) {
-  if (!(std::fabs(a) < 1e5)) {
-    Sin = std::sin(a), Cos = std::cos(a);
-    return;
-  }
-  const Double k = std::nearbyint(a * 0.63661977236758134308);
-  const Double r = (a - k * 1.57079632673412561417e+00) - k * 6.07710050650619224932e-11;
-  const Double z = r * r;
-  const Double Ps = -1.66666666666666324348e-01 +
-                    z * (8.33333333332248946124e-03 +
-                         z * (-1.98412698298579493134e-04 +
-                              z * (2.75573137070700676789e-06 +
-                                   z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10))));
-  const Double Pc = 4.16666666666666019037e-02 +
-                    z * (-1.38888888888741095749e-03 +
-                         z * (2.48015872894767294178e-05 +
-                              z * (-2.75573143513906633035e-07 +
-                                   z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11))));
-  const Double s = r + r * z * Ps;
-  const Double c = 1.0 - 0.5 * z + z * z * Pc;
-  switch (static_cast<long long>(k) & 3) {
-    case 0: Sin = s, Cos = c; break;
-    case 1: Sin = c, Cos = -s; break;
-    case 2: Sin = -s, Cos = -c; break;
-    default: Sin = -c, Cos = s; break;
-  }
 }
 
 // The carrier as a power of the envelope's angle: 2 x burst cycles, or 0 when the
@@ -549,12 +534,6 @@ int Carrier_Power() {
   const Double k = std::nearbyint(r);
   return std::fabs(r - k) <= 1e-12 * k ? static_cast<int>(k) : 0;
 }
-
-// One contribution: emission e (1..), gate g, and the values added to I and Q.
-struct TContribution {
-  Integer e, g;
-  Double I, Q;
-};
 
 // Log of the whole weight (Lc) and distance to receiver Tr (Dr) of candidates b..e-1,
 // without branches.
@@ -600,10 +579,64 @@ void Receiver_Weights(Integer Tr, std::size_t b, std::size_t e) {
   }
 }
 
-// The contributions of candidates b..e-1 to receiver Tr's emission n, in order,
-// handed to Add(e, g, I, Q).
-template <class TAdd>
-void Receiver_Range(Integer Tr, Integer n, std::size_t b, std::size_t e, TAdd&& Add) {
+// The contributions of a slice, in order: emission, gate and the values added to I
+// and Q. Filled in three stages: the decisions and gates per candidate, then the
+// amplitudes and the burst and carrier values over the whole lot without branches,
+// then the products.
+struct TContributions {
+  std::vector<Integer> E, G;
+  std::vector<Double> L, Dt, C, Sn, Cs, Br, Bi, Rr, Ri, I, Q;
+  // Contributions computed one by one (angles or amplitudes out of the fast range).
+  std::vector<std::size_t> Apart;
+  std::vector<Double> Apart_I, Apart_Q;
+  std::vector<std::uint32_t> Hit;
+};
+
+constexpr Double Round_Magic = 6755399441055744.0;  // 1.5 x 2^52: x + it - it rounds x
+constexpr Double Half_Pi_Hi = 1.57079632673412561417e+00, Half_Pi_Lo = 6.07710050650619224932e-11;
+
+// e^x for -700 < x < 700 without branches: 2^n e^r, |r| <= ln 2 / 2, degree-12 Taylor.
+inline Double Exp_Fast(Double x) {
+  const Double n = (x * 1.44269504088896340736 + Round_Magic) - Round_Magic;
+  const Double r = (x - n * 6.93147180369123816490e-01) - n * 1.90821492927058770002e-10;
+  const Double r2 = r * r;
+  // Estrin's scheme keeps the chain short.
+  const Double p01 = 1.0 + r, p23 = 0.5 + r * (1.0 / 6), p45 = 1.0 / 24 + r * (1.0 / 120),
+               p67 = 1.0 / 720 + r * (1.0 / 5040), p89 = 1.0 / 40320 + r * (1.0 / 362880),
+               pab = 1.0 / 3628800 + r * (1.0 / 39916800), pc = 1.0 / 479001600;
+  const Double r4 = r2 * r2;
+  const Double q0 = p01 + r2 * p23, q1 = p45 + r2 * p67, q2 = p89 + r2 * pab;
+  const Double p = q0 + r4 * (q1 + r4 * (q2 + r4 * pc));
+  const std::uint64_t Bits = std::bit_cast<std::uint64_t>(n + (Round_Magic + 1023)) << 52;
+  return p * std::bit_cast<Double>(Bits);
+}
+
+// sin and cos of a in [-pi/4, 7 pi/4) without branches.
+inline void Sin_Cos_Fast(Double a, Double& Sin, Double& Cos) {
+  const Double k = static_cast<Double>(a > 0.78539816339744830962) + static_cast<Double>(a > 2.35619449019234492885) +
+                   static_cast<Double>(a > 3.92699081698724154808);
+  const Double r = (a - k * Half_Pi_Hi) - k * Half_Pi_Lo;
+  const Double z = r * r;
+  const Double Ps = -1.66666666666666324348e-01 +
+                    z * (8.33333333332248946124e-03 +
+                         z * (-1.98412698298579493134e-04 +
+                              z * (2.75573137070700676789e-06 +
+                                   z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10))));
+  const Double Pc = 4.16666666666666019037e-02 +
+                    z * (-1.38888888888741095749e-03 +
+                         z * (2.48015872894767294178e-05 +
+                              z * (-2.75573143513906633035e-07 +
+                                   z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11))));
+  const Double s = r + r * z * Ps;
+  const Double c = 1.0 - 0.5 * z + z * z * Pc;
+  const bool Odd = k == 1 || k == 3;
+  const Double Ss = k >= 2 ? -1.0 : 1.0, Sc = (k == 1 || k == 2) ? -1.0 : 1.0;
+  Sin = Ss * (Odd ? c : s);
+  Cos = Sc * (Odd ? s : c);
+}
+
+// The contributions of candidates b..e-1 to receiver Tr's emission n, in order, into Out.
+void Receiver_Range(Integer Tr, Integer n, std::size_t b, std::size_t e, TContributions& Out) {
   Receiver_Weights(Tr, b, e);
   const Integer Np = Emissions(), Nb = Gates();
   const Double Thr = MD_Attenuation_Max, Lthr = std::log(Thr);
@@ -611,9 +644,13 @@ void Receiver_Range(Integer Tr, Integer n, std::size_t b, std::size_t e, TAdd&& 
   const Double T = Tir_Periode_us * 1000.0;
   const Double Res = Resolution_ns;
   const int Pw = Carrier_Power();
+  const Double Wa = Omega_Amp_Burst;
   const std::uint8_t Bit_Tr = static_cast<std::uint8_t>(1U << Tr);
+  for (auto* v : {&Out.E, &Out.G}) v->clear();
+  for (auto* v : {&Out.L, &Out.Dt, &Out.Apart_I, &Out.Apart_Q}) v->clear();
+  Out.Apart.clear();
   // The candidates above the lowest level, gathered without branches.
-  thread_local std::vector<std::uint32_t> Hit;
+  auto& Hit = Out.Hit;
   Hit.resize(e - b);
   std::size_t Nh = 0;
   const Double Low = Lthr - Log_Margin;
@@ -621,14 +658,14 @@ void Receiver_Range(Integer Tr, Integer n, std::size_t b, std::size_t e, TAdd&& 
     Hit[Nh] = static_cast<std::uint32_t>(j);
     Nh += static_cast<std::size_t>((S.Lc[j] >= Low) & ((S.Mask[j] & Bit_Tr) != 0));
   }
+  // 1. Decisions, late echoes and gates.
   for (std::size_t h = 0; h < Nh; ++h) {
     const std::size_t j = Hit[h];
-    const Double L = S.Lc[j];
+    Double L = S.Lc[j];
     const Double x = S.Px[j], y = S.Py[j], z = S.Pz[j], De = S.De[j], Dr = S.Dr[j];
-    Double c;
-    if (L > Lthr + Log_Margin) {
-      c = std::exp(L);
-    } else {
+    Double c = 0;
+    const bool Exact = !(L > Lthr + Log_Margin);
+    if (Exact) {
       Double D1, D2;
       const Double ce = Emitter_Weight(x, y, z, D1);
       c = Receiver_Weight(x, y, z, Tr, D1, D2) * ce;
@@ -646,31 +683,69 @@ void Receiver_Range(Integer Tr, Integer n, std::size_t b, std::size_t e, TAdd&& 
     if (Last > Nb || First > Last) continue;
     for (Integer g = static_cast<Integer>(First); g <= static_cast<Integer>(Last); ++g) {
       const Double dt = Res * g - X;
-      const Double Th = dt * Omega_Amp_Burst;
-      Double Env, Cos_Th;
-      Sin_Cos(Th, Env, Cos_Th);
-      Double Sp, Cp;
-      if (Pw > 0) {
-        // (cos Th + i sin Th)^Pw by squaring.
-        Double Br = Cos_Th, Bi = Env, Rr = 1, Ri = 0;
-        for (int k = Pw;;) {
-          if (k & 1) {
-            const Double t = Rr * Br - Ri * Bi;
-            Ri = Rr * Bi + Ri * Br;
-            Rr = t;
-          }
-          k >>= 1;
-          if (k == 0) break;
-          const Double t = Br * Br - Bi * Bi;
-          Bi = 2 * Br * Bi;
-          Br = t;
-        }
-        Cp = Rr, Sp = Ri;
-      } else {
-        Sin_Cos(dt * Omega_Emi, Sp, Cp);
+      const Double Th = dt * Wa;
+      Out.E.push_back(n + m);
+      Out.G.push_back(g);
+      if (Exact || !(L < 700 && L > -700) || Pw == 0 || !(Th >= -0.78539816339744830962 && Th < 5.49778714378213816731)) {
+        // One by one: the library's functions.
+        if (!Exact) c = std::exp(L);
+        const Double Env = std::sin(Th);
+        const Double Phi = dt * Omega_Emi;
+        Out.Apart.push_back(Out.L.size());
+        Out.Apart_I.push_back(c * Env * std::sin(Phi));
+        Out.Apart_Q.push_back(c * Env * std::cos(Phi));
+        L = 0;
       }
-      Add(n + m, g, c * Env * Sp, c * Env * Cp);
+      Out.L.push_back(L);
+      Out.Dt.push_back(Th);
     }
+  }
+  // 2. Amplitudes, burst envelope and carrier, over the whole lot.
+  const std::size_t Nc = Out.L.size();
+  for (auto* v : {&Out.C, &Out.Sn, &Out.Cs, &Out.Br, &Out.Bi, &Out.Rr, &Out.Ri, &Out.I, &Out.Q}) v->resize(Nc);
+  {
+    const Double* const Lv = Out.L.data();
+    const Double* const Th = Out.Dt.data();
+    Double* const C = Out.C.data();
+    Double* const Sn = Out.Sn.data();
+    Double* const Cs = Out.Cs.data();
+    for (std::size_t i = 0; i < Nc; ++i) {
+      C[i] = Exp_Fast(Lv[i]);
+      Sin_Cos_Fast(Th[i], Sn[i], Cs[i]);
+    }
+    // Carrier (cos + i sin)^Pw by squaring, one power of two at a time.
+    Double* const Br = Out.Br.data();
+    Double* const Bi = Out.Bi.data();
+    Double* const Rr = Out.Rr.data();
+    Double* const Ri = Out.Ri.data();
+    for (std::size_t i = 0; i < Nc; ++i) Br[i] = Cs[i], Bi[i] = Sn[i], Rr[i] = 1, Ri[i] = 0;
+    for (int k = Pw; k > 0;) {
+      if (k & 1)
+        for (std::size_t i = 0; i < Nc; ++i) {
+          const Double t = Rr[i] * Br[i] - Ri[i] * Bi[i];
+          Ri[i] = Rr[i] * Bi[i] + Ri[i] * Br[i];
+          Rr[i] = t;
+        }
+      k >>= 1;
+      if (k == 0) break;
+      for (std::size_t i = 0; i < Nc; ++i) {
+        const Double t = Br[i] * Br[i] - Bi[i] * Bi[i];
+        Bi[i] = 2 * Br[i] * Bi[i];
+        Br[i] = t;
+      }
+    }
+    Double* const Iv = Out.I.data();
+    Double* const Qv = Out.Q.data();
+    for (std::size_t i = 0; i < Nc; ++i) {
+      const Double a = C[i] * Sn[i];
+      Iv[i] = a * Ri[i];
+      Qv[i] = a * Rr[i];
+    }
+  }
+  // 3. The ones computed apart.
+  for (std::size_t a = 0; a < Out.Apart.size(); ++a) {
+    Out.I[Out.Apart[a]] = Out.Apart_I[a];
+    Out.Q[Out.Apart[a]] = Out.Apart_Q[a];
   }
 }
 
@@ -686,27 +761,20 @@ void Generate_Echo(Integer Tr, Integer n) {
   const std::size_t N = S.O[0].size();
   S.Lc.resize(N);
   S.Dr.resize(N);
-  if (Pool.Threads() <= 1 || N < 4096) {
-    Receiver_Range(Tr, n, 0, N, [&](Integer e, Integer g, Double dI, Double dQ) {
-      I[e][g] += dI;
-      Q[e][g] += dQ;
-      if (Tr == 1) ++EchoR1_Nb_Part[g];
-    });
-    return;
-  }
-  static std::vector<std::vector<TContribution>> Out(Nb_Slices);
-  Pool.Run(Nb_Slices, [&](int s) {
-    auto& o = Out[static_cast<std::size_t>(s)];
-    o.clear();
-    Receiver_Range(Tr, n, Slice_Begin(N, s), Slice_Begin(N, s + 1),
-                   [&](Integer e, Integer g, Double dI, Double dQ) { o.push_back({e, g, dI, dQ}); });
+  static std::vector<TContributions> Out(Nb_Slices);
+  const bool One = Pool.Threads() <= 1 || N < 4096;
+  const int Nbs = One ? 1 : Nb_Slices;
+  Pool.Run(Nbs, [&](int s) {
+    Receiver_Range(Tr, n, One ? 0 : Slice_Begin(N, s), One ? N : Slice_Begin(N, s + 1), Out[static_cast<std::size_t>(s)]);
   });
-  for (const auto& o : Out)
-    for (const TContribution& c : o) {
-      I[c.e][c.g] += c.I;
-      Q[c.e][c.g] += c.Q;
-      if (Tr == 1) ++EchoR1_Nb_Part[c.g];
+  for (int s = 0; s < Nbs; ++s) {
+    const TContributions& o = Out[static_cast<std::size_t>(s)];
+    for (std::size_t i = 0; i < o.E.size(); ++i) {
+      I[o.E[i]][o.G[i]] += o.I[i];
+      Q[o.E[i]][o.G[i]] += o.Q[i];
+      if (Tr == 1) ++EchoR1_Nb_Part[o.G[i]];
     }
+  }
 }
 
 }  // namespace
