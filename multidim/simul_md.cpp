@@ -232,13 +232,8 @@ Double Receiver_Weight(Double Xp, Double Yp, Double Zp, Integer TR, Double Dist_
     Dp2 = Yp * Yp;
     e = std::sqrt(std::max(0.0, Dist * Dist - Yp * Yp));
   } else {
-    const TReceiver K = Receiver(TR);
-    const Double C1 = (Yp - K.y) * (Hc - K.z) + (Zp - K.z) * K.y;
-    const Double C2 = (Hc - K.z) * (Xp - K.x) - (K.z - Zp) * K.x;
-    const Double C3 = (K.x - Xp) * K.y + (Yp - K.y) * K.x;
-    Dp2 = (C1 * C1 + C2 * C2 + C3 * C3) * K.CC2;
-    const Double dx = Xp - K.x, dy = Yp - K.y, dz = Zp - K.z;
-    const Double d2 = dx * dx + dy * dy + dz * dz;
+    Double d2;
+    Receiver_Distances2(Receiver(TR), Hc, Xp, Yp, Zp, Dp2, d2);
     Dist = std::sqrt(d2);
     // A point on the receiver's axis can give d2 - Dp2 a little below 0: depth 0.
     e = std::sqrt(std::max(0.0, d2 - Dp2));

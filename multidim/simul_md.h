@@ -121,8 +121,8 @@ void Recall_Current_Simul_MD_Para();
 
 // ---- worker threads ----
 
-// Threads the echo synthesis may use (1: the calling thread only; 0: the default,
-// the processor count up to 8). Results are identical whatever the count.
+// Threads the echo synthesis may use (1, the default: the calling thread only; 0
+// restores the default). Results are identical, bit for bit, whatever the count.
 void Set_Simul_Threads(int Count);
 
 }  // namespace simul_md

@@ -3,22 +3,27 @@
 // Most particles of the box lie outside the beams: the emitter's and each receiver's
 // weight falls below the lowest echo level long before the box's edge. The synthesis
 // therefore keeps, for a short stretch of particle time (a window in which no
-// particle moves more than Window_Travel mm), the lists of the particles that can
-// reach the beams within it, bounding each particle's distance to every axis by its
-// distance at the window's start less the way it can travel. Only those are weighed
-// at each emission, in particle order, with their positions computed from their
-// origins as a move computes them. The emitter's weight of a particle is computed
-// once per position and shared by the receivers that sample the same emission.
+// particle moves more than Window_Travel mm), the list of the particles that can
+// reach the beams and the gates within it, bounding each particle's distance to every
+// axis by its distance at the window's start less the way it can travel; a coarse
+// list over several windows (the emitter's beam alone) spares the fine rebuilds the
+// walk over the whole block. Only the candidates are weighed at each emission, in
+// particle order, with their positions computed from their origins as a move
+// computes them. The emitter's weight of a particle is computed once per position
+// and shared by the receivers that sample the same emission.
 //
 // The weights are summed as logarithms (one exponential a contribution); where that
 // sum lies within Log_Margin of the lowest level, the decision is taken again with
 // the beam functions themselves, so a particle is kept exactly where they keep it.
 // The carrier follows from the burst envelope's angle when the carrier is a whole
-// multiple of it (one sine and cosine a contribution).
+// multiple of it. Amplitudes, envelope and carrier are computed over all the
+// contributions of an emission without branches, so that the compiler uses the
+// processor's vector instructions; the sums into the echo store keep particle order.
 //
-// Work may be split over threads in a fixed number of slices of the lists; each slice
-// keeps its contributions in particle order and the slices are added in order, so
-// the sums are the same, bit for bit, whatever the thread count.
+// Work may be split over threads (Set_Simul_Threads; one by default) in a fixed
+// number of slices of the lists; each slice keeps its contributions in particle order
+// and the slices are added in order, so the sums are the same, bit for bit, whatever
+// the thread count.
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -44,6 +49,14 @@ namespace {
 
 using namespace internal;
 
+// The loops over the candidates are also built for processors with 256-bit vectors,
+// chosen at run time (the same operations, so the same values).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define SIMUL_MD_VECTOR __attribute__((target_clones("avx2", "default")))
+#else
+#define SIMUL_MD_VECTOR
+#endif
+
 constexpr Double Ln10 = 2.30258509299404568402;
 constexpr Double Log_Margin = 1e-9;
 constexpr Double Window_Travel = 1.0;  // mm
@@ -57,7 +70,8 @@ class TPool {
  public:
   ~TPool() { Stop(); }
   void Set(int Count) {
-    if (Count <= 0) Count = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    if (Count <= 0) Count = 1;
+    Count = std::min(Count, 64);
     if (Count == Wanted) return;
     Stop();
     Wanted = Count;
@@ -184,6 +198,7 @@ struct TCoarse_Slice {
 struct TFine_Slice {
   std::vector<Double> O[6];
   std::vector<std::uint8_t> Mask;
+  std::vector<std::uint8_t> Keep;
 };
 
 struct TState {
@@ -340,13 +355,8 @@ inline std::uint8_t Receiver_Bits(const TParticle_View& P, Double d, const TCull
       if (Single) {
         Dr = De, Dp = std::fabs(y), e = std::sqrt(x * x + z * z);
       } else {
-        const TReceiver K = Receiver(k);
-        const Double C1 = (y - K.y) * (Hc - K.z) + (z - K.z) * K.y;
-        const Double C2 = (Hc - K.z) * (x - K.x) - (K.z - z) * K.x;
-        const Double C3 = (K.x - x) * K.y + (y - K.y) * K.x;
-        const Double Dp2 = (C1 * C1 + C2 * C2 + C3 * C3) * K.CC2;
-        const Double dx = x - K.x, dy = y - K.y, dz = z - K.z;
-        const Double d2 = dx * dx + dy * dy + dz * dz;
+        Double Dp2, d2;
+        Receiver_Distances2(Receiver(k), Hc, x, y, z, Dp2, d2);
         Dr = std::sqrt(d2), Dp = std::sqrt(Dp2), e = std::sqrt(std::max(0.0, d2 - Dp2));
       }
       if (C.Receiver[k] &&
@@ -364,6 +374,27 @@ inline std::uint8_t Receiver_Bits(const TParticle_View& P, Double d, const TCull
     Bits = static_cast<std::uint8_t>(Bits | (1U << k));
   }
   return Bits;
+}
+
+// Source field: Keep[q - b] := whether particle q of the coarse list can reach the
+// emitter's beam moving at most its speed x H from its position at the particle time
+// (Emitter_Out without branches).
+SIMUL_MD_VECTOR void Fine_Emitter_Test(std::size_t b, std::size_t e, Double H, Double Q, std::uint8_t* Keep) {
+  const Double *O0 = S.CO[0].data(), *O1 = S.CO[1].data(), *O2 = S.CO[2].data();
+  const Double *O3 = S.CO[3].data(), *O4 = S.CO[4].data(), *O5 = S.CO[5].data(), *V = S.CO[6].data();
+  const Double Tt = Tot_Time, Zf = MD_Emit_Z_Foc, Rf = MD_Emit_Rayon_Foc, Tf = Tang_Emi_Far, Tn = Tang_Emi_Near;
+  for (std::size_t q = b; q < e; ++q) {
+    const Double x = O0[q] + O3[q] * Tt, y = O1[q] + O4[q] * Tt, z = O2[q] + O5[q] * Tt;
+    const Double d = V[q] > 0 ? V[q] * H : 0;
+    const Double Lo = z - d, Hi = z + d;
+    const Double Ra = Lo > Zf ? (Lo - Zf) * Tf + Rf : (Zf - Lo) * Tn + Rf;
+    const Double Rb = Hi > Zf ? (Hi - Zf) * Tf + Rf : (Zf - Hi) * Tn + Rf;
+    Double M = std::max(Ra * Ra, Rb * Rb);
+    M = Zf > Lo && Zf < Hi ? std::max(M, Rf * Rf) : M;
+    const Double Dmin = std::max(0.0, std::sqrt(x * x + y * y) - d);
+    const bool Out = Hi < 0 || Dmin * Dmin > Q * M * (1 + 1e-9) + 1e-12;
+    Keep[q - b] = static_cast<std::uint8_t>(!Out);
+  }
 }
 
 // A coarse window is this many fine windows long: its list (the particles that can
@@ -438,7 +469,15 @@ void Rebuild(const TKey& Key) {
     for (auto& o : Out.O) o.clear();
     Out.Mask.clear();
     TParticle_View P;
-    for (std::size_t q = Slice_Begin(Nf, s), e = Slice_Begin(Nf, s + 1); q < e; ++q) {
+    const std::size_t Qb = Slice_Begin(Nf, s), Qe = Slice_Begin(Nf, s + 1);
+    // Source field: the emitter's test over the slice without branches first.
+    const bool Pre = Use_Coarse && Field == 0 && C.Beams;
+    if (Pre) {
+      Out.Keep.resize(Qe - Qb);
+      Fine_Emitter_Test(Qb, Qe, H, C.Q, Out.Keep.data());
+    }
+    for (std::size_t q = Qb; q < Qe; ++q) {
+      if (Pre && !Out.Keep[q - Qb]) continue;
       if (Use_Coarse) {
         for (int a = 0; a < 6; ++a) P.O[a] = S.CO[a][q];
         P.v = S.CO[6][q];
@@ -472,6 +511,27 @@ void Ensure_Window() {
 }
 
 // Positions and emitter weights of the candidates at the current particle time.
+// Distance to the emitter (De) and log of the emitter weight (Lce, -inf below Low)
+// of candidates b..e-1 from their positions.
+SIMUL_MD_VECTOR void Emitter_Logs(std::size_t b, std::size_t e, Double Zf, Double Rf, Double Tf, Double Tn, Double F,
+                                  Double Katt, Double Low) {
+  const Double* const Px = S.Px.data();
+  const Double* const Py = S.Py.data();
+  const Double* const Pz = S.Pz.data();
+  Double* const Dv = S.De.data();
+  Double* const Lv = S.Lce.data();
+  for (std::size_t j = b; j < e; ++j) {
+    const Double x = Px[j], y = Py[j], z = Pz[j];
+    const Double Dp2 = x * x + y * y;
+    const Double De = std::sqrt(Dp2 + z * z);
+    Dv[j] = De;
+    const Double R = z > Zf ? (z - Zf) * Tf + Rf : (Zf - z) * Tn + Rf;
+    const Double Lb = Dp2 / (R * R * F);
+    const Double L = (Dp2 == 0 ? 0.0 : Lb) - Katt * De;
+    Lv[j] = z < 0 || L < Low ? Minus_Inf : L;
+  }
+}
+
 void Emitter_Pass() {
   if (S.Pass_Valid && S.Pass_Moves == S.Moves && S.Pass_Window == S.Window_Id) return;
   S.Pass_Valid = true;
@@ -490,7 +550,6 @@ void Emitter_Pass() {
     Double* const Px = S.Px.data();
     Double* const Py = S.Py.data();
     Double* const Pz = S.Pz.data();
-    Double* const Dv = S.De.data();
     Double* const Lv = S.Lce.data();
     if (Field == 0 && Moved) {
       const Double *O0 = S.O[0].data(), *O1 = S.O[1].data(), *O2 = S.O[2].data();
@@ -506,16 +565,7 @@ void Emitter_Pass() {
                  S.O[5].data(), j, Px[j], Py[j], Pz[j]);
     }
     // Without branches, then the decisions close to the level taken again exactly.
-    for (std::size_t j = b; j < e; ++j) {
-      const Double x = Px[j], y = Py[j], z = Pz[j];
-      const Double Dp2 = x * x + y * y;
-      const Double De = std::sqrt(Dp2 + z * z);
-      Dv[j] = De;
-      const Double R = z > Zf ? (z - Zf) * Tf + Rf : (Zf - z) * Tn + Rf;
-      const Double Lb = Dp2 / (R * R * F);
-      const Double L = (Dp2 == 0 ? 0.0 : Lb) - (Ka + Kl) * De;
-      Lv[j] = z < 0 || L < Low ? Minus_Inf : L;
-    }
+    Emitter_Logs(b, e, Zf, Rf, Tf, Tn, F, Ka + Kl, Low);
     for (std::size_t j = b; j < e; ++j) {
       const Double L = Lv[j];
       if (L > High || L == Minus_Inf) continue;
@@ -537,12 +587,12 @@ int Carrier_Power() {
 
 // Log of the whole weight (Lc) and distance to receiver Tr (Dr) of candidates b..e-1,
 // without branches.
-void Receiver_Weights(Integer Tr, std::size_t b, std::size_t e) {
+SIMUL_MD_VECTOR void Receiver_Weights(Integer Tr, std::size_t b, std::size_t e) {
   const bool Single = Single_Probe();
   const TReceiver K = Receiver(Tr);
   const Double Kl = MD_Liquid_Attenuation / 200000.0 * Ln10;
   const Double Zf = MD_Rec_Z_Foc, Rf = MD_Rec_Rayon_Foc, Tf = Tang_Rec_Far, Tn = Tang_Rec_Near, F = Fact_Sigma2_6dB;
-  const Double Hk = Hc - K.z;
+  const Double H = Hc;
   const Double* const Px = S.Px.data();
   const Double* const Py = S.Py.data();
   const Double* const Pz = S.Pz.data();
@@ -564,12 +614,8 @@ void Receiver_Weights(Integer Tr, std::size_t b, std::size_t e) {
   }
   for (std::size_t j = b; j < e; ++j) {
     const Double x = Px[j], y = Py[j], z = Pz[j];
-    const Double C1 = (y - K.y) * Hk + (z - K.z) * K.y;
-    const Double C2 = Hk * (x - K.x) - (K.z - z) * K.x;
-    const Double C3 = (K.x - x) * K.y + (y - K.y) * K.x;
-    const Double Dp2 = (C1 * C1 + C2 * C2 + C3 * C3) * K.CC2;
-    const Double dx = x - K.x, dy = y - K.y, dz = z - K.z;
-    const Double d2 = dx * dx + dy * dy + dz * dz;
+    Double Dp2, d2;
+    Receiver_Distances2(K, H, x, y, z, Dp2, d2);
     const Double D = std::sqrt(d2);
     const Double Ea = std::sqrt(std::max(0.0, d2 - Dp2));
     const Double R = Ea > Zf ? (Ea - Zf) * Tf + Rf : (Zf - Ea) * Tn + Rf;
@@ -590,6 +636,7 @@ struct TContributions {
   std::vector<std::size_t> Apart;
   std::vector<Double> Apart_I, Apart_Q;
   std::vector<std::uint32_t> Hit;
+  std::size_t Count = 0;  // contributions held (the arrays may be longer)
 };
 
 constexpr Double Round_Magic = 6755399441055744.0;  // 1.5 x 2^52: x + it - it rounds x
@@ -635,73 +682,10 @@ inline void Sin_Cos_Fast(Double a, Double& Sin, Double& Cos) {
   Cos = Sc * (Odd ? s : c);
 }
 
-// The contributions of candidates b..e-1 to receiver Tr's emission n, in order, into Out.
-void Receiver_Range(Integer Tr, Integer n, std::size_t b, std::size_t e, TContributions& Out) {
-  Receiver_Weights(Tr, b, e);
-  const Integer Np = Emissions(), Nb = Gates();
-  const Double Thr = MD_Attenuation_Max, Lthr = std::log(Thr);
-  const Double Tk = Tr == 3 ? MD_Temps_Vol_Start_ns_Tr3 : Tr == 2 ? MD_Temps_Vol_Start_ns_Tr2 : MD_Temps_Vol_Start_ns_Tr1;
-  const Double T = Tir_Periode_us * 1000.0;
-  const Double Res = Resolution_ns;
-  const int Pw = Carrier_Power();
-  const Double Wa = Omega_Amp_Burst;
-  const std::uint8_t Bit_Tr = static_cast<std::uint8_t>(1U << Tr);
-  for (auto* v : {&Out.E, &Out.G}) v->clear();
-  for (auto* v : {&Out.L, &Out.Dt, &Out.Apart_I, &Out.Apart_Q}) v->clear();
-  Out.Apart.clear();
-  // The candidates above the lowest level, gathered without branches.
-  auto& Hit = Out.Hit;
-  Hit.resize(e - b);
-  std::size_t Nh = 0;
-  const Double Low = Lthr - Log_Margin;
-  for (std::size_t j = b; j < e; ++j) {
-    Hit[Nh] = static_cast<std::uint32_t>(j);
-    Nh += static_cast<std::size_t>((S.Lc[j] >= Low) & ((S.Mask[j] & Bit_Tr) != 0));
-  }
-  // 1. Decisions, late echoes and gates.
-  for (std::size_t h = 0; h < Nh; ++h) {
-    const std::size_t j = Hit[h];
-    Double L = S.Lc[j];
-    const Double x = S.Px[j], y = S.Py[j], z = S.Pz[j], De = S.De[j], Dr = S.Dr[j];
-    Double c = 0;
-    const bool Exact = !(L > Lthr + Log_Margin);
-    if (Exact) {
-      Double D1, D2;
-      const Double ce = Emitter_Weight(x, y, z, D1);
-      c = Receiver_Weight(x, y, z, Tr, D1, D2) * ce;
-      if (!(c > Thr)) continue;
-    }
-    Double X = (De + Dr) * Dist_To_Time - Tk;
-    if (!(X > 0)) continue;
-    Integer m = 0;
-    if (Tr == 1 && T > 0 && X > T) {
-      const Double mm = std::trunc(X / T);
-      X -= mm * T;
-      m = n + mm > Np ? 0 : static_cast<Integer>(mm);
-    }
-    const Double First = std::trunc(X / Res) + 1, Last = std::trunc((X + Res) / Res);
-    if (Last > Nb || First > Last) continue;
-    for (Integer g = static_cast<Integer>(First); g <= static_cast<Integer>(Last); ++g) {
-      const Double dt = Res * g - X;
-      const Double Th = dt * Wa;
-      Out.E.push_back(n + m);
-      Out.G.push_back(g);
-      if (Exact || !(L < 700 && L > -700) || Pw == 0 || !(Th >= -0.78539816339744830962 && Th < 5.49778714378213816731)) {
-        // One by one: the library's functions.
-        if (!Exact) c = std::exp(L);
-        const Double Env = std::sin(Th);
-        const Double Phi = dt * Omega_Emi;
-        Out.Apart.push_back(Out.L.size());
-        Out.Apart_I.push_back(c * Env * std::sin(Phi));
-        Out.Apart_Q.push_back(c * Env * std::cos(Phi));
-        L = 0;
-      }
-      Out.L.push_back(L);
-      Out.Dt.push_back(Th);
-    }
-  }
-  // 2. Amplitudes, burst envelope and carrier, over the whole lot.
-  const std::size_t Nc = Out.L.size();
+// Stage 2 of Receiver_Range: the amplitudes, burst envelope and carrier (power Pw of
+// the envelope's angle) of every contribution, and their products.
+SIMUL_MD_VECTOR void Amplitudes_And_Carrier(TContributions& Out, int Pw) {
+  const std::size_t Nc = Out.Count;
   for (auto* v : {&Out.C, &Out.Sn, &Out.Cs, &Out.Br, &Out.Bi, &Out.Rr, &Out.Ri, &Out.I, &Out.Q}) v->resize(Nc);
   {
     const Double* const Lv = Out.L.data();
@@ -742,6 +726,90 @@ void Receiver_Range(Integer Tr, Integer n, std::size_t b, std::size_t e, TContri
       Qv[i] = a * Rr[i];
     }
   }
+}
+
+// The contributions of candidates b..e-1 to receiver Tr's emission n, in order, into Out.
+void Receiver_Range(Integer Tr, Integer n, std::size_t b, std::size_t e, TContributions& Out) {
+  Receiver_Weights(Tr, b, e);
+  const Integer Np = Emissions(), Nb = Gates();
+  const Double Thr = MD_Attenuation_Max, Lthr = std::log(Thr);
+  const Double Tk = Tr == 3 ? MD_Temps_Vol_Start_ns_Tr3 : Tr == 2 ? MD_Temps_Vol_Start_ns_Tr2 : MD_Temps_Vol_Start_ns_Tr1;
+  const Double T = Tir_Periode_us * 1000.0;
+  const Double Res = Resolution_ns;
+  const int Pw = Carrier_Power();
+  const Double Wa = Omega_Amp_Burst;
+  const std::uint8_t Bit_Tr = static_cast<std::uint8_t>(1U << Tr);
+  for (auto* v : {&Out.Apart_I, &Out.Apart_Q}) v->clear();
+  Out.Apart.clear();
+  // The candidates above the lowest level, gathered without branches.
+  auto& Hit = Out.Hit;
+  Hit.resize(e - b);
+  std::size_t Nh = 0;
+  const Double Low = Lthr - Log_Margin;
+  for (std::size_t j = b; j < e; ++j) {
+    Hit[Nh] = static_cast<std::uint32_t>(j);
+    Nh += static_cast<std::size_t>((S.Lc[j] >= Low) & ((S.Mask[j] & Bit_Tr) != 0));
+  }
+  // 1. Decisions, late echoes and gates (a hit feeds at most the one gate whose
+  // interval holds its time; the arrays grow if it ever fed more).
+  std::size_t Nc = 0;
+  auto Room = [&](std::size_t Want) {
+    if (Want <= Out.E.size()) return;
+    const std::size_t Size = std::max<std::size_t>(Want, 2 * Out.E.size() + 64);
+    Out.E.resize(Size), Out.G.resize(Size), Out.L.resize(Size), Out.Dt.resize(Size);
+  };
+  Room(Nh);
+  const Double High = Lthr + Log_Margin, Gate_Limit = Nb + 1.0;
+  for (std::size_t h = 0; h < Nh; ++h) {
+    const std::size_t j = Hit[h];
+    Double L = S.Lc[j];
+    Double c = 0;
+    const bool Exact = !(L > High);
+    if (Exact) {
+      const Double x = S.Px[j], y = S.Py[j], z = S.Pz[j];
+      Double D1, D2;
+      const Double ce = Emitter_Weight(x, y, z, D1);
+      c = Receiver_Weight(x, y, z, Tr, D1, D2) * ce;
+      if (!(c > Thr)) continue;
+    }
+    Double X = (S.De[j] + S.Dr[j]) * Dist_To_Time - Tk;
+    if (!(X > 0)) continue;
+    Integer m = 0;
+    if (Tr == 1 && T > 0 && X > T) {
+      const Double mm = std::trunc(X / T);
+      X -= mm * T;
+      m = n + mm > Np ? 0 : static_cast<Integer>(mm);
+    }
+    // trunc of a positive quotient below the gate count: the integer conversion.
+    const Double q = X / Res;
+    if (!(q < Gate_Limit)) continue;  // its first gate is beyond the last
+    const Double First = static_cast<Double>(static_cast<Int64>(q)) + 1;
+    const Double Last = static_cast<Double>(static_cast<Int64>((X + Res) / Res));
+    if (Last > Nb || First > Last) continue;
+    for (Integer g = static_cast<Integer>(First); g <= static_cast<Integer>(Last); ++g) {
+      const Double dt = Res * g - X;
+      const Double Th = dt * Wa;
+      Room(Nc + 1);
+      Out.E[Nc] = n + m;
+      Out.G[Nc] = g;
+      if (Exact || !(L < 700 && L > -700) || Pw == 0 || !(Th >= -0.78539816339744830962 && Th < 5.49778714378213816731)) {
+        // One by one: the library's functions.
+        if (!Exact) c = std::exp(L);
+        const Double Env = std::sin(Th);
+        const Double Phi = dt * Omega_Emi;
+        Out.Apart.push_back(Nc);
+        Out.Apart_I.push_back(c * Env * std::sin(Phi));
+        Out.Apart_Q.push_back(c * Env * std::cos(Phi));
+        L = 0;
+      }
+      Out.L[Nc] = L;
+      Out.Dt[Nc] = Th;
+      ++Nc;
+    }
+  }
+  Out.Count = Nc;
+  // 2. Amplitudes, burst envelope and carrier, over the whole lot.
+  Amplitudes_And_Carrier(Out, Pw);
   // 3. The ones computed apart.
   for (std::size_t a = 0; a < Out.Apart.size(); ++a) {
     Out.I[Out.Apart[a]] = Out.Apart_I[a];
@@ -769,7 +837,7 @@ void Generate_Echo(Integer Tr, Integer n) {
   });
   for (int s = 0; s < Nbs; ++s) {
     const TContributions& o = Out[static_cast<std::size_t>(s)];
-    for (std::size_t i = 0; i < o.E.size(); ++i) {
+    for (std::size_t i = 0; i < o.Count; ++i) {
       I[o.E[i]][o.G[i]] += o.I[i];
       Q[o.E[i]][o.G[i]] += o.Q[i];
       if (Tr == 1) ++EchoR1_Nb_Part[o.G[i]];

@@ -45,6 +45,17 @@ inline TReceiver Receiver(Integer Tr) {
   return {R1_Kx, R1_Ky, R1_Kz, R1_CC2};
 }
 
+// Squared distances from (x, y, z) to receiver K's axis, which runs from K to the
+// crossing point (0, 0, Hc_) (cross product over CC2 = 1 / |axis|^2), and to K.
+inline void Receiver_Distances2(const TReceiver& K, Double Hc_, Double x, Double y, Double z, Double& Dp2, Double& d2) {
+  const Double C1 = (y - K.y) * (Hc_ - K.z) + (z - K.z) * K.y;
+  const Double C2 = (Hc_ - K.z) * (x - K.x) - (K.z - z) * K.x;
+  const Double C3 = (K.x - x) * K.y + (y - K.y) * K.x;
+  Dp2 = (C1 * C1 + C2 * C2 + C3 * C3) * K.CC2;
+  const Double dx = x - K.x, dy = y - K.y, dz = z - K.z;
+  d2 = dx * dx + dy * dy + dz * dz;
+}
+
 // The beam weights without touching the distance globals: Level_Of_Insonification and
 // Level_Of_Energy_Received are these with Dist_Part_Emi and Dist_Part_Rec.
 Double Emitter_Weight(Double Xp, Double Yp, Double Zp, Double& Dist);

@@ -322,8 +322,10 @@ TEST_F(Simul_MD_Echo_Test, One_Particle_Gate_Envelope_And_Phase) {
   EXPECT_NEAR(Env * std::sin(dt * Omega_Emi), EchoR1_I[2][6], 1e-12);
   EXPECT_NEAR(Env * std::cos(dt * Omega_Emi), EchoR1_Q[2][6], 1e-12);
   EXPECT_EQ(1, EchoR1_Nb_Part[6]);
-  for (int g = 1; g <= 10; ++g)
-    if (g != 6) EXPECT_EQ(0, EchoR1_I[2][g] + EchoR1_Q[2][g] + EchoR1_Nb_Part[g]) << g;
+  for (int g = 1; g <= 10; ++g) {
+    if (g == 6) continue;
+    EXPECT_EQ(0, EchoR1_I[2][g] + EchoR1_Q[2][g] + EchoR1_Nb_Part[g]) << g;
+  }
   for (int n : {1, 3, 4}) EXPECT_EQ(0, EchoR1_I[n][6]);
   // Weighted by both beams: 3 mm off the axis at 25 mm, each beam 0.5^(9/25).
   Clear_Echo_Store(1, 1);
@@ -719,7 +721,7 @@ class Simul_MD_Reference_Test : public Simul_MD_Test, public ::testing::WithPara
     MD_Execution_Mode = 2;
     ASSERT_EQ(0, MD_Compute::Init_VIZ_MD_Mode());
     if (c.Period > 0) Tir_Periode_us = c.Period;
-    const bool Single = (c.Mode & 0x80400000) == static_cast<Integer>(0x80400000u);
+    const bool Single = (static_cast<std::uint32_t>(c.Mode) & 0x80400000u) == 0x80400000u;
     Nrec = Single ? 1 : (c.Mode & 12) == 12 ? 3 : 2;
     Sim_Nb_Part_Total = Sim_Nb_Part;
   }
