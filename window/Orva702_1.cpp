@@ -10,6 +10,21 @@
 
 namespace Orva702_1 {
 
+namespace {
+// Sanitized builds free everything at the end, so that the leak check sees it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
+}  // namespace
+
 int Run(int argc, char** argv) {
   static int Argc = argc;  // Qt keeps a reference to the count for the program's life
   if (!Application) Application = new TApplication();
@@ -30,6 +45,9 @@ int Run(int argc, char** argv) {
   }
   // The window's creation has installed its start-up as the idle handler.
   Application->CreateForm(Main_Scr);
+  // The shut-down (End_And_Close) has closed the instrument and written the
+  // configuration before the loop ends: the process then ends at once.
+  Application->SetEndProcessAfterRun(!Sanitized);
   // The simulation window (TMain_MD_Simul_Scr) is created here, after the operator window.
   Application->Run();
   return 0;

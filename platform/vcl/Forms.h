@@ -88,6 +88,11 @@ class TApplication : public TComponent {
   void CreateForm(TForm* Form);  // the first form becomes the main form
   TForm* MainForm() const { return FMainForm; }
   void Run();  // QApplication::exec() until Terminate()
+  // For the program itself: once Run's loop has ended, the process ends at once with
+  // status 0 (standard streams flushed) instead of freeing every form, control and
+  // image one by one, which takes longer than the shut-down itself. What the program
+  // keeps must be written before Terminate. Off by default (tests run loops in process).
+  void SetEndProcessAfterRun(bool On) { FEndProcessAfterRun = On; }
   void Terminate();
   bool Terminated() const { return FTerminated; }
 
@@ -139,6 +144,7 @@ class TApplication : public TComponent {
   friend class TForm;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
+  bool FEndProcessAfterRun = false;
   TIdleEvent FOnIdle;
   TPumpHook FPumpHook;
   long FPumpPoints = 0;
