@@ -796,3 +796,29 @@ TEST_F(Batch_Files, Files_Of_Three_Versions_Updated_Elsewhere_And_In_Place) {
 }
 
 }  // namespace
+
+namespace {
+
+// The accept button, hidden when the panel opens, shows once a file is chosen.
+TEST_F(Get_File, Accept_Shows_Once_A_File_Is_Chosen) {
+  auto* Accept = Add<TNy_Button>("Btn_Pnl_GetFile_Accept", Window.get(), 500, 370, 80, 25);
+  Accept->SetVisible(false);
+  int Step = 0;
+  bool Hidden_Before = false, Shown_After = false;
+  const int R = Choose([&] {
+    ++Step;
+    if (Step == 1) {
+      Hidden_Before = !Accept->Visible();
+      Files_Box->SetFileName("run.BDD");
+    } else if (Step == 2) {
+      Shown_After = Accept->Visible();
+      RW_Settings::Accept_GetFile();
+    }
+  });
+  EXPECT_TRUE(Hidden_Before);
+  EXPECT_TRUE(Shown_After);
+  EXPECT_EQ(1, R);
+  Cine_Mode = false;
+}
+
+}  // namespace
