@@ -122,6 +122,9 @@ void Do_Store() {
       return;
     }
   }
+  // The comments go with the trigger panel's too (its automatic stores write them).
+  if (auto* From = Ctl<TMemo>("Memo_Comments"))
+    if (auto* To = Ctl<TMemo>("Trig_Memo_Comments")) To->SetText(From->Text());
   auto* Pnl = Ctl<TNy_Panel>("Pnl_Store");
   if (Pnl) Pnl->SetVisible(false);
   Disk::Links.Show_Progress("Recording ...");

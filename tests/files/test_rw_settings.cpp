@@ -286,6 +286,21 @@ TEST_F(Store_Panel, Do_Store_Writes_Under_The_Typed_Name) {
   EXPECT_TRUE(FileExists(Path("Flow_A.BDD")) || FileExists(Path("Flow_A.bdd")));
 }
 
+// The comments typed in the store panel also go to the trigger panel's comment box.
+TEST_F(Store_Panel, Comments_Go_To_The_Trigger_Panel_Too) {
+  Prepare();
+  auto* Memo = Add<TMemo>("Memo_Comments", Window.get(), 0, 60, 200, 60);
+  auto* Trig = Add<TMemo>("Trig_Memo_Comments", Window.get(), 0, 130, 200, 60);
+  Memo->SetText("pipe 2\nvalve half open");
+  Trig->SetText("old");
+  EXPECT_EQ(0, Run([this](long N) {
+              if (N != 1) return;
+              Name_Edit->SetText("Flow_B");
+              RW_Settings::Do_Store();
+            }));
+  EXPECT_EQ(Memo->Text(), Trig->Text());
+}
+
 // The messages in order, with the file's own spelling, for the scripted answers.
 TEST_F(Store_Panel, Scripted_Answers_Give_The_Messages_In_Order) {
   Prepare();
