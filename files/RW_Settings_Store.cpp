@@ -47,8 +47,9 @@ bool Valid_Base_Name(const String& Base) {
 }
 
 String Store_File_Name(const String& Base) {
-  if (Measured_Data == 6) return Base + ".ufd";
+  // In the order Do_Store picks its writer: a comparison is written whatever the mode.
   if (CompPro_Mode & 1) return Base + ".cdp";
+  if (Measured_Data == 6) return Base + ".ufd";
   return Base + ".bdd";
 }
 

@@ -391,6 +391,9 @@ TEST_F(Store_Panel, Extension_And_Format_By_Data) {
   Measured_Data = 0;
   CompPro_Mode = 1;
   EXPECT_EQ("a.cdp", RW_Settings::Store_File_Name("a"));
+  Measured_Data = 6;  // a comparison over a beam-field scan: the comparison file is written
+  EXPECT_EQ("a.cdp", RW_Settings::Store_File_Name("a"));
+  Measured_Data = 0;
   CompPro_Mode = 0;
   EXPECT_EQ("a.bdd", RW_Settings::Store_File_Name("a"));
   Record_Format = 7;
