@@ -77,6 +77,7 @@ constexpr std::array Pending_Notify_Handlers = {
     "Btn_SweepPRF_Time_MediumChange_State",
     "Btn_SweepPRF_Time_SlowChange_State",
     "Btn_SweepPR_Range_LargeChange_State",
+    "Combo_CompPro_ChannelChange",
     "Combo_Mpx5000_First_ChannelChange",
     "Combo_Mpx_First_ChannelChange",
     "Pnl_GetFileResize_Panel",
