@@ -146,7 +146,7 @@ int Select_File_To_Read() {
       case TPurpose::Data: {
         const int R = Read_Data_File();
         if (R != 0) {
-          Message("ERROR", Read_Error_Cause(R), "Can not read it");
+          Message("ERROR", Read_Error_Cause(R), R == -5 ? "" : "Can not read it");
           Cancel = true;
         } else {
           Restart();
