@@ -14,6 +14,7 @@
 #include "pack/Ny_Sliding_Bar.h"
 #include "platform/vcl/FormLoader.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Paths.h"
 #include "state/Orva_Data.h"
 #include "state/Panels.h"
 #include "state/Uti.h"
@@ -184,7 +185,10 @@ void Browse_Store_Target(TObject* Sender) {
   if (auto* E = Ctl<TEdit>("Edit_Write_Dir_2")) Data_Write_Directory = E->Text();
   if (auto* E = Ctl<TEdit>("Edit_Filename_Save")) Last_Used_FileName = E->Text();
   Browser->SetSelected_Directory(Data_Write_Directory);
-  Browser->SetSelected_File(Last_Used_FileName);
+  // The file the store would write, by its name on disk, is the one selected.
+  const String On_Disk = ResolvePath(IncludeTrailingPathDelimiter(ToNativePath(Data_Write_Directory)) +
+                                     RW_Settings::Store_File_Name(Last_Used_FileName));
+  Browser->SetSelected_File(FileExists(On_Disk) ? ExtractFileName(On_Disk) : Last_Used_FileName);
   Browser->SetFilterType(Store_Filter());
   if (Run_Browser(Browser)) {
     String Dir = Browser->Selected_Directory();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <array>
+#include <fstream>
 
 #include "window_test_app.h"
 #include "pack/Ny_Browse.h"
@@ -107,6 +109,16 @@ TEST_F(File_Menu_Test, Store_Browse_Sets_Directory_And_Name) {
   EXPECT_EQ(Data_Write_Directory, "/home/Op/Other");
   EXPECT_EQ(Last_Used_FileName, "Tank_Run");
   EXPECT_EQ(Get<TEdit>("Edit_Write_Dir_2")->Text(), "/home/Op/Other");
+
+  // The file the store would write, when it exists, is selected by its name on disk.
+  QTemporaryDir Tmp;
+  const String Here = Tmp.path().toStdString();
+  { std::ofstream(Here + "/Tank_Run.BDD") << "x"; }
+  Get<TEdit>("Edit_Write_Dir_2")->SetText(Here);
+  Get<TEdit>("Edit_Filename_Save")->SetText("Tank_Run");
+  Answer = {false, "", ""};
+  Btn("Btn_Browse_RecordFile")->OnClick(Btn("Btn_Browse_RecordFile"));
+  EXPECT_EQ(Seen_File, "Tank_Run.BDD");
 
   // The file types follow what the store writes.
   Measured_Data = 6;
