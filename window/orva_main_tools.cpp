@@ -4,6 +4,7 @@
 // arrows of the floating PRF panel. The engine runs the sweep and the IQ record;
 // these handlers set its globals and ask for the command.
 #include <algorithm>
+#include <vector>
 
 #include "engine/Kel_Init.h"
 #include "orva_main_mpx.h"
@@ -56,6 +57,21 @@ bool Multi_Dimensional() { return (Mpx_Mode & 4) != 0; }
 
 // ---- artefact search ----
 
+// The channel's block as the search found it. Every restart of the sweep stores the
+// settings in use (the echo display among them) into the channel's block, so leaving
+// the search puts this copy back before loading it.
+std::vector<Integer> Block_Before_Search;
+int Channel_Before_Search = 0;
+
+void Load_Block_Before_Search() {
+  const std::size_t At = static_cast<std::size_t>(Channel_Before_Search - 1) * Para_Block_Size;
+  if (Channel_Before_Search == Current_Channel && Block_Before_Search.size() == Para_Block_Size &&
+      Channel_Before_Search >= 1 && At + Para_Block_Size <= Channels_Para_Fct.size())
+    std::copy(Block_Before_Search.begin(), Block_Before_Search.end(), Channels_Para_Fct.begin() + At);
+  Block_Before_Search.clear();
+  Load_Current_Block();
+}
+
 // The sweep stops: "Start" back on its button.
 void Stop_Sweep() {
   Set_Caption("Btn_Artefact_Search_Start", "Start");
@@ -72,6 +88,9 @@ void Close_Search_Panel() {
 // leaving the search loads back; the echo is shown while sweeping.
 void Btn_Artefact_SearchChange_State(TObject*) {
   Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+  Block_Before_Search.assign(Para_Block_Size, 0);
+  Channel_Before_Search = Current_Channel;
+  Parameter::Write_Para_Fct(Block_Before_Search.data(), Para_Block_Size - 1, 1);
   Prf_Periode_us_Before_Search_Artefact = Prf_Periode_us;
   if (!Multi_Dimensional()) {
     if (Filter_Selected != 0) {
@@ -110,7 +129,7 @@ void Btn_Artefact_Search_StartChange_State(TObject* Sender) {
 void Btn_Artefact_Search_KeepChange_State(TObject* Sender) {
   Back_Off(Sender);
   const Integer Reached = Prf_Periode_us;
-  Load_Current_Block();
+  Load_Block_Before_Search();
   Prf_Periode_us = Reached;
   Close_Search_Panel();
   Force_Prf = true;
@@ -119,7 +138,7 @@ void Btn_Artefact_Search_KeepChange_State(TObject* Sender) {
 
 void Btn_Artefact_Search_ExitChange_State(TObject* Sender) {
   Back_Off(Sender);
-  Load_Current_Block();
+  Load_Block_Before_Search();
   Close_Search_Panel();
   Force_Prf = false;
   Post_Reconfigure();

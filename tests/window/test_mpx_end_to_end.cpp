@@ -144,6 +144,7 @@ class Mpx_End_To_End : public ::testing::Test, public TForm_Driver {
 
 TEST_F(Mpx_End_To_End, MultiplexerOnTwoChannelsThenArtefactSearch) {
   int Mark = 0;
+  Integer Before = 0, Reached = 0;
   Steps = {
       [&] {
         if (!Acquiring_Since(0)) return false;
@@ -221,13 +222,28 @@ TEST_F(Mpx_End_To_End, MultiplexerOnTwoChannelsThenArtefactSearch) {
         if (!Acquiring_Since(Mark)) return false;
         EXPECT_TRUE(Visible("Pnl_Artefact_Search"));
         EXPECT_EQ(Measured_Data, 1);
+        Before = Prf_Periode_us;
+        Press("Btn_Artefact_Search_Start");
+        EXPECT_TRUE(Prf_Periode_us_Sweep_Mode);
+        return true;
+      },
+      [&] {
+        // The acquisition moves the period step by step.
+        if (Prf_Periode_us == Before || !Inside_Run_Acquisition) return false;
+        EXPECT_TRUE(Visible("Lbl_Prf_Sweep_Value"));
+        EXPECT_EQ(Text("Lbl_Prf_Sweep_Value"), IntToStr(Prf_Periode_us) + " us");
+        Reached = Prf_Periode_us;
         Mark = Restarts;
-        Press("Btn_Artefact_Search_Exit");
+        Press("Btn_Artefact_Search_Keep");
         return true;
       },
       [&] {
         if (!Acquiring_Since(Mark)) return false;
         EXPECT_FALSE(Visible("Pnl_Artefact_Search"));
+        EXPECT_FALSE(Prf_Periode_us_Sweep_Mode);
+        EXPECT_TRUE(Force_Prf);
+        EXPECT_EQ(Prf_Periode_us, Reached);
+        EXPECT_EQ(Measured_Data, 0);  // the display of before the search
         return true;
       },
   };

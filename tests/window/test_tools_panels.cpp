@@ -24,6 +24,9 @@ class Tools_Panels : public Window_Panel_Test {
  public:
   void SetUp() override {
     Window_Panel_Test::SetUp();
+    // No display curve or cursor of an earlier window's run: the plots are new.
+    Orva_Curves.fill(TOrva_Curves{});
+    Orva_Cursors.fill(TOrva_Cursors{});
     Model(3010);
   }
   void Model(int M) {
@@ -150,6 +153,8 @@ TEST_F(Tools_Panels, ArtefactSearchKeepAndExit) {
     // The sweep moved the period and the operator changed the gates meanwhile.
     Prf_Periode_us = 1160;
     Nb_Gates = 60;
+    // Every restart of the sweep stores the settings in use in the channel's block.
+    Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
     Execution_Code = 0;
     Press(Keep ? "Btn_Artefact_Search_Keep" : "Btn_Artefact_Search_Exit");
     EXPECT_EQ(Prf_Periode_us, Keep ? 1160 : 1000) << Keep;
