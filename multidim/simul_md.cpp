@@ -119,6 +119,7 @@ int Reserve_Particle_Block() {
   Ptr_SimPart_Base = static_cast<TSim_Particle*>(p);
   Ptr_SimPart = Ptr_SimPart_Base;
   SimPart_Block_Count = Sim_Nb_Part;
+  Particle_Records_Changed();
   return Sim_Block_Ok;
 }
 
@@ -126,6 +127,7 @@ void Release_Particle_Block() {
   if (Ptr_SimPart_Base != nullptr) VirtualFree(Ptr_SimPart_Base, 0, MEM_RELEASE);
   Ptr_SimPart_Base = Ptr_SimPart = nullptr;
   SimPart_Block_Count = 0;
+  Particle_Records_Changed();
 }
 
 void Particle_Block_Message(int Code, String& Msg1, String& Msg2) {

@@ -231,6 +231,7 @@ struct TState {
   // (-inf: the particle adds nothing to this emission).
   bool Pass_Valid = false;
   std::uint64_t Pass_Moves = 0, Pass_Window = 0;
+  Double Pass_Time = 0, Pass_Angle = 0;
   std::vector<Double> Px, Py, Pz, De, Lce;
   // Receiver pass: log of the whole weight and distance to the receiver.
   std::vector<Double> Lc, Dr;
@@ -533,10 +534,15 @@ SIMUL_MD_VECTOR void Emitter_Logs(std::size_t b, std::size_t e, Double Zf, Doubl
 }
 
 void Emitter_Pass() {
-  if (S.Pass_Valid && S.Pass_Moves == S.Moves && S.Pass_Window == S.Window_Id) return;
+  // The positions follow the particle time and angle (which a caller may also set).
+  if (S.Pass_Valid && S.Pass_Moves == S.Moves && S.Pass_Window == S.Window_Id && S.Pass_Time == Tot_Time &&
+      S.Pass_Angle == Delta_Angle)
+    return;
   S.Pass_Valid = true;
   S.Pass_Moves = S.Moves;
   S.Pass_Window = S.Window_Id;
+  S.Pass_Time = Tot_Time;
+  S.Pass_Angle = Delta_Angle;
   const std::size_t N = S.O[0].size();
   for (auto* v : {&S.Px, &S.Py, &S.Pz, &S.De, &S.Lce}) v->resize(N);
   const Integer Field = S.Win_Field;
