@@ -1,0 +1,106 @@
+// The real operator window, the real engine in simulation (a model 5000) and its run
+// cycle, driven as the operator drives them: the script's steps run at the pump
+// points of the acquisition, one after the other, each until it answers true; the
+// last one ends the program. Presses go only to controls the operator can use.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "engine/Kel_Init.h"
+#include "pack/Ny_Button.h"
+#include "pack/Ny_Value_Button.h"
+#include "platform/vcl/Controls.h"
+#include "platform/win/Paths.h"
+#include "state/Orva_Data.h"
+#include "tests/window/form_driver.h"
+#include "window/orva_main.h"
+#include "window_test_app.h"
+
+class End_To_End : public ::testing::Test, public TForm_Driver {
+ protected:
+  void SetUp() override {
+    using namespace Orva_Data;
+    Window_Test_App();
+    // A program that ended in an earlier test asked Qt to quit, and a modal dialog
+    // would then close at once: one turn of Qt's loop takes the request away.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    UseFakePointer(true);
+    ASSERT_TRUE(Dir.isValid());
+    SetProgramDirectory(Dir.path().toStdString());
+    SetUserDataDirectory(Dir.path().toStdString());
+    Form = new TMain_Scr(nullptr);
+    Application->SetOnIdle(nullptr);
+    Execution_Code = 0;
+    // No instrument: the engine's simulation of a model 5000.
+    Form->Cycle.Fixe_Simul_And_Ini_USB = [] { return Kel_Init::Usb_Simulation; };
+    auto Real_Update = Form->Cycle.Update_And_Restart;
+    Form->Cycle.Update_And_Restart = [this, Real_Update] {
+      ++Restarts;
+      Real_Update();
+    };
+    // Message panels answered; each pump point runs the script's current step.
+    Application->SetPumpHook([this](long Point) {
+      if (Show_Info_In_Progress) {
+        Messages.push_back(Text("Lbl_Info_Msg1"));
+        Exit_Panel = 1;
+      }
+      if (Point > Max_Pump_Points) Execution_Code = 1;  // a script that never ends fails, not hangs
+      if (Step < Steps.size() && Steps[Step]()) {
+        ++Step;
+        if (Step == Steps.size()) Execution_Code = 1;
+      }
+    });
+  }
+  void TearDown() override {
+    Application->SetPumpHook(nullptr);
+    delete Form;
+    UseFakePointer(false);
+    SetProgramDirectory("");
+    SetUserDataDirectory("");
+    Orva_Data::Execution_Code = 0;
+  }
+  void Run() {
+    bool Done = true;
+    Form->GoInitialize(Form, Done);
+    ASSERT_FALSE(Orva_Data::Main_Initialize);
+    Form->GoMesure(Form, Done);
+    EXPECT_EQ(Step, Steps.size()) << "the script stopped at step " << Step;
+  }
+  TControl* Ctl(const String& Name) { return dynamic_cast<TControl*>(Form->FindComponent(Name)); }
+  // The operator's press: only on a button that is usable.
+  void Press(const String& Name) {
+    TNy_Button* B = Btn(Name);
+    ASSERT_NE(B, nullptr) << Name;
+    ASSERT_FALSE(B->Disabled()) << Name;
+    B->MouseDown(mbLeft, 0, 2, 2);
+  }
+  void Press_To(const String& Name, bool On) {
+    if ((Btn(Name)->Status() == Btn_On) != On) Press(Name);
+  }
+  void Type(const String& Name, double V) {
+    auto* B = dynamic_cast<TNy_Value_Button*>(Ctl(Name));
+    ASSERT_NE(B, nullptr) << Name;
+    B->Num()->SetText(FloatToStr(V));
+    Word Key = VK_RETURN;
+    B->Num_Key_Pressed(B->Num(), Key, {});
+  }
+  // The acquisition runs again: a restart since Mark and profiles coming in.
+  bool Acquiring_Since(int Mark) {
+    using namespace Orva_Data;
+    return Restarts > Mark && Inside_Run_Acquisition && No_Profile > 3;
+  }
+
+  QTemporaryDir Dir;
+  std::vector<std::function<bool()>> Steps;
+  std::size_t Step = 0;
+  int Restarts = 0;
+  long Max_Pump_Points = 400000;
+  std::vector<String> Messages;
+};
