@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -90,6 +92,33 @@ class End_To_End : public ::testing::Test, public TForm_Driver {
     B->Num()->SetText(FloatToStr(V));
     Word Key = VK_RETURN;
     B->Num_Key_Pressed(B->Num(), Key, {});
+  }
+  // The operator's click: a press and a release of the left button in the middle of
+  // the control, delivered to its widget.
+  void Click(const String& Name) {
+    TControl* C = Ctl(Name);
+    ASSERT_NE(C, nullptr) << Name;
+    QWidget* W = C->Widget();
+    ASSERT_NE(W, nullptr) << Name;
+    const QPointF At = QRectF(W->rect()).center();
+    for (QEvent::Type T : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent E(T, At, W->mapToGlobal(At), Qt::LeftButton,
+                    T == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(W, &E);
+    }
+  }
+  // A click that opens a modal panel: its loop runs the next steps, so the script
+  // moves on before the click.
+  bool Click_Into_Modal(const String& Name) {
+    ++Step;
+    Click(Name);
+    return false;
+  }
+
+  bool Inside(const String& Panel, const String& Name) {
+    for (TControl* C = Ctl(Name); C != nullptr; C = C->Parent())
+      if (C->Name() == Panel) return true;
+    return false;
   }
   // The acquisition runs again: a restart since Mark and profiles coming in.
   bool Acquiring_Since(int Mark) {

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
-#include <QMouseEvent>
 #include <QTimer>
 #include <cstdint>
 #include <map>
@@ -52,28 +51,6 @@ class Playback_End_To_End : public End_To_End {
     Out.write(reinterpret_cast<const char*>(F.data()), static_cast<qint64>(F.size()));
   }
 
-  // The operator's click: a press and a release of the left button in the middle of
-  // the control, delivered to its widget.
-  void Click(const String& Name) {
-    TControl* C = Ctl(Name);
-    ASSERT_NE(C, nullptr) << Name;
-    QWidget* W = C->Widget();
-    ASSERT_NE(W, nullptr) << Name;
-    const QPointF At = QRectF(W->rect()).center();
-    for (QEvent::Type T : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent E(T, At, W->mapToGlobal(At), Qt::LeftButton,
-                    T == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(W, &E);
-    }
-  }
-  // A click that opens a modal panel: its loop runs the next steps, so the script
-  // moves on before the click.
-  bool Click_Into_Modal(const String& Name) {
-    ++Step;
-    Click(Name);
-    return false;
-  }
-
   bool Usable(TComponent* C) {
     if (auto* B = dynamic_cast<TNy_Button*>(C)) return !B->Disabled() && B->Enabled();
     if (auto* V = dynamic_cast<TNy_Value_Button*>(C)) return !V->Disabled() && V->Enabled();
@@ -106,11 +83,6 @@ class Playback_End_To_End : public End_To_End {
     S.Blocks = Channels_Para_Fct;
     S.Assisted = Assisted_Mode;
     return S;
-  }
-  bool Inside(const String& Panel, const String& Name) {
-    for (TControl* C = Ctl(Name); C != nullptr; C = C->Parent())
-      if (C->Name() == Panel) return true;
-    return false;
   }
   const TOrva_Curves& Velocity_Curve() {
     return Orva_Curves[static_cast<std::size_t>(First_Orva_Curve[static_cast<std::size_t>(Current_Channel)])];

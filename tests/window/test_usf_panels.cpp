@@ -25,23 +25,15 @@
 #include "state/Services.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
+#include "tests/window/usf_store.h"
 #include "window_test_app.h"
 
 using namespace Orva_Data;
 
 namespace {
 
-using Words = std::vector<std::int32_t>;
-
-// A slice of n points, step Step (1/100 mm) from -100.
-Words Slice(int Depth, int n, int Step = 50) {
-  Words S = {Depth, n, 100, Step, 0, 0, 4000, 3, 4, 80, 200, 40, 2048, 0, 0, 0};
-  for (int i = 0; i < n; ++i) {
-    S.push_back(-100 + Step * i);
-    S.push_back(100 + 10 * i);
-  }
-  return S;
-}
+using Usf_Store::Slice;
+using Usf_Store::Words;
 
 class Usf_Panels_Test : public ::testing::Test {
  public:
@@ -92,12 +84,7 @@ class Usf_Panels_Test : public ::testing::Test {
   }
   // The store holding these slices, shown as a file read would show it.
   void Slices(const std::vector<Words>& L) {
-    Words W;
-    for (const Words& S : L) W.insert(W.end(), S.begin(), S.end());
-    W.push_back(-1);
-    std::memcpy(Ptr_Usf_Base, W.data(), W.size() * 4);
-    Ptr_Usf_Slice = Ptr_Usf_Base + 4 * (W.size() - 1);
-    Us_Field::Usf_Ini_Visualisation();
+    Usf_Store::Show(L);
     Usf_Saved_Done = true;
     Execution_Code = 0;
   }
@@ -302,6 +289,22 @@ TEST_F(Usf_Panels_Test, SavedFileIsRecalledAndACancelledRecallKeepsTheSlices) {
   EXPECT_FALSE(Usf_Saved_Done);
   EXPECT_TRUE(Visible("Pnl_Usf_Main"));
   EXPECT_EQ(Execution_Code, 2);
+
+  // Accepted, but the file cannot be read (the panel then empties the tool as for a
+  // cancel): the tool as it was.
+  Messages.clear();
+  Usf_Saved_Done = true;
+  Services::File.Select_File_To_Read = [] {
+    const String Chosen = Last_Used_FileName;
+    Last_Used_FileName = "missing";
+    const int R = Services::File.Read_UFD_File();
+    Last_Used_FileName = Chosen;
+    if (R != 0) Us_Field::Usf_Init();
+  };
+  Press("Btn_Usf_Recall");
+  EXPECT_EQ(Depths(), std::vector<int>{40});
+  EXPECT_TRUE(Usf_Saved_Done);
+  EXPECT_TRUE(Visible("Pnl_Usf_Main"));
 
   // Accepted: the file's slices are listed under its name, and leaving asks nothing.
   Services::File.Select_File_To_Read = [] {
