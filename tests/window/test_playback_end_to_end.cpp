@@ -1,9 +1,11 @@
-// Playback and the display preferences end to end: the real operator window, the
-// engine's simulation of a model 5000 and its run cycle, the operator's clicks sent
-// to the widgets as the system sends them. A data file is read with the file
-// command (code 12, what File > "Get data file" posts) and replayed with the
-// acquisition controls locked; "Measure" brings the live state back. A background
-// colour picked in the colour dialog reaches the plots and the configuration file.
+// Playback, the display preferences and the user settings end to end: the real
+// operator window, the engine's simulation of a model 5000 and its run cycle, the
+// operator's clicks sent to the widgets as the system sends them. A data file is
+// read with the file command (code 12, what File > "Get data file" posts) and
+// replayed with the acquisition controls locked; "Measure" brings the live state
+// back. A background colour picked in the colour dialog reaches the plots and the
+// configuration file. The settings panel left by "Exit" or by a file of another
+// model restarts the acquisition with the saved-state stack as it was.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -41,12 +43,15 @@ class Playback_End_To_End : public End_To_End {
   // 10 ms apart, written byte by byte in the current format.
   void Write_Data_File() {
     Bdd_Fixture::TFile_Spec S = Bdd_Fixture::Current_File(16, "14", 0);
+    Write_File("run.bdd", S);
+  }
+  void Write_File(const char* Name, Bdd_Fixture::TFile_Spec S) {
     S.Depth = {Bdd_Fixture::Depth_Record(Gates, 1)};
     for (int n = 1; n <= Nb_Records; ++n)
       S.Profiles.push_back(Bdd_Fixture::Record(
           {{0, Bdd_Fixture::Bytes(Gates, static_cast<std::uint8_t>(Code_Of(n)))}}, 100u * n, 1, 1));
     const Bdd_Fixture::Bytes F = Bdd_Fixture::Build(S);
-    QFile Out(Dir.filePath("run.bdd"));
+    QFile Out(Dir.filePath(Name));
     ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
     Out.write(reinterpret_cast<const char*>(F.data()), static_cast<qint64>(F.size()));
   }
@@ -237,6 +242,62 @@ TEST_F(Playback_End_To_End, BackgroundColourPickedReachesThePlotsAndTheConfigura
   ASSERT_GE(B.size(), 8564);
   const auto* U = reinterpret_cast<const std::uint8_t*>(B.constData()) + 8560;
   EXPECT_EQ(U[0] | (U[1] << 8) | (U[2] << 16) | (std::uint32_t{U[3]} << 24), 0x000040FFu);
+}
+
+// Parameters > save settings (code 18) left with "Exit", then recall settings (code
+// 19) from a file of a model 4000: each time the acquisition restarts, with the
+// parameters and the saved-state stack as they were.
+TEST_F(Playback_End_To_End, SettingsPanelLeftByExitOrByAFileOfAnotherModel) {
+  Write_File("other.bdd", Bdd_Fixture::Current_File(4, "13"));
+  int Mark = 0, Depth = -1;
+  std::vector<Integer> Blocks;
+  auto Back_To_Live = [&] {
+    EXPECT_EQ(Save_Kel_State_Counter, Depth);
+    EXPECT_EQ(Kel_Model, 5000);
+    EXPECT_TRUE(Channels_Para_Fct == Blocks);
+  };
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Depth = Save_Kel_State_Counter;
+        Blocks = Channels_Para_Fct;
+        Mark = Restarts;
+        Execution_Code = 18;
+        return true;
+      },
+      [&] {
+        if (!Ctl("Pnl_Settings_Save_Recall")->Visible()) return false;
+        Click("Btn_Pnl_Setting_Save_Exit");
+        return true;
+      },
+      [&] {
+        if (Ctl("Pnl_Settings_Save_Recall")->Visible() || !Acquiring_Since(Mark)) return false;
+        Back_To_Live();
+        Mark = Restarts;
+        Data_Read_Directory = Dir.path().toStdString();
+        Execution_Code = 19;
+        return true;
+      },
+      [&] {
+        if (!Ctl("Pnl_Settings_Save_Recall")->Visible()) return false;
+        return Click_Into_Modal("Btn_Pnl_Settings_From_File");
+      },
+      [&] {
+        if (!Ctl("Pnl_GetFile")->Visible()) return false;
+        Get<TFileListBox>("Files_List")->SetFileName(Dir.filePath("other.bdd").toStdString());
+        Btn("Btn_Pnl_GetFile_Accept")->SetVisible(true);  // shown by the preview of the chosen file
+        Click("Btn_Pnl_GetFile_Accept");
+        return true;
+      },
+      [&] {
+        if (Ctl("Pnl_GetFile")->Visible() || Ctl("Pnl_Settings_Save_Recall")->Visible() || !Acquiring_Since(Mark))
+          return false;
+        EXPECT_EQ(Messages, std::vector<String>{"BDD file coming from a different type of instrument"});
+        Back_To_Live();
+        return true;
+      },
+  };
+  Run();
 }
 
 }  // namespace
