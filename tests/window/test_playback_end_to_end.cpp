@@ -25,7 +25,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "state/Orva_Data.h"
 #include "tests/files/bdd_fixture.h"
-#include "tests/window/end_to_end_fixture.h"
+#include "tests/window/window_end_to_end.h"
 
 using namespace Orva_Data;
 
@@ -37,7 +37,7 @@ constexpr int Gates = 100;
 // Profile n (1..40) of the file: every gate holds the velocity code 2n.
 int Code_Of(int n) { return 2 * n; }
 
-class Playback_End_To_End : public End_To_End {
+class Playback_End_To_End : public Window_End_To_End {
  protected:
   // A recording of the model 5000 on channel 1: one block of 40 velocity profiles
   // 10 ms apart, written byte by byte in the current format.

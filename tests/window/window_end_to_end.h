@@ -24,7 +24,7 @@
 #include "window/orva_main.h"
 #include "window_test_app.h"
 
-class End_To_End : public ::testing::Test, public TForm_Driver {
+class Window_End_To_End : public ::testing::Test, public TForm_Driver {
  protected:
   void SetUp() override {
     using namespace Orva_Data;
