@@ -1,8 +1,7 @@
 // Playback, the display preferences and the user settings end to end: the real
 // operator window, the engine's simulation of a model 5000 and its run cycle, the
 // operator's clicks sent to the widgets as the system sends them. A data file is
-// read with the file command (code 12, what File > "Get data file" posts) and
-// replayed with the acquisition controls locked; "Measure" brings the live state
+// read with File > "Get data file" and replayed with the acquisition controls locked; "Measure" brings the live state
 // back. A background colour picked in the colour dialog reaches the plots and the
 // configuration file. The settings panel left by "Exit" or by a file of another
 // model restarts the acquisition with the saved-state stack as it was.
@@ -25,7 +24,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "state/Orva_Data.h"
 #include "tests/files/bdd_fixture.h"
-#include "tests/window/window_end_to_end.h"
+#include "tests/window/end_to_end_fixture.h"
 
 using namespace Orva_Data;
 
@@ -37,7 +36,7 @@ constexpr int Gates = 100;
 // Profile n (1..40) of the file: every gate holds the velocity code 2n.
 int Code_Of(int n) { return 2 * n; }
 
-class Playback_End_To_End : public Window_End_To_End {
+class Playback_End_To_End : public End_To_End {
  protected:
   // A recording of the model 5000 on channel 1: one block of 40 velocity profiles
   // 10 ms apart, written byte by byte in the current format.
@@ -94,7 +93,7 @@ class Playback_End_To_End : public Window_End_To_End {
   }
 };
 
-// File > "Get data file": the file is chosen in the file panel and replayed; every
+// File > "Get data file" (code 12): the file is chosen in the file panel and replayed; every
 // control the playback locks ignores the operator's clicks; in step mode the arrow
 // shows the next profile (its curve and its counter); "Measure" (code 6) brings the
 // live state back with every control usable and the saved-state stack as it was.
@@ -109,7 +108,8 @@ TEST_F(Playback_End_To_End, ReadReplayStepAndBackToMeasure) {
         Live = Usable_Controls();
         Depth = Save_Kel_State_Counter;
         Data_Read_Directory = Dir.path().toStdString();
-        Execution_Code = 12;
+        Menu("Btn_Menu_File", "Btn_Get_File");
+        EXPECT_EQ(Execution_Code, 12);
         return true;
       },
       // The file panel: the file chosen in the list, then "Accept".
@@ -202,6 +202,7 @@ TEST_F(Playback_End_To_End, BackgroundColourPickedReachesThePlotsAndTheConfigura
       [&] {
         if (!Acquiring_Since(0)) return false;
         Mark = Restarts;
+        Open_Menu("Btn_Menu_Preferences");
         return Click_Into_Modal("Btn_Options");
       },
       // Inside the Options panel.

@@ -13,14 +13,14 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
 #include "state/Orva_Data.h"
-#include "tests/window/window_end_to_end.h"
+#include "tests/window/end_to_end_fixture.h"
 #include "tests/window/usf_store.h"
 
 using namespace Orva_Data;
 
 namespace {
 
-class Usf_End_To_End : public Window_End_To_End {
+class Usf_End_To_End : public End_To_End {
  protected:
   std::vector<int> Depths() {
     std::vector<int> D;
