@@ -25,6 +25,7 @@
 #include "state/Services.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
+#include "tests/window/form_driver.h"
 #include "tests/window/usf_store.h"
 #include "window_test_app.h"
 
@@ -35,7 +36,7 @@ namespace {
 using Usf_Store::Slice;
 using Usf_Store::Words;
 
-class Usf_Panels_Test : public ::testing::Test {
+class Usf_Panels_Test : public ::testing::Test, public TForm_Driver {
  public:
   void SetUp() override {
     Window_Test_App();
@@ -93,34 +94,11 @@ class Usf_Panels_Test : public ::testing::Test {
     for (int i = 0; i < List()->Count(); ++i) D.push_back(std::stoi(List()->Items()->Strings(i)));
     return D;
   }
-  template <class T = TControl> T* Get(const String& Name) {
-    auto* C = dynamic_cast<T*>(Form->FindComponent(Name));
-    EXPECT_NE(C, nullptr) << Name;
-    return C;
-  }
   TListBox* List() { return Get<TListBox>("List_Usf_Slices"); }
   bool Visible(const String& Name) { return Get(Name)->Visible(); }
-  String Text(const String& Label) {
-    auto* L = dynamic_cast<TLabel*>(Form->FindComponent(Label));
-    return L ? L->Caption() : String();
-  }
-  void Press(const String& Name) {
-    auto* B = Get<TNy_Button>(Name);
-    ASSERT_NE(B, nullptr);
-    B->SetDisabled(false);
-    B->SetStatus(Btn_Off);
-    B->MouseDown(mbLeft, 0, 2, 2);
-  }
-  void Type(const String& Name, double V) {
-    auto* B = Get<TNy_Value_Button>(Name);
-    ASSERT_NE(B, nullptr);
-    B->SetDisabled(false);
-    B->Num()->SetText(FloatToStr(V));
-    Word Key = VK_RETURN;
-    B->Num_Key_Pressed(B->Num(), Key, {});
-  }
+  // The press of a button that is off: it goes on and its handler runs.
+  void Press(const String& Name) { Press_To(Name, true); }
 
-  TMain_Scr* Form = nullptr;
   int Answer = 1;
   std::vector<String> Messages;
 };
