@@ -621,6 +621,7 @@ int Translate_File(const String& Src_Path, int Read_Mode, String& Out_Path) {
   std::FILE* F = std::fopen(ResolvePath(Src_Path).c_str(), "rb");
   if (F == nullptr) return -2;
   TFile_Closer Closer{F};
+  std::setvbuf(F, nullptr, _IOFBF, std::size_t{1} << 20);  // the records are read a few at a time
   std::vector<std::uint8_t> Head(Data_Offset_Long, 0);
   const std::size_t Got = std::fread(Head.data(), 1, Head.size(), F);
   TTarn_Header H;
@@ -643,7 +644,6 @@ int Translate_File(const String& Src_Path, int Read_Mode, String& Out_Path) {
     if (std::fseek(F, static_cast<long>(H.Data_Offset), SEEK_SET) != 0) return -2;
     const std::size_t Earlier = End > H.Data_Offset ? static_cast<std::size_t>(End - H.Data_Offset) : 0;
     if (!Records.Reserve(Earlier / 100 * 102 + Room_For_A_Record)) return No_Memory();
-    std::setvbuf(F, nullptr, _IOFBF, std::size_t{1} << 20);
     try {
       if (Tmp_Profile_Data.size() < 30720) Tmp_Profile_Data.resize(30720);
     } catch (const std::bad_alloc&) {
