@@ -1,7 +1,9 @@
 // Translating a model 2000 data file ("BINTARN") of about 100 MB: 98,600 single-
 // channel velocity profiles of 1000 gates (records of 2 + 1000 + 12 bytes), each
 // rebuilt by the engine's profile builder and written into the translated file.
-// Counter "items/s": profiles translated per second (goal: 100,000).
+// Counter "items/s": profiles per second of elapsed time (goal: 100,000), for the
+// translation alone and for the whole read the operator waits for (the translation,
+// then the translated file read into memory and listed in the block table).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/Disk.h"
 #include "files/Disk_Kel2000.h"
 #include "files/Disk_Read.h"
 #include "platform/win/Paths.h"
@@ -73,8 +76,12 @@ struct TBench_File {
   ~TBench_File() { std::system(("rm -rf '" + Dir + "'").c_str()); }
 };
 
-void BM_Translate_KEL2000_File(benchmark::State& State) {
+const TBench_File& Bench_File() {
   static const TBench_File F;
+  return F;
+}
+
+void Earlier_Model() {
   Services::Reset_All();
   Kel_Model = 2000;
   Nb_Max_Channels = 10;
@@ -83,6 +90,11 @@ void BM_Translate_KEL2000_File(benchmark::State& State) {
   Aliasing_Ctrl_1 = 0;
   Parameter::Size_Channel_Tables();
   Info_KEL2000_Version = "Converted data from KEL2000, version: 4.06.1\r\n";
+}
+
+void BM_Translate_KEL2000_File(benchmark::State& State) {
+  const TBench_File& F = Bench_File();
+  Earlier_Model();
   for (auto _ : State) {
     String Out;
     if (Disk_Kel2000::Translate_File(F.Path, 0, Out) != 0) State.SkipWithError("not translated");
@@ -90,6 +102,22 @@ void BM_Translate_KEL2000_File(benchmark::State& State) {
   }
   State.SetItemsProcessed(static_cast<std::int64_t>(State.iterations()) * Nb_Records);
 }
-BENCHMARK(BM_Translate_KEL2000_File)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Translate_KEL2000_File)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_Read_KEL2000_File(benchmark::State& State) {
+  const TBench_File& F = Bench_File();
+  Earlier_Model();
+  Disk::Read_Window = Disk::TRead_Window_Services{};
+  Disk_Kel2000::Install();
+  Data_Read_Directory = F.Dir;
+  Last_Used_FileName = "run";
+  for (auto _ : State) {
+    if (Disk::Read_Measure(0) != 0) State.SkipWithError("not read");
+    benchmark::DoNotOptimize(Ptr_Mem_Pro_Base);
+  }
+  if (Nb_Profiles_Max != Nb_Records) State.SkipWithError("not read whole");
+  State.SetItemsProcessed(static_cast<std::int64_t>(State.iterations()) * Nb_Records);
+}
+BENCHMARK(BM_Read_KEL2000_File)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Disk_Kel2000: translation of the model 2000's data files.
 #include "files/Disk_Kel2000.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 
 #include "engine/Run_Applic.h"
@@ -428,10 +430,21 @@ struct TKept_State {
   std::uint8_t* Max = Ptr_Mem_Pro_Max;
   std::uint8_t* Pos = Ptr_Mem_Pro;
   std::vector<std::uint8_t> Frame = Tmp_Profile_Data;
+  // The time between profiles: the builder's statistics start afresh, as after a
+  // restart, so that what the acquisition left cannot rewrite the file's time stamps.
+  std::array<Double, 9> Tbp = TBP_Tab;
+  Integer Tbp_i = TBP_i;
+  Double Tbp_Som = TBP_Som, Tbp_Mean = TBP_Mean, Tbp_Max = TBP_Max, Tbp_Min = TBP_Min;
+  Double Old_Stamp = Old_Time_Stamp, Stamp = Sharc_Time_Stamp;
+  Boolean Tbp_Shown = Allow_Display_TBP;
 
   TKept_State() {
     Parameter::Write_Para_Fct(Current, 1);
     Cine_Mode = false;
+    TBP_Tab.fill(0.0);
+    TBP_i = 1;
+    Old_Time_Stamp = 0;
+    Allow_Display_TBP = false;
   }
   ~TKept_State() {
     KEL2000_Flg &= ~3;
@@ -460,6 +473,15 @@ struct TKept_State {
     Ptr_Mem_Pro_Max = Max;
     Ptr_Mem_Pro = Pos;
     Tmp_Profile_Data = Frame;
+    TBP_Tab = Tbp;
+    TBP_i = Tbp_i;
+    TBP_Som = Tbp_Som;
+    TBP_Mean = Tbp_Mean;
+    TBP_Max = Tbp_Max;
+    TBP_Min = Tbp_Min;
+    Old_Time_Stamp = Old_Stamp;
+    Sharc_Time_Stamp = Stamp;
+    Allow_Display_TBP = Tbp_Shown;
   }
 };
 
@@ -545,12 +567,61 @@ String Fresh_Temporary_Path() {
   }
 }
 
+// A record's length is a u16: room for the longest one the builder can make.
+constexpr std::size_t Room_For_A_Record = Profile_Record::Max_Record_Length;
+
+// The translated records, in one area left uninitialised (every byte of it is
+// written by the builder before it is counted), mapped in large pages where the
+// system offers them: a 100 MB file is otherwise 25,000 page faults.
+class TRecords {
+ public:
+  TRecords() = default;
+  TRecords(const TRecords&) = delete;
+  TRecords& operator=(const TRecords&) = delete;
+  ~TRecords() { Release(Area, Cap); }
+  std::uint8_t* Data() { return Area; }
+  std::uint8_t* End() { return Area + Used; }
+  std::size_t Size() const { return Used; }
+  std::size_t Capacity() const { return Cap; }
+  std::size_t Room() const { return Cap - Used; }
+  bool Reserve(std::size_t N) {
+    if (N <= Cap) return true;
+    N = (N + Large_Page - 1) / Large_Page * Large_Page;
+    void* P = ::mmap(nullptr, N, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (P == MAP_FAILED) return false;
+    ::madvise(P, N, MADV_HUGEPAGE);
+    auto* Bigger = static_cast<std::uint8_t*>(P);
+    if (Used > 0) std::memcpy(Bigger, Area, Used);
+    Release(Area, Cap);
+    Area = Bigger;
+    Cap = N;
+    return true;
+  }
+  // Room for the longest record the builder makes after the last one.
+  bool Make_Room() { return Room() >= Room_For_A_Record || Reserve(Used + std::max(Used / 2, Room_For_A_Record)); }
+  void Grow_By(std::size_t N) { Used += N; }
+
+ private:
+  static constexpr std::size_t Large_Page = std::size_t{2} << 20;
+  static void Release(std::uint8_t* P, std::size_t N) {
+    if (P != nullptr) ::munmap(P, N);
+  }
+  std::uint8_t* Area = nullptr;
+  std::size_t Used = 0, Cap = 0;
+};
+
+int No_Memory() {
+  Services::Info.Show_Info("ERROR", "Could not allocate memory", "", "", "Continue");
+  return -10;
+}
+
 }  // namespace
 
 int Translate_File(const String& Src_Path, int Read_Mode, String& Out_Path) {
   std::FILE* F = std::fopen(ResolvePath(Src_Path).c_str(), "rb");
   if (F == nullptr) return -2;
   TFile_Closer Closer{F};
+  std::setvbuf(F, nullptr, _IOFBF, std::size_t{1} << 20);  // the records are read a few at a time
   std::vector<std::uint8_t> Head(Data_Offset_Long, 0);
   const std::size_t Got = std::fread(Head.data(), 1, Head.size(), F);
   TTarn_Header H;
@@ -563,55 +634,52 @@ int Translate_File(const String& Src_Path, int Read_Mode, String& Out_Path) {
   const int Result = To_KEL3010(H, Read_Mode, Out);
   if (Result == -20) return -20;
 
-  // The profiles, rebuilt one at a time in a buffer of their own.
-  std::vector<std::uint8_t> Work, Records;
-  try {
-    Work.assign(100000, 0);
-    // The translated records are a few bytes longer than the earlier ones (section
-    // headers): room for them all, so that they are copied once.
-    if (std::fseek(F, 0, SEEK_END) == 0) {
-      const long End = std::ftell(F);
-      if (End > H.Data_Offset) Records.reserve(static_cast<std::size_t>(End - H.Data_Offset) / 100 * 102 + 4096);
-    }
+  // The profiles, each rebuilt by the engine straight at the end of the translated
+  // records: room for them all (they are a few bytes longer than the earlier ones,
+  // section headers), grown when a record would not fit.
+  TRecords Records;
+  {
+    long End = -1;
+    if (std::fseek(F, 0, SEEK_END) == 0) End = std::ftell(F);
     if (std::fseek(F, static_cast<long>(H.Data_Offset), SEEK_SET) != 0) return -2;
-    if (Tmp_Profile_Data.size() < 30720) Tmp_Profile_Data.resize(30720);
-  } catch (const std::bad_alloc&) {
-    Services::Info.Show_Info("ERROR", "Could not allocate memory", "", "", "Continue");
-    return -10;
+    const std::size_t Earlier = End > H.Data_Offset ? static_cast<std::size_t>(End - H.Data_Offset) : 0;
+    if (!Records.Reserve(Earlier / 100 * 102 + Room_For_A_Record)) return No_Memory();
+    try {
+      if (Tmp_Profile_Data.size() < 30720) Tmp_Profile_Data.resize(30720);
+    } catch (const std::bad_alloc&) {
+      return No_Memory();
+    }
   }
-  Ptr_Mem_Pro_Base = Work.data();
-  Ptr_Mem_Pro_Max = Work.data() + Work.size() - 1;
   KEL2000_Flg |= 3;
   Current_Channel = (Mpx_Mode & 4) ? 10 : 1;
   Disk::Links.Mpx_Orva_Update(0);
   TProfile_Reader Reader{F};
-  std::vector<int> First_Record_Of(11, -1);
+  std::vector<std::size_t> First_Record_Of(11, 0);
   std::vector<int> Channel_Order;
   int R = 0;
-  try {
-    for (;;) {
-      R = Reader.Next();
-      if (R < 1) break;
-      Ptr_Mem_Pro = Ptr_Mem_Pro_Base;
-      if (Run_Applic::Get_Data_Profile() < 1) {
-        R = -2;
-        break;
-      }
-      const int L = Get_U16(Ptr_Mem_Pro_Base);
-      if (L < Profile_Record::Min_Record_Length) {
-        R = -2;
-        break;
-      }
-      const int Ch = Ptr_Mem_Pro_Base[L - 3];
-      if (Ch >= 1 && Ch <= 10 && First_Record_Of[static_cast<std::size_t>(Ch)] < 0) {
-        First_Record_Of[static_cast<std::size_t>(Ch)] = static_cast<int>(Records.size());
-        Channel_Order.push_back(Ch);
-      }
-      Records.insert(Records.end(), Ptr_Mem_Pro_Base, Ptr_Mem_Pro_Base + L);
+  for (;;) {
+    R = Reader.Next();
+    if (R < 1) break;
+    if (!Records.Make_Room()) return No_Memory();
+    Ptr_Mem_Pro_Base = Records.Data();
+    Ptr_Mem_Pro_Max = Records.Data() + Records.Capacity() - 1;
+    std::uint8_t* const At = Records.End();
+    Ptr_Mem_Pro = At;
+    if (Run_Applic::Get_Data_Profile() < 1) {
+      R = -2;
+      break;
     }
-  } catch (const std::bad_alloc&) {
-    Services::Info.Show_Info("ERROR", "Could not allocate memory", "", "", "Continue");
-    return -10;
+    const int L = Get_U16(At);
+    if (L < Profile_Record::Min_Record_Length || static_cast<std::size_t>(L) > Records.Room()) {
+      R = -2;
+      break;
+    }
+    const int Ch = At[L - 3];
+    if (Ch >= 1 && Ch <= 10 && std::find(Channel_Order.begin(), Channel_Order.end(), Ch) == Channel_Order.end()) {
+      First_Record_Of[static_cast<std::size_t>(Ch)] = Records.Size();
+      Channel_Order.push_back(Ch);
+    }
+    Records.Grow_By(static_cast<std::size_t>(L));
   }
   if (R == -2 || R == -3)
     Services::Info.Show_Info("Error", "corrupted profile", "Profiles read = " + IntToStr(Reader.Count), "",
@@ -629,6 +697,8 @@ int Translate_File(const String& Src_Path, int Read_Mode, String& Out_Path) {
   // 11. The translated file: header, blocks, gain tables, depth records, profiles.
   const String Path = Fresh_Temporary_Path();
   TSafe_File Bin;
+  // A scratch file, read once and removed: not worth a wait for the disk.
+  Bin.Skip_Sync();
   if (!Bin.Open(Path)) return -21;
   bool Ok = Bin.Write(&Out, sizeof Out);
   for (std::size_t i = 0; i < static_cast<std::size_t>(10 * Para_Block_Size); ++i) {
@@ -638,7 +708,7 @@ int Translate_File(const String& Src_Path, int Read_Mode, String& Out_Path) {
   }
   Ok = Ok && Bin.Write(Channels_Tgc.data(), 10 * 2048);
   for (int Ch : Channel_Order) {
-    std::uint8_t* Ref = Records.data() + First_Record_Of[static_cast<std::size_t>(Ch)];
+    std::uint8_t* Ref = Records.Data() + First_Record_Of[static_cast<std::size_t>(Ch)];
     Current_Channel = Ch;
     Parameter::Read_Para_Fct(Channels_Para_Fct, Ch);
     Parameter::Compute_Para();
@@ -646,7 +716,7 @@ int Translate_File(const String& Src_Path, int Read_Mode, String& Out_Path) {
     const std::vector<std::uint8_t> Depth = Disk::Make_Depth_Record(Ref);
     if (!Depth.empty()) Ok = Ok && Bin.Write(Depth.data(), Depth.size());
   }
-  Ok = Ok && Bin.Write(Records.data(), Records.size());
+  Ok = Ok && Bin.Write(Records.Data(), Records.Size());
   if (!Ok || !Bin.Commit()) return -21;
   Out_Path = Path;
   return Result;

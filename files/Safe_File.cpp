@@ -110,7 +110,7 @@ bool TSafe_File::Write(const void* Data, std::size_t N) {
 bool TSafe_File::Finish() {
   if (Fd < 0) return !Failed && !Tmp.empty();
   bool Ok = !Failed && Flush_Buffer();
-  Ok = Ok && ::fdatasync(Fd) == 0;
+  Ok = Ok && (!Sync || ::fdatasync(Fd) == 0);
   Ok = ::close(Fd) == 0 && Ok;
   Fd = -1;
   if (!Ok) Failed = true;

@@ -48,6 +48,9 @@ class TSafe_File {
   // Drops everything written: closes and removes the temporary.
   void Abort();
 
+  // A scratch file that is read once and removed: Finish does not wait for the disk.
+  void Skip_Sync() { Sync = false; }
+
   bool Is_Open() const { return Fd >= 0 || !Tmp.empty(); }
   // The name the file takes on Commit (the existing case twin when there is one).
   const String& Target_Path() const { return Target; }
@@ -60,6 +63,7 @@ class TSafe_File {
 
   int Fd = -1;
   bool Failed = false;
+  bool Sync = true;
   String Target, Tmp;
   std::vector<std::uint8_t> Buffer;
   std::size_t Used = 0;

@@ -132,8 +132,10 @@ void Btn_Cinema_ModeChange_State(TObject*) {
     Cine_Run_Mode &= ~Integer{1};
     Pause = 0;
   } else {
+    // The replay may have moved on to the next record (its pace waits there): the
+    // step shows the record the counters name.
     Cine_Run_Mode |= 1;
-    Pause = No_Profile;
+    Show_Here();
   }
   Affi_Kel::Init_Pnl_Cinema(1);
 }
@@ -165,7 +167,7 @@ void Btn_Cinema_All_Blocks_SelectedChange_State(TObject*) {
 void Btn_Cinema_No_BlockNewValue(TObject*) {
   const auto* V = Get<TNy_Value_Button>("Btn_Cinema_No_Block");
   if (!V || !Go_To_Block_Start(V->IntValue())) return;
-  if (Step_Mode()) Pause = No_Profile;
+  if (Step_Mode()) Show_Here();
 }
 
 void Btn_Cinema_Block_SelectedChange_State(TObject*) {
@@ -205,7 +207,7 @@ void Choose_Channel(const TComboBox* C) {
     return;
   }
   Kel_Init::Mpx_Orva_Update(3);
-  if (Step_Mode()) Pause = No_Profile;
+  if (Step_Mode()) Show_Here();
 }
 
 void Combo_Cine_ChannelChange(TObject* Sender) {

@@ -180,13 +180,24 @@ void Btn_Usf_RecallChange_State(TObject* Sender) {
   Button_Off("Btn_GetFile_preview");
   GetFile_Preview = false;
   Exit_Panel = 0;
-  Services::File.Select_File_To_Read();
-  if (Exit_Panel == 2) {
-    // Cancelled: the tool as it was, its panel back, a restart.
-    Before.Put_Back();
-    Us_Field::Window.Show_Panel("Pnl_Usf_Main");
-    Post_Reconfigure();
+  // Whether the file panel read a file: the panel's own answer is gone once it has
+  // closed (the panels under it take Exit_Panel back).
+  auto& File = Services::File;
+  const auto Reader = File.Read_UFD_File;
+  int Read = 1;
+  File.Read_UFD_File = [&Read, Reader] { return Read = Reader(); };
+  File.Select_File_To_Read();
+  File.Read_UFD_File = Reader;
+  if (Read == 0) {
+    // The file's slices listed under its name.
+    if (Us_Field::Usf_Store_Used_Words() > 0) Us_Field::Usf_Ini_Visualisation();
+    return;
   }
+  // Cancelled, or the file could not be read: the tool as it was, its panel back, a
+  // restart.
+  Before.Put_Back();
+  Us_Field::Window.Show_Panel("Pnl_Usf_Main");
+  Post_Reconfigure();
 }
 
 void Btn_Usf_SaveChange_State(TObject* Sender) {

@@ -86,6 +86,9 @@ class TControlEvents : public QObject {
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
+        // A disabled control, or one inside a disabled parent, takes no mouse input:
+        // no MouseDown, no Click (Qt then drops the event as well).
+        if (C->Widget() && !C->Widget()->isEnabled()) return false;
         if (O != C->Widget()) {
           // An inner widget: the control sees the event in its own coordinates.
           auto* M = static_cast<QMouseEvent*>(E);

@@ -416,6 +416,39 @@ TEST_F(Kel2000_Read, Translated_File_Not_Written) {
   TSafe_File::Faults = {};
 }
 
+// Records of one gate grow by a third in translation (15 bytes, then 20: a section
+// header of 3 bytes and the closing u16 0), beyond the room first set aside for them
+// (the earlier records' bytes and 2 %): every record is kept, in order. The time
+// between profiles of an acquisition 500 s old does not touch the file's stamps
+// (a later stamp would read as the counter going back), and is there again after.
+TEST_F(Kel2000_Read, Short_Records_Outgrowing_The_First_Room_Are_All_Kept) {
+  TTarn_Spec S = Single_Spec();
+  S.Words[5] = 1;
+  const int N = 500000;
+  Bytes F = Build_Tarn(S);
+  for (int k = 0; k < N; ++k) {
+    const Bytes R = Tarn_Record(Gates(1, k), 100u * static_cast<std::uint32_t>(k), 1);
+    F.insert(F.end(), R.begin(), R.end());
+  }
+  Old_Time_Stamp = 500000;
+  Allow_Display_TBP = true;
+  No_Profile_In_Block = 10;
+  ASSERT_EQ(Read(F, 0), 0);
+  EXPECT_EQ(Old_Time_Stamp, 500000);
+  EXPECT_TRUE(Allow_Display_TBP);
+  EXPECT_EQ(Nb_Profiles_Max, N);
+  const auto R = Records();
+  ASSERT_EQ(R.size(), static_cast<std::size_t>(N));
+  for (int k : {0, 1, N / 2, N - 1}) {
+    const auto& Rec = R[static_cast<std::size_t>(k)];
+    EXPECT_EQ(Rec.size(), 20u) << k;
+    EXPECT_EQ(Rec[5], static_cast<std::uint8_t>(k)) << k;
+    EXPECT_EQ(Stamp_Of(Rec), static_cast<std::uint32_t>(k)) << k;
+  }
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(Translated_Files_Left(), 0);
+}
+
 // A multiplexed file of more sequences than a record's u16 block number holds: the
 // conversion ends before the sequence that would be block 65536, with the message;
 // the 65535 blocks before it are kept.

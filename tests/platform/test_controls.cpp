@@ -359,6 +359,32 @@ TEST_F(ControlsTest, MouseSequencesGiveTheSystemsEvents) {
   EXPECT_EQ(Log, std::vector<std::string>{"move 1,1 shift"});
 }
 
+// A disabled control, or a control inside a disabled panel, takes no click: the
+// system sends no mouse input to it. Enabled again, it clicks.
+TEST_F(ControlsTest, DisabledControlsTakeNoMouseInput) {
+  auto* Panel = Add<TCustomControl>(10, 10, 200, 100);
+  auto* C = Add<TCustomControl>(20, 20, 60, 40, Panel);
+  Settle();
+  int Downs = 0, Clicks = 0;
+  C->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Downs; };
+  C->OnClick = [&](TObject*) { ++Clicks; };
+  auto Click = [&] {
+    SendMouse(C, QEvent::MouseButtonPress, Qt::LeftButton, {5, 6});
+    SendMouse(C, QEvent::MouseButtonRelease, Qt::LeftButton, {5, 6});
+  };
+  C->SetEnabled(false);
+  Click();
+  Panel->SetEnabled(false);
+  C->SetEnabled(true);
+  Click();
+  EXPECT_EQ(Downs, 0);
+  EXPECT_EQ(Clicks, 0);
+  Panel->SetEnabled(true);
+  Click();
+  EXPECT_EQ(Downs, 1);
+  EXPECT_EQ(Clicks, 1);
+}
+
 TEST_F(ControlsTest, PointerEnteringAndLeavingAControlIsReported) {
   auto* Panel = Add<TCustomControl>(20, 20, 100, 80);
   auto* Child = Add<TCustomControl>(10, 10, 30, 30, Panel);

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -17,16 +21,21 @@
 #include "platform/vcl/Controls.h"
 #include "platform/win/Paths.h"
 #include "state/Orva_Data.h"
+#include "tests/window/form_driver.h"
 #include "window/orva_main.h"
 
 namespace {
 
 using namespace Orva_Data;
 
-class End_To_End : public ::testing::Test {
+class End_To_End : public ::testing::Test, public TForm_Driver {
  protected:
   void SetUp() override {
     Window_Test_App();
+    // A program that ended in an earlier test asked Qt to quit, and a modal dialog
+    // would then close at once: one turn of Qt's loop takes the request away.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
     UseFakePointer(true);
     ASSERT_TRUE(Dir.isValid());
     SetProgramDirectory(Dir.path().toStdString());
@@ -43,7 +52,10 @@ class End_To_End : public ::testing::Test {
     };
     // Message panels answered; each pump point runs the script's current step.
     Application->SetPumpHook([this](long Point) {
-      if (Show_Info_In_Progress) Exit_Panel = 1;
+      if (Show_Info_In_Progress) {
+        Messages.push_back(Text("Lbl_Info_Msg1"));
+        Exit_Panel = 1;
+      }
       if (Point > 400000) Execution_Code = 1;  // a script that never ends fails, not hangs
       // A step runs whole before the next is looked at, even when what it presses
       // pumps messages itself (a message, a panel's own wait).
@@ -73,7 +85,6 @@ class End_To_End : public ::testing::Test {
     EXPECT_EQ(Step, Steps.size()) << "the script stopped at step " << Step;
   }
   TControl* Ctl(const String& Name) { return dynamic_cast<TControl*>(Form->FindComponent(Name)); }
-  TNy_Button* Btn(const String& Name) { return dynamic_cast<TNy_Button*>(Ctl(Name)); }
   void Press(const String& Name) {
     TNy_Button* B = Btn(Name);
     ASSERT_NE(B, nullptr) << Name;
@@ -90,15 +101,56 @@ class End_To_End : public ::testing::Test {
     Word Key = VK_RETURN;
     B->Num_Key_Pressed(B->Num(), Key, {});
   }
+  // The operator's click: a press and a release of the left button in the middle of
+  // the control, delivered to its widget (a disabled control takes none).
+  void Click(const String& Name) {
+    TControl* C = Ctl(Name);
+    ASSERT_NE(C, nullptr) << Name;
+    QWidget* W = C->Widget();
+    ASSERT_NE(W, nullptr) << Name;
+    const QPointF At = QRectF(W->rect()).center();
+    for (QEvent::Type T : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent E(T, At, W->mapToGlobal(At), Qt::LeftButton,
+                    T == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(W, &E);
+    }
+  }
+  // A click that opens a modal panel whose own wait runs the next steps: the script
+  // moves on first.
+  bool Click_Into_Modal(const String& Name) {
+    ++Step;
+    In_Step = false;
+    Click(Name);
+    return false;
+  }
+  // The pointer onto a menu button: the menu opens.
+  void Open_Menu(const String& Menu_Button) {
+    TControl* B = Ctl(Menu_Button);
+    ASSERT_NE(B, nullptr) << Menu_Button;
+    const TPoint O = B->ClientOrigin();
+    SetCursorPos(O.X + B->Width() / 2, O.Y + B->Height() / 2);
+    B->MouseEnter();
+  }
+  // A menu opened, then a click on one of its entries.
+  void Menu(const String& Menu_Button, const String& Entry) {
+    Open_Menu(Menu_Button);
+    EXPECT_TRUE(Ctl(Entry) != nullptr && Ctl(Entry)->Visible()) << Entry;
+    Click(Entry);
+  }
+  bool Inside(const String& Panel, const String& Name) {
+    for (TControl* C = Ctl(Name); C != nullptr; C = C->Parent())
+      if (C->Name() == Panel) return true;
+    return false;
+  }
   // The acquisition runs again: a restart since Mark and profiles coming in.
   bool Acquiring_Since(int Mark) { return Restarts > Mark && Inside_Run_Acquisition && No_Profile > 3; }
 
   QTemporaryDir Dir;
-  TMain_Scr* Form = nullptr;
   std::vector<std::function<bool()>> Steps;
   std::size_t Step = 0;
   bool In_Step = false;
   int Restarts = 0;
+  std::vector<String> Messages;  // the first line of each message shown
 };
 
 }  // namespace

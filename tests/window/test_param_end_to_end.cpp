@@ -14,6 +14,7 @@
 #include "platform/win/Paths.h"
 #include "state/Orva_Data.h"
 #include "state/Parameter.h"
+#include "tests/window/form_driver.h"
 #include "window/orva_main.h"
 #include "window_test_app.h"
 
@@ -21,7 +22,7 @@ using namespace Orva_Data;
 
 namespace {
 
-class Param_End_To_End : public ::testing::Test {
+class Param_End_To_End : public ::testing::Test, public TForm_Driver {
  protected:
   void SetUp() override {
     Window_Test_App();
@@ -48,12 +49,7 @@ class Param_End_To_End : public ::testing::Test {
     SetUserDataDirectory("");
     Execution_Code = 0;
   }
-  template <class T = TControl>
-  T* Get(const String& Name) {
-    auto* C = dynamic_cast<T*>(Form->FindComponent(Name));
-    EXPECT_NE(C, nullptr) << Name;
-    return C;
-  }
+  // The operator's press: the button as it is, usable or not.
   void Press(const String& Name) { Get<TNy_Button>(Name)->MouseDown(mbLeft, 0, 2, 2); }
   // Typing into the value button's edit box, then Enter.
   void Type(const String& Name, const String& Text) {
@@ -106,7 +102,6 @@ class Param_End_To_End : public ::testing::Test {
     Integer Freq, Slot0, Slot5, Channel;
   };
   QTemporaryDir Dir;
-  TMain_Scr* Form = nullptr;
   std::vector<TRestart> Restarts;
 };
 

@@ -26,6 +26,7 @@
 #include "window/Affi_Kel_Cinema.h"
 #include "window/orva_main.h"
 #include "window/orva_main_playback.h"
+#include "tests/window/form_driver.h"
 
 using namespace Orva_Data;
 
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int L = 24;  // 2 + (3 + 5) + 14
 
-class Playback_Test : public ::testing::Test {
+class Playback_Test : public ::testing::Test, public TForm_Driver {
  public:
   void SetUp() override {
     Window_Test_App();
@@ -82,20 +83,7 @@ class Playback_Test : public ::testing::Test {
     Current_Channel = 1;
     Current_Group = 1;
   }
-  template <class T = TControl>
-  T* Get(const String& Name) {
-    auto* C = dynamic_cast<T*>(Form->FindComponent(Name));
-    EXPECT_NE(C, nullptr) << Name;
-    return C;
-  }
-  TNy_Button* Btn(const String& Name) { return Get<TNy_Button>(Name); }
   bool On(const String& Name) { return Btn(Name)->Status() == Btn_On; }
-  void Press(const String& Name) {
-    TNy_Button* B = Btn(Name);
-    ASSERT_NE(B, nullptr);
-    B->SetDisabled(false);
-    B->MouseDown(mbLeft, 0, 2, 2);
-  }
   void Set_On(const String& Name, bool V) { Btn(Name)->SetStatus(V ? Btn_On : Btn_Off); }
   // Is the control usable by the operator?
   bool Usable(const String& Name) {
@@ -146,8 +134,6 @@ class Playback_Test : public ::testing::Test {
     Current_Group = 1;
     KEL5000_Group_Mode[1] = n - 1;
   }
-
-  TMain_Scr* Form = nullptr;
 };
 
 // ---------------------------------------------------------------- step slider

@@ -25,25 +25,18 @@
 #include "state/Services.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
+#include "tests/window/form_driver.h"
+#include "tests/window/usf_store.h"
 #include "window_test_app.h"
 
 using namespace Orva_Data;
 
 namespace {
 
-using Words = std::vector<std::int32_t>;
+using Usf_Store::Slice;
+using Usf_Store::Words;
 
-// A slice of n points, step Step (1/100 mm) from -100.
-Words Slice(int Depth, int n, int Step = 50) {
-  Words S = {Depth, n, 100, Step, 0, 0, 4000, 3, 4, 80, 200, 40, 2048, 0, 0, 0};
-  for (int i = 0; i < n; ++i) {
-    S.push_back(-100 + Step * i);
-    S.push_back(100 + 10 * i);
-  }
-  return S;
-}
-
-class Usf_Panels_Test : public ::testing::Test {
+class Usf_Panels_Test : public ::testing::Test, public TForm_Driver {
  public:
   void SetUp() override {
     Window_Test_App();
@@ -92,12 +85,7 @@ class Usf_Panels_Test : public ::testing::Test {
   }
   // The store holding these slices, shown as a file read would show it.
   void Slices(const std::vector<Words>& L) {
-    Words W;
-    for (const Words& S : L) W.insert(W.end(), S.begin(), S.end());
-    W.push_back(-1);
-    std::memcpy(Ptr_Usf_Base, W.data(), W.size() * 4);
-    Ptr_Usf_Slice = Ptr_Usf_Base + 4 * (W.size() - 1);
-    Us_Field::Usf_Ini_Visualisation();
+    Usf_Store::Show(L);
     Usf_Saved_Done = true;
     Execution_Code = 0;
   }
@@ -106,34 +94,11 @@ class Usf_Panels_Test : public ::testing::Test {
     for (int i = 0; i < List()->Count(); ++i) D.push_back(std::stoi(List()->Items()->Strings(i)));
     return D;
   }
-  template <class T = TControl> T* Get(const String& Name) {
-    auto* C = dynamic_cast<T*>(Form->FindComponent(Name));
-    EXPECT_NE(C, nullptr) << Name;
-    return C;
-  }
   TListBox* List() { return Get<TListBox>("List_Usf_Slices"); }
   bool Visible(const String& Name) { return Get(Name)->Visible(); }
-  String Text(const String& Label) {
-    auto* L = dynamic_cast<TLabel*>(Form->FindComponent(Label));
-    return L ? L->Caption() : String();
-  }
-  void Press(const String& Name) {
-    auto* B = Get<TNy_Button>(Name);
-    ASSERT_NE(B, nullptr);
-    B->SetDisabled(false);
-    B->SetStatus(Btn_Off);
-    B->MouseDown(mbLeft, 0, 2, 2);
-  }
-  void Type(const String& Name, double V) {
-    auto* B = Get<TNy_Value_Button>(Name);
-    ASSERT_NE(B, nullptr);
-    B->SetDisabled(false);
-    B->Num()->SetText(FloatToStr(V));
-    Word Key = VK_RETURN;
-    B->Num_Key_Pressed(B->Num(), Key, {});
-  }
+  // The press of a button that is off: it goes on and its handler runs.
+  void Press(const String& Name) { Press_To(Name, true); }
 
-  TMain_Scr* Form = nullptr;
   int Answer = 1;
   std::vector<String> Messages;
 };
@@ -302,6 +267,22 @@ TEST_F(Usf_Panels_Test, SavedFileIsRecalledAndACancelledRecallKeepsTheSlices) {
   EXPECT_FALSE(Usf_Saved_Done);
   EXPECT_TRUE(Visible("Pnl_Usf_Main"));
   EXPECT_EQ(Execution_Code, 2);
+
+  // Accepted, but the file cannot be read (the panel then empties the tool as for a
+  // cancel): the tool as it was.
+  Messages.clear();
+  Usf_Saved_Done = true;
+  Services::File.Select_File_To_Read = [] {
+    const String Chosen = Last_Used_FileName;
+    Last_Used_FileName = "missing";
+    const int R = Services::File.Read_UFD_File();
+    Last_Used_FileName = Chosen;
+    if (R != 0) Us_Field::Usf_Init();
+  };
+  Press("Btn_Usf_Recall");
+  EXPECT_EQ(Depths(), std::vector<int>{40});
+  EXPECT_TRUE(Usf_Saved_Done);
+  EXPECT_TRUE(Visible("Pnl_Usf_Main"));
 
   // Accepted: the file's slices are listed under its name, and leaving asks nothing.
   Services::File.Select_File_To_Read = [] {
