@@ -134,6 +134,12 @@ int Read_CDP_File() {
   Disk::Read_Window.Set_Comments(Comment_Of(Img));
   CompPro_File = Img;
   for (int i = 0; i < Nb_Slots; ++i) CompPro[static_cast<std::size_t>(i + 1)] = Img.CompPro[i];
+  // The family of the curves read (the axes' legends follow it).
+  for (const TCompPro& C : Img.CompPro)
+    if (Used(C)) {
+      Compare_Compatibility = Measured_Data_Compatibility[static_cast<std::size_t>(C.Data_Type)];
+      break;
+    }
   return 0;
 }
 

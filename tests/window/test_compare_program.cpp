@@ -143,6 +143,7 @@ TEST_F(Compare_Program, TwoRecordingsComparedSavedAndGotBack) {
   delete Form;
   Form = nullptr;
   for (auto& C : Compare::CompPro) C = Compare::Free_Record();
+  Compare::Compare_Compatibility = 0;
   Make_Window();
   Link_Memo();
   Application->SetPumpHook([this](long) { Operator(); });
