@@ -623,7 +623,6 @@ int Compare_Main() {
   CompPro_Mode = 1;
   for (int i = 1; i <= Nb_Slots; ++i) CompPro[static_cast<std::size_t>(i)].No_Curve = -1;
   Parameter::Save_Current_Kel_State();
-  Services::Window.FormResize();  // the panel over the whole window
   return Panels::Open_Panel(Ctl<TNy_Panel>("Pnl_CompPro"));
 }
 

@@ -168,9 +168,15 @@ int Preview_CDP_File(const String& Path) {
   Widen_Constant_Range(Ymin, Ymax);
   if (Xmin == Xmax) Xmax = Xmin + 1;
   TControl* Plot = Panels::Host_Control<TControl>("Kel_Previsu");
+  // The plot fills its panel, 2 pixels inside.
+  if (auto* Host = Panels::Host_Control<TControl>("Pnl_GetFile_Profiles_Previsu"); Host && Plot)
+    Plot->SetBounds(2, 2, std::max(Host->Width() - 4, 1), std::max(Host->Height() - 4, 1));
   auto* Thumb = dynamic_cast<TPrevisu_Plot*>(Plot);
   auto* Kel = dynamic_cast<TKel_Plot*>(Plot);
-  if (Thumb) Thumb->Clean();
+  if (Thumb) {
+    Thumb->Clean();
+    Thumb->Resize();
+  }
   if (Kel) {
     Kel->Remove_All_Curves();
     Kel_Plot::TXY_Curve& R = Kel->XY_Curves[1];
