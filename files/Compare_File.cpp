@@ -10,6 +10,7 @@
 #include "files/Safe_File.h"
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_previsu_plot.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
 #include "state/Panels.h"
 #include "state/Services.h"
@@ -148,6 +149,7 @@ int Preview_CDP_File(const String& Path) {
   String Why;
   if (Parse_CDP_File(Path, Img, Why) != 0 || std::memcmp(Img.Identificateur, "CDPFILE", 7) != 0) return -1;
   Set_File_Information(Path, Img);
+  if (auto* L = Panels::Host_Control<TLabel>("Lbl_Pnl_GetFile_Comments")) L->SetCaption(Comment_Of(Img));
   // Every used slot on the thumbnail, all with the ranges of the whole comparison.
   double Xmin = 0, Xmax = 0, Ymin = 0, Ymax = 0;
   bool Started = false;

@@ -144,6 +144,7 @@ TEST_F(Compare_Program, TwoRecordingsComparedSavedAndGotBack) {
   EXPECT_TRUE(Kel_Previsu->XY_Curves[1].Plotted);
   EXPECT_TRUE(Kel_Previsu->XY_Curves[2].Plotted);
   EXPECT_EQ(File_Version_Text, "1.00.1");
+  EXPECT_EQ(Text("Lbl_Pnl_GetFile_Comments"), "two runs\r\ncompared\r\n");
 
   // Restart: a new window, the comparison forgotten.
   Application->SetPumpHook(nullptr);
