@@ -428,6 +428,8 @@ int Add_Curve() {
     if (auto* B = Ctl<TNy_Value_Button>("Btn_CompPro_From_Profile"))
       C.Nb_Profiles_In_Block = static_cast<std::int32_t>(Round(B->Max()));
     C.Multiply = Button_Value("Btn_CompPro_Multiply", 1.0);
+    // "Reject zero values" on the selection panel decides for the new curve.
+    if (auto* B = Ctl<TNy_Button>("Btn_CompPro_Reject")) C.Zero_Rejected = B->Status() == Btn_On ? 1 : 0;
     if (Mpx_Mode & 4) {
       Services::MD.Init_VIZ_MD_Mode();
       Parameter::Compute_Para();

@@ -182,6 +182,7 @@ TEST_F(Compare_Panel_Test, NewComparisonDrawsTheCurve) {
   EXPECT_DOUBLE_EQ(C.Y[2], 5);
   EXPECT_DOUBLE_EQ(C.X[3], 8);
   EXPECT_EQ(Compare::Get_Short_String(C.Legende, 32), "vel5");
+  EXPECT_EQ(C.Zero_Rejected, 0);  // "Reject zero values" off
   EXPECT_TRUE(Get("Btn_CompPro_Add")->Visible());
   EXPECT_TRUE(Get("Btn_CompPro_Save")->Visible());
   EXPECT_FALSE(Btn("Btn_GetFile_preview")->Disabled());
@@ -261,6 +262,13 @@ TEST_F(Compare_Panel_Test, IqOptionsSetTheModeBits) {
   EXPECT_EQ(CompPro_Mode, 1 | 2 | 16);
   EXPECT_EQ(Btn("Btn_CompIQ_Get_I")->Status(), Btn_On);
   EXPECT_TRUE(Get("Btn_CompIQ_To_Gate")->Visible());
+}
+
+TEST_F(Compare_Panel_Test, RejectZeroValuesDecidesForTheNewCurve) {
+  Btn("Btn_CompPro_Reject")->SetStatus(Btn_On);
+  New_Comparison({"vel5"});
+  EXPECT_EQ(Compare::CompPro[1].Zero_Rejected, 1);
+  Btn("Btn_CompPro_Reject")->SetStatus(Btn_Off);
 }
 
 TEST_F(Compare_Panel_Test, CancelledOrFailedAttemptsLeaveTheCurvesAsTheyWere) {
