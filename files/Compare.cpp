@@ -241,15 +241,37 @@ int Make_Curve(int c, int Nc) {
     std::vector<double> Sum(Np, 0.0);
     std::vector<std::int64_t> Count(Np, 0);
     const bool Reject = C.Zero_Rejected == 1;
-    Walk_Profiles(W, S.Sec_End, [&](const std::uint8_t* Rec) {
-      for (std::size_t k = 0; k < Np; ++k) {
-        double V = 0;
-        if (!Sample(Rec, k, V)) break;  // past the section: so are the next gates
-        if (Reject && V == 0) continue;
-        Sum[k] += V;
-        ++Count[k];
+    // Gates inside the section; a type without a conversion counts nothing.
+    const std::size_t Inside = std::min<std::size_t>(Np, static_cast<std::size_t>(std::max(S.Sec_End - S.Ofs, 0) / S.Width));
+    double Probe = 0;
+    const std::uint8_t Zero[4] = {};
+    const std::size_t Nk = Compute::Calibrated_Value(Probe, Zero, 0, S.Type) ? Inside : 0;
+    auto Add = [&](std::size_t k, double V) {
+      if (Reject && V == 0) return;
+      Sum[k] += V;
+      ++Count[k];
+    };
+    if (S.Width == 1) {
+      // One byte a sample: the value of each of the 256 codes, converted once.
+      double Value[256];
+      for (int Code = 0; Code < 256; ++Code) {
+        const std::uint8_t B = static_cast<std::uint8_t>(Code);
+        Value[Code] = 0;
+        Compute::Calibrated_Value(Value[Code], &B, 0, S.Type);
       }
-    });
+      Walk_Profiles(W, S.Sec_End, [&](const std::uint8_t* Rec) {
+        const std::uint8_t* D = Rec + S.Ofs;
+        for (std::size_t k = 0; k < Nk; ++k) Add(k, Value[D[k]]);
+      });
+    } else {
+      Walk_Profiles(W, S.Sec_End, [&](const std::uint8_t* Rec) {
+        for (std::size_t k = 0; k < Nk; ++k) {
+          double V = 0;
+          Sample(Rec, k, V);
+          Add(k, V);
+        }
+      });
+    }
     for (std::size_t k = 0; k < Np; ++k) C.Y[k] = Count[k] ? C.Multiply * Sum[k] / static_cast<double>(Count[k]) : 0.0;
     return 0;
   }
@@ -406,6 +428,8 @@ int Add_Curve() {
     if (auto* B = Ctl<TNy_Value_Button>("Btn_CompPro_From_Profile"))
       C.Nb_Profiles_In_Block = static_cast<std::int32_t>(Round(B->Max()));
     C.Multiply = Button_Value("Btn_CompPro_Multiply", 1.0);
+    // "Reject zero values" on the selection panel decides for the new curve.
+    if (auto* B = Ctl<TNy_Button>("Btn_CompPro_Reject")) C.Zero_Rejected = B->Status() == Btn_On ? 1 : 0;
     if (Mpx_Mode & 4) {
       Services::MD.Init_VIZ_MD_Mode();
       Parameter::Compute_Para();
@@ -601,7 +625,6 @@ int Compare_Main() {
   CompPro_Mode = 1;
   for (int i = 1; i <= Nb_Slots; ++i) CompPro[static_cast<std::size_t>(i)].No_Curve = -1;
   Parameter::Save_Current_Kel_State();
-  Services::Window.FormResize();  // the panel over the whole window
   return Panels::Open_Panel(Ctl<TNy_Panel>("Pnl_CompPro"));
 }
 

@@ -10,6 +10,7 @@
 #include "files/Safe_File.h"
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_previsu_plot.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
 #include "state/Panels.h"
 #include "state/Services.h"
@@ -134,6 +135,12 @@ int Read_CDP_File() {
   Disk::Read_Window.Set_Comments(Comment_Of(Img));
   CompPro_File = Img;
   for (int i = 0; i < Nb_Slots; ++i) CompPro[static_cast<std::size_t>(i + 1)] = Img.CompPro[i];
+  // The family of the curves read (the axes' legends follow it).
+  for (const TCompPro& C : Img.CompPro)
+    if (Used(C)) {
+      Compare_Compatibility = Measured_Data_Compatibility[static_cast<std::size_t>(C.Data_Type)];
+      break;
+    }
   return 0;
 }
 
@@ -142,6 +149,7 @@ int Preview_CDP_File(const String& Path) {
   String Why;
   if (Parse_CDP_File(Path, Img, Why) != 0 || std::memcmp(Img.Identificateur, "CDPFILE", 7) != 0) return -1;
   Set_File_Information(Path, Img);
+  if (auto* L = Panels::Host_Control<TLabel>("Lbl_Pnl_GetFile_Comments")) L->SetCaption(Comment_Of(Img));
   // Every used slot on the thumbnail, all with the ranges of the whole comparison.
   double Xmin = 0, Xmax = 0, Ymin = 0, Ymax = 0;
   bool Started = false;
@@ -162,9 +170,15 @@ int Preview_CDP_File(const String& Path) {
   Widen_Constant_Range(Ymin, Ymax);
   if (Xmin == Xmax) Xmax = Xmin + 1;
   TControl* Plot = Panels::Host_Control<TControl>("Kel_Previsu");
+  // The plot fills its panel, 2 pixels inside.
+  if (auto* Host = Panels::Host_Control<TControl>("Pnl_GetFile_Profiles_Previsu"); Host && Plot)
+    Plot->SetBounds(2, 2, std::max(Host->Width() - 4, 1), std::max(Host->Height() - 4, 1));
   auto* Thumb = dynamic_cast<TPrevisu_Plot*>(Plot);
   auto* Kel = dynamic_cast<TKel_Plot*>(Plot);
-  if (Thumb) Thumb->Clean();
+  if (Thumb) {
+    Thumb->Clean();
+    Thumb->Resize();
+  }
   if (Kel) {
     Kel->Remove_All_Curves();
     Kel_Plot::TXY_Curve& R = Kel->XY_Curves[1];

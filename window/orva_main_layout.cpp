@@ -2,6 +2,7 @@
 // vector plots, preview and comparison plots, cursor and legend buttons, channel
 // labels) and what every resize recomputes.
 
+#include "files/Compare.h"
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
@@ -228,6 +229,7 @@ void TMain_Scr::FormResize(TObject* Sender) {
     }
     if (auto* Exit = Find<TControl>(this, "Btn_CompPro_Exit"); Exit && Cmd)
       Exit->SetLeft(Cmd->Width() - Exit->Width() - 10);
+    if (CompPro_Mode & 1) Compare::Show_Comp_Curves();  // the comparison shown, in the new size
   }
   // 8. The recorder bar stays reachable.
   Affi_Kel::Check_For_Panel_Visibility(Find<TNy_Panel>(this, "Pnl_Recorder"));

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <deque>
+#include <utility>
 
 #include "files/Compare.h"
 #include "files/Disk_Read.h"
@@ -181,6 +182,7 @@ TEST_F(Compare_Panel_Test, NewComparisonDrawsTheCurve) {
   EXPECT_DOUBLE_EQ(C.Y[2], 5);
   EXPECT_DOUBLE_EQ(C.X[3], 8);
   EXPECT_EQ(Compare::Get_Short_String(C.Legende, 32), "vel5");
+  EXPECT_EQ(C.Zero_Rejected, 0);  // "Reject zero values" off
   EXPECT_TRUE(Get("Btn_CompPro_Add")->Visible());
   EXPECT_TRUE(Get("Btn_CompPro_Save")->Visible());
   EXPECT_FALSE(Btn("Btn_GetFile_preview")->Disabled());
@@ -203,6 +205,70 @@ TEST_F(Compare_Panel_Test, NewComparisonDrawsTheCurve) {
   EXPECT_TRUE(Get("Btn_CompPro_Legende1")->Visible());
   EXPECT_FALSE(Get("Btn_CompPro_Legende2")->Visible());
   EXPECT_EQ(Btn("Btn_CompPro_Legende1")->Caption(), "vel5");
+  // The selection was primed from the file: 6 profiles of channel 1, one curve.
+  EXPECT_EQ(Val("Btn_CompPro_From_Profile")->Max(), 6);
+  EXPECT_EQ(Val("Btn_CompPro_To_Profile")->Value(), 6);
+  auto* Curves = Get<TComboBox>("Combo_CompPro_Curve");
+  ASSERT_EQ(Curves->Items()->Count(), 1);
+  EXPECT_EQ(Curves->Items()->Strings(0), "Coded velocity");
+  // A resize of the window lays the plot out again and draws the curve in it.
+  Form->SetBounds(0, 0, 1000, 700);
+  Form->FormResize(Form);
+  EXPECT_EQ(P->Width(), Get("Pnl_CompPro_Legende")->Width());
+  EXPECT_TRUE(P->XY_Curves[1].Plotted);
+  Execution_Code = 0;
+}
+
+// The axes' legends by the family of the curves.
+TEST_F(Compare_Panel_Test, AxesAreLabelledByTheFamily) {
+  Compare::CompPro[1].No_Curve = 1;
+  Compare::CompPro[1].Nb_Points = 2;
+  Compare::CompPro[1].X[1] = 1;
+  Compare::CompPro[1].Y[1] = 1;
+  const std::pair<int, const char*> Families[] = {
+      {1, "Velocity [mm/s]"}, {2, "Amplitude"},     {3, "Code Power"},     {4, "Phase [deg]"},
+      {5, "Sound speed [m/s]"}, {6, "Frequency [Hz]"}, {7, "TGC amplitude"}, {8, "IQ Amplitude"},
+      {11, "Flow rate [ml/min]"}, {12, "Diameter [mm]"}};
+  for (const auto& [Family, Legend] : Families) {
+    Compare::Compare_Compatibility = Family;
+    ASSERT_EQ(Compare::Ini_Gra_Comp_Curves(), 0);
+    EXPECT_EQ(CompPro_Plot->XY_Curves[1].Legende_Y, Legend) << Family;
+    EXPECT_EQ(CompPro_Plot->XY_Curves[1].Legende_X, Family == 3 ? "Frequency [Hz]" : "Depth [mm]") << Family;
+  }
+  // Another family leaves the vertical legend as it was.
+  Compare::Compare_Compatibility = 14;
+  ASSERT_EQ(Compare::Ini_Gra_Comp_Curves(), 0);
+  EXPECT_EQ(CompPro_Plot->XY_Curves[1].Legende_Y, "Diameter [mm]");
+  // No curve: nothing drawn, the legend strip emptied.
+  Compare::CompPro[1].No_Curve = -1;
+  EXPECT_EQ(Compare::Ini_Gra_Comp_Curves(), -1);
+  EXPECT_FALSE(Get("Btn_CompPro_Legende1")->Visible());
+  EXPECT_FALSE(CompPro_Plot->XY_Curves[1].Plotted);
+}
+
+// The IQ options of the file panel set the comparison's mode bits.
+TEST_F(Compare_Panel_Test, IqOptionsSetTheModeBits) {
+  CompPro_Mode = 1 | 2 | 16;
+  Press("Btn_CompIQ_On_Prf");
+  EXPECT_EQ(CompPro_Mode, 1 | 2 | 16 | 32);
+  EXPECT_EQ(Btn("Btn_CompIQ_On_Prf")->Status(), Btn_On);
+  EXPECT_EQ(Btn("Btn_CompIQ_On_Gates")->Status(), Btn_Off);
+  EXPECT_FALSE(Get("Btn_CompIQ_To_Gate")->Visible());
+  EXPECT_TRUE(Get("Btn_CompIQ_To_Prf")->Visible());
+  Press("Btn_CompIQ_Get_Q");
+  EXPECT_EQ(CompPro_Mode, 1 | 2 | 16 | 32 | 64);
+  Press("Btn_CompIQ_Get_I");
+  Press("Btn_CompIQ_On_Gates");
+  EXPECT_EQ(CompPro_Mode, 1 | 2 | 16);
+  EXPECT_EQ(Btn("Btn_CompIQ_Get_I")->Status(), Btn_On);
+  EXPECT_TRUE(Get("Btn_CompIQ_To_Gate")->Visible());
+}
+
+TEST_F(Compare_Panel_Test, RejectZeroValuesDecidesForTheNewCurve) {
+  Btn("Btn_CompPro_Reject")->SetStatus(Btn_On);
+  New_Comparison({"vel5"});
+  EXPECT_EQ(Compare::CompPro[1].Zero_Rejected, 1);
+  Btn("Btn_CompPro_Reject")->SetStatus(Btn_Off);
 }
 
 TEST_F(Compare_Panel_Test, CancelledOrFailedAttemptsLeaveTheCurvesAsTheyWere) {

@@ -137,12 +137,21 @@ TEST_F(Compare_Program, TwoRecordingsComparedSavedAndGotBack) {
   EXPECT_EQ(Messages, std::vector<String>{});
   ASSERT_TRUE(FileExists(Path("both_runs.cdp")));
   const auto Saved = Compare::CompPro;
+  // The file panel's preview draws the file's two curves and leaves the comparison.
+  ASSERT_NE(Kel_Previsu, nullptr);
+  EXPECT_EQ(Compare::Preview_CDP_File(Path("both_runs.cdp")), 0);
+  EXPECT_EQ(0, std::memcmp(&Saved, &Compare::CompPro, sizeof Saved));
+  EXPECT_TRUE(Kel_Previsu->XY_Curves[1].Plotted);
+  EXPECT_TRUE(Kel_Previsu->XY_Curves[2].Plotted);
+  EXPECT_EQ(File_Version_Text, "1.00.1");
+  EXPECT_EQ(Text("Lbl_Pnl_GetFile_Comments"), "two runs\r\ncompared\r\n");
 
   // Restart: a new window, the comparison forgotten.
   Application->SetPumpHook(nullptr);
   delete Form;
   Form = nullptr;
   for (auto& C : Compare::CompPro) C = Compare::Free_Record();
+  Compare::Compare_Compatibility = 0;
   Make_Window();
   Link_Memo();
   Application->SetPumpHook([this](long) { Operator(); });
