@@ -96,6 +96,7 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle
   Settings_Panel::Register_Handlers(B);
   Usf_Panels::Register_Handlers(B);
   Orva_Main_Files::Register_Handlers(B);
+  Orva_Main_Browse::Register_Handlers(B);
   LoadForm(this, FormsDirectory() + "/Main_Scr.form", B);
   // The message panel, the modal panels and the menus live on this window; the
   // units below the window reach the message panel and the error log through

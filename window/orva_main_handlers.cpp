@@ -37,7 +37,6 @@ constexpr std::array Pending_Notify_Handlers = {
     "Btn_CompPro_SaveChange_State",
     "Btn_Extract_From_File_DataChange_State",
     "Btn_Extract_From_File_TBPChange_State",
-    "Btn_GetFile_previewChange_State",
     "Btn_Get_FileChange_State",
     "Btn_KEL5000_Ch1_XChange_State",
     "Btn_KEL5000_Para_ApplyChange_State",
@@ -86,7 +85,6 @@ constexpr std::array Pending_Notify_Handlers = {
     "Combo_CompPro_ChannelChange",
     "Combo_Mpx5000_First_ChannelChange",
     "Combo_Mpx_First_ChannelChange",
-    "Pnl_GetFileResize_Panel",
 };
 
 }  // namespace
