@@ -668,7 +668,10 @@ void Init_Preview_Display() {
     if (!GetFile_Preview) {
       // 6. Without the preview only the settings are read.
       Show("Pnl_GetFile_Info", false);
-      if (Services::File.Read_Measure(-1) == 0) return;
+      const int R = Services::File.Read_Measure(-1);
+      // A recording of another model is refused only as settings to import: it is
+      // replayed like any other.
+      if (R == 0 || (R == -10 && !Read_Only_Settings)) return;
       Nothing_To_Show("ERROR: can not read the file");
       return;
     }

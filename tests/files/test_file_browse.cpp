@@ -260,11 +260,20 @@ TEST_F(Browser, The_Kind_Of_File_Shown_By_Its_Base_Name) {
   EXPECT_FALSE(Accept->Visible());
   EXPECT_FALSE(Shown("Pnl_GetFile_Info"));
 
-  // Without the preview the data file's settings are read and nothing is shown.
+  // Without the preview the data file's settings are read and nothing is shown. A
+  // recording of another model can be replayed, not imported as settings.
   GetFile_Preview = false;
   Pick("X.BDD");
   EXPECT_TRUE(Accept->Visible());
   EXPECT_FALSE(Shown("Pnl_GetFile_Info"));
+  Kel_Model = 5000;
+  Pick("X.BDD");
+  EXPECT_TRUE(Accept->Visible());
+  Read_Only_Settings = true;
+  Pick("X.BDD");
+  EXPECT_FALSE(Accept->Visible());
+  EXPECT_EQ("ERROR: can not read the file", No_Selection->Caption());
+  Read_Only_Settings = false;
 }
 
 // The summary of a data file comes from its own block: the velocity range is derived

@@ -151,6 +151,22 @@ TEST_F(File_Panel, Preview_Button_And_Resize) {
   EXPECT_TRUE(Get("Pnl_GetFile_Info")->Visible());
   EXPECT_EQ(64, Kel_Previsu->XY_Curves[1].Nb_Points);
 
+  // Why a file cannot be taken is written where no list covers it: in the information
+  // area with the preview on, on the button row without.
+  Write(Dir + "/notes.BDD", "not a recording");
+  auto* Files = Get<TFileListBox>("Files_List");
+  Files->Update();
+  Files->SetFileName("notes.BDD");
+  File_Browse::Files_List_Change(Files);
+  auto* Why = Get<TLabel>("Lbl_Pnl_Get_File_No_Selection");
+  EXPECT_EQ("The selected file is not a compatible KEL file", Why->Caption());
+  EXPECT_FALSE(Get("Btn_Pnl_GetFile_Accept")->Visible());
+  EXPECT_EQ(Get("Pnl_GetFile_Info")->Left() + 10, Why->Left());
+  Press("Btn_GetFile_preview");  // off
+  EXPECT_EQ(Get("Btn_GetFile_preview")->Left() + Get("Btn_GetFile_preview")->Width() + 10, Why->Left());
+  EXPECT_LE(Why->Left() + Why->Width(), Get("Btn_Pnl_GetFile_Cancel")->Left());
+  Press("Btn_GetFile_preview");  // on
+
   Pnl()->SetWidth(800);
   Pnl()->Resize_Panel();  // as the operator's drag of an edge reports it
   EXPECT_EQ(800 - Get("Pnl_GetFile_Info")->Width() - 30, Browse->Width());
