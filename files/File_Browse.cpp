@@ -445,7 +445,7 @@ void New_Directory(TObject*) {
   Dir_Selected = Row;
   Dirs->SetItemIndex(-1);
   // 4. Picture and editor over the row, past the row's indentation.
-  const int Indent = R.Left + 4 + 8 * std::max(0, Dirs->Level(Row));
+  const int Indent = R.Left + 22 + 8 * std::max(0, Dirs->Level(Row));  // past the folder icon
   int Left = Indent;
   if (auto* Picture = New_Dir_Bitmap(); Picture && !Picture->Picture()->Empty()) {
     Picture->SetBounds(Indent, R.Top, Picture->Picture()->Width(), Picture->Picture()->Height());
