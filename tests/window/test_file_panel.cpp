@@ -18,6 +18,9 @@
 #include "state/Panels.h"
 #include "window_test_app.h"
 
+// The data-file reader's window services (orva_main_read.cpp).
+void Install_Read_Window_Services(TMain_Scr* F);
+
 namespace {
 
 using namespace Disk_Test;
@@ -172,6 +175,26 @@ TEST_F(File_Panel, Preview_Button_And_Resize) {
   EXPECT_EQ(800 - Get("Pnl_GetFile_Info")->Width() - 30, Browse->Width());
   EXPECT_EQ(Browse->Width() / 2 + 10, Get("Files_List")->Left());
   EXPECT_EQ(Browse->Width() / 2 - 20, Get("Directory_List")->Width());
+}
+
+// Picking the data file of a new comparison curve: the whole file is read and the
+// curve choice primed from it (blocks 1 to its block count, its channels).
+TEST_F(File_Panel, Comparison_Curve_Choice_Primed_From_The_File) {
+  Install_Read_Window_Services(Form);
+  CompPro_Mode = 3;  // comparison, picking a data file
+  Get<TNy_Value_Button>("Btn_CompPro_To_Block")->SetValue(7);
+  ASSERT_TRUE(Open_Panel());
+  EXPECT_TRUE(Get("Pnl_CompPro_SelCurve")->Visible());
+  EXPECT_FALSE(Get("Pnl_CompPro_SelIQ")->Visible());
+  EXPECT_EQ(1, Nb_Blocks_On_File);
+  EXPECT_EQ(1, Get<TNy_Value_Button>("Btn_CompPro_To_Block")->Value());
+  EXPECT_EQ(1, Get<TNy_Value_Button>("Btn_CompPro_FRom_Block")->Max());
+  auto* Channels = Get<TComboBox>("Combo_CompPro_Channel");
+  ASSERT_EQ(1, Channels->Items()->Count());
+  EXPECT_EQ("1", Channels->Items()->Strings(0));
+  EXPECT_EQ(0, Channels->ItemIndex());
+  EXPECT_EQ("velocity and echo", Text("Lbl_Pnl_GetFile_Curves"));
+  CompPro_Mode = 0;
 }
 
 }  // namespace
