@@ -3,6 +3,7 @@
 #include "engine/execute.h"
 #include "files/Disk.h"
 #include "files/Disk_Read.h"
+#include "files/File_Browse.h"
 #include "files/RW_Settings.h"
 #include "files/RW_Settings_Internal.h"
 #include "pack/Ny_Button.h"
@@ -34,19 +35,6 @@ TPurpose Purpose() {
 
 void Message(const String& Title, const String& L1, const String& L2) {
   Services::Info.Show_Info(Title, L1, L2, "", "Continue");
-}
-
-// The browser opened in Dir on the files of Mask.
-void Open_Browser(const String& Dir, const String& Mask) {
-  auto* Drives = Ctl<TDriveComboBox>("Drive_List");
-  auto* Dirs = Ctl<TDirectoryListBox>("Directory_List");
-  auto* Files = Ctl<TFileListBox>("Files_List");
-  if (Drives && Dirs) Drives->SetDirList(Dirs);
-  if (Dirs && Files) Dirs->SetFileList(Files);
-  if (Files) Files->SetMask(Mask);
-  const String Start = DirectoryExists(ResolvePath(Dir)) ? ResolvePath(Dir) : Home_Directory();
-  if (Dirs) Dirs->SetDirectory(Start);
-  if (Files) Files->SetDirectory(Start);
 }
 
 void Renew_Memory() {
@@ -100,12 +88,13 @@ int Select_File_To_Read() {
   Show("Pnl_Recorder", false);
   const String Saved_Name = Last_Used_FileName, Saved_Dir = Data_Read_Directory;
   const TPurpose P = Purpose();
-  String Title = "Get file", Mask = "*.BDD";
+  String Title = "Get file", Ext = ".bdd";
+  Filters_Type = "(*.BDD)|*.BDD|  (*.*)|*.*";
   switch (P) {
-    case TPurpose::Comparison: Title = "Get a comparaison file (*.CDP)"; Mask = "*.CDP"; break;
+    case TPurpose::Comparison: Title = "Get a comparaison file (*.CDP)"; Filters_Type = "(*.CDP)|*.CDP|  (*.*)|*.*"; Ext = ".cdp"; break;
     case TPurpose::Comparison_Source: Title = "Get a source file (*.BDD)"; break;
-    case TPurpose::Settings: Title = "Read parameters from file"; if (Measured_Data == 6) Mask = "*.UFD"; break;
-    case TPurpose::Beam_Field: Mask = "*.UFD"; break;
+    case TPurpose::Settings: Title = "Read parameters from file"; if (Measured_Data == 6) Filters_Type = "(*.UFD)|*.UFD|", Ext = ".ufd"; break;
+    case TPurpose::Beam_Field: Filters_Type = "(*.UFD)|*.UFD|"; Ext = ".ufd"; break;
     case TPurpose::Data: break;
   }
   if (auto* L = Ctl<TLabel>("Lbl_Pnl_GetFile")) L->SetCaption(Title);
@@ -113,7 +102,7 @@ int Select_File_To_Read() {
   Exit_Panel = 0;
   Panels::Size_Panel_GetFile();
   Panels::Show_Panel(Pnl);
-  Open_Browser(Data_Read_Directory, Mask);
+  File_Browse::Open_GetFile_Browse(Ext);
   if (Pnl == nullptr && Exit_Panel == 0) Exit_Panel = 2;
   auto* Files = Ctl<TFileListBox>("Files_List");
   auto* Accept = Ctl<TNy_Button>("Btn_Pnl_GetFile_Accept");

@@ -25,6 +25,10 @@ namespace Kel_Plot {
 class TKel_Plot;  // the profile plot (pack/Kel_Plot.h)
 }  // namespace Kel_Plot
 using Kel_Plot::TKel_Plot;
+namespace Ny_previsu_plot {
+class TPrevisu_Plot;  // the file panel's thumbnail (pack/Ny_previsu_plot.h)
+}  // namespace Ny_previsu_plot
+using Ny_previsu_plot::TPrevisu_Plot;
 class TNy_Timer;
 class TNy_StatValue;
 class TLabel;
@@ -548,7 +552,7 @@ extern std::array<TOrva_Cursors, 5> Orva_Cursors;  // 1..4
 extern Integer Orva_Nb_Cursors;
 extern Boolean Show_Cursors;
 extern std::array<TKel_Plot*, 11> Profil_Plot;     // 1..10
-extern TKel_Plot* Kel_Previsu;
+extern TPrevisu_Plot* Kel_Previsu;
 extern TKel_Plot* CompPro_Plot;
 extern std::array<ColorRef, 21> Color_Channel;     // 1..20
 extern std::array<TLabel*, 17> Lbl_Chan_No;        // 1..16
@@ -737,6 +741,9 @@ extern String File_Type_Text, File_Version_Text;
 extern Integer Val_Version;
 extern Integer Cine_Measured_Data;
 extern String Info_KEL2000_Version;
+// The file panel's type filter (pairs of a description and a mask separated by '|'),
+// set before the browser opens.
+extern String Filters_Type;
 
 // ---- window and panel state ----
 extern TFlg_Menu Flg_Menu;

@@ -5,6 +5,7 @@
 
 #include "Info.h"
 #include "pack/Ny_Button.h"
+#include "platform/vcl/StdCtrls.h"
 
 using namespace Orva_Data;
 
@@ -279,10 +280,6 @@ void Size_Panel_GetFile() {
     B->SetTop(Below_Title);
     B->SetHeight(P->Height() - Below_Title - (Accept->Height() + 20));
     B->SetWidth(P->Width() - Info_Pnl->Width() - 30);
-    if (No_Sel) {
-      No_Sel->SetLeft((P->Width() - No_Sel->Width()) / 2);
-      No_Sel->SetTop(P->Height() / 2);
-    }
     for (TControl* S : {Sel_Curve, Sel_IQ})
       if (S) {
         S->SetLeft(10);
@@ -331,6 +328,20 @@ void Size_Panel_GetFile() {
   TControl* Comments = Ctl("Pnl_GetFile_Comments");
   TControl* Comments_Lbl = Ctl("Lbl_Pnl_GetFile_Comments");
   if (Comments && Comments_Lbl) Comments->SetHeight(Bottom(Comments_Lbl) + 10);
+
+  // Why nothing can be accepted (the information area is hidden then): in that area
+  // when the panel keeps room for it, else on the button row; never under the lists.
+  if (auto* L = dynamic_cast<TLabel*>(No_Sel)) {
+    if (Right(Info_Pnl) <= P->Width()) {
+      L->SetWordWrap(true);
+      L->SetBounds(Info_Pnl->Left() + 10, Info_Pnl->Top() + 10, std::max(20, Info_Pnl->Width() - 20), 48);
+    } else {
+      const int Left = Preview && Preview->Visible() ? Right(Preview) + 10 : 10;
+      L->SetWordWrap(false);
+      L->SetBounds(Left, Cancel->Top() + (Cancel->Height() - 16) / 2, std::max(20, Cancel->Left() - 10 - Left), 16);
+    }
+    L->BringToFront();
+  }
 }
 
 }  // namespace Panels

@@ -99,6 +99,7 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle
   Tools_Panels::Register_Handlers(B);
   // The buttons' pictures come with the form descriptions.
   Ny_Set_Image_Folder(FormsDirectory() + "/images");
+  Orva_Main_Browse::Register_Handlers(B);
   LoadForm(this, FormsDirectory() + "/Main_Scr.form", B);
   Mpx_Panels::Bind_Controls(this);
   // The message panel, the modal panels and the menus live on this window; the

@@ -183,6 +183,10 @@ void Register_VIZ_Handlers(TMain_Scr* W, TFormBindings& B);
 namespace Extract_Panels {
 void Register_Handlers(TFormBindings& B);
 }
+// The get-file panel's preview button and resize (orva_main_browse.cpp).
+namespace Orva_Main_Browse {
+void Register_Handlers(TFormBindings& B);
+}
 
 // A handler's command for the run cycle; a pending close (1) is never overwritten.
 void Post_Command(int Code);

@@ -10,8 +10,6 @@ namespace {
 
 // Every handler of this list takes only its sender.
 constexpr std::array Pending_Notify_Handlers = {
-    "Btn_GetFile_previewChange_State",
-    "Pnl_GetFileResize_Panel",
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
+#include "pack/Ny_previsu_plot.h"
 #include "pack/RTTIUnit.h"
 #include "pack/vector_plot.h"
 #include "platform/vcl/StdCtrls.h"
@@ -90,11 +91,11 @@ void TMain_Scr::Create_Run_Time_Controls() {
     Vectors_Plot[i] = V;
   }
   if (auto* Host = Find<TWinControl>(this, "Pnl_GetFile_Profiles_Previsu")) {
-    auto* P = new TKel_Plot(this);
+    auto* P = new TPrevisu_Plot(this);
     P->SetName("Kel_Previsu");
     P->SetParent(Host);
     P->SetColor_Ground(Profil_Plot_Color_Ground);
-    P->SetColor_Axe(0xFFFFFF);
+    P->SetColor_Cadre(0xFFFFFF);
     P->SetVisible(true);
     Kel_Previsu = P;
   }

@@ -14,6 +14,7 @@
 #include "files/Compare.h"
 #include "files/Disk.h"
 #include "files/Disk_uti.h"
+#include "files/File_Browse.h"
 #include "files/RW_Settings.h"
 #include "instrument/Analog.h"
 #include "instrument/Auto_Tgc.h"
@@ -100,6 +101,7 @@ void TMain_Scr::Install_Engine_Services() {
   Us_Field::Install_Services();
   Run_Applic::Install_Services();  // profile reading for the loop, the dispatcher and the gain searches
   Install_Read_Window_Services(this);  // data-file reader, probe and flow-rate reformat
+  File_Browse::Install_Services();     // the file panel's browser and preview
 
   // ---- window placement in the configuration file (Disk_uti::Cfg_Window) ----
   // The floating panels in the record's order; a panel the window does not have keeps

@@ -1,0 +1,200 @@
+// The get-file panel of the real operator window: the browser laid out in its panel,
+// a velocity-and-echo recording previewed (red velocity, green echo), the preview
+// button and the panel's resize. With ORVA_PANEL_GALLERY set to a folder the panel
+// with its preview is pictured there (Pnl_GetFile_Preview.png).
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+#include <cmath>
+#include <cstdlib>
+
+#include "files/Disk_Read.h"
+#include "files/File_Browse.h"
+#include "files/disk_fixture.h"
+#include "form_driver.h"
+#include "pack/Ny_Panel.h"
+#include "pack/Ny_previsu_plot.h"
+#include "platform/vcl/FileCtrl.h"
+#include "state/Panels.h"
+#include "window_test_app.h"
+
+// The data-file reader's window services (orva_main_read.cpp).
+void Install_Read_Window_Services(TMain_Scr* F);
+
+namespace {
+
+using namespace Disk_Test;
+
+class File_Panel : public Disk_Writer, public TForm_Driver {
+ protected:
+  void SetUp() override {
+    Disk_Writer::SetUp();
+    Window_Test_App();
+    UseFakePointer(true);
+    Form = new TMain_Scr(nullptr);
+    Application->SetOnIdle(nullptr);
+    Main_Initialize = false;
+    Disk::Install_Read_Services();
+    File_Browse::Install_Services();
+    Services::File.Create_GetFile_Browse();
+    Flow_File();
+    Data_Read_Directory = Dir;
+    Last_Used_FileName = "flow";
+    Filters_Type = "(*.BDD)|*.BDD|  (*.*)|*.*";
+    GetFile_Preview = true;
+    CompPro_Mode = 0;
+    Exit_Panel = 0;
+  }
+  void TearDown() override {
+    Services::File.Close_GetFile_Browse();
+    delete Form;
+    UseFakePointer(false);
+    Disk_Writer::TearDown();
+  }
+  // "flow.bdd": 20 profiles of 64 gates, a parabolic velocity profile and an echo that
+  // fades with depth, recorded in the velocity-and-echo mode.
+  void Flow_File() {
+    std::memcpy(Pld_Signature.Pld_Version, "120A01x", 7);
+    Nb_Gates = 64;
+    Measured_Data = 30;
+    Freq_Emi = 4000;
+    Prf_Periode_us = 200;
+    Sound_Speed = 1480;
+    Doppler_Angle = 0;
+    Scale_Angle = 3141;
+    User_Depth = 80;
+    Aliasing_Ctrl_1 = 0x07081430;
+    Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+    std::vector<Bytes> R;
+    for (int p = 0; p < 20; ++p) {
+      Bytes V(64), E(64);
+      for (int g = 0; g < 64; ++g) {
+        const double x = (g - 31.5) / 32.0;
+        V[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(static_cast<int>(std::lround(100 * (1 - x * x))) & 255);
+        E[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(220 - 3 * g);
+      }
+      R.push_back(Make_Record({{0, V}, {1, E}}, 100 * p, 1, 1));
+    }
+    Store({R});
+    Data_Write_Directory = Dir;
+    Last_Used_FileName = "flow";
+    ASSERT_EQ(0, Disk::Record_Measure());
+  }
+  TNy_Panel* Pnl() { return Get<TNy_Panel>("Pnl_GetFile"); }
+  // The panel laid out and shown, the browser opened on the file (the file command's way).
+  bool Open_Panel() {
+    Panels::Size_Panel_GetFile();
+    Pnl()->SetVisible(true);
+    Pnl()->BringToFront();
+    return File_Browse::Open_GetFile_Browse(".bdd");
+  }
+  static TRect Bounds(const TControl* C) {
+    return TRect(C->Left(), C->Top(), C->Left() + C->Width(), C->Top() + C->Height());
+  }
+};
+
+TEST_F(File_Panel, Preview_Of_A_Velocity_And_Echo_Recording) {
+  ASSERT_TRUE(Open_Panel());
+  EXPECT_EQ(Dir + "/flow.BDD", Get<TFileListBox>("Files_List")->FileName());
+  EXPECT_TRUE(Get("Btn_Pnl_GetFile_Accept")->Visible());
+  EXPECT_TRUE(Get("Pnl_GetFile_Info")->Visible());
+  EXPECT_EQ("ORVA version = 7.02.1", Text("Lbl_Pnl_GetFile_version"));
+  EXPECT_EQ("Nb profiles = 20", Text("Lbl_Pnl_GetFile_Nb_Prof"));
+  EXPECT_EQ("Depth range = 80 mm", Text("Lbl_Pnl_GetFile_Depth"));
+  EXPECT_EQ("velocity and echo", Text("Lbl_Pnl_GetFile_Curves"));
+  auto* Plot = Get<TPrevisu_Plot>("Kel_Previsu");
+  ASSERT_EQ(Plot, Kel_Previsu);
+  EXPECT_EQ(64, Plot->XY_Curves[1].Nb_Points);
+  EXPECT_EQ(0x0000FF, Plot->XY_Curves[1].Color);
+  EXPECT_EQ(64, Plot->XY_Curves[2].Nb_Points);
+  EXPECT_EQ(0x00FF00, Plot->XY_Curves[2].Color);
+  EXPECT_EQ(0, Plot->XY_Curves[3].Nb_Points);
+
+  // The browser's shown controls lie inside their panel and apart.
+  auto* Browse = Get<TNy_Panel>("Pnl_GetFile_Browse");
+  std::vector<const TControl*> Shown;
+  for (int i = 0; i < Browse->ControlCount(); ++i)
+    if (Browse->Controls(i)->Visible()) Shown.push_back(Browse->Controls(i));
+  EXPECT_GE(Shown.size(), 7u);  // three labels, three lists and the new-folder button
+  for (std::size_t i = 0; i < Shown.size(); ++i) {
+    const TRect A = Bounds(Shown[i]);
+    EXPECT_TRUE(A.Left >= 0 && A.Top >= 0 && A.Right <= Browse->Width() && A.Bottom <= Browse->Height())
+        << Shown[i]->Name();
+    for (std::size_t j = i + 1; j < Shown.size(); ++j) {
+      const TRect B = Bounds(Shown[j]);
+      EXPECT_FALSE(A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom)
+          << Shown[i]->Name() << " over " << Shown[j]->Name();
+    }
+  }
+
+  if (const char* Gallery = std::getenv("ORVA_PANEL_GALLERY")) {
+    Form->Show();
+    Pnl()->BringToFront();
+    Pnl()->Repaint();
+    for (int k = 0; k < 3; ++k) Application->ProcessMessages();
+    Pnl()->Widget()->grab().save(QDir(Gallery).filePath("Pnl_GetFile_Preview.png"));
+  }
+}
+
+// The preview button lays the panel out without and with the information area; the
+// panel's resize lays the browser out for the new size.
+TEST_F(File_Panel, Preview_Button_And_Resize) {
+  ASSERT_TRUE(Open_Panel());
+  Press("Btn_GetFile_preview");  // off
+  EXPECT_FALSE(GetFile_Preview);
+  EXPECT_FALSE(Get("Pnl_GetFile_Info")->Visible());
+  auto* Browse = Get("Pnl_GetFile_Browse");
+  EXPECT_EQ(Pnl()->Width() - 20, Browse->Width());
+  EXPECT_EQ(Browse->Width() / 2 - 20, Get("Files_List")->Width());
+  EXPECT_EQ(Browse->Width() / 2 + 10, Get("Files_List")->Left());
+
+  Kel_Previsu->Clean();
+  Press("Btn_GetFile_preview");  // on again: the file previewed
+  EXPECT_TRUE(GetFile_Preview);
+  EXPECT_TRUE(Get("Pnl_GetFile_Info")->Visible());
+  EXPECT_EQ(64, Kel_Previsu->XY_Curves[1].Nb_Points);
+
+  // Why a file cannot be taken is written where no list covers it: in the information
+  // area with the preview on, on the button row without.
+  Write(Dir + "/notes.BDD", "not a recording");
+  auto* Files = Get<TFileListBox>("Files_List");
+  Files->Update();
+  Files->SetFileName("notes.BDD");
+  File_Browse::Files_List_Change(Files);
+  auto* Why = Get<TLabel>("Lbl_Pnl_Get_File_No_Selection");
+  EXPECT_EQ("The selected file is not a compatible KEL file", Why->Caption());
+  EXPECT_FALSE(Get("Btn_Pnl_GetFile_Accept")->Visible());
+  EXPECT_EQ(Get("Pnl_GetFile_Info")->Left() + 10, Why->Left());
+  Press("Btn_GetFile_preview");  // off
+  EXPECT_EQ(Get("Btn_GetFile_preview")->Left() + Get("Btn_GetFile_preview")->Width() + 10, Why->Left());
+  EXPECT_LE(Why->Left() + Why->Width(), Get("Btn_Pnl_GetFile_Cancel")->Left());
+  Press("Btn_GetFile_preview");  // on
+
+  Pnl()->SetWidth(800);
+  Pnl()->Resize_Panel();  // as the operator's drag of an edge reports it
+  EXPECT_EQ(800 - Get("Pnl_GetFile_Info")->Width() - 30, Browse->Width());
+  EXPECT_EQ(Browse->Width() / 2 + 10, Get("Files_List")->Left());
+  EXPECT_EQ(Browse->Width() / 2 - 20, Get("Directory_List")->Width());
+}
+
+// Picking the data file of a new comparison curve: the whole file is read and the
+// curve choice primed from it (blocks 1 to its block count, its channels).
+TEST_F(File_Panel, Comparison_Curve_Choice_Primed_From_The_File) {
+  Install_Read_Window_Services(Form);
+  CompPro_Mode = 3;  // comparison, picking a data file
+  Get<TNy_Value_Button>("Btn_CompPro_To_Block")->SetValue(7);
+  ASSERT_TRUE(Open_Panel());
+  EXPECT_TRUE(Get("Pnl_CompPro_SelCurve")->Visible());
+  EXPECT_FALSE(Get("Pnl_CompPro_SelIQ")->Visible());
+  EXPECT_EQ(1, Nb_Blocks_On_File);
+  EXPECT_EQ(1, Get<TNy_Value_Button>("Btn_CompPro_To_Block")->Value());
+  EXPECT_EQ(1, Get<TNy_Value_Button>("Btn_CompPro_FRom_Block")->Max());
+  auto* Channels = Get<TComboBox>("Combo_CompPro_Channel");
+  ASSERT_EQ(1, Channels->Items()->Count());
+  EXPECT_EQ("1", Channels->Items()->Strings(0));
+  EXPECT_EQ(0, Channels->ItemIndex());
+  EXPECT_EQ("velocity and echo", Text("Lbl_Pnl_GetFile_Curves"));
+  CompPro_Mode = 0;
+}
+
+}  // namespace
