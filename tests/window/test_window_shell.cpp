@@ -80,6 +80,14 @@ class Window_Shell : public ::testing::Test {
   long Pump_Points = 200;
 };
 
+// The window takes its buttons' pictures from those shipped with its forms.
+TEST_F(Window_Shell, Pictures_Come_With_The_Forms) {
+  EXPECT_EQ(Ny_Image_Folder(), FormsDirectory() + "/images");
+  TBitmap Picture;
+  EXPECT_TRUE(Ny_Load_Picture("New_Repertoire_32X32", Picture));
+  EXPECT_EQ(Picture.Width(), 32);
+}
+
 // ---- the seam walk ----
 
 // A member of a service table still holding what the table starts with: empty, or
