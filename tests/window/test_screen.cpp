@@ -90,6 +90,30 @@ bool Find_Place(const String& Text, TScreen_Place& P) {
   return P.W > 100 && P.H > 100;
 }
 
+// Writes Script to Work/Name and runs it under a virtual X server of the given screen
+// size with the work directory, the program and Args as its arguments; returns what it
+// printed ("xvfb-run failed" when no server could be started). Screen tests run side
+// by side: each looks for a free display from a number of its own, and tries again
+// when another server took it first.
+String Run_Script(const QTemporaryDir& Work, const char* Name, const String& Script, const char* Screen,
+                  const String& Args, int Display_Base) {
+  const String ScriptFile = QDir(Work.path()).filePath(Name).toStdString();
+  std::ofstream(ScriptFile) << Script;
+  const String Result = QDir(Work.path()).filePath("result.txt").toStdString();
+  bool Ran = false;
+  for (int Attempt = 0; Attempt < 3 && !Ran; ++Attempt) {
+    const int First_Display = Display_Base + static_cast<int>(getpid() % 300) * 3 + Attempt * 1000;
+    const String Cmd = "xvfb-run -a -n " + std::to_string(First_Display) + " -s '-screen 0 " + Screen +
+                       "x24' sh '" + ScriptFile + "' '" + Work.path().toStdString() + "' '" + ORVA_BINARY + "' " +
+                       Args + " >'" + Result + "' 2>&1";
+    Ran = std::system(Cmd.c_str()) == 0;
+  }
+  if (!Ran) return "xvfb-run failed";
+  std::stringstream Out;
+  Out << std::ifstream(Result).rdbuf();
+  return Out.str();
+}
+
 // Starts a copy of the program under a virtual X server in Work, waits (bounded) for
 // its window, takes three pictures of the live display a second apart, and ends it:
 // End "exit" moves the pointer onto the "File" menu button (two more pictures, with
@@ -150,23 +174,7 @@ sed 's/^/out: /' program.out
 ls | sed 's/^/file: /'
 for f in ORVACFG_* DADOR_Probes.bin; do [ -f "$f" ] && stat -c 'size: %n %s' "$f"; done
 )");
-  const String ScriptFile = QDir(Work.path()).filePath("run.sh").toStdString();
-  std::ofstream(ScriptFile) << Script;
-  const String Result = QDir(Work.path()).filePath("result.txt").toStdString();
-  // Screen tests run side by side: each looks for a free display from a number of its
-  // own, and tries again when another server took it first.
-  bool Ran = false;
-  for (int Attempt = 0; Attempt < 3 && !Ran; ++Attempt) {
-    const int First_Display = 100 + static_cast<int>(getpid() % 300) * 3 + Attempt * 1000;
-    const String Cmd = "xvfb-run -a -n " + std::to_string(First_Display) +
-                       " -s '-screen 0 2100x1300x24' sh '" + ScriptFile + "' '" + Work.path().toStdString() + "' '" +
-                       ORVA_BINARY + "' '" + End + "' >'" + Result + "' 2>&1";
-    Ran = std::system(Cmd.c_str()) == 0;
-  }
-  if (!Ran) return "xvfb-run failed";
-  std::stringstream Out;
-  Out << std::ifstream(Result).rdbuf();
-  return Out.str();
+  return Run_Script(Work, "run.sh", Script, "2100x1300", "'" + End + "'", 100);
 }
 
 // What every run must show: the window found where the new configuration places it,
@@ -347,21 +355,8 @@ kill -KILL $P 2>/dev/null
 wait $P
 echo "rc=$?"
 )SH");
-  const String ScriptFile = QDir(Work.path()).filePath("sizes.sh").toStdString();
-  std::ofstream(ScriptFile) << Script;
-  const String Result = QDir(Work.path()).filePath("result.txt").toStdString();
-  bool Ran = false;
-  for (int Attempt = 0; Attempt < 3 && !Ran; ++Attempt) {
-    const int First_Display = 120 + static_cast<int>(getpid() % 300) * 3 + Attempt * 1000;
-    const String Cmd = "xvfb-run -a -n " + std::to_string(First_Display) + " -s '-screen 0 1920x1200x24' sh '" +
-                       ScriptFile + "' '" + Work.path().toStdString() + "' '" + ORVA_BINARY + "' >'" + Result +
-                       "' 2>&1";
-    Ran = std::system(Cmd.c_str()) == 0;
-  }
-  ASSERT_TRUE(Ran) << "xvfb-run failed";
-  std::stringstream Out;
-  Out << std::ifstream(Result).rdbuf();
-  const String Text = Out.str();
+  const String Text = Run_Script(Work, "sizes.sh", Script, "1920x1200", "", 120);
+  ASSERT_EQ(Text.find("xvfb-run failed"), String::npos) << Text;
   // The window asks the window manager for its minimum: 1335 x 730 (the designed menu
   // and status bars, see the window's own tests).
   ASSERT_NE(Text.find("min=1335 730"), String::npos) << Text;
