@@ -287,6 +287,15 @@ void Check_For_Panel_Visibility(TNy_Panel* Panel) {
   if (L > W - 50) L = W - 50;
   if (T > H - 50) T = H - 50;
   if (T + PH < 50) T = 50 - PH;
+  // Nor may it cover the status bar's "Exit": a panel over it goes up until its
+  // bottom meets the status bar (its 50 pixels stay inside the window).
+  auto* Status = Panels::Host_Control<TControl>("Pnl_Status");
+  auto* Exit = Panels::Host_Control<TControl>("Btn_Exit");
+  if (Status && Exit && Status->Visible() && Exit->Visible() && Exit->Parent() == Status) {
+    const int EL = Status->Left() + Exit->Left(), ET = Status->Top() + Exit->Top();
+    const bool Over = L < EL + Exit->Width() && EL < L + PW && T < ET + Exit->Height() && ET < T + PH;
+    if (Over) T = Status->Top() - PH;
+  }
   if (L != Panel->Left() || T != Panel->Top()) Panel->SetBounds(L, T, PW, PH);
   Panel->Repaint();
 }

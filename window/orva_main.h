@@ -162,6 +162,9 @@ class TMain_Scr : public TForm {
   // Puts the window's entries of the service tables back to their defaults.
   void Uninstall_Window_Services();
   void Create_Run_Time_Controls();
+  // The smallest client area at which the menu bar, the status bar and its "Exit" fit.
+  TPoint Minimum_Client_Size();
+  TPoint Min_Client;  // taken once, from the designed form, at the window's creation
   // USB recovery of the run cycle; true when the link came back.
   bool Recover_Before_Acquisition();
   bool Recover_During_Acquisition();

@@ -9,7 +9,7 @@
 namespace {
 
 // Every handler of this list takes only its sender.
-constexpr std::array Pending_Notify_Handlers = {
+constexpr std::array<const char*, 0> Pending_Notify_Handlers = {
 };
 
 }  // namespace

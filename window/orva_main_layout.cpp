@@ -3,6 +3,8 @@
 // labels) and what every resize recomputes.
 
 #include "files/Compare.h"
+#include <algorithm>
+
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
@@ -69,9 +71,56 @@ void TMain_Scr::FormCreate(TObject* Sender) {
   if (auto* P = Find<TControl>(this, "Pnl_KEL5000_Fast_Show_Ch")) P->SetLeft(10);
   // 3. Run-time controls, 4. the layout once, 5. the start-up on the first idle event.
   Create_Run_Time_Controls();
+  Min_Client = Minimum_Client_Size();
+  SetMinClientSize(Min_Client.X, Min_Client.Y);
   FormResize(this);
   if (Application)
     Application->SetOnIdle([this](TObject* S, bool& Done) { GoInitialize(S, Done); });
+}
+
+// The smallest client area at which the menu bar, the status bar and what hangs
+// from the menu bar all fit, from the designed sizes of the form:
+// - width: every menu button a model or a mode can show, in the menu bar's order (the
+//   designed places up to "Filters", then 10 pixels apart as the start-up lays them
+//   out), then 10 pixels and "Help" at its place 40 pixels from the right end; and on
+//   the status bar its read-outs and a full channel strip of 16 labels, then 10
+//   pixels and "Exit" at its place 20 pixels from the right end;
+// - height: the menu bar, the status bar and between them the tallest drop-down menu
+//   of the menu bar or the fast-access parameter panel (the multiplexer panel of the
+//   model 5000 and the multi-dimensional fast-access panel need the designed height).
+TPoint TMain_Scr::Minimum_Client_Size() {
+  auto Designed_Width = [this](const char* Name) {
+    if (auto* B = Find<TNy_Button>(this, Name)) return B->Width_Button();
+    auto* C = Find<TControl>(this, Name);
+    return C ? C->Width() : 0;
+  };
+  auto Right = [this, &Designed_Width](const char* Name) {
+    auto* C = Find<TControl>(this, Name);
+    return C ? C->Left() + Designed_Width(Name) : 0;
+  };
+  int Menu_End = 0;
+  for (const char* Name : {"Btn_Menu_File", "Btn_Menu_Preferences", "Btn_Menu_Parameters", "Btn_Menu_Compute",
+                           "Btn_Menu_Cursors", "Btn_Menu_Filters"})
+    Menu_End = std::max(Menu_End, Right(Name));
+  for (const char* Name : {"Btn_Menu_Tools", "Btn_Menu_Mpx", "Btn_Menu_VIZ_MD", "Btn_Menu_Simul", "Btn_Menu_Display"})
+    if (Find<TControl>(this, Name)) Menu_End += 10 + Designed_Width(Name);
+  const int Menu_Width = Menu_End + 10 + Designed_Width("Btn_Menu_Help") + 40;
+  int Status_End = 0;
+  for (const char* Name : {"Lbl_Profile_No", "Lbl_Block_No", "Lbl_Time_bewteen_profile",
+                           "Lbl_Time_bewteen_profile_Stat", "Lbl_Channel"})
+    Status_End = std::max(Status_End, Right(Name));
+  if (auto* Ch = Find<TControl>(this, "Lbl_Channel"))
+    Status_End = std::max(Status_End, Ch->Left() + Ch->Width() + 2 + 16 * (Designed_Width("Lbl_ChanNo_src") + 6));
+  const int Status_Width = Status_End + 10 + Designed_Width("Btn_Exit") + 20;
+  int Between = 0;
+  for (const char* Name : {"Pnl_File", "Pnl_Preferences", "Pnl_Parameters", "Pnl_Compute", "Pnl_MD_Compute",
+                           "Pnl_Display", "Pnl_Filters", "Pnl_Cursors", "Pnl_Tools", "Pnl_Help", "Pnl_Mpx",
+                           "Pnl_Mpx_Off", "Pnl_VIZ_MD", "Pnl_Simul", "Pnl_Fast_Access_Para"})
+    if (auto* P = Find<TControl>(this, Name)) Between = std::max(Between, P->Height());
+  auto* Menu = Find<TControl>(this, "Pnl_Menu");
+  auto* Status = Find<TControl>(this, "Pnl_Status");
+  const int Height = (Menu ? Menu->Height() : 0) + Between + (Status ? Status->Height() : 0);
+  return TPoint(std::max(Menu_Width, Status_Width), Height);
 }
 
 void TMain_Scr::Create_Run_Time_Controls() {
@@ -199,6 +248,9 @@ void TMain_Scr::FormResize(TObject* Sender) {
     auto* P = Find<TControl>(this, Panel);
     if (!P) continue;
     if (auto* Btn = Find<TControl>(this, Button)) P->SetLeft(Btn->Left());
+    // A menu wider than the room right of its button opens further left, still under
+    // its button, so that none of it lies outside the window.
+    if (P->Left() + P->Width() > W) P->SetLeft(std::max(0, W - P->Width()));
     P->SetTop(B);
   }
   if (auto* Help = Find<TControl>(this, "Pnl_Help"))

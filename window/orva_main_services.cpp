@@ -125,7 +125,9 @@ void TMain_Scr::Install_Engine_Services() {
     return G;
   };
   Disk_uti::Cfg_Window.Apply = [this](const TCfg_Window_Geometry& G) {
-    SetBounds(G.Left, G.Top, G.Width, G.Height);
+    // Never smaller than the window's minimum, whatever the file says.
+    SetBounds(G.Left, G.Top, std::max(G.Width, Min_Client.X + Width() - ClientWidth()),
+              std::max(G.Height, Min_Client.Y + Height() - ClientHeight()));
     if (G.Maximized) SetWindowState(wsMaximized);
     for (std::size_t i = 0; i < 6; ++i) {
       Cfg_Panel_Top[i] = G.Panel_Top[i];

@@ -3,6 +3,8 @@
 // bound, the emergency save; and the window's resize and close rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <cstdlib>
 #include <vector>
@@ -216,7 +218,10 @@ TEST_F(RunCycle, ResizeLaysOutTheFixedItemsForTheClientSize) {
   EXPECT_EQ(Ctl("Pnl_File")->Left(), Ctl("Btn_Menu_File")->Left());
   EXPECT_EQ(Ctl("Pnl_File")->Top(), B);
   EXPECT_EQ(Ctl("Pnl_MD_Compute")->Left(), Ctl("Btn_Menu_Compute")->Left());
-  EXPECT_EQ(Ctl("Pnl_Mpx5000")->Left(), Ctl("Btn_Menu_Mpx")->Left());
+  // The model 5000's multiplexer menu (929 wide) has no room right of its button at
+  // 755: it opens as far right as the window lets it, still under the button.
+  EXPECT_EQ(Ctl("Pnl_Mpx5000")->Width(), 929);
+  EXPECT_EQ(Ctl("Pnl_Mpx5000")->Left(), std::min(Ctl("Btn_Menu_Mpx")->Left(), W - 929));
   EXPECT_EQ(Ctl("Pnl_Simul")->Top(), B);
   TControl* Pnl_Help = Ctl("Pnl_Help");
   EXPECT_EQ(Pnl_Help->Left() + Pnl_Help->Width(), W);

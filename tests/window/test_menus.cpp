@@ -315,8 +315,10 @@ TEST_F(Menus_Test, UserManual) {
 // A floating panel keeps at least 50 pixels inside the client area on every side: the
 // refresh pulls back one the operator dragged almost out of the window.
 TEST_F(Menus_Test, FloatingPanelsStayReachable) {
-  Form->SetClientWidth(1000);
-  Form->SetClientHeight(700);
+  Form->SetClientWidth(1400);  // above the window's minimum
+  Form->SetClientHeight(800);
+  ASSERT_EQ(Form->ClientWidth(), 1400);
+  ASSERT_EQ(Form->ClientHeight(), 800);
   auto* P = dynamic_cast<TNy_Panel*>(Ctl("Pnl_Tgc"));
   ASSERT_NE(P, nullptr);
   P->SetBounds(0, 0, 200, 100);
@@ -326,8 +328,8 @@ TEST_F(Menus_Test, FloatingPanelsStayReachable) {
   const TCase Cases[] = {
       {300, 300, 300, 300},     // inside: stays
       {-180, 300, -150, 300},   // right edge at 20: moved to 50 - 200
-      {980, 300, 950, 300},     // left edge beyond 1000 - 50
-      {300, 680, 300, 650},     // top beyond 700 - 50
+      {1380, 300, 1350, 300},   // left edge beyond 1400 - 50
+      {300, 780, 300, 750},     // top beyond 800 - 50
       {300, -80, 300, -50},     // bottom edge at 20: moved to 50 - 100
       {-500, -500, -150, -50},  // a corner
       {-150, -50, -150, -50},   // exactly 50 pixels in: stays
@@ -341,5 +343,5 @@ TEST_F(Menus_Test, FloatingPanelsStayReachable) {
   P->SetBounds(-1000, 2000, 200, 100);
   Affi_Kel::Update_Button_Value();
   EXPECT_EQ(P->Left(), -150);
-  EXPECT_EQ(P->Top(), 650);
+  EXPECT_EQ(P->Top(), 750);
 }

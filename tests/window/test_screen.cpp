@@ -90,6 +90,30 @@ bool Find_Place(const String& Text, TScreen_Place& P) {
   return P.W > 100 && P.H > 100;
 }
 
+// Writes Script to Work/Name and runs it under a virtual X server of the given screen
+// size with the work directory, the program and Args as its arguments; returns what it
+// printed ("xvfb-run failed" when no server could be started). Screen tests run side
+// by side: each looks for a free display from a number of its own, and tries again
+// when another server took it first.
+String Run_Script(const QTemporaryDir& Work, const char* Name, const String& Script, const char* Screen,
+                  const String& Args, int Display_Base) {
+  const String ScriptFile = QDir(Work.path()).filePath(Name).toStdString();
+  std::ofstream(ScriptFile) << Script;
+  const String Result = QDir(Work.path()).filePath("result.txt").toStdString();
+  bool Ran = false;
+  for (int Attempt = 0; Attempt < 3 && !Ran; ++Attempt) {
+    const int First_Display = Display_Base + static_cast<int>(getpid() % 300) * 3 + Attempt * 1000;
+    const String Cmd = "xvfb-run -a -n " + std::to_string(First_Display) + " -s '-screen 0 " + Screen +
+                       "x24' sh '" + ScriptFile + "' '" + Work.path().toStdString() + "' '" + ORVA_BINARY + "' " +
+                       Args + " >'" + Result + "' 2>&1";
+    Ran = std::system(Cmd.c_str()) == 0;
+  }
+  if (!Ran) return "xvfb-run failed";
+  std::stringstream Out;
+  Out << std::ifstream(Result).rdbuf();
+  return Out.str();
+}
+
 // Starts a copy of the program under a virtual X server in Work, waits (bounded) for
 // its window, takes three pictures of the live display a second apart, and ends it:
 // End "exit" moves the pointer onto the "File" menu button (two more pictures, with
@@ -150,23 +174,7 @@ sed 's/^/out: /' program.out
 ls | sed 's/^/file: /'
 for f in ORVACFG_* DADOR_Probes.bin; do [ -f "$f" ] && stat -c 'size: %n %s' "$f"; done
 )");
-  const String ScriptFile = QDir(Work.path()).filePath("run.sh").toStdString();
-  std::ofstream(ScriptFile) << Script;
-  const String Result = QDir(Work.path()).filePath("result.txt").toStdString();
-  // Screen tests run side by side: each looks for a free display from a number of its
-  // own, and tries again when another server took it first.
-  bool Ran = false;
-  for (int Attempt = 0; Attempt < 3 && !Ran; ++Attempt) {
-    const int First_Display = 100 + static_cast<int>(getpid() % 300) * 3 + Attempt * 1000;
-    const String Cmd = "xvfb-run -a -n " + std::to_string(First_Display) +
-                       " -s '-screen 0 2100x1300x24' sh '" + ScriptFile + "' '" + Work.path().toStdString() + "' '" +
-                       ORVA_BINARY + "' '" + End + "' >'" + Result + "' 2>&1";
-    Ran = std::system(Cmd.c_str()) == 0;
-  }
-  if (!Ran) return "xvfb-run failed";
-  std::stringstream Out;
-  Out << std::ifstream(Result).rdbuf();
-  return Out.str();
+  return Run_Script(Work, "run.sh", Script, "2100x1300", "'" + End + "'", 100);
 }
 
 // What every run must show: the window found where the new configuration places it,
@@ -272,4 +280,123 @@ TEST(Screen, ProgramEndsCleanlyWhenItsWindowIsClosed) {
   const String Text = Run_Program(Work, "close");
   EXPECT_NE(Text.find("ended=close"), String::npos) << Text;
   Check_Run(Text);
+}
+
+namespace {
+
+// Runs of a row of Img (from x 0 to W - 1) whose pixels differ from Ground, but for
+// the one-pixel frame of a bar at either end.
+std::vector<std::pair<int, int>> Runs(const QImage& Img, int Y, int W, QRgb Ground) {
+  std::vector<std::pair<int, int>> R;
+  int Start = -1;
+  for (int x = 0; x <= W; ++x) {
+    const bool In = x < W && Img.pixel(x, Y) != Ground;
+    if (In && Start < 0) Start = x;
+    if (!In && Start >= 0) {
+      if (Start > 0 && x < W) R.push_back({Start, x});  // [Start, x); not the bar's frame
+      Start = -1;
+    }
+  }
+  return R;
+}
+
+}  // namespace
+
+// The real program at the smallest size its window asks for and at 1920 x 1200: the
+// menu bar's eleven buttons (a simulated model 5000) and the status bar's "Exit"
+// drawn whole and apart, and each menu opening under its button as the pointer enters
+// it; then "Exit" ends the program.
+TEST(Screen, MenuBarAndStatusBarAtTheSmallestAndALargeSize) {
+  if (!OnPath("xvfb-run") || !OnPath("xwd") || !OnPath("xwininfo") || !OnPath("xdotool") || !OnPath("xprop"))
+    GTEST_SKIP() << "xvfb-run, xwd, xwininfo, xdotool or xprop is not installed";
+  QTemporaryDir Work;
+  ASSERT_TRUE(Work.isValid());
+  // The menu buttons where the start-up lays them out (the first at 10, 100 wide,
+  // "Help" 140 from the right end): the pointer enters each at its middle.
+  const String Script = String(R"SH(cd "$1" || exit 9
+unset QT_QPA_PLATFORM
+cp "$2" ./orva && cp -r "$(dirname "$2")/forms" ./forms
+./orva >program.out 2>&1 &
+P=$!
+i=0
+while [ $i -lt 300 ]; do
+  xwininfo -root -tree 2>/dev/null | grep '"ORVA Simul"' >window.txt && break
+  kill -0 $P 2>/dev/null || break
+  sleep 0.1; i=$((i+1))
+done
+WID=$(awk '{print $1}' window.txt)
+[ -n "$WID" ] || { echo "no window"; exit 0; }
+sleep 2
+MIN=$(xprop -id $WID WM_NORMAL_HINTS | sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p')
+echo "min=$MIN"
+n=0
+for size in "$MIN" "1920 1200"; do
+  n=$((n+1))
+  set -- $size
+  xdotool windowmove $WID 0 0 windowsize $WID $1 $2
+  sleep 1.5
+  xdotool mousemove 600 $(($2 / 2)); sleep 0.8
+  echo "size$n=$(xwininfo -id $WID | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w" "h}')"
+  xwd -root -silent >base$n.xwd
+  k=0
+  for x in 60 165 270 375 480 585 695 805 915 1025 $(($1 - 90)); do
+    k=$((k+1))
+    xdotool mousemove $x 15; sleep 0.2; xdotool mousemove $((x+1)) 16; sleep 0.6
+    xwd -root -silent >menu${n}_$k.xwd
+  done
+  # Down into the open Help menu and out of it again: the menu closes.
+  xdotool mousemove $(($1 - 90)) 50; sleep 0.3; xdotool mousemove 600 $(($2 / 2)); sleep 0.5
+done
+# "Exit", 50 pixels from the right end of the status bar.
+xdotool mousemove $((1920 - 50)) $((1200 - 15)); sleep 0.3; xdotool click 1
+i=0
+while kill -0 $P 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done
+kill -KILL $P 2>/dev/null
+wait $P
+echo "rc=$?"
+)SH");
+  const String Text = Run_Script(Work, "sizes.sh", Script, "1920x1200", "", 120);
+  ASSERT_EQ(Text.find("xvfb-run failed"), String::npos) << Text;
+  // The window asks the window manager for its minimum: 1335 x 730 (the designed menu
+  // and status bars, see the window's own tests).
+  ASSERT_NE(Text.find("min=1335 730"), String::npos) << Text;
+  EXPECT_NE(Text.find("size1=1335 730"), String::npos) << Text;
+  EXPECT_NE(Text.find("size2=1920 1200"), String::npos) << Text;
+  EXPECT_NE(Text.find("rc=0"), String::npos) << Text;
+  const int Sizes[2][2] = {{1335, 730}, {1920, 1200}};
+  for (int n = 1; n <= 2; ++n) {
+    const int W = Sizes[n - 1][0], H = Sizes[n - 1][1];
+    SCOPED_TRACE(::testing::Message() << W << " x " << H);
+    const QImage Base = ReadXwd(QDir(Work.path()).filePath(QString("base%1.xwd").arg(n))).copy(0, 0, W, H);
+    ASSERT_FALSE(Base.isNull());
+    Base.save(QString("/tmp/orva_size%1.png").arg(n));
+    // Menu bar: eleven buttons, each about 100 pixels wide, apart, inside the window.
+    const QRgb Bar = Base.pixel(4, 15);
+    const auto Buttons = Runs(Base, 15, W, Bar);
+    ASSERT_EQ(Buttons.size(), 11u) << "menu buttons on the bar";
+    for (const auto& [L, R] : Buttons) {
+      EXPECT_GE(R - L, 95) << L;
+      EXPECT_LE(R - L, 101) << L;
+    }
+    EXPECT_LE(Buttons.back().second, W - 39);  // "Help" 40 from the right end
+    // Status bar: "Exit" (60 wide, 20 from the right end) apart from the read-outs.
+    const QRgb Status = Base.pixel(W - 5, H - 15);
+    const auto Items = Runs(Base, H - 15, W, Status);
+    ASSERT_GE(Items.size(), 2u);
+    EXPECT_GE(Items.back().first, W - 81);
+    EXPECT_LE(Items.back().second, W - 19);
+    EXPECT_GE(Items.back().second - Items.back().first, 55);
+    EXPECT_LT(Items[Items.size() - 2].second, Items.back().first - 5) << "a read-out reaches Exit";
+    // Each menu opens under its button: the strip under the button changes to the panel.
+    for (std::size_t k = 1; k <= Buttons.size(); ++k) {
+      const QImage Menu =
+          ReadXwd(QDir(Work.path()).filePath(QString("menu%1_%2.xwd").arg(n).arg(k))).copy(0, 0, W, H);
+      ASSERT_FALSE(Menu.isNull()) << k;
+      const auto [L, R] = Buttons[k - 1];
+      const QRect Under(L + 2, 32, R - L - 4, 30);
+      EXPECT_GT(Changed_Pixels(Base, Menu, Under), Under.width() * Under.height() / 2)
+          << "the menu of the button at " << L << " did not open under it";
+      if (k == 8 || k == Buttons.size()) Menu.save(QString("/tmp/orva_size%1_menu%2.png").arg(n).arg(k));
+    }
+  }
 }

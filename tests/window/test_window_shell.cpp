@@ -1,0 +1,324 @@
+// The operator window as the program starts it (real start-up, the engine's
+// simulation of a model 5000): every service table filled with the real unit, the
+// menu bar and the status bar apart at the smallest and at a large client area, each
+// menu opening under its button, the restored window never below its minimum, and
+// floating panels kept inside the window and off "Exit".
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <set>
+#include <typeinfo>
+#include <vector>
+
+#include "window_test_app.h"
+#include "engine/Engine_Services.h"
+#include "engine/Kel_Init.h"
+#include "engine/Run_Applic.h"
+#include "engine/execute.h"
+#include "files/Disk_Read.h"
+#include "files/Disk_uti.h"
+#include "instrument/Auto_Tgc.h"
+#include "instrument/FTDI_USB.h"
+#include "pack/Ny_Button.h"
+#include "pack/Ny_Panel.h"
+#include "platform/vcl/Controls.h"
+#include "platform/win/Paths.h"
+#include "state/Orva_Data.h"
+#include "state/Panels.h"
+#include "state/Services.h"
+#include "window/Affi_Kel.h"
+#include "window/orva_main.h"
+
+using namespace Orva_Data;
+
+namespace {
+
+class Window_Shell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Window_Test_App();
+    UseFakePointer(true);
+    ASSERT_TRUE(Dir.isValid());
+    SetProgramDirectory(Dir.path().toStdString());
+    SetUserDataDirectory(Dir.path().toStdString());
+    Services::Reset_All();
+    Form = new TMain_Scr(nullptr);
+    Application->SetOnIdle(nullptr);
+    Execution_Code = 0;
+    // No instrument: the engine's simulation of a model 5000, as on a machine
+    // without one.
+    Form->Cycle.Fixe_Simul_And_Ini_USB = [] { return Kel_Init::Usb_Simulation; };
+    Application->SetPumpHook([this](long Point) {
+      if (Show_Info_In_Progress) Exit_Panel = 1;
+      if (Point >= Pump_Points) Execution_Code = 1;
+    });
+  }
+  void TearDown() override {
+    Application->SetPumpHook(nullptr);
+    delete Form;
+    UseFakePointer(false);
+    SetProgramDirectory("");
+    SetUserDataDirectory("");
+    Execution_Code = 0;
+  }
+  // The start-up, then the first reconfiguration and a few acquisition passes; the
+  // cycle is left running (no shut-down) unless Until_Exit.
+  void Start() {
+    bool Done = true;
+    Form->GoInitialize(Form, Done);
+    ASSERT_FALSE(Main_Initialize);
+  }
+  void Run_Until_Exit() {
+    bool Done = true;
+    Form->GoMesure(Form, Done);
+  }
+  TControl* Ctl(const String& Name) { return dynamic_cast<TControl*>(Form->FindComponent(Name)); }
+
+  QTemporaryDir Dir;
+  TMain_Scr* Form = nullptr;
+  long Pump_Points = 200;
+};
+
+// The window takes its buttons' pictures from those shipped with its forms.
+TEST_F(Window_Shell, Pictures_Come_With_The_Forms) {
+  EXPECT_EQ(Ny_Image_Folder(), FormsDirectory() + "/images");
+  TBitmap Picture;
+  EXPECT_TRUE(Ny_Load_Picture("New_Repertoire_32X32", Picture));
+  EXPECT_EQ(Picture.Width(), 32);
+}
+
+// ---- the seam walk ----
+
+// A member of a service table still holding what the table starts with: empty, or
+// the table's own harmless default (the same closure type).
+template <class F>
+bool At_Default(const F& Now, const F& Default) {
+  if (!Now) return true;
+  return static_cast<bool>(Default) && Now.target_type() == Default.target_type();
+}
+
+struct TSeam {
+  String Name;
+  bool Default;
+};
+
+#define SEAM(Table, Type, Member) {#Table "." #Member, At_Default(Table.Member, Type{}.Member)}
+
+std::vector<TSeam> Walk_Seams() {
+  using namespace Services;
+  return {
+      // The operator window, as the state subsystem calls it.
+      SEAM(Window, TWindow_Services, SetBtn_Max), SEAM(Window, TWindow_Services, SetBtn_Min),
+      SEAM(Window, TWindow_Services, Set_Quality_Cursor1_Color), SEAM(Window, TWindow_Services, Clamp_Plot_Cursor_Gate),
+      SEAM(Window, TWindow_Services, Update_Button_Value), SEAM(Window, TWindow_Services, FormResize),
+      SEAM(Window, TWindow_Services, Btn_Pnl_Tgc_CancelChange_State),
+      SEAM(Window, TWindow_Services, Btn_Status_In_Cine_Mode), SEAM(Window, TWindow_Services, Btn_Mpx_OffChange_State),
+      SEAM(Window, TWindow_Services, Init_Affi_SaveRecall_Settings), SEAM(Window, TWindow_Services, Btn_Show_Cursors_On),
+      SEAM(Window, TWindow_Services, SetBtn_Increment),
+      // Engine start-up.
+      SEAM(Engine, TEngine_Services, Instal_Options),
+      // Recording and data files.
+      SEAM(File, TFile_Services, Store_Measure_Settings), SEAM(File, TFile_Services, Read_Cfg_File),
+      SEAM(File, TFile_Services, Create_Default_Cfg_File), SEAM(File, TFile_Services, Save_Cfg_File),
+      SEAM(File, TFile_Services, Load_Or_Create_Cfg_File), SEAM(File, TFile_Services, Create_GetFile_Browse),
+      SEAM(File, TFile_Services, Close_GetFile_Browse), SEAM(File, TFile_Services, Enter_In_Pause),
+      SEAM(File, TFile_Services, Leave_Pause), SEAM(File, TFile_Services, Check_For_Remove_Profile),
+      SEAM(File, TFile_Services, Ini_Cursor_Sliding_Bar), SEAM(File, TFile_Services, Update_Text_Cursor_Sliding_Bar),
+      SEAM(File, TFile_Services, Select_File_To_Read), SEAM(File, TFile_Services, Select_Files_To_Update_And_Update),
+      SEAM(File, TFile_Services, Filter_Data_Profiles), SEAM(File, TFile_Services, Create_TBP_ASCI_File),
+      SEAM(File, TFile_Services, Record_Measure), SEAM(File, TFile_Services, Store_Data_After_Error),
+      SEAM(File, TFile_Services, Compare_Main), SEAM(File, TFile_Services, Read_UFD_File),
+      SEAM(File, TFile_Services, Read_Measure), SEAM(File, TFile_Services, Is_A_Kel_Binary_File),
+      SEAM(File, TFile_Services, Reformat_For_Flow_Rate), SEAM(File, TFile_Services, Record_UFD_File),
+      SEAM(File, TFile_Services, Record_CDP_File), SEAM(File, TFile_Services, Read_CDP_File),
+      // Multi-dimensional velocimetry and its simulation window.
+      SEAM(MD, TMD_Services, Init_VIZ_MD_Mode), SEAM(MD, TMD_Services, Ini_VIZ_MD_Probes_Parameters),
+      SEAM(MD, TMD_Services, KEL5000_Exit_VIZ_MD), SEAM(MD, TMD_Services, Show_MD_Simul_Window),
+      SEAM(MD, TMD_Services, Update_Display_Simul_MD_Parameters), SEAM(MD, TMD_Services, Show_Simul_MD_Info),
+      SEAM(MD, TMD_Services, Show_Simul_Control), SEAM(MD, TMD_Services, Set_Simul_Caption),
+      // Message panel and error log.
+      SEAM(Info, TInfo_Services, Show_Info), SEAM(Info, TInfo_Services, Err_Log),
+  };
+}
+#undef SEAM
+
+// Seams whose real unit another piece of work still has to install: each name goes
+// from this list when its unit is installed at start-up (the walk then holds it).
+const std::set<String> Not_Yet_Installed = {
+    "Window.Btn_Mpx_OffChange_State",          // multiplexer panel
+    "File.Create_GetFile_Browse",              // file-selection panel
+    "File.Close_GetFile_Browse",               // file-selection panel
+    "File.Compare_Main",                       // comparison tool
+    "File.Record_CDP_File",                    // comparison file
+    "File.Read_CDP_File",                      // comparison file (get-file preview)
+    "MD.Show_MD_Simul_Window",                 // simulation window
+    "MD.Update_Display_Simul_MD_Parameters",   // simulation window
+    "MD.Show_Simul_MD_Info",                   // simulation window
+    "MD.Show_Simul_Control",                   // simulation window
+    "MD.Set_Simul_Caption",                    // simulation window
+};
+
+}  // namespace
+
+// Every seam of the service tables holds the real unit once the program has started
+// and measured (only the listed ones still wait for theirs); a seam that was listed
+// but is filled now fails too, so that the list only shrinks.
+TEST_F(Window_Shell, Start_Up_Installs_Every_Seam) {
+  Start();
+  Run_Until_Exit();
+  std::vector<String> Missing, Listed_But_Filled;
+  for (const TSeam& S : Walk_Seams()) {
+    const bool Listed = Not_Yet_Installed.count(S.Name) != 0;
+    if (S.Default && !Listed) Missing.push_back(S.Name);
+    if (!S.Default && Listed) Listed_But_Filled.push_back(S.Name);
+  }
+  EXPECT_TRUE(Missing.empty()) << "still at their defaults: " << ::testing::PrintToString(Missing);
+  EXPECT_TRUE(Listed_But_Filled.empty()) << "installed now, take them off the list: "
+                                          << ::testing::PrintToString(Listed_But_Filled);
+  // The engine's and the files' own links, which have no harmless default: all set.
+  EXPECT_TRUE(Engine_Services::Window.Plot_Area && Engine_Services::Window.Vectors_Plot);
+  EXPECT_TRUE(Disk_uti::Cfg_Window.Get && Disk_uti::Cfg_Window.Apply && Disk_uti::Cfg_Window.Screen);
+}
+
+// ---- the window at its smallest and at a large size ----
+
+namespace {
+
+const char* const Menu_Buttons[12] = {"Btn_Menu_File",    "Btn_Menu_Preferences", "Btn_Menu_Parameters",
+                                      "Btn_Menu_Compute", "Btn_Menu_Display",     "Btn_Menu_Filters",
+                                      "Btn_Menu_Cursors", "Btn_Menu_Tools",       "Btn_Menu_Help",
+                                      "Btn_Menu_Mpx",     "Btn_Menu_VIZ_MD",      "Btn_Menu_Simul"};
+
+struct TBox {
+  int L, T, R, B;
+};
+TBox Box(const TControl* C) { return {C->Left(), C->Top(), C->Left() + C->Width(), C->Top() + C->Height()}; }
+bool Apart(const TBox& A, const TBox& B) { return A.R <= B.L || B.R <= A.L || A.B <= B.T || B.B <= A.T; }
+
+}  // namespace
+
+// The minimum comes from the designed widths: the eleven menu buttons a model can
+// show (100 pixels each; the first six at their designed places, "Filters" ending at
+// 635, then five more 10 pixels apart: 1185), 10 pixels, "Help" (100) and its 40 at
+// the right end: 1335. The status bar needs less (a full channel strip ends at
+// 630 + 20 + 2 + 16 x 26 = 1068, then 10, "Exit" 60 and its 20: 1158). Height: the two
+// 30-pixel bars and the 670-pixel fast-access panel between them: 730.
+TEST_F(Window_Shell, Menu_Bar_And_Status_Bar_Apart_At_Every_Size) {
+  Start();
+  Affi_Kel::Update_Button_Value();  // the menu bar as the first reconfiguration shows it
+  struct TSize {
+    int W, H;
+    int Expect_W, Expect_H;
+  };
+  for (const TSize& S : {TSize{100, 100, 1335, 730}, TSize{1335, 730, 1335, 730}, TSize{1200, 900, 1335, 900},
+                         TSize{1920, 1200, 1920, 1200}}) {
+    SCOPED_TRACE(::testing::Message() << S.W << " x " << S.H);
+    Form->SetClientWidth(S.W);
+    Form->SetClientHeight(S.H);
+    Form->FormResize(Form);
+    const int W = Form->ClientWidth(), H = Form->ClientHeight();
+    EXPECT_EQ(W, S.Expect_W);
+    EXPECT_EQ(H, S.Expect_H);
+    // Menu bar: every shown button inside the bar and apart from every other.
+    TControl* Menu = Ctl("Pnl_Menu");
+    ASSERT_NE(Menu, nullptr);
+    EXPECT_EQ(Menu->Width(), W);
+    std::vector<std::pair<String, TBox>> Shown;
+    for (const char* Name : Menu_Buttons) {
+      TControl* B = Ctl(Name);
+      ASSERT_NE(B, nullptr) << Name;
+      if (!B->Visible()) continue;
+      const TBox Bx = Box(B);
+      EXPECT_GE(Bx.L, 0) << Name;
+      EXPECT_LE(Bx.R, W) << Name;
+      EXPECT_LE(Bx.B, Menu->Height()) << Name;
+      for (const auto& [Other, Ob] : Shown) EXPECT_TRUE(Apart(Bx, Ob)) << Name << " overlaps " << Other;
+      Shown.push_back({Name, Bx});
+    }
+    // A simulated model 5000: all but the VIZ menu of the smaller models ("VIZ Mode"
+    // is the Mpx button's caption on this model).
+    EXPECT_EQ(Shown.size(), 11u);
+    // Status bar at the bottom, "Exit" inside it, right of every read-out.
+    TControl* Status = Ctl("Pnl_Status");
+    TControl* Exit = Ctl("Btn_Exit");
+    ASSERT_TRUE(Status && Exit);
+    EXPECT_EQ(Status->Top() + Status->Height(), H);
+    EXPECT_EQ(Status->Width(), W);
+    EXPECT_TRUE(Exit->Visible());
+    EXPECT_LE(Exit->Left() + Exit->Width(), Status->Width());
+    EXPECT_GE(Status->Top(), Menu->Top() + Menu->Height());
+    auto* Bar = dynamic_cast<TWinControl*>(Status);
+    ASSERT_NE(Bar, nullptr);
+    for (int i = 0; i < Bar->ControlCount(); ++i) {
+      TControl* C = Bar->Controls(i);
+      if (C == Exit || !C->Visible()) continue;
+      EXPECT_LE(C->Left() + C->Width(), Exit->Left()) << C->Name() << " reaches under Exit";
+    }
+    // Each menu opens under its button: its panel at the menu bar's bottom, across the
+    // button's width, whole inside the window.
+    for (int n = 1; n <= 12; ++n) {
+      auto* B = dynamic_cast<TNy_Button*>(Ctl(Menu_Buttons[n - 1]));
+      if (!B || !B->Visible()) continue;
+      Panels::Enter_Menu(n);
+      TControl* P = Ctl(B->Tag_Str());
+      ASSERT_NE(P, nullptr) << B->Tag_Str();
+      EXPECT_EQ(Flg_Menu.NoMenu, n) << B->Name();
+      EXPECT_TRUE(P->Visible()) << B->Tag_Str();
+      EXPECT_EQ(P->Top(), Menu->Top() + Menu->Height()) << B->Tag_Str();
+      EXPECT_LE(P->Left(), B->Left()) << B->Tag_Str();
+      EXPECT_GE(P->Left() + P->Width(), B->Left() + B->Width()) << B->Tag_Str();
+      EXPECT_GE(P->Left(), 0) << B->Tag_Str();
+      EXPECT_LE(P->Left() + P->Width(), W) << B->Tag_Str();
+      P->SetVisible(false);
+      B->SetStatus(Btn_Off);
+      Flg_Menu.NoMenu = 0;
+    }
+  }
+}
+
+// The configuration file's window is never restored smaller than the minimum.
+TEST_F(Window_Shell, Restored_Window_At_Least_The_Minimum) {
+  Start();
+  TCfg_Window_Geometry G = Disk_uti::Cfg_Window.Get();
+  G.Width = 300;
+  G.Height = 200;
+  G.Maximized = false;
+  Disk_uti::Cfg_Window.Apply(G);
+  EXPECT_GE(Form->ClientWidth(), 1335);
+  EXPECT_GE(Form->ClientHeight(), 730);
+}
+
+// A floating panel dragged off the window comes back with 50 pixels inside; one
+// dropped over "Exit" goes up until it clears the status bar.
+TEST_F(Window_Shell, Floating_Panel_Inside_And_Off_Exit) {
+  Start();
+  Form->SetClientWidth(1400);
+  Form->SetClientHeight(800);
+  Form->FormResize(Form);
+  auto* P = dynamic_cast<TNy_Panel*>(Ctl("Pnl_Recorder"));
+  TControl* Status = Ctl("Pnl_Status");
+  TControl* Exit = Ctl("Btn_Exit");
+  ASSERT_TRUE(P && Status && Exit);
+  const int PW = P->Width(), PH = P->Height();
+  struct TCase {
+    const char* What;
+    int L, T;
+    int Expect_L, Expect_T;
+  };
+  const int Exit_X = Status->Left() + Exit->Left(), Status_Top = Status->Top();
+  for (const TCase& C : {
+           TCase{"far left", -5000, 300, 50 - PW, 300},
+           TCase{"far right", 5000, 300, 1400 - 50, 300},
+           TCase{"far below, left of Exit", 100, 5000, 100, 800 - 50},  // on the bar, clear of Exit
+           TCase{"far above", 100, -5000, 100, 50 - PH},
+           TCase{"over Exit", Exit_X - PW / 2, Status_Top - PH / 2, Exit_X - PW / 2, Status_Top - PH},
+           TCase{"inside, clear of Exit", 300, 200, 300, 200},
+       }) {
+    SCOPED_TRACE(C.What);
+    P->SetBounds(C.L, C.T, PW, PH);
+    Affi_Kel::Check_For_Panel_Visibility(P);
+    EXPECT_EQ(P->Left(), C.Expect_L);
+    EXPECT_EQ(P->Top(), C.Expect_T);
+  }
+}
