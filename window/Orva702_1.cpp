@@ -10,6 +10,8 @@
 #include "platform/vcl/FormLoader.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Termination.h"
+#include "window/Main_MD_Simul_Scr.h"
+#include "window/Simul_MD_Affi.h"
 #include "window/orva_main.h"
 
 namespace Orva702_1 {
@@ -33,6 +35,7 @@ void CatchTermination() {
   QObject::connect(Notifier, &QSocketNotifier::activated, Notifier, [] {
     char B;
     [[maybe_unused]] const ssize_t N = ::read(SignalPipe[0], &B, 1);
+    if (Main_MD_Simul_Scr) Main_MD_Simul_Scr->Close_For_Program_End();
     if (Main_Scr)
       Main_Scr->Close();
     else
@@ -60,7 +63,14 @@ int Run(int argc, char** argv) {
   }
   // The window's creation has installed its start-up as the idle handler.
   Application->CreateForm(Main_Scr);
-  // The simulation window (TMain_MD_Simul_Scr) is created here, after the operator window.
+  // The simulation window, after the operator window.
+  try {
+    Main_MD_Simul_Scr = new TMain_MD_Simul_Scr(Application);
+  } catch (const EFormLoadError& E) {
+    std::fprintf(stderr, "orva: %s\n", E.what());
+    return 1;
+  }
+  Simul_MD_Affi::Install_Model();
   Application->Run();
   return 0;
 }
