@@ -502,6 +502,9 @@ bool Show_Flowing_Particles() {
   for (int k = 2; k <= 3; ++k)
     if (Plot(k)) Plot(k)->SetVisible(false);
   if (P) P->SetVisible(true);
+  // The particles flow over the geometry view: its axes and its five curves (the
+  // view set-up before this loop has removed the curves).
+  Show_MD_Measuring_Volumes();
   TParticle_Block Block;
   if (!Block.Ok) return false;
   Dt_Prf[1] = Prf_Periode_us * 1e-6;

@@ -627,10 +627,14 @@ TEST_F(SimulWindow, StillFieldShowsOneFramePerCycleAndStops) {
   const double Ky = Plot(1)->Lg_Axe_Y() / 40.0;
   EXPECT_EQ(Moving.Nbpts, int(std::nearbyint(0.008 / (0.001 / (0.008 * 100 / Ky)))));
   MD_Simul_Vx_From = MD_Simul_Vx_To = MD_Simul_Vy_From = MD_Simul_Vy_To = MD_Simul_Vz_From = MD_Simul_Vz_To = 0;
+  int Outline_Points = 0;
   Script = [&] {
+    // The particles flow over the geometry view's axes and its emitter axis.
+    Outline_Points = Plot(1)->XY_Curves[1].Nb_Points;
     if (Places == 3) Press("Btn_Simul_MD_Stop");
   };
   Press("Btn_Simul_MD_Show_Particules");
+  EXPECT_EQ(Outline_Points, 20);
   EXPECT_EQ(Places, 3);
   EXPECT_EQ(Moves, 3);
   EXPECT_FALSE(Held);
