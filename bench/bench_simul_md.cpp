@@ -3,6 +3,9 @@
 // and the pulse-pair estimator), with the default parameters and particle density
 // on model 5000, for the single probe (1D), two receivers (2D) and three (3D).
 // Argument 2: the worker threads (1: one core). "particles" is the box's count.
+// BM_Simul_MD_Profile_Straightforward runs the same profile in the straightforward
+// form kept beside the tests (every particle moved and weighed at every emission),
+// for the ratio.
 #include <benchmark/benchmark.h>
 
 #include "multidim/MD_Compute.h"
@@ -10,6 +13,7 @@
 #include "multidim/simul_md.h"
 #include "state/Parameter.h"
 #include "state/Services.h"
+#include "tests/multidim/simul_md_reference.h"
 
 using namespace Orva_Data;
 
@@ -75,5 +79,31 @@ BENCHMARK(BM_Simul_MD_Profile)
     ->Args({3, 1})
     ->Args({3, 4})
     ->Unit(benchmark::kMillisecond);
+
+void BM_Simul_MD_Profile_Straightforward(benchmark::State& St) {
+  const int Dim = static_cast<int>(St.range(0));
+  Default_Simulation(Dim);
+  simul_md::Randomize_Simul(12345);
+  if (simul_md::Reserve_Particle_Block() != simul_md::Sim_Block_Ok) {
+    St.SkipWithError("particle block refused");
+    return;
+  }
+  for (auto _ : St) {
+    simul_md::Place_Particles();
+    simul_md::Clear_Echo_Store(1, 3);
+    for (Integer n = 1; n <= Nprf; ++n) {
+      for (Integer k = 1; k <= (Dim == 1 ? 1 : Dim); ++k)
+        simul_md_reference::Generate_Echo(Ptr_SimPart_Base, SimPart_Block_Count, k, n);
+      simul_md::Move_Particules();
+      simul_md_reference::Move(Ptr_SimPart_Base, SimPart_Block_Count);
+    }
+    simul_md::Compute_Frequency();
+    benchmark::DoNotOptimize(Fd1_code[10]);
+  }
+  St.counters["particles"] = static_cast<double>(Sim_Nb_Part);
+  simul_md::Release_Particle_Block();
+  Services::Reset_All();
+}
+BENCHMARK(BM_Simul_MD_Profile_Straightforward)->ArgNames({"dim"})->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "multidim/simul_md_internal.h"
 #include "platform/win/Windows.h"
 
 using namespace Orva_Data;
+using namespace simul_md::internal;
 
 namespace simul_md {
 
@@ -67,14 +69,6 @@ namespace simul_md {
 
 namespace {
 
-bool Bit(Integer Word, int No) { return ((static_cast<std::uint32_t>(Word) >> No) & 1U) != 0; }
-bool Single_Probe() { return Bit(Mpx_Mode, 31) && Bit(Mpx_Mode, 22); }
-bool Three_Receivers() { return !Single_Probe() && (Mpx_Mode & 12) == 12; }
-
-// Emissions and gates the routines walk, held within the echo store.
-Integer Emissions() { return std::clamp<Integer>(Nprf, 0, Sim_Nprf_Max); }
-Integer Gates() { return std::clamp<Integer>(Nb_Gates, 0, Sim_Nb_Gates_Max); }
-
 // The built-in generator: xoshiro256** seeded through splitmix64.
 struct TGenerator {
   std::uint64_t s[4]{0x9E3779B97F4A7C15ULL, 0xBF58476D1CE4E5B9ULL, 0x94D049BB133111EBULL, 0x2545F4914F6CDD1DULL};
@@ -125,6 +119,7 @@ int Reserve_Particle_Block() {
   Ptr_SimPart_Base = static_cast<TSim_Particle*>(p);
   Ptr_SimPart = Ptr_SimPart_Base;
   SimPart_Block_Count = Sim_Nb_Part;
+  Particle_Records_Changed();
   return Sim_Block_Ok;
 }
 
@@ -132,6 +127,7 @@ void Release_Particle_Block() {
   if (Ptr_SimPart_Base != nullptr) VirtualFree(Ptr_SimPart_Base, 0, MEM_RELEASE);
   Ptr_SimPart_Base = Ptr_SimPart = nullptr;
   SimPart_Block_Count = 0;
+  Particle_Records_Changed();
 }
 
 void Particle_Block_Message(int Code, String& Msg1, String& Msg2) {
@@ -160,6 +156,7 @@ void Place_Particles() {
   Dt_Prf_Indice = 1;
   Tot_Time = 0;
   Ptr_SimPart = Ptr_SimPart_Base;
+  Particles_Placed();
   if (Ptr_SimPart_Base == nullptr || (MD_Simul_VField != 0 && MD_Simul_VField != 1)) return;
   const Double Dx = Xst - Xsf, Dy = Yst - Ysf, Dz = Zst - Zsf;
   for (Int64 i = 0; i < SimPart_Block_Count; ++i) {
@@ -183,8 +180,22 @@ void Move_Particules() {
   const Integer Idx = std::clamp<Integer>(Dt_Prf_Indice, 1, static_cast<Integer>(Dt_Prf.size()) - 1);
   Tot_Time += Dt_Prf[static_cast<std::size_t>(Idx)];
   Delta_Angle = Simul_MD_Omega * 0.001 * Tot_Time;
+  Dt_Prf_Indice = Idx + 1;
+  if (Dt_Prf_Indice > Dt_Prf_Indice_Max) Dt_Prf_Indice = 1;
+  Particles_Moved();
+  // The profile views read no position: the echo synthesis computes the positions it
+  // needs from the origins, and the records are brought up to date on demand.
+  if (MD_Execution_Mode >= 2 && MD_Execution_Mode <= 7)
+    Positions_Stale = true;
+  else
+    Update_Particle_Positions();
+}
+
+void Update_Particle_Positions() {
+  Positions_Stale = false;
   TSim_Particle* const Base = Ptr_SimPart_Base;
-  const Int64 n = Base != nullptr ? SimPart_Block_Count : 0;
+  if (Base == nullptr || !Moved_Since_Placement) return;
+  const Int64 n = SimPart_Block_Count;
   if (MD_Simul_VField == 0) {
     for (Int64 i = 0; i < n; ++i) {
       TSim_Particle& p = Base[i];
@@ -202,114 +213,45 @@ void Move_Particules() {
       p.z = Zsrc + R * std::sin(a);
     }
   }
-  Dt_Prf_Indice = Idx + 1;
-  if (Dt_Prf_Indice > Dt_Prf_Indice_Max) Dt_Prf_Indice = 1;
 }
 
 // ---- beams ----
 
-namespace {
+namespace internal {
 
-// Gaussian beam weight at squared distance Dp2 from an axis where the -6 dB radius is R.
-Double Beam_Weight(Double Dp2, Double R) { return Dp2 == 0 ? 1.0 : std::exp(Dp2 / (R * R * Fact_Sigma2_6dB)); }
-
-Double Liquid_Factor(Double Dist) { return std::pow(10.0, -MD_Liquid_Attenuation * Dist / 200000); }
-
-}  // namespace
-
-Double Level_Of_Insonification(Double Xp, Double Yp, Double Zp) {
+Double Emitter_Weight(Double Xp, Double Yp, Double Zp, Double& Dist) {
   const Double Dp2 = Xp * Xp + Yp * Yp;
-  Dist_Part_Emi = std::sqrt(Dp2 + Zp * Zp);
-  const Double R = Zp > MD_Emit_Z_Foc ? (Zp - MD_Emit_Z_Foc) * Tang_Emi_Far + MD_Emit_Rayon_Foc
-                                      : (MD_Emit_Z_Foc - Zp) * Tang_Emi_Near + MD_Emit_Rayon_Foc;
-  Double w = Beam_Weight(Dp2, R);
-  w *= std::sqrt(std::pow(10.0, -TR_Emi_Atten_dB_mm * Dist_Part_Emi / 20));
-  return w * Liquid_Factor(Dist_Part_Emi);
+  Dist = std::sqrt(Dp2 + Zp * Zp);
+  Double w = Beam_Weight(Dp2, Emitter_Radius(Zp));
+  w *= std::sqrt(std::pow(10.0, -TR_Emi_Atten_dB_mm * Dist / 20));
+  return w * Liquid_Factor(Dist);
 }
 
-Double Level_Of_Energy_Received(Double Xp, Double Yp, Double Zp, Integer TR) {
+Double Receiver_Weight(Double Xp, Double Yp, Double Zp, Integer TR, Double Dist_Emi, Double& Dist) {
   Double Dp2, e;
   if (Single_Probe()) {
-    Dist_Part_Rec = Dist_Part_Emi;
+    Dist = Dist_Emi;
     Dp2 = Yp * Yp;
-    e = std::sqrt(std::max(0.0, Dist_Part_Rec * Dist_Part_Rec - Yp * Yp));
+    e = std::sqrt(std::max(0.0, Dist * Dist - Yp * Yp));
   } else {
-    Double Kx = R1_Kx, Ky = R1_Ky, Kz = R1_Kz, CC2 = R1_CC2;
-    if (TR == 2) Kx = R2_Kx, Ky = R2_Ky, Kz = R2_Kz, CC2 = R2_CC2;
-    if (TR == 3) Kx = R3_Kx, Ky = R3_Ky, Kz = R3_Kz, CC2 = R3_CC2;
-    const Double C1 = (Yp - Ky) * (Hc - Kz) + (Zp - Kz) * Ky;
-    const Double C2 = (Hc - Kz) * (Xp - Kx) - (Kz - Zp) * Kx;
-    const Double C3 = (Kx - Xp) * Ky + (Yp - Ky) * Kx;
-    Dp2 = (C1 * C1 + C2 * C2 + C3 * C3) * CC2;
-    const Double dx = Xp - Kx, dy = Yp - Ky, dz = Zp - Kz;
-    const Double d2 = dx * dx + dy * dy + dz * dz;
-    Dist_Part_Rec = std::sqrt(d2);
+    Double d2;
+    Receiver_Distances2(Receiver(TR), Hc, Xp, Yp, Zp, Dp2, d2);
+    Dist = std::sqrt(d2);
+    // A point on the receiver's axis can give d2 - Dp2 a little below 0: depth 0.
     e = std::sqrt(std::max(0.0, d2 - Dp2));
   }
-  const Double R = e > MD_Rec_Z_Foc ? (e - MD_Rec_Z_Foc) * Tang_Rec_Far + MD_Rec_Rayon_Foc
-                                    : (MD_Rec_Z_Foc - e) * Tang_Rec_Near + MD_Rec_Rayon_Foc;
-  return Beam_Weight(Dp2, R) * Liquid_Factor(Dist_Part_Rec);
+  return Beam_Weight(Dp2, Receiver_Radius(e)) * Liquid_Factor(Dist);
 }
 
-// ---- echoes ----
+}  // namespace internal
 
-namespace {
+Double Level_Of_Insonification(Double Xp, Double Yp, Double Zp) { return Emitter_Weight(Xp, Yp, Zp, Dist_Part_Emi); }
 
-TSim_Echo_Store& Store_I(Integer Tr) { return Tr == 3 ? EchoR3_I : Tr == 2 ? EchoR2_I : EchoR1_I; }
-TSim_Echo_Store& Store_Q(Integer Tr) { return Tr == 3 ? EchoR3_Q : Tr == 2 ? EchoR2_Q : EchoR1_Q; }
-
-void Generate_Echo(Integer Tr, Integer n) {
-  const Integer Np = Emissions(), Nb = Gates();
-  if (Tr == 1) std::fill_n(EchoR1_Nb_Part.begin() + 1, Nb, 0);
-  if (n < 1 || n > Np || Resolution_ns <= 0 || Ptr_SimPart_Base == nullptr) return;
-  TSim_Echo_Store& I = Store_I(Tr);
-  TSim_Echo_Store& Q = Store_Q(Tr);
-  const Double Tk = Tr == 3 ? MD_Temps_Vol_Start_ns_Tr3 : Tr == 2 ? MD_Temps_Vol_Start_ns_Tr2 : MD_Temps_Vol_Start_ns_Tr1;
-  const Double T = Tir_Periode_us * 1000.0;
-  const Double Res = Resolution_ns;
-  for (Int64 i = 0; i < SimPart_Block_Count; ++i) {
-    const TSim_Particle& p = Ptr_SimPart_Base[i];
-    if (p.z < 0) continue;
-    const Double ce = Level_Of_Insonification(p.x, p.y, p.z);
-    if (!(ce > MD_Attenuation_Max)) continue;
-    const Double c = Level_Of_Energy_Received(p.x, p.y, p.z, Tr) * ce;
-    if (!(c > MD_Attenuation_Max)) continue;
-    Double X = (Dist_Part_Emi + Dist_Part_Rec) * Dist_To_Time - Tk;
-    if (!(X > 0)) continue;
-    Integer m = 0;
-    if (Tr == 1 && T > 0 && X > T) {
-      const Double mm = std::trunc(X / T);
-      X -= mm * T;
-      m = n + mm > Np ? 0 : static_cast<Integer>(mm);
-    }
-    const Double First = std::trunc(X / Res) + 1, Last = std::trunc((X + Res) / Res);
-    if (Last > Nb || First > Last) continue;
-    const Integer e = n + m;
-    for (Integer g = static_cast<Integer>(First); g <= static_cast<Integer>(Last); ++g) {
-      const Double dt = Res * g - X;
-      const Double Env = std::sin(dt * Omega_Amp_Burst);
-      const Double Phi = dt * Omega_Emi;
-      I[e][g] += c * Env * std::sin(Phi);
-      Q[e][g] += c * Env * std::cos(Phi);
-      if (Tr == 1) ++EchoR1_Nb_Part[g];
-    }
-  }
+Double Level_Of_Energy_Received(Double Xp, Double Yp, Double Zp, Integer TR) {
+  return Receiver_Weight(Xp, Yp, Zp, TR, Dist_Part_Emi, Dist_Part_Rec);
 }
 
-}  // namespace
-
-void Clear_Echo_Store(Integer From_Tr, Integer To_Tr) {
-  const Integer Np = Emissions(), Nb = Gates();
-  for (Integer Tr = std::max<Integer>(1, From_Tr); Tr <= std::min<Integer>(3, To_Tr); ++Tr)
-    for (Integer n = 1; n <= Np; ++n) {
-      std::fill_n(Store_I(Tr)[n].begin() + 1, Nb, 0.0);
-      std::fill_n(Store_Q(Tr)[n].begin() + 1, Nb, 0.0);
-    }
-}
-
-void Generate_Echo_From_Tr1(Integer No_Echo) { Generate_Echo(1, No_Echo); }
-void Generate_Echo_From_Tr2(Integer No_Echo) { Generate_Echo(2, No_Echo); }
-void Generate_Echo_From_Tr3(Integer No_Echo) { Generate_Echo(3, No_Echo); }
+// ---- echo amplitude and estimator ----
 
 void Compute_Module_Echo() {
   const Integer Np = Emissions(), Nb = Gates();
@@ -424,7 +366,5 @@ void Recall_Current_Simul_MD_Para() {
     }
   Assisted_Mode = Simul_MD_Para_Saved[6] != 0;
 }
-
-void Set_Simul_Threads(int) {}
 
 }  // namespace simul_md

@@ -33,9 +33,11 @@ void Simul_Get_Vp(Double Xp, Double Yp, Double Zp);
 
 // ---- limits of the stores ----
 
-// Largest particle count a run accepts: 10,000,000 records of 72 bytes, 720 MB,
-// well inside the reservation budget of the memory layer.
-inline constexpr Int64 Sim_Nb_Part_Max = 10'000'000;
+// Largest particle count a run accepts: 5,000,000 records of 72 bytes, 360 MB, with
+// the echo synthesis' working lists at most some 800 MB in all: well inside the
+// reservation budget of the memory layer (half the physical memory). The default 3D
+// box holds about 155,000.
+inline constexpr Int64 Sim_Nb_Part_Max = 5'000'000;
 // Emissions and gates the echo store holds.
 inline constexpr Integer Sim_Nprf_Max = 512;
 inline constexpr Integer Sim_Nb_Gates_Max = 1000;
@@ -76,8 +78,16 @@ void Randomize_Simul();
 // particle time and the interval list.
 void Place_Particles();
 // Advances the particle time by the next interval of Dt_Prf and moves every
-// particle to its position at that time.
+// particle to its position at that time. While a profile view runs (MD_Execution_Mode
+// 2..7), which draws no particle, the records' current positions are left for
+// Update_Particle_Positions to bring up to date: the echo synthesis computes the
+// positions it needs from the origins.
 void Move_Particules();
+// Brings every record's current position to the particle time.
+void Update_Particle_Positions();
+// For records written from outside the model: the next synthesis takes the particles
+// as placed where the records' origins say, and time runs on from there.
+void Particle_Records_Changed();
 
 // ---- beams ----
 
@@ -111,8 +121,8 @@ void Recall_Current_Simul_MD_Para();
 
 // ---- worker threads ----
 
-// Threads the echo synthesis may use (1: the calling thread only; 0: the default,
-// the processor count up to 8). Results are identical whatever the count.
+// Threads the echo synthesis may use (1, the default: the calling thread only; 0
+// restores the default). Results are identical, bit for bit, whatever the count.
 void Set_Simul_Threads(int Count);
 
 }  // namespace simul_md
