@@ -6,6 +6,8 @@
 #include "platform/vcl/FormLoader.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Termination.h"
+#include "window/Main_MD_Simul_Scr.h"
+#include "window/Simul_MD_Affi.h"
 #include "window/orva_main.h"
 
 namespace Orva702_1 {
@@ -32,6 +34,7 @@ int Run(int argc, char** argv) {
   // A termination request of the session (SIGTERM, SIGINT, SIGHUP) closes the operator
   // window as the operator would.
   Catch_Termination_Signals([] {
+    if (Main_MD_Simul_Scr) Main_MD_Simul_Scr->Close_For_Program_End();
     if (Main_Scr)
       Main_Scr->Close();
     else
@@ -48,7 +51,14 @@ int Run(int argc, char** argv) {
   // The shut-down (End_And_Close) has closed the instrument and written the
   // configuration before the loop ends: the process then ends at once.
   Application->SetEndProcessAfterRun(!Sanitized);
-  // The simulation window (TMain_MD_Simul_Scr) is created here, after the operator window.
+  // The simulation window, after the operator window.
+  try {
+    Main_MD_Simul_Scr = new TMain_MD_Simul_Scr(Application);
+  } catch (const EFormLoadError& E) {
+    std::fprintf(stderr, "orva: %s\n", E.what());
+    return 1;
+  }
+  Simul_MD_Affi::Install_Model();
   Application->Run();
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "state/Panels.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
+#include "window/Probe_Geometry_Handlers.h"
 
 using namespace Orva_Data;
 
@@ -90,6 +91,25 @@ void Cancel(TObject* Sender) {
 
 }  // namespace
 
+void Register_Probe_Geometry_Handlers(TFormBindings& B) {
+  auto On = [&B](const String& Name, std::function<void(TObject*)> H) { B.RegisterHandler(Name, TNotifyEvent(H)); };
+  for (const String D : {"2D", "3D"}) {
+    const String P = "Btn_VIZ_" + D;
+    On(P + "_AngleNewValue", [](TObject* S) { MD_Doppler_Angle = 90 - static_cast<Integer>(std::trunc(Value_Of(S))); });
+    On(P + "_DistNewValue", [](TObject* S) { MD_Dist_EmiRec = Tenths(Value_Of(S)); });
+    On(P + "_Dec_Tr1NewValue", [](TObject* S) { MD_Dec_Tr1 = Tenths(Value_Of(S)); });
+    On(P + "_Dec_Tr2NewValue", [](TObject* S) { MD_Dec_Tr2 = Tenths(Value_Of(S)); });
+    On(P + "_Dec_Tr3NewValue", [](TObject* S) { MD_Dec_Tr3 = Tenths(Value_Of(S)); });
+    const String C = "Combo_VIZ_" + D;
+    On(C + "_Tr_EmiChange", [](TObject* S) { Choose_Probe(S, Tr_Data_Emi_Indice); });
+    On(C + "_Tr_RecChange", [](TObject* S) { Choose_Probe(S, Tr_Data_Rec_Indice); });
+    for (const String R : {"_Tr_Emi", "_Tr_Rec"}) {
+      On(C + R + "DropDown", List_Drop_Down);
+      On(C + R + "CloseUp", List_Close_Up);
+    }
+  }
+}
+
 void Register_VIZ_Handlers(TMain_Scr* W, TFormBindings& B) {
   auto On = [&B](const String& Name, std::function<void(TObject*)> H) { B.RegisterHandler(Name, TNotifyEvent(H)); };
   // The menu: the engine performs the switch.
@@ -105,20 +125,9 @@ void Register_VIZ_Handlers(TMain_Scr* W, TFormBindings& B) {
   On("Btn_Mode_VIZ_3D_In_GroupChange_State", [](TObject*) { Post_Command(25); });
   On("Btn_Mode_VIZ_MD_SimulChange_State", [](TObject*) { Post_Command(26); });
   // The two geometry panels share their handlers.
+  Register_Probe_Geometry_Handlers(B);
   for (const String D : {"2D", "3D"}) {
     const String P = "Btn_VIZ_" + D;
-    On(P + "_AngleNewValue", [](TObject* S) { MD_Doppler_Angle = 90 - static_cast<Integer>(std::trunc(Value_Of(S))); });
-    On(P + "_DistNewValue", [](TObject* S) { MD_Dist_EmiRec = Tenths(Value_Of(S)); });
-    On(P + "_Dec_Tr1NewValue", [](TObject* S) { MD_Dec_Tr1 = Tenths(Value_Of(S)); });
-    On(P + "_Dec_Tr2NewValue", [](TObject* S) { MD_Dec_Tr2 = Tenths(Value_Of(S)); });
-    On(P + "_Dec_Tr3NewValue", [](TObject* S) { MD_Dec_Tr3 = Tenths(Value_Of(S)); });
-    const String C = "Combo_VIZ_" + D;
-    On(C + "_Tr_EmiChange", [](TObject* S) { Choose_Probe(S, Tr_Data_Emi_Indice); });
-    On(C + "_Tr_RecChange", [](TObject* S) { Choose_Probe(S, Tr_Data_Rec_Indice); });
-    for (const String R : {"_Tr_Emi", "_Tr_Rec"}) {
-      On(C + R + "DropDown", List_Drop_Down);
-      On(C + R + "CloseUp", List_Close_Up);
-    }
     On("Btn_VIZ" + D + "_Define_ProbesChange_State", [W](TObject* S) { Define_Probes(W, S); });
     On(P + "_ApplyChange_State", Apply);
     On(P + "_CancelChange_State", Cancel);

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <vector>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@ struct TApplication::Impl {
   bool IdleOwed = true;  // events were handled since the idle handler last ran
   bool InIdle = false;
   int PumpDepth = 0;  // inside ProcessMessages
+  std::vector<std::function<void()>> Posted;  // calls waiting for a scripted pump point
 };
 
 // Watches every event of the application: any event handled outside the idle handler
@@ -112,11 +115,24 @@ void TApplication::Terminate() {
   if (QCoreApplication::instance()) QCoreApplication::exit(0);
 }
 
-// With a scripted pump, one pump point instead of Qt's loop.
+// With a scripted pump, one pump point instead of Qt's loop: the posted calls first.
 bool TApplication::ScriptedPump() {
   if (!FPumpHook) return false;
+  std::vector<std::function<void()>> Due;
+  Due.swap(FImpl->Posted);
+  for (auto& Fn : Due) Guarded(this, Fn);
   FPumpHook(++FPumpPoints);
   return true;
+}
+
+void TApplication::PostCall(std::function<void()> Fn) {
+  if (!Fn) return;
+  if (FPumpHook || !QCoreApplication::instance()) {
+    FImpl->Posted.push_back(std::move(Fn));
+    return;
+  }
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [this, Fn = std::move(Fn)] { Guarded(this, Fn); }, Qt::QueuedConnection);
 }
 
 void TApplication::ProcessMessages() {

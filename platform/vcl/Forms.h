@@ -106,6 +106,11 @@ class TApplication : public TComponent {
   void SetOnIdle(TIdleEvent E);
   const TIdleEvent& OnIdle() const { return FOnIdle; }
 
+  // Runs Fn once, after the event being handled and those already waiting (a posted
+  // call; with a scripted pump, at the next pump point). Unlike the idle handler it
+  // also runs while another idle handler (the measurement loop) has not returned.
+  void PostCall(std::function<void()> Fn);
+
   // Scripted pump for tests: called at every ProcessMessages/HandleMessage instead
   // of Qt's event loop. The argument counts the pump points since installation.
   using TPumpHook = std::function<void(long PumpPoint)>;

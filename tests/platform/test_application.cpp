@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QTimer>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "platform/vcl/Controls.h"
@@ -245,3 +246,29 @@ TEST(ApplicationRun, MainFormCloseEndsTheProgramWhenItsLoopEnds) {
 }
 
 }  // namespace
+
+TEST_F(ApplicationTest, PostedCallRunsAfterTheCurrentHandlerEvenInsideTheIdleHandler) {
+  // Inside the measurement loop (an idle handler that does not return) a posted call
+  // still runs, once, after the handler that posted it.
+  std::vector<std::string> Log;
+  bool Finished = false;
+  Application->SetOnIdle([&](TObject*, bool&) {
+    Application->SetOnIdle(nullptr);
+    Log.push_back("loop");
+    Application->PostCall([&] { Log.push_back("posted"); });
+    Log.push_back("posted it");
+    bool Seen = false;
+    QTimer::singleShot(50, [&] { Seen = true; });
+    while (!Seen) Application->HandleMessage();
+    Finished = true;
+  });
+  WaitFor(Finished);
+  EXPECT_EQ(Log, (std::vector<std::string>{"loop", "posted it", "posted"}));
+  // With a scripted pump: at the next pump point, before the script.
+  Log.clear();
+  Application->SetPumpHook([&](long) { Log.push_back("pump"); });
+  Application->PostCall([&] { Log.push_back("posted"); });
+  Application->ProcessMessages();
+  Application->ProcessMessages();
+  EXPECT_EQ(Log, (std::vector<std::string>{"posted", "pump", "pump"}));
+}

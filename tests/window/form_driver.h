@@ -12,8 +12,9 @@
 #include "platform/vcl/StdCtrls.h"
 #include "window/orva_main.h"
 
-struct TForm_Driver {
-  TMain_Scr* Form = nullptr;
+template <class TWindow>
+struct TForm_Driver_Of {
+  TWindow* Form = nullptr;
 
   template <class T = TControl>
   T* Get(const String& Name) {
@@ -47,3 +48,5 @@ struct TForm_Driver {
     B->Num_Key_Pressed(B->Num(), Key, {});
   }
 };
+
+using TForm_Driver = TForm_Driver_Of<TMain_Scr>;
