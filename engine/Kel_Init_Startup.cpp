@@ -1,5 +1,4 @@
 // Kel_Init: connection, start-up, parameter limits and menu bar, shut-down.
-#include <QWidget>
 
 #include <cstring>
 #include <string>
@@ -274,9 +273,7 @@ void Menu_Table_And_Panels() {
 }
 
 void Release_Focus() {
-  TForm* F = Panels::Host_Form();
-  QWidget* W = F ? F->Widget() : nullptr;
-  if (W && W->focusWidget()) W->focusWidget()->clearFocus();
+  if (TForm* F = Panels::Host_Form()) F->SetActiveControl(nullptr);
 }
 
 int Fatal_Cfg_File() {

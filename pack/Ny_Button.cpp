@@ -1,11 +1,10 @@
 #include "pack/Ny_Button.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <mutex>
 
 #include "pack/Ny_Panel.h"
 #include "platform/vcl/FormLoader.h"
+#include "platform/win/Paths.h"
 
 namespace {
 String& Image_Folder_Override() {
@@ -16,25 +15,25 @@ String& Image_Folder_Override() {
 
 String Ny_Image_Folder() {
   if (!Image_Folder_Override().empty()) return Image_Folder_Override();
-  return (QCoreApplication::applicationDirPath() + "/images").toStdString();
+  return ProgramDirectory() + "/images";
 }
 
 void Ny_Set_Image_Folder(const String& Folder) { Image_Folder_Override() = Folder; }
 
 bool Ny_Load_Picture(const String& Name, TBitmap& Bitmap) {
-  Bitmap.Image() = QImage();
-  if (Name.empty()) return false;
-  const QDir Dir(QString::fromStdString(Ny_Image_Folder()));
-  if (!Dir.exists()) return false;
-  const QString Base = QString::fromStdString(Name);
-  const QStringList Found =
-      Dir.entryList({Base + ".png", Base + ".bmp"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-  for (const QString& F : Found)
-    if (Bitmap.LoadFromFile(Dir.filePath(F).toStdString())) {
+  Bitmap.SetSize(0, 0);
+  if (Name.empty() || Name.find_first_of("/\\") != String::npos) return false;
+  const String Folder = Ny_Image_Folder();
+  if (!DirectoryExists(Folder)) return false;
+  // The name is matched without case; the first format found is taken.
+  for (const char* Ext : {".xpm", ".png", ".bmp"}) {
+    const String File = ResolvePath(IncludeTrailingPathDelimiter(Folder) + Name + Ext);
+    if (FileExists(File) && Bitmap.LoadFromFile(File)) {
       Bitmap.SetTransparent(true);
       Bitmap.SetTransparentColor(clWhite);
       return true;
     }
+  }
   return false;
 }
 

@@ -10,9 +10,10 @@ enum TBtn_State : Byte { Btn_On = 0, Btn_Off = 1 };
 enum TCaption_Pos : Byte { T_Left = 0, T_right = 1, T_Top = 2, T_Bottom = 3, T_Inside = 4 };
 enum TImage_Position : Byte { On_Center = 0, On_Left = 1 };
 
-// Button pictures are files beside the program: <folder>/<name>.png or .bmp (name
-// matched without case), white standing for transparent. The folder is "images"
-// beside the executable unless set otherwise.
+// Button pictures are files beside the program: <folder>/<name>.xpm, .png or .bmp
+// (name matched without case), white standing for transparent. The folder is "images"
+// beside the executable unless set otherwise (the operator window sets the pictures
+// folder shipped with its form descriptions).
 String Ny_Image_Folder();
 void Ny_Set_Image_Folder(const String& Folder);
 // Loads the named picture; false (and an empty bitmap) when there is none.

@@ -1,6 +1,5 @@
 #include "pack/Ny_Value_Button.h"
 
-#include <QWidget>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -22,7 +21,7 @@ constexpr TColor Pot_Red = 0x0000FF;
 
 TNy_Edit::TNy_Edit(TComponent* AOwner) : TEdit(AOwner) {
   SetBorderStyle(bsNone);
-  if (Widget()) Widget()->setContextMenuPolicy(Qt::NoContextMenu);
+  SetStandardPopup(false);
 }
 
 TNy_Edit::~TNy_Edit() = default;

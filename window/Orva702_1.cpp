@@ -1,11 +1,7 @@
 // The program block: application start-up and its message loop.
 #include "window/Orva702_1.h"
 
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "platform/vcl/FormLoader.h"
 #include "platform/vcl/Forms.h"
@@ -15,43 +11,32 @@
 namespace Orva702_1 {
 
 namespace {
-
-// A termination request of the session (SIGTERM, SIGINT, SIGHUP) closes the operator
-// window as the operator would: the handler only raises a flag that the long waits
-// poll and writes a byte that the loop reads.
-int SignalPipe[2] = {-1, -1};
-
-void OnSignal(int) {
-  Request_Termination();  // seen by a long wait that does not pump messages
-  const char B = 1;
-  [[maybe_unused]] const ssize_t N = ::write(SignalPipe[1], &B, 1);
-}
-
-void CatchTermination() {
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0) return;
-  auto* Notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read);
-  QObject::connect(Notifier, &QSocketNotifier::activated, Notifier, [] {
-    char B;
-    [[maybe_unused]] const ssize_t N = ::read(SignalPipe[0], &B, 1);
-    if (Main_Scr)
-      Main_Scr->Close();
-    else
-      Application->Terminate();
-  });
-  struct sigaction Act {};
-  Act.sa_handler = OnSignal;
-  sigemptyset(&Act.sa_mask);
-  Act.sa_flags = SA_RESTART;
-  for (int Sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(Sig, &Act, nullptr);
-}
-
+// Sanitized builds free everything at the end, so that the leak check sees it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
 }  // namespace
 
 int Run(int argc, char** argv) {
   static int Argc = argc;  // Qt keeps a reference to the count for the program's life
   if (!Application) Application = new TApplication();
   Application->Initialize(Argc, argv);
-  CatchTermination();
+  // A termination request of the session (SIGTERM, SIGINT, SIGHUP) closes the operator
+  // window as the operator would.
+  Catch_Termination_Signals([] {
+    if (Main_Scr)
+      Main_Scr->Close();
+    else
+      Application->Terminate();
+  });
   try {
     Main_Scr = new TMain_Scr(Application);
   } catch (const EFormLoadError& E) {
@@ -60,6 +45,9 @@ int Run(int argc, char** argv) {
   }
   // The window's creation has installed its start-up as the idle handler.
   Application->CreateForm(Main_Scr);
+  // The shut-down (End_And_Close) has closed the instrument and written the
+  // configuration before the loop ends: the process then ends at once.
+  Application->SetEndProcessAfterRun(!Sanitized);
   // The simulation window (TMain_MD_Simul_Scr) is created here, after the operator window.
   Application->Run();
   return 0;

@@ -6,9 +6,6 @@
 #include "window/orva_main_prefs.h"
 #include "window/orva_main_settings.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 
 #include "engine/Kel_Init.h"
 #include "engine/Run_Applic_Loop.h"
@@ -27,6 +24,7 @@
 #include "pack/Ny_previsu_plot.h"
 #include "pack/vector_plot.h"
 #include "platform/vcl/FormLoader.h"
+#include "platform/win/Paths.h"
 #include "state/Info.h"
 #include "state/Orva_Data.h"
 #include "state/Panels.h"
@@ -36,14 +34,14 @@
 #include "window/orva_main_usf.h"
 #include "window/orva_main_compute.h"
 #include "window/orva_main_files.h"
+#include "window/orva_main_compare.h"
+#include "window/orva_main_mpx.h"
 
 TMain_Scr* Main_Scr = nullptr;
 
 String FormsDirectory() {
-  if (QCoreApplication::instance()) {
-    const QString Beside = QDir(QCoreApplication::applicationDirPath()).filePath("forms");
-    if (QFileInfo(Beside).isDir()) return Beside.toStdString();
-  }
+  const String Beside = ProgramDirectory() + "/forms";
+  if (DirectoryExists(Beside)) return Beside;
   return ORVA_SOURCE_FORMS_DIR;
 }
 
@@ -96,7 +94,13 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle
   Settings_Panel::Register_Handlers(B);
   Usf_Panels::Register_Handlers(B);
   Orva_Main_Files::Register_Handlers(B);
+  Compare_Panel::Register_Handlers(B);
+  Mpx_Panels::Register_Handlers(B);
+  Tools_Panels::Register_Handlers(B);
+  // The buttons' pictures come with the form descriptions.
+  Ny_Set_Image_Folder(FormsDirectory() + "/images");
   LoadForm(this, FormsDirectory() + "/Main_Scr.form", B);
+  Mpx_Panels::Bind_Controls(this);
   // The message panel, the modal panels and the menus live on this window; the
   // units below the window reach the message panel and the error log through
   // their service table.

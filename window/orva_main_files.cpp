@@ -12,9 +12,9 @@
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
 #include "pack/Ny_Sliding_Bar.h"
-#include "pack/Ny_Value_Button.h"
 #include "platform/vcl/FormLoader.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Paths.h"
 #include "state/Orva_Data.h"
 #include "state/Panels.h"
 #include "state/Uti.h"
@@ -185,7 +185,10 @@ void Browse_Store_Target(TObject* Sender) {
   if (auto* E = Ctl<TEdit>("Edit_Write_Dir_2")) Data_Write_Directory = E->Text();
   if (auto* E = Ctl<TEdit>("Edit_Filename_Save")) Last_Used_FileName = E->Text();
   Browser->SetSelected_Directory(Data_Write_Directory);
-  Browser->SetSelected_File(Last_Used_FileName);
+  // The file the store would write, by its name on disk, is the one selected.
+  const String On_Disk = ResolvePath(IncludeTrailingPathDelimiter(ToNativePath(Data_Write_Directory)) +
+                                     RW_Settings::Store_File_Name(Last_Used_FileName));
+  Browser->SetSelected_File(FileExists(On_Disk) ? ExtractFileName(On_Disk) : Last_Used_FileName);
   Browser->SetFilterType(Store_Filter());
   if (Run_Browser(Browser)) {
     String Dir = Browser->Selected_Directory();
@@ -199,62 +202,6 @@ void Browse_Store_Target(TObject* Sender) {
     if (auto* E = Ctl<TEdit>("Edit_Filename_Save")) E->SetText(Last_Used_FileName);
   }
   if (Holder) Panels::Force_Mouse_In_Panel(Holder);
-}
-
-}  // namespace
-
-std::vector<String> Section_Labels(const std::uint8_t* Record) {
-  std::vector<String> Labels;
-  if (Record == nullptr) return Labels;
-  const std::size_t Length = std::size_t(Record[0]) | std::size_t(Record[1]) << 8;
-  std::size_t At = 2;
-  while (At + 3 <= Length) {
-    const std::size_t N = std::size_t(Record[At]) | std::size_t(Record[At + 1]) << 8;
-    if (N == 0) break;
-    const std::size_t Type = Record[At + 2];
-    if (At + 3 + N > Length) break;  // a section running past its record ends the list
-    Labels.push_back(Type < Measured_Data_Txt.size() ? Measured_Data_Txt[Type] : String());
-    At += 3 + N;
-  }
-  return Labels;
-}
-
-int Count_Channel_Records(int Channel) {
-  if (Block_Info.size() < 2 || Block_Info[1].Start_Address == nullptr) return 0;
-  std::uint8_t* First = Ptr_Mem_Pro;
-  if (Uti::Point_To_First_Profile_In_Block_For_Channel(First, 1, Channel) != 0 || First == nullptr) return 0;
-  Ptr_Mem_Pro = First;
-  Uti::TMem_Cursor C{First, 1, 1, 1, true};
-  const int Nb = Block_Info[1].Nb_Profiles;
-  int Count = 0;
-  for (int n = 0; n < Nb; ++n) {
-    if (Uti::Get_No_Channel_In_Profile(C.Ptr) == Channel) ++Count;
-    std::uint8_t* Before = C.Ptr;
-    Uti::Point_To_Next_Profile(C, 1);
-    if (C.Ptr == nullptr || C.Ptr <= Before) break;  // the end of the recording
-  }
-  return Count;
-}
-
-namespace {
-
-// The comparison's channel chosen in the file panel: the range of profiles offered
-// is the count of that channel's records, and the curves those of its record.
-void Combo_CompPro_ChannelChange(TObject* Sender) {
-  auto* Combo = dynamic_cast<TComboBox*>(Sender);
-  if (!Combo) Combo = Ctl<TComboBox>("Combo_CompPro_Channel");
-  if (!Combo || Combo->ItemIndex() < 0) return;
-  const int Channel = StrToIntDef(Combo->Items()->Strings(Combo->ItemIndex()), 0);
-  if (Channel <= 0) return;
-  const int Count = Count_Channel_Records(Channel);
-  for (const char* Name : {"Btn_CompPro_From_Profile", "Btn_CompPro_To_Profile"})
-    if (auto* V = Ctl<TNy_Value_Button>(Name)) V->SetMax(Count);
-  auto* Curves = Ctl<TComboBox>("Combo_CompPro_Curve");
-  if (!Curves) return;
-  Curves->Items()->Clear();
-  if (Count > 0)
-    for (const String& L : Section_Labels(Ptr_Mem_Pro)) Curves->Items()->Add(L);
-  if (Curves->Items()->Count() > 0) Curves->SetItemIndex(0);
 }
 
 }  // namespace
@@ -287,7 +234,6 @@ void Register_Handlers(TFormBindings& B) {
   });
   On("Btn_Store_AsChange_State", [](TObject* S) { File_Command(S, 15); });
   On("Btn_Browse_RecordFileCLick", Browse_Store_Target);
-  On("Combo_CompPro_ChannelChange", Combo_CompPro_ChannelChange);
   On("Btn_Ascii_Record_StatisticChange_State",
      [](TObject* S) { Ascii_Option(S, 2, "Btn_Trig_Ascii_Record_Statistic"); });
 }

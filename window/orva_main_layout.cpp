@@ -1,8 +1,6 @@
 // The operator window's creation and layout: the run-time controls (profile and
 // vector plots, preview and comparison plots, cursor and legend buttons, channel
 // labels) and what every resize recomputes.
-#include <QCoreApplication>
-#include <QDir>
 
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_Button.h"
@@ -13,6 +11,8 @@
 #include "state/Orva_Data.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
+
+#include "platform/win/Paths.h"
 
 using namespace Orva_Data;
 
@@ -25,8 +25,7 @@ T* Find(TMain_Scr* F, const String& Name) {
 
 // The program directory with its trailing separator.
 String Program_Directory() {
-  if (!QCoreApplication::instance()) return String();
-  return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString() + "/";
+  return IncludeTrailingPathDelimiter(ProgramDirectory());
 }
 
 // A small two-state button of the cursor and legend rows.

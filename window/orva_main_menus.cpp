@@ -3,13 +3,12 @@
 // menu's grid, persistence and vector choices, the Help menu with the about panel
 // and the user's manual, the status bar's acquisition-rate notice, and the floating
 // panels that refresh the window when the pointer leaves them.
-#include <QDesktopServices>
-#include <QUrl>
 
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
 #include "platform/vcl/FormLoader.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Shell.h"
 #include "state/Info.h"
 #include "state/Orva_Data.h"
 #include "state/Panels.h"
@@ -132,7 +131,7 @@ void TMain_Scr::Btn_Open_user_ManualChange_State(TObject* Sender) {
     Info::Show_Info("Error", "The user's manual can not be found", ExtractFileName(Help_File), "", "Continue");
     return;
   }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(File))))
+  if (!ShellOpenDocument(File))
     Info::Show_Info("Error", "The user's manual can not be opened", ExtractFileName(File), "", "Continue");
 }
 

@@ -2,9 +2,6 @@
 // call in it (plot area, vector plots, cursors, read-out labels, scale handlers), and
 // the links between those units that the program makes once at start-up (DSP
 // program starts, gain searches, profile reading, plot set-up, files).
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +11,7 @@
 #include "engine/Run_Applic.h"
 #include "engine/Run_Applic_Loop.h"
 #include "engine/Us_Field.h"
+#include "files/Compare.h"
 #include "files/Disk.h"
 #include "files/Disk_uti.h"
 #include "files/RW_Settings.h"
@@ -94,6 +92,7 @@ void TMain_Scr::Install_Engine_Services() {
   Disk_uti::Install_Services();
   Disk::Install_Services();
   RW_Settings::Install_Services();  // recorder pause and review
+  Compare::Install_Services();      // the comparison tool and its file
   MD_Compute::Install_Services();
   Kel_Init::Install_Services();
   Kel_Init::Install_Mpx_Services();
@@ -115,7 +114,7 @@ void TMain_Scr::Install_Engine_Services() {
     G.Height = Height();
     G.Client_Width = ClientWidth();
     G.Client_Height = ClientHeight();
-    G.Maximized = Widget() != nullptr && Widget()->isMaximized();
+    G.Maximized = WindowState() == wsMaximized;
     for (std::size_t i = 0; i < 6; ++i) {
       auto* P = Find<TControl>(this, Cfg_Panels[i]);
       G.Panel_Top[i] = P ? P->Top() : Cfg_Panel_Top[i];
@@ -125,7 +124,7 @@ void TMain_Scr::Install_Engine_Services() {
   };
   Disk_uti::Cfg_Window.Apply = [this](const TCfg_Window_Geometry& G) {
     SetBounds(G.Left, G.Top, G.Width, G.Height);
-    if (G.Maximized && Widget()) Widget()->setWindowState(Widget()->windowState() | Qt::WindowMaximized);
+    if (G.Maximized) SetWindowState(wsMaximized);
     for (std::size_t i = 0; i < 6; ++i) {
       Cfg_Panel_Top[i] = G.Panel_Top[i];
       Cfg_Panel_Left[i] = G.Panel_Left[i];
@@ -134,10 +133,7 @@ void TMain_Scr::Install_Engine_Services() {
   };
   Disk_uti::Cfg_Window.Screen = [] {
     TCfg_Screen_Area S;
-    if (const QScreen* Scr = QGuiApplication::primaryScreen()) {
-      const QRect R = Scr->availableGeometry();
-      S = {R.left(), R.top(), R.width(), R.height()};
-    }
+    if (Screen) S = {Screen->WorkAreaLeft(), Screen->WorkAreaTop(), Screen->WorkAreaWidth(), Screen->WorkAreaHeight()};
     return S;
   };
 
@@ -400,5 +396,3 @@ void Move_Mark(std::array<TNy_Button*, 5>& Row, TObject* Sender, bool Left) {
 void TMain_Scr::Btn_mbleft_Cursor_Change_State(TObject* Sender) { Move_Mark(Btn_mbleft_Cursor, Sender, true); }
 void TMain_Scr::Btn_mbright_Cursor_Change_State(TObject* Sender) { Move_Mark(Btn_mbright_Cursor, Sender, false); }
 
-// The comparison tool's legend editing comes with the comparison panel.
-void TMain_Scr::CompPro_Edit_Curve(TObject* Sender) {}

@@ -99,6 +99,10 @@ void TApplication::Run() {
   if (!FTerminated && FMainForm) FMainForm->Show();
   if (!FTerminated) QCoreApplication::exec();
   FTerminated = true;
+  if (FEndProcessAfterRun) {
+    std::fflush(nullptr);
+    ::_exit(0);
+  }
   // The program ends: its forms go while Qt is still there.
   DestroyComponents();
 }

@@ -2,6 +2,7 @@
 #include "platform/vcl/Forms.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -53,6 +54,36 @@ void TForm::SetBorderStyle(TFormBorderStyle B) {
   }
   W->setWindowFlags(F);  // hides the window
   ApplyVisible();
+}
+
+TWindowState TForm::WindowState() const {
+  const QWidget* W = Widget();
+  if (!W) return wsNormal;
+  if (W->windowState() & Qt::WindowMinimized) return wsMinimized;
+  if (W->windowState() & Qt::WindowMaximized) return wsMaximized;
+  return wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState S) {
+  QWidget* W = Widget();
+  if (!W) return;
+  Qt::WindowStates St = W->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+  if (S == wsMinimized) St |= Qt::WindowMinimized;
+  if (S == wsMaximized) St |= Qt::WindowMaximized;
+  W->setWindowState(St);
+}
+
+void TForm::SetActiveControl(TWinControl* C) {
+  if (C) {
+    C->SetFocus();
+    return;
+  }
+  if (QWidget* W = Widget())
+    if (QWidget* F = W->focusWidget()) F->clearFocus();
+}
+
+void TForm::SetMinClientSize(int W, int H) {
+  if (QWidget* Wd = Widget()) Wd->setMinimumSize(std::max(0, W), std::max(0, H));
 }
 
 bool TForm::CloseQuery() {
@@ -178,6 +209,13 @@ static QRect PrimaryGeometry() {
 }
 
 int TScreen::Width() const { return PrimaryGeometry().width(); }
+TRect TScreen::WorkAreaRect() const {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return TRect();
+  const QScreen* S = QGuiApplication::primaryScreen();
+  if (!S) return TRect();
+  const QRect R = S->availableGeometry();
+  return TRect(R.left(), R.top(), R.left() + R.width(), R.top() + R.height());
+}
 int TScreen::Height() const { return PrimaryGeometry().height(); }
 
 // The screen cursor overrides every control's cursor until it is crDefault again.

@@ -15,6 +15,7 @@
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
@@ -33,6 +34,13 @@ class TForm : public TWinControl {
   void SetKeyPreview(bool K) { FKeyPreview = K; }
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TFormBorderStyle B);
+  TWindowState WindowState() const;
+  void SetWindowState(TWindowState S);
+  // The control with the keyboard focus; nullptr takes the focus from every control
+  // of the form (the keys then go to the form itself).
+  void SetActiveControl(TWinControl* C);
+  // The smallest client area the operator can size the window to (0: no limit).
+  void SetMinClientSize(int W, int H);
 
   // Asks OnCloseQuery, then OnClose with caHide (the main form: the application ends
   // when its loop does). A modal form only gets ModalResult mrCancel. Closing the
@@ -80,6 +88,11 @@ class TApplication : public TComponent {
   void CreateForm(TForm* Form);  // the first form becomes the main form
   TForm* MainForm() const { return FMainForm; }
   void Run();  // QApplication::exec() until Terminate()
+  // For the program itself: once Run's loop has ended, the process ends at once with
+  // status 0 (standard streams flushed) instead of freeing every form, control and
+  // image one by one, which takes longer than the shut-down itself. What the program
+  // keeps must be written before Terminate. Off by default (tests run loops in process).
+  void SetEndProcessAfterRun(bool On) { FEndProcessAfterRun = On; }
   void Terminate();
   bool Terminated() const { return FTerminated; }
 
@@ -131,6 +144,7 @@ class TApplication : public TComponent {
   friend class TForm;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
+  bool FEndProcessAfterRun = false;
   TIdleEvent FOnIdle;
   TPumpHook FPumpHook;
   long FPumpPoints = 0;
@@ -148,6 +162,13 @@ class TScreen {
   int Width() const;
   int Height() const;
   int PixelsPerInch() const { return 96; }
+  // The part of the primary screen that windows may use (without task bars and
+  // docks); the whole screen when the desktop does not say, all zero without a screen.
+  TRect WorkAreaRect() const;
+  int WorkAreaLeft() const { return WorkAreaRect().Left; }
+  int WorkAreaTop() const { return WorkAreaRect().Top; }
+  int WorkAreaWidth() const { return WorkAreaRect().Right - WorkAreaRect().Left; }
+  int WorkAreaHeight() const { return WorkAreaRect().Bottom - WorkAreaRect().Top; }
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor C);
 

@@ -375,6 +375,9 @@ void TEdit::SetPasswordChar(char C) {
   FPasswordChar = C;
   if (Edit()) Edit()->setEchoMode(C ? QLineEdit::Password : QLineEdit::Normal);
 }
+void TEdit::SetStandardPopup(bool On) {
+  if (Edit()) Edit()->setContextMenuPolicy(On ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+}
 void TEdit::SelectAll() {
   if (Edit()) Edit()->selectAll();
 }

@@ -139,6 +139,8 @@ class TEdit : public TStdControl {
   void SetBorderStyle(TBorderStyle B);
   char PasswordChar() const { return FPasswordChar; }
   void SetPasswordChar(char C);
+  // The desktop's own right-click menu of the edit (cut, copy, paste...); on by default.
+  void SetStandardPopup(bool On);
   void SelectAll();
   int SelStart() const;
   void SetSelStart(int S);

@@ -3,6 +3,8 @@
 // program can close even while it is not pumping messages.
 #pragma once
 
+#include <functional>
+
 // Async-signal-safe: called from the signal handler.
 void Request_Termination();
 // True from the first request on.
@@ -12,3 +14,9 @@ bool Termination_Requested();
 bool Take_Termination_Request();
 // For tests.
 void Clear_Termination_Request();
+
+// Catches the session's termination signals (SIGTERM, SIGINT, SIGHUP): each raises
+// the flag above at once and runs On_Request later from the message loop (the
+// operator window closes itself there as the operator would close it). Once per
+// program, after the application exists; a later call only replaces On_Request.
+void Catch_Termination_Signals(std::function<void()> On_Request);

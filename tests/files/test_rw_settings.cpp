@@ -286,6 +286,21 @@ TEST_F(Store_Panel, Do_Store_Writes_Under_The_Typed_Name) {
   EXPECT_TRUE(FileExists(Path("Flow_A.BDD")) || FileExists(Path("Flow_A.bdd")));
 }
 
+// The comments typed in the store panel also go to the trigger panel's comment box.
+TEST_F(Store_Panel, Comments_Go_To_The_Trigger_Panel_Too) {
+  Prepare();
+  auto* Memo = Add<TMemo>("Memo_Comments", Window.get(), 0, 60, 200, 60);
+  auto* Trig = Add<TMemo>("Trig_Memo_Comments", Window.get(), 0, 130, 200, 60);
+  Memo->SetText("pipe 2\nvalve half open");
+  Trig->SetText("old");
+  EXPECT_EQ(0, Run([this](long N) {
+              if (N != 1) return;
+              Name_Edit->SetText("Flow_B");
+              RW_Settings::Do_Store();
+            }));
+  EXPECT_EQ(Memo->Text(), Trig->Text());
+}
+
 // The messages in order, with the file's own spelling, for the scripted answers.
 TEST_F(Store_Panel, Scripted_Answers_Give_The_Messages_In_Order) {
   Prepare();
@@ -376,6 +391,9 @@ TEST_F(Store_Panel, Extension_And_Format_By_Data) {
   Measured_Data = 0;
   CompPro_Mode = 1;
   EXPECT_EQ("a.cdp", RW_Settings::Store_File_Name("a"));
+  Measured_Data = 6;  // a comparison over a beam-field scan: the comparison file is written
+  EXPECT_EQ("a.cdp", RW_Settings::Store_File_Name("a"));
+  Measured_Data = 0;
   CompPro_Mode = 0;
   EXPECT_EQ("a.bdd", RW_Settings::Store_File_Name("a"));
   Record_Format = 7;
@@ -793,6 +811,32 @@ TEST_F(Batch_Files, Files_Of_Three_Versions_Updated_Elsewhere_And_In_Place) {
   EXPECT_EQ(Expected, Lines());
   EXPECT_EQ("Done", Title->Caption());
   Check_Outputs(Same);
+}
+
+}  // namespace
+
+namespace {
+
+// The accept button, hidden when the panel opens, shows once a file is chosen.
+TEST_F(Get_File, Accept_Shows_Once_A_File_Is_Chosen) {
+  auto* Accept = Add<TNy_Button>("Btn_Pnl_GetFile_Accept", Window.get(), 500, 370, 80, 25);
+  Accept->SetVisible(false);
+  int Step = 0;
+  bool Hidden_Before = false, Shown_After = false;
+  const int R = Choose([&] {
+    ++Step;
+    if (Step == 1) {
+      Hidden_Before = !Accept->Visible();
+      Files_Box->SetFileName("run.BDD");
+    } else if (Step == 2) {
+      Shown_After = Accept->Visible();
+      RW_Settings::Accept_GetFile();
+    }
+  });
+  EXPECT_TRUE(Hidden_Before);
+  EXPECT_TRUE(Shown_After);
+  EXPECT_EQ(1, R);
+  Cine_Mode = false;
 }
 
 }  // namespace

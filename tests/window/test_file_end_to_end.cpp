@@ -215,6 +215,39 @@ TEST_F(File_End_To_End, MemoryFullAndPauseEachOpenTheReviewWithDoStore) {
   Run();
 }
 
+// File > "Get data file" while acquiring, then Cancel: the live state pushed for the
+// panel is recalled once, the recorder bar is back and the acquisition goes on.
+TEST_F(File_End_To_End, GetFileCancelledGoesOnAcquiring) {
+  Integer Depth_Before = -1;
+  int Mark = 0;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Depth_Before = Save_Kel_State_Counter;
+        Press("Btn_Get_File");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_GetFile")) return false;
+        EXPECT_FALSE(Visible("Pnl_Recorder"));
+        EXPECT_FALSE(Visible("Btn_Pnl_GetFile_Accept"));  // no file chosen yet
+        EXPECT_EQ(Save_Kel_State_Counter, Depth_Before + 1);
+        Mark = Restarts;
+        Press("Btn_Pnl_GetFile_Cancel");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        EXPECT_FALSE(Cine_Mode);
+        EXPECT_EQ(Save_Kel_State_Counter, Depth_Before);
+        EXPECT_TRUE(Visible("Pnl_Recorder"));
+        EXPECT_EQ(Caption("Btn_Recorder_Record"), "Record");
+        return true;
+      },
+  };
+  Run();
+}
+
 // Three blocks (Pause, Resume, twice) stored and got back with File > "Get data file";
 // File > "Extract Time Stamp" writes the profile times; File > "Extract data" keeps
 // gates 11..20 of blocks 2..3, and "Store as" writes the cut: it reads back with 10

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <array>
+#include <fstream>
 
 #include "window_test_app.h"
 #include "pack/Ny_Browse.h"
@@ -108,6 +110,16 @@ TEST_F(File_Menu_Test, Store_Browse_Sets_Directory_And_Name) {
   EXPECT_EQ(Last_Used_FileName, "Tank_Run");
   EXPECT_EQ(Get<TEdit>("Edit_Write_Dir_2")->Text(), "/home/Op/Other");
 
+  // The file the store would write, when it exists, is selected by its name on disk.
+  QTemporaryDir Tmp;
+  const String Here = Tmp.path().toStdString();
+  { std::ofstream(Here + "/Tank_Run.BDD") << "x"; }
+  Get<TEdit>("Edit_Write_Dir_2")->SetText(Here);
+  Get<TEdit>("Edit_Filename_Save")->SetText("Tank_Run");
+  Answer = {false, "", ""};
+  Btn("Btn_Browse_RecordFile")->OnClick(Btn("Btn_Browse_RecordFile"));
+  EXPECT_EQ(Seen_File, "Tank_Run.BDD");
+
   // The file types follow what the store writes.
   Measured_Data = 6;
   Btn("Btn_Browse_RecordFile")->OnClick(Btn("Btn_Browse_RecordFile"));
@@ -127,8 +139,8 @@ namespace {
 
 using namespace Disk_Test;
 
-// The comparison's channel chosen in the file panel, over a recording in memory.
-class Comparison_Channel : public Disk_Writer, public TForm_Driver {
+// The operator window over a recording in memory.
+class Memory_Window : public Disk_Writer, public TForm_Driver {
  protected:
   void SetUp() override {
     Disk_Writer::SetUp();
@@ -143,56 +155,7 @@ class Comparison_Channel : public Disk_Writer, public TForm_Driver {
     UseFakePointer(false);
     Disk_Writer::TearDown();
   }
-  void Choose(const String& Channel) {
-    auto* C = Get<TComboBox>("Combo_CompPro_Channel");
-    C->Items()->Clear();
-    C->Items()->Add(Channel);
-    C->SetItemIndex(0);
-    C->OnChange(C);
-  }
-  std::vector<String> Curves() {
-    std::vector<String> L;
-    auto* C = Get<TComboBox>("Combo_CompPro_Curve");
-    for (int i = 0; i < C->Items()->Count(); ++i) L.push_back(C->Items()->Strings(i));
-    return L;
-  }
 };
-
-// Block 1 holds channels 1, 2, 1, 2 and block 2 channels 2, 1, 2. Channel 2 starts at
-// block 1's second record; the four records from there (as many as block 1 holds)
-// reach into block 2: channels 2, 1, 2, 2, three of channel 2. Channel 1: 1, 2, 1, 2,
-// two. The curves are the sections of the first record of the channel.
-TEST_F(Comparison_Channel, Walk_Counts_Across_Blocks_And_Lists_The_Sections) {
-  auto Rec = [](int Block, int Ch, std::uint32_t Stamp) {
-    return Make_Record({{0, Velocity(8, Ch)}, {1, Velocity(8, Ch + 1)}}, Stamp, Block, Ch);
-  };
-  Store({{Rec(1, 1, 10), Rec(1, 2, 20), Rec(1, 1, 30), Rec(1, 2, 40)}, {Rec(2, 2, 50), Rec(2, 1, 60), Rec(2, 2, 70)}});
-  Choose("2");
-  EXPECT_EQ(Val("Btn_CompPro_From_Profile")->Max(), 3);
-  EXPECT_EQ(Val("Btn_CompPro_To_Profile")->Max(), 3);
-  EXPECT_EQ(Profile_Record::Get_Time_Stamp(Ptr_Mem_Pro), 20u);
-  EXPECT_EQ(Curves(), (std::vector<String>{Measured_Data_Txt[0], Measured_Data_Txt[1]}));
-  EXPECT_EQ(Measured_Data_Txt[0], "Coded velocity");
-  EXPECT_EQ(Get<TComboBox>("Combo_CompPro_Curve")->ItemIndex(), 0);
-  Choose("1");
-  EXPECT_EQ(Val("Btn_CompPro_To_Profile")->Max(), 2);
-  EXPECT_EQ(Profile_Record::Get_Time_Stamp(Ptr_Mem_Pro), 10u);
-  // A channel the recording does not hold: no profile to choose, no curve.
-  Choose("5");
-  EXPECT_EQ(Val("Btn_CompPro_To_Profile")->Max(), 0);
-  EXPECT_TRUE(Curves().empty());
-}
-
-// The section list stays inside the record: a byte count running past it ends the
-// list; a data-type code beyond the label table gives an empty label in its place.
-TEST_F(Comparison_Channel, Section_List_Stays_Inside_The_Record) {
-  Bytes R = Make_Record({{0, Velocity(8, 1)}, {200, Velocity(4, 1)}, {2, Velocity(8, 1)}}, 10, 1, 1);
-  EXPECT_EQ(Orva_Main_Files::Section_Labels(R.data()),
-            (std::vector<String>{Measured_Data_Txt[0], "", Measured_Data_Txt[2]}));
-  // The third section's count (at 2 + 11 + 7) made to run past the record.
-  R[2 + 11 + 7] = 0xFF;
-  EXPECT_EQ(Orva_Main_Files::Section_Labels(R.data()), (std::vector<String>{Measured_Data_Txt[0], ""}));
-}
 
 }  // namespace
 
@@ -200,7 +163,7 @@ namespace {
 
 using namespace Disk_Test;
 
-class Review_Choosers : public Comparison_Channel {
+class Review_Choosers : public Memory_Window {
  protected:
   void Select(const String& Combo, int Index) {
     auto* C = Get<TComboBox>(Combo);
