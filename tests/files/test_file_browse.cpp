@@ -290,9 +290,13 @@ TEST_F(Browser, The_Kind_Of_File_Shown_By_Its_Base_Name) {
   Pick("X.BDD");
   EXPECT_TRUE(Accept->Visible());
   Read_Only_Settings = true;
-  Pick("X.BDD");
-  EXPECT_FALSE(Accept->Visible());
-  EXPECT_EQ("ERROR: can not read the file", No_Selection->Caption());
+  for (const bool Preview : {false, true}) {
+    GetFile_Preview = Preview;
+    Pick("X.BDD");
+    EXPECT_FALSE(Accept->Visible()) << Preview;
+    EXPECT_EQ("ERROR: can not read the file", No_Selection->Caption());
+    EXPECT_EQ(5000, Kel_Model);  // the model in use stays
+  }
   Read_Only_Settings = false;
 }
 
