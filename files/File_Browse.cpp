@@ -664,6 +664,12 @@ void Init_Preview_Display() {
     Exit_Panel = 0;
     return;
   }
+  // Settings are imported from a file of the model in use only; the preview would put
+  // the file's model in force and so let the import through.
+  if (K >= 2000 && Read_Only_Settings && !(Mode & 1) && K != Kel_Model) {
+    Nothing_To_Show("ERROR: can not read the file");
+    return;
+  }
   if (K >= 2000) {
     if (!GetFile_Preview) {
       // 6. Without the preview only the settings are read.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "disk_fixture.h"
+#include "ufd_fixture.h"
 #include "files/Disk_Read.h"
 #include "files/File_Browse.h"
 #include "offscreen_app.h"
@@ -255,6 +256,25 @@ TEST_F(Browser, The_Kind_Of_File_Shown_By_Its_Base_Name) {
   EXPECT_FALSE(Shown("Pnl_GetFile_Info"));
   EXPECT_FALSE(Accept->Visible());
 
+  // A beam-field file: its header shown, nothing of it put in force; one cut short is
+  // refused.
+  const Bytes Ufd = Ufd_Fixture::Current_File("Tank scan", {Ufd_Fixture::Slice(50, 3)});
+  Write(Dir + "/Z.UFD", String(Ufd.begin(), Ufd.end()));
+  Write(Dir + "/Short.UFD", String(Ufd.begin(), Ufd.begin() + 40));
+  Files->Update();
+  const Integer Block_Word = Channels_Para_Fct[0];
+  Pick("Z.UFD");
+  EXPECT_EQ("Ufd version = 7.02.1", Text("Lbl_Pnl_GetFile_version"));
+  EXPECT_EQ("File size = " + IntToStr(static_cast<Int64>(Ufd.size())), Text("Lbl_Pnl_GetFile_FileSize"));
+  EXPECT_EQ("Tank scan", Text("Lbl_Pnl_GetFile_Comments"));
+  EXPECT_TRUE(Shown("Pnl_GetFile_Info"));
+  EXPECT_FALSE(Shown("Pnl_GetFile_Channel_Info"));
+  EXPECT_TRUE(Accept->Visible());
+  EXPECT_EQ(Block_Word, Channels_Para_Fct[0]);
+  Pick("Short.UFD");
+  EXPECT_EQ("ERROR: can not read the file", No_Selection->Caption());
+  EXPECT_FALSE(Accept->Visible());
+
   Pick("notes.txt");
   EXPECT_EQ("The selected file is not a compatible KEL file", No_Selection->Caption());
   EXPECT_FALSE(Accept->Visible());
@@ -270,9 +290,13 @@ TEST_F(Browser, The_Kind_Of_File_Shown_By_Its_Base_Name) {
   Pick("X.BDD");
   EXPECT_TRUE(Accept->Visible());
   Read_Only_Settings = true;
-  Pick("X.BDD");
-  EXPECT_FALSE(Accept->Visible());
-  EXPECT_EQ("ERROR: can not read the file", No_Selection->Caption());
+  for (const bool Preview : {false, true}) {
+    GetFile_Preview = Preview;
+    Pick("X.BDD");
+    EXPECT_FALSE(Accept->Visible()) << Preview;
+    EXPECT_EQ("ERROR: can not read the file", No_Selection->Caption());
+    EXPECT_EQ(5000, Kel_Model);  // the model in use stays
+  }
   Read_Only_Settings = false;
 }
 
