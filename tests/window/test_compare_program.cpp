@@ -12,6 +12,7 @@
 #include "files/Compare.h"
 #include "files/Disk_Read.h"
 #include "pack/Kel_Plot.h"
+#include "pack/Ny_previsu_plot.h"
 #include "state/Compute.h"
 #include "state/Profile_Record.h"
 #include "tests/files/disk_fixture.h"
@@ -141,8 +142,8 @@ TEST_F(Compare_Program, TwoRecordingsComparedSavedAndGotBack) {
   ASSERT_NE(Kel_Previsu, nullptr);
   EXPECT_EQ(Compare::Preview_CDP_File(Path("both_runs.cdp")), 0);
   EXPECT_EQ(0, std::memcmp(&Saved, &Compare::CompPro, sizeof Saved));
-  EXPECT_TRUE(Kel_Previsu->XY_Curves[1].Plotted);
-  EXPECT_TRUE(Kel_Previsu->XY_Curves[2].Plotted);
+  EXPECT_TRUE(Kel_Previsu->XY_Curves[1].Nb_Points > 0);
+  EXPECT_TRUE(Kel_Previsu->XY_Curves[2].Nb_Points > 0);
   EXPECT_EQ(File_Version_Text, "1.00.1");
   EXPECT_EQ(Text("Lbl_Pnl_GetFile_Comments"), "two runs\r\ncompared\r\n");
 

@@ -28,6 +28,8 @@
 #include "state/Panels.h"
 #include "state/Services.h"
 #include "window/Affi_Kel.h"
+#include "window/Main_MD_Simul_Scr.h"
+#include "window/Simul_MD_Affi.h"
 #include "window/orva_main.h"
 
 using namespace Orva_Data;
@@ -44,6 +46,9 @@ class Window_Shell : public ::testing::Test {
     SetUserDataDirectory(Dir.path().toStdString());
     Services::Reset_All();
     Form = new TMain_Scr(nullptr);
+    // The simulation window comes after the operator window, as the program makes it.
+    Simul = new TMain_MD_Simul_Scr(nullptr);
+    Simul_MD_Affi::Install_Model();
     Application->SetOnIdle(nullptr);
     Execution_Code = 0;
     // No instrument: the engine's simulation of a model 5000, as on a machine
@@ -56,6 +61,7 @@ class Window_Shell : public ::testing::Test {
   }
   void TearDown() override {
     Application->SetPumpHook(nullptr);
+    delete Simul;
     delete Form;
     UseFakePointer(false);
     SetProgramDirectory("");
@@ -77,6 +83,7 @@ class Window_Shell : public ::testing::Test {
 
   QTemporaryDir Dir;
   TMain_Scr* Form = nullptr;
+  TMain_MD_Simul_Scr* Simul = nullptr;
   long Pump_Points = 200;
 };
 
@@ -146,17 +153,6 @@ std::vector<TSeam> Walk_Seams() {
 // Seams whose real unit another piece of work still has to install: each name goes
 // from this list when its unit is installed at start-up (the walk then holds it).
 const std::set<String> Not_Yet_Installed = {
-    "Window.Btn_Mpx_OffChange_State",          // multiplexer panel
-    "File.Create_GetFile_Browse",              // file-selection panel
-    "File.Close_GetFile_Browse",               // file-selection panel
-    "File.Compare_Main",                       // comparison tool
-    "File.Record_CDP_File",                    // comparison file
-    "File.Read_CDP_File",                      // comparison file (get-file preview)
-    "MD.Show_MD_Simul_Window",                 // simulation window
-    "MD.Update_Display_Simul_MD_Parameters",   // simulation window
-    "MD.Show_Simul_MD_Info",                   // simulation window
-    "MD.Show_Simul_Control",                   // simulation window
-    "MD.Set_Simul_Caption",                    // simulation window
 };
 
 }  // namespace
