@@ -82,6 +82,8 @@ class TApplication : public TComponent {
   void Run();  // QApplication::exec() until Terminate()
   void Terminate();
   bool Terminated() const { return FTerminated; }
+  // Tests: another program run in the same process (Terminate undone).
+  void ClearTerminated() { FTerminated = false; }
 
   void ProcessMessages();
   void HandleMessage();

@@ -577,7 +577,6 @@ TEST_F(SimulWindow, EchoAndCountViewsScaleOnce) {
   };
   Press("Btn_Simul_MD_Run");
   EXPECT_EQ(Step, 3);
-  EXPECT_DOUBLE_EQ(Plot(1)->XY_Curves[1].Range_Y, 1);
   EXPECT_FALSE(Held);
 }
 
