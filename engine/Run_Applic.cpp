@@ -515,7 +515,9 @@ int Get_Data_Profile() {
     }
     Profiles_Completed = false;
     if (static_cast<std::uint32_t>(Mpx_Mode) & 0x80000000u) {
-      Nb_Available_Profiles = 1;  // the simulation tool has filled the frame
+      // The simulation tool is open: it fills no frame, and the result buffer holds
+      // only a stale one, so no profile is taken.
+      Nb_Available_Profiles = 0;
     } else if (Simul) {
       if (Trigger_Enabled() && Pre_Trigger_Nb_Profiles == 0) {
         do {

@@ -153,6 +153,7 @@ void Show_Particles(TObject* Sender) {
       return;
     }
   } while (Simulation_Runing == 3 && !Closing());
+  if (Simulation_Runing == 2) Simulation_Runing = 0;  // stopped: the geometry view is idle
 }
 
 // "Run simulation": the profile views, one after the other as the view buttons ask.
@@ -179,7 +180,10 @@ void Run(TObject* Sender) {
       Simulation_Runing = 0;
       return;
     }
-    if (Simulation_Runing != 3 || Closing()) return;
+    if (Simulation_Runing != 3 || Closing()) {
+      if (Simulation_Runing == 2) Simulation_Runing = 0;  // stopped: the geometry view is idle
+      return;
+    }
     Set_Up();
   }
 }

@@ -95,6 +95,8 @@ class TApplication : public TComponent {
   void SetEndProcessAfterRun(bool On) { FEndProcessAfterRun = On; }
   void Terminate();
   bool Terminated() const { return FTerminated; }
+  // Tests: another program run in the same process (Terminate undone).
+  void ClearTerminated() { FTerminated = false; }
 
   void ProcessMessages();
   void HandleMessage();

@@ -63,6 +63,19 @@ TEST_F(Profile_Read_Simul, EmulatedProfileDecodesToTheSetVelocity) {
   }
 }
 
+// While the simulation tool is open nothing fills the result frame: no profile is
+// taken and nothing is written at the recording position.
+TEST_F(Profile_Read_Simul, NoProfileWhileTheSimulationToolIsOpen) {
+  Start(4, 39);
+  const std::uint8_t* Before = Ptr_Mem_Pro;
+  const std::uint16_t Length = Profile_Record::Get_U16(Ptr_Mem_Pro_Base);
+  Mpx_Mode |= Integer(0x80000000u);
+  EXPECT_EQ(0, Run_Applic::Get_Data_Profile());
+  EXPECT_EQ(Before, Ptr_Mem_Pro);
+  EXPECT_EQ(Length, Profile_Record::Get_U16(Ptr_Mem_Pro_Base));
+  Mpx_Mode &= ~Integer(0x80000000u);
+}
+
 // The slowest legal pace, 512 + 16 emissions of 100 ms: 52.8 s between profiles. The
 // wait pumps the messages every 100 ms, so a close posted by a handler (here at the
 // third pump) ends it within 100 ms, before any profile; a termination request ends

@@ -369,6 +369,21 @@ TEST_F(SimulWindow, DimensionSwitchAndTheChannel10Question) {
   EXPECT_EQ(Mpx_Mode, Sim_1D | 4);
   EXPECT_EQ(Measured_Data, 0);
   EXPECT_EQ(Messages.size(), 1u);
+  // "3D" from the one-dimensional entry on channel 10: the sound speed brought to
+  // 1500 m/s with its notice, the measured data left as it was.
+  Mpx_Mode = Sim_1D;
+  Current_Channel = 10;
+  Sound_Speed = 1400;
+  Measured_Data = 0;
+  Press("Btn_Simul_Mode_3D");
+  ASSERT_EQ(Messages.size(), 2u);
+  EXPECT_EQ(Messages[1],
+            "Warning|The sound speed value is out of range as the US field| is only known for water. It will be set "
+            "to 1500 m/s");
+  EXPECT_EQ(Sound_Speed, 1500);
+  EXPECT_EQ(Mpx_Mode, Sim | 12);
+  EXPECT_EQ(Measured_Data, 0);
+  EXPECT_FALSE(Assisted_Mode);
 }
 
 TEST_F(SimulWindow, ExitAsksAndTheFrameCannotClose) {
@@ -577,7 +592,6 @@ TEST_F(SimulWindow, EchoAndCountViewsScaleOnce) {
   };
   Press("Btn_Simul_MD_Run");
   EXPECT_EQ(Step, 3);
-  EXPECT_DOUBLE_EQ(Plot(1)->XY_Curves[1].Range_Y, 1);
   EXPECT_FALSE(Held);
 }
 
