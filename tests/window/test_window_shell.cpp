@@ -388,4 +388,14 @@ TEST_F(Window_Shell, Floating_Panel_Inside_And_Off_Exit) {
     EXPECT_EQ(P->Left(), C.Expect_L);
     EXPECT_EQ(P->Top(), C.Expect_T);
   }
+  // A panel dropped over "Exit" clears it as soon as the pointer leaves the panel.
+  for (const char* Name : {"Pnl_Recorder", "Pnl_Cinema_Setup", "Pnl_Cursors_Values", "Pnl_Flow_Parameters"}) {
+    SCOPED_TRACE(Name);
+    auto* F = dynamic_cast<TNy_Panel*>(Ctl(Name));
+    ASSERT_NE(F, nullptr);
+    F->SetBounds(Exit_X - 10, Status_Top - 20, F->Width(), F->Height());
+    ASSERT_TRUE(static_cast<bool>(F->OnMouseLeave));
+    F->OnMouseLeave(F);
+    EXPECT_EQ(F->Top() + F->Height(), Status_Top);
+  }
 }
