@@ -53,8 +53,8 @@ int Store_Measure_Settings();
 void Do_Store();
 // "Cancel" of the store panel.
 void Cancel_Store();
-// Name the store writes, without directory: base name plus ".ufd" (beam field),
-// ".cdp" (comparison) or ".bdd".
+// Name the store writes, without directory: base name plus ".cdp" (comparison, in
+// any mode), ".ufd" (beam field) or ".bdd".
 String Store_File_Name(const String& Base);
 // A base name the store accepts: not empty, no separator, not "." nor "..".
 bool Valid_Base_Name(const String& Base);

@@ -115,9 +115,13 @@ int Select_File_To_Read() {
   Panels::Show_Panel(Pnl);
   Open_Browser(Data_Read_Directory, Mask);
   if (Pnl == nullptr && Exit_Panel == 0) Exit_Panel = 2;
+  auto* Files = Ctl<TFileListBox>("Files_List");
+  auto* Accept = Ctl<TNy_Button>("Btn_Pnl_GetFile_Accept");
   while (Exit_Panel == 0) {
     Application->HandleMessage();
     if (Execution_Code == 1) return 0;
+    // A file chosen can be accepted (the browser's preview shows the button too).
+    if (Files && Accept && !Accept->Visible() && !Files->FileName().empty()) Accept->SetVisible(true);
   }
   const int Result = Exit_Panel;
   bool Cancel = Result != 1;
@@ -142,7 +146,7 @@ int Select_File_To_Read() {
       case TPurpose::Data: {
         const int R = Read_Data_File();
         if (R != 0) {
-          Message("ERROR", Read_Error_Cause(R), "Can not read it");
+          Message("ERROR", Read_Error_Cause(R), R == -5 ? "" : "Can not read it");
           Cancel = true;
         } else {
           Restart();

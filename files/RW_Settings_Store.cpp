@@ -47,8 +47,9 @@ bool Valid_Base_Name(const String& Base) {
 }
 
 String Store_File_Name(const String& Base) {
-  if (Measured_Data == 6) return Base + ".ufd";
+  // In the order Do_Store picks its writer: a comparison is written whatever the mode.
   if (CompPro_Mode & 1) return Base + ".cdp";
+  if (Measured_Data == 6) return Base + ".ufd";
   return Base + ".bdd";
 }
 
@@ -122,6 +123,9 @@ void Do_Store() {
       return;
     }
   }
+  // The comments go with the trigger panel's too (its automatic stores write them).
+  if (auto* From = Ctl<TMemo>("Memo_Comments"))
+    if (auto* To = Ctl<TMemo>("Trig_Memo_Comments")) To->SetText(From->Text());
   auto* Pnl = Ctl<TNy_Panel>("Pnl_Store");
   if (Pnl) Pnl->SetVisible(false);
   Disk::Links.Show_Progress("Recording ...");

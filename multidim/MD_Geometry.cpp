@@ -875,11 +875,16 @@ void TSet_Up::Particle_Box() {
   } else {
     Xsf = Xst = 0;
   }
-  Sim_Nb_Part = Round_Int(Densite_Part * 0.001 * Volume);
+  // Counted in 64 bits: a dense 3D box can hold more particles than an Integer. The
+  // run refuses a count above the cap (simul_md::Reserve_Particle_Block); the
+  // read-out shows the whole count.
+  const Double Count = Densite_Part * 0.001 * Volume;
+  Sim_Nb_Part_Total = !(Count > 0) ? 0 : Count >= 9.0e18 ? INT64_MAX : Round(Count);
+  Sim_Nb_Part = static_cast<Integer>(std::min<Int64>(Sim_Nb_Part_Total, simul_md::Sim_Nb_Part_Max));
   Services::MD.Show_Simul_Control("Btn_Simul_MD_Para_Accept", true);
   Services::MD.Show_Simul_Control("Btn_Simul_MD_VField_Accept", true);
   Services::MD.Set_Simul_Caption("Lbl_Nb_Tot_Particules",
-                                 "=> " + std::to_string(Sim_Nb_Part) + " simulated particules");
+                                 "=> " + std::to_string(Sim_Nb_Part_Total) + " simulated particules");
 }
 
 int TSet_Up::Run() {
@@ -971,7 +976,10 @@ int Init_VIZ_MD_Mode() {
     MD_Nb_Gates_Set_Up = 0;
     return MD_Zero_Determinant;
   }
-  return TSet_Up(M).Run();
+  const int r = TSet_Up(M).Run();
+  // The simulation's stores hold 512 emissions and 1000 gates.
+  if (M.Sim) simul_md::Simul_MD_Bound_Parameters();
+  return r;
 }
 
 }  // namespace MD_Compute

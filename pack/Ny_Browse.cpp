@@ -1,24 +1,16 @@
 #include "pack/Ny_Browse.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <mutex>
 
 #include "platform/vcl/FormLoader.h"
+#include "platform/win/Paths.h"
+
+using Ny_Browse::Valid_Folder_Name;
 
 namespace {
-QString Q(const String& S) { return QString::fromStdString(S); }
 bool Is_Separator(char c) { return c == '/' || c == '\\'; }
 String Join(const String& Dir, const String& Name) {
   return !Dir.empty() && Is_Separator(Dir.back()) ? Dir + Name : Dir + "/" + Name;
-}
-// A folder name typed by the operator: one plain name inside the current folder.
-bool Valid_Folder_Name(const String& Name) {
-  if (Name.empty() || Name == "." || Name.find("..") != String::npos) return false;
-  for (char c : Name)
-    if (Is_Separator(c) || c == '\0') return false;
-  return true;
 }
 const char* const New_Folder = "New Folder";
 constexpr int Button_W = 80, Button_H = 25;
@@ -184,19 +176,18 @@ void TNy_Browse::Build_Fiche() {
 }
 
 void TNy_Browse::Starting_Place() {
-  const QFileInfo Start(Q(FSelected_Directory));
-  if (!FSelected_Directory.empty() && Start.isDir()) {
-    const String Dir = NormalizeDirectory(FSelected_Directory);
+  if (!FSelected_Directory.empty() && DirectoryExists(FSelected_Directory)) {
+    const String Dir = NormalizeDirectory(ResolvePath(FSelected_Directory));
     FDriveList->SetDrive(Dir);
     FDirectoryList->SetDirectory(Dir);
-    if (!FSelected_File.empty() && QFileInfo::exists(Q(Join(Dir, FSelected_File))))
+    if (!FSelected_File.empty() && FileExists(Join(Dir, FSelected_File)))
       FFilesList->SetFileName(FSelected_File);
     else
       FFilesList->SetItemIndex(-1);
     return;
   }
   // No such directory: the root of the drive that holds the program.
-  const String Root = DriveOf(QCoreApplication::applicationDirPath().toStdString());
+  const String Root = DriveOf(ProgramDirectory());
   FSelected_Directory = Root;
   FDriveList->SetDrive(Root);
   FDirectoryList->SetDirectory(Root);
@@ -287,7 +278,7 @@ void TNy_Browse::NewDir() {
   const String Dir = FDirectoryList->Directory();
   const String Target = Join(Dir, New_Folder);
   // Only a folder made here may be removed again: an existing "New Folder" is left alone.
-  if (QFileInfo::exists(Q(Target)) || !QDir().mkdir(Q(Target))) return;
+  if (!CreateDir(Target)) return;
   FCreated_Dir = Target;
   FDirectoryList->SetDirectory(Target);
   const int Row = FDirectoryList->ItemIndex();
@@ -317,10 +308,10 @@ void TNy_Browse::End_New_Dir(bool Keep) {
   if (Keep && Valid_Folder_Name(Name) && Join(Parent, Name) == Created) {
     FDirectoryList->SetDirectory(Created);  // the name it already has
   } else {
-    QDir().rmdir(Q(Created));  // only ever the folder made here, and only while empty
+    RemoveDir(Created);  // only ever the folder made here, and only while empty
     const String Target = Join(Parent, Name);
-    if (Keep && Valid_Folder_Name(Name) && (QFileInfo(Q(Target)).isDir() || QDir().mkdir(Q(Target))))
-      FDirectoryList->SetDirectory(Target);
+    if (Keep && Valid_Folder_Name(Name) && (DirectoryExists(Target) || CreateDir(Target)))
+      FDirectoryList->SetDirectory(ResolvePath(Target));
     else
       FDirectoryList->SetDirectory(Parent);
   }
@@ -341,6 +332,13 @@ void TNy_Browse::NewDirValueKeyPress(TObject* Sender, char& Key) {
 
 void TNy_Browse::NewDirValueExit(TObject* Sender) {
   if (!FCreated_Dir.empty() && FNewDirValue && FNewDirValue->Visible()) End_New_Dir(false);
+}
+
+bool Ny_Browse::Valid_Folder_Name(const String& Name) {
+  if (Name.empty() || Name == "." || Name.find("..") != String::npos) return false;
+  for (char c : Name)
+    if (Is_Separator(c) || c == '\0') return false;
+  return true;
 }
 
 void Ny_Browse::Register_Classes() {

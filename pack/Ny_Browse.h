@@ -99,6 +99,9 @@ class TNy_Browse : public TNy_Button {
 };
 
 namespace Ny_Browse {
+// A folder name typed by the operator: one plain name inside the current folder (not
+// empty, no separator, no "..").
+bool Valid_Folder_Name(const String& Name);
 // Registers TNy_Browse (and the button) with the form loader (idempotent).
 void Register_Classes();
 }  // namespace Ny_Browse

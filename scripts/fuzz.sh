@@ -27,6 +27,7 @@ for t in "${targets[@]}"; do
   extra=()
   case "$t" in
     fuzz_cfg) extra=(-max_len=40000) ;;  # a whole file of a one-channel model is 39948 bytes
+    fuzz_cdp) extra=(-max_len=165000) ;;  # a comparison file is 164128 bytes
   esac
   "./build-fuzz/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 "${extra[@]}" "build-fuzz/corpus/$t"
 done

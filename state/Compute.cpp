@@ -89,68 +89,66 @@ double Byte_To_Frequency(std::uint8_t Value, int V_Offset, double CVTF) {
   return Byte_To_Velocity(Value, V_Offset, CVTF);
 }
 
-String Calibre_Value(double& Float_Value, const std::uint8_t* Ptr_Pro, int Ofs, int Calib_Mode) {
-  if (Ptr_Pro == nullptr) return String();
-  const std::uint8_t* P = Ptr_Pro + Ofs;
-  int Precision = 5, Digits = 1;
+namespace {
+
+// The value of the stored sample at P of data type Calib_Mode, with the precision
+// and decimals of its text; false for a type without a conversion.
+bool Convert_Sample(double& V, const std::uint8_t* P, int Calib_Mode, int& Precision, int& Digits) {
+  Precision = 5;
+  Digits = 1;
   switch (Calib_Mode) {
     case 0:
-      Float_Value = Byte_To_Velocity(P[0], Velocity_Offset, Coded_Value_To_Velocity);
+      V = Byte_To_Velocity(P[0], Velocity_Offset, Coded_Value_To_Velocity);
       Precision = 6;
       Digits = 3;
-      break;
+      return true;
     case 1:
-    case 2:
-      Float_Value = static_cast<double>((static_cast<long long>(Module_Scale) * P[0]) / 256);
-      break;
-    case 3:
-      Float_Value = P[0];
-      break;
-    case 6:
-      Float_Value = Byte_To_Frequency(P[0], Velocity_Offset, Coded_Value_To_Frequency);
-      break;
-    case 7:
-      Float_Value = Byte_To_Frequency(P[0], Tr1_Frequency_Offset, Coded_Value_To_Frequency_For_Tr1);
-      break;
-    case 8:
-      Float_Value = Byte_To_Frequency(P[0], Tr2_Frequency_Offset, Coded_Value_To_Frequency_For_Tr2);
-      break;
-    case 9:
-      Float_Value = Byte_To_Frequency(P[0], Tr3_Frequency_Offset, Coded_Value_To_Frequency_For_Tr3);
-      break;
+    case 2: V = static_cast<double>((static_cast<long long>(Module_Scale) * P[0]) / 256); return true;
+    case 3: V = P[0]; return true;
+    case 6: V = Byte_To_Frequency(P[0], Velocity_Offset, Coded_Value_To_Frequency); return true;
+    case 7: V = Byte_To_Frequency(P[0], Tr1_Frequency_Offset, Coded_Value_To_Frequency_For_Tr1); return true;
+    case 8: V = Byte_To_Frequency(P[0], Tr2_Frequency_Offset, Coded_Value_To_Frequency_For_Tr2); return true;
+    case 9: V = Byte_To_Frequency(P[0], Tr3_Frequency_Offset, Coded_Value_To_Frequency_For_Tr3); return true;
     case 10:
-    case 13:
-      Float_Value = static_cast<double>((static_cast<long long>(MD_Module_Scale_Tr1) * P[0]) / 256);
-      break;
+    case 13: V = static_cast<double>((static_cast<long long>(MD_Module_Scale_Tr1) * P[0]) / 256); return true;
     case 11:
-    case 14:
-      Float_Value = static_cast<double>((static_cast<long long>(MD_Module_Scale_Tr2) * P[0]) / 256);
-      break;
+    case 14: V = static_cast<double>((static_cast<long long>(MD_Module_Scale_Tr2) * P[0]) / 256); return true;
     case 12:
-    case 15:
-      Float_Value = static_cast<double>((static_cast<long long>(MD_Module_Scale_Tr3) * P[0]) / 256);
-      break;
+    case 15: V = static_cast<double>((static_cast<long long>(MD_Module_Scale_Tr3) * P[0]) / 256); return true;
     case 16:
     case 24:
     case 30:
-      Float_Value = Get_I16(P) / 10.0;
+      V = Get_I16(P) / 10.0;
       Precision = 6;
       Digits = 3;
-      break;
+      return true;
     case 17:
     case 29:
-      Float_Value = Get_I16(P);
+      V = Get_I16(P);
       Precision = 6;
       Digits = 3;
-      break;
+      return true;
     case 18:
-      Float_Value = Get_I32(P);
+      V = Get_I32(P);
       Precision = 10;
       Digits = 4;
-      break;
-    default:
-      return String();
+      return true;
+    default: return false;
   }
+}
+
+}  // namespace
+
+bool Calibrated_Value(double& Float_Value, const std::uint8_t* Ptr_Pro, int Ofs, int Calib_Mode) {
+  if (Ptr_Pro == nullptr) return false;
+  int Precision, Digits;
+  return Convert_Sample(Float_Value, Ptr_Pro + Ofs, Calib_Mode, Precision, Digits);
+}
+
+String Calibre_Value(double& Float_Value, const std::uint8_t* Ptr_Pro, int Ofs, int Calib_Mode) {
+  if (Ptr_Pro == nullptr) return String();
+  int Precision, Digits;
+  if (!Convert_Sample(Float_Value, Ptr_Pro + Ofs, Calib_Mode, Precision, Digits)) return String();
   return FloatToStrF(Float_Value, ffFixed, Precision, Digits);
 }
 

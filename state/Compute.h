@@ -27,6 +27,9 @@ double Byte_To_Frequency(std::uint8_t Value, int V_Offset, double CVTF);
 // Float_Value) and its text. A type without a conversion leaves Float_Value as it
 // is and answers an empty text.
 String Calibre_Value(double& Float_Value, const std::uint8_t* Ptr_Pro, int Ofs, int Calib_Mode);
+// The value alone (no text): false, Float_Value unchanged, for a type without a
+// conversion.
+bool Calibrated_Value(double& Float_Value, const std::uint8_t* Ptr_Pro, int Ofs, int Calib_Mode);
 
 // Depth in mm -> A/D sample of the first gate (Indice_First_Gate_Min when the
 // sound speed or the A/D clock is not above 0).

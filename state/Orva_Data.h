@@ -666,6 +666,32 @@ extern std::array<Double, 1001> Fd1_Ref, Fd2_Ref, Fd3_Ref, Vx_Ref, Vy_Ref, Vz_Re
 extern Integer MD_Nb_Gates_Set_Up;
 // The simulated field's velocity at the point last asked (simul_md.Simul_Get_Vp), mm/s.
 extern Double Vx_P, Vy_P, Vz_P;
+// Simulation tool: particle store, particle time, echo store and estimator output
+// (multidim/simul_md). A particle record: current position, position at placement
+// (mm) and velocity (mm/s, source field only), nine Doubles.
+struct TSim_Particle {
+  Double x, y, z, x0, y0, z0, Vx, Vy, Vz;
+};
+static_assert(sizeof(TSim_Particle) == 72, "particle record");
+// The reserved particle block (nullptr between runs), the walking position in it,
+// and the number of records the block holds (0 when none is reserved).
+extern TSim_Particle* Ptr_SimPart_Base;
+extern TSim_Particle* Ptr_SimPart;
+extern Int64 SimPart_Block_Count;
+// The particle count of the set-up before its cap (Sim_Nb_Part holds it when allowed).
+extern Int64 Sim_Nb_Part_Total;
+extern Double Tot_Time, Delta_Angle;
+extern Integer Dt_Prf_Indice;
+extern Double Dist_Part_Emi, Dist_Part_Rec;
+// Echo samples of receivers 1..3: [emission 1..512][gate 1..1000].
+using TSim_Echo_Store = std::array<std::array<Double, 1001>, 513>;
+extern TSim_Echo_Store EchoR1_I, EchoR2_I, EchoR3_I, EchoR1_Q, EchoR2_Q, EchoR3_Q;
+extern std::array<Integer, 1001> EchoR1_Nb_Part;  // 1..1000
+extern std::array<Double, 1001> EchoR1, EchoR2, EchoR3;
+extern Double Simul_Echo_Max;
+extern std::array<std::int8_t, 1001> Fd1_code, Fd2_Code, Fd3_Code;
+extern std::array<std::int8_t, 1001> Fd1_code_Dealiazed, Fd2_Code_Dealiazed, Fd3_Code_Dealiazed;
+extern std::array<Double, 33> Simul_MD_Para_Saved;  // 1..32
 
 // ---- beam-field tool ----
 extern std::uint8_t* Ptr_Usf_Base;

@@ -120,6 +120,7 @@ struct TFile_Services {
   // Compare.Read_CDP_File: the comparison file Data_Read_Directory + Last_Used_FileName
   // + ".cdp"; 0 read (unlinked: -1, nothing read).
   std::function<int()> Read_CDP_File = [] { return -1; };
+  std::function<int(const String& Path)> Preview_CDP_File = [](const String&) { return -1; };
 };
 
 // Multi-dimensional velocimetry.

@@ -18,6 +18,7 @@
 #include "window/Affi_Kel_Refresh_Tools.h"
 #include "window/Affi_Kel_Refresh_Menus.h"
 #include "window/Affi_Kel_Refresh_MD.h"
+#include "window/Affi_Kel_Refresh_Mpx.h"
 
 using namespace Orva_Data;
 
@@ -334,7 +335,12 @@ void Refresh_Tools_Menu() { Menus::Refresh_Tools_Menu(); }
 // 28. Sound-speed panel.
 void Refresh_Sound_Speed_Panel() { Tools_Refresh::Sound_Speed_Panels(); }
 // 29. Multiplexer and operating-mode panels (model 5000's or the others').
-void Refresh_Mpx_Panels() {}
+void Refresh_Mpx_Panels() {
+  if (Kel_Model == 5000)
+    Affi_Kel_Mpx::Update_Mpx5000_Button();
+  else
+    Affi_Kel_Mpx::Update_Mpx_Button();
+}
 // 30. VIZ mode buttons, probe panels, multi-dimensional parameters.
 void Refresh_Multi_Dimensional_Panels() { Refresh_MD_Panels(); }
 // 31. IQ acquisition and beam-field panels, extraction panel, sync-signal panel.

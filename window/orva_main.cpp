@@ -34,6 +34,8 @@
 #include "window/orva_main_usf.h"
 #include "window/orva_main_compute.h"
 #include "window/orva_main_files.h"
+#include "window/orva_main_compare.h"
+#include "window/orva_main_mpx.h"
 
 TMain_Scr* Main_Scr = nullptr;
 
@@ -92,9 +94,13 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle
   Settings_Panel::Register_Handlers(B);
   Usf_Panels::Register_Handlers(B);
   Orva_Main_Files::Register_Handlers(B);
+  Compare_Panel::Register_Handlers(B);
+  Mpx_Panels::Register_Handlers(B);
+  Tools_Panels::Register_Handlers(B);
   // The buttons' pictures come with the form descriptions.
   Ny_Set_Image_Folder(FormsDirectory() + "/images");
   LoadForm(this, FormsDirectory() + "/Main_Scr.form", B);
+  Mpx_Panels::Bind_Controls(this);
   // The message panel, the modal panels and the menus live on this window; the
   // units below the window reach the message panel and the error log through
   // their service table.

@@ -1,24 +1,41 @@
-// The operator window's recorder review (two-cursor bar, block and channel choosers,
-// history unit) and the store panel's buttons.
+// The operator window's File menu, recorder review (two-cursor bar, block and channel
+// choosers, history unit) and the store panel's buttons.
 #include "window/orva_main_files.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/Kel_Init.h"
 #include "engine/Run_Applic.h"
 #include "files/RW_Settings.h"
+#include "pack/Ny_Browse.h"
 #include "pack/Ny_Button.h"
+#include "pack/Ny_Panel.h"
 #include "pack/Ny_Sliding_Bar.h"
 #include "platform/vcl/FormLoader.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Paths.h"
 #include "state/Orva_Data.h"
 #include "state/Panels.h"
 #include "state/Uti.h"
 #include "window/Affi_Kel.h"
+#include "window/orva_main.h"
 
 using namespace Orva_Data;
 
 namespace Orva_Main_Files {
+
+std::function<bool(TNy_Browse* Browser)> Run_Browser = [](TNy_Browse* Browser) {
+  if (!Browser) return false;
+  Browser->Open_Fiche_Browse();
+  return !Browser->Canceled();
+};
+
+String Store_Filter() {
+  if (CompPro_Mode & 1) return "(*.CDP)|*.CDP|";
+  if (Measured_Data == 6) return "(*.UFD)|*.UFD|  (*.*)|*.*";
+  return "(*.BDD)|*.BDD|  (*.*)|*.*";
+}
 
 namespace {
 
@@ -31,8 +48,16 @@ void Back_Off(TObject* Sender) {
   if (auto* B = dynamic_cast<TNy_Button*>(Sender)) B->SetStatus(Btn_Off);
 }
 
+// The record after P in block No_Block, walked on a private cursor (the review's
+// profile counters stay on the cursor's record); nullptr at the block's end.
+std::uint8_t* Next_In_Block(std::uint8_t* P) {
+  Uti::TMem_Cursor C{P, No_Block, No_Profile, No_Profile_In_Block, true};
+  Uti::Point_To_Next_Profile_In_Block(C, 1);
+  return C.Ptr != nullptr && C.Ptr > P ? C.Ptr : nullptr;
+}
+
 // Draws every record from Ptr_Mem_Pro on that shares the time stamp of Ref (the
-// channels of one simultaneous acquisition).
+// channels of one simultaneous acquisition), never past the block's records.
 void Draw_Group(const std::uint8_t* Ref) {
   const double S = Uti::Read_Time_Stamp(Ref);
   std::uint8_t* P = Ptr_Mem_Pro;
@@ -43,10 +68,7 @@ void Draw_Group(const std::uint8_t* Ref) {
     Current_Channel = Ch;
     Kel_Init::Mpx_Orva_Update(4);
     Run_Applic::Fill_Orva_Curve(P, Current_Channel);
-    std::uint8_t* Q = P;
-    Uti::Point_To_Next_Profile_In_Block(Q, 1);
-    if (Q == P || Q <= P) break;
-    P = Q;
+    P = Next_In_Block(P);
   }
 }
 
@@ -84,10 +106,7 @@ void Cursor_Moved(TObject* Sender, int K) {
       std::uint8_t* P = Ptr_Cursor;
       for (int m = 0; m < Members && P != nullptr; ++m) {
         Run_Applic::Fill_Orva_Curve(P, Current_Channel + m);
-        std::uint8_t* Q = P;
-        Uti::Point_To_Next_Profile_In_Block(Q, 1);
-        if (Q <= P) break;
-        P = Q;
+        P = Next_In_Block(P);
       }
     } else {
       Run_Applic::Fill_Orva_Curve(Ptr_Cursor, Current_Channel);
@@ -147,6 +166,44 @@ void Ascii_Option(TObject* Sender, int Bit_No, const char* Twin) {
   Affi_Kel::Update_Button_Value();
 }
 
+// A File-menu command: the button goes back to off and the command is posted.
+void File_Command(TObject* Sender, Integer Code) {
+  Back_Off(Sender);
+  Post_Command(Code);
+}
+
+// The store panel's "Browse": the browser starts in the write directory with the
+// current name selected; a directory chosen there (its case kept) becomes the write
+// directory, and a file chosen there, without its extension, the name.
+void Browse_Store_Target(TObject* Sender) {
+  Back_Off(Sender);
+  auto* Browser = dynamic_cast<TNy_Browse*>(Sender);
+  if (!Browser) Browser = Ctl<TNy_Browse>("Btn_Browse_RecordFile");
+  if (!Browser) return;
+  TNy_Panel* Holder = Mouse_Is_Forced_In_A_Panel ? Panel_In_Which_Mouse_Is_Forced : nullptr;
+  if (Holder) Panels::Free_Mouse_From_Panel();
+  if (auto* E = Ctl<TEdit>("Edit_Write_Dir_2")) Data_Write_Directory = E->Text();
+  if (auto* E = Ctl<TEdit>("Edit_Filename_Save")) Last_Used_FileName = E->Text();
+  Browser->SetSelected_Directory(Data_Write_Directory);
+  // The file the store would write, by its name on disk, is the one selected.
+  const String On_Disk = ResolvePath(IncludeTrailingPathDelimiter(ToNativePath(Data_Write_Directory)) +
+                                     RW_Settings::Store_File_Name(Last_Used_FileName));
+  Browser->SetSelected_File(FileExists(On_Disk) ? ExtractFileName(On_Disk) : Last_Used_FileName);
+  Browser->SetFilterType(Store_Filter());
+  if (Run_Browser(Browser)) {
+    String Dir = Browser->Selected_Directory();
+    while (Dir.size() > 1 && (Dir.back() == '/' || Dir.back() == '\\')) Dir.pop_back();
+    if (!Dir.empty()) Data_Write_Directory = Dir;
+    String File = Browser->Selected_File();
+    const std::size_t Dot = File.rfind('.');
+    if (Dot != String::npos && Dot > 0) File.resize(Dot);
+    if (!File.empty()) Last_Used_FileName = File;  // only a directory chosen: the name typed stays
+    if (auto* E = Ctl<TEdit>("Edit_Write_Dir_2")) E->SetText(Data_Write_Directory);
+    if (auto* E = Ctl<TEdit>("Edit_Filename_Save")) E->SetText(Last_Used_FileName);
+  }
+  if (Holder) Panels::Force_Mouse_In_Panel(Holder);
+}
+
 }  // namespace
 
 void Register_Handlers(TFormBindings& B) {
@@ -168,6 +225,15 @@ void Register_Handlers(TFormBindings& B) {
   On("Btn_Pnl_GetFile_AcceptChange_State", [](TObject*) { RW_Settings::Accept_GetFile(); });
   On("Btn_Pnl_GetFile_CancelChange_State", [](TObject*) { RW_Settings::Cancel_GetFile(); });
   On("Btn_Ascii_Record_AllChange_State", [](TObject* S) { Ascii_Option(S, 1, "Btn_Trig_Ascii_Record_All"); });
+  On("Btn_Get_FileChange_State", [](TObject* S) { File_Command(S, 12); });
+  On("Btn_Update_FilesChange_State", [](TObject* S) { File_Command(S, 13); });
+  On("Btn_Extract_From_File_DataChange_State", [](TObject* S) { File_Command(S, 14); });
+  On("Btn_Extract_From_File_TBPChange_State", [](TObject* S) {
+    Extract_Flt_Flag |= Integer{16};  // the extraction writes the profile times
+    File_Command(S, 14);
+  });
+  On("Btn_Store_AsChange_State", [](TObject* S) { File_Command(S, 15); });
+  On("Btn_Browse_RecordFileCLick", Browse_Store_Target);
   On("Btn_Ascii_Record_StatisticChange_State",
      [](TObject* S) { Ascii_Option(S, 2, "Btn_Trig_Ascii_Record_Statistic"); });
 }

@@ -11,6 +11,7 @@
 #include "engine/Run_Applic.h"
 #include "engine/Run_Applic_Loop.h"
 #include "engine/Us_Field.h"
+#include "files/Compare.h"
 #include "files/Disk.h"
 #include "files/Disk_uti.h"
 #include "files/RW_Settings.h"
@@ -91,6 +92,7 @@ void TMain_Scr::Install_Engine_Services() {
   Disk_uti::Install_Services();
   Disk::Install_Services();
   RW_Settings::Install_Services();  // recorder pause and review
+  Compare::Install_Services();      // the comparison tool and its file
   MD_Compute::Install_Services();
   Kel_Init::Install_Services();
   Kel_Init::Install_Mpx_Services();
@@ -396,5 +398,3 @@ void Move_Mark(std::array<TNy_Button*, 5>& Row, TObject* Sender, bool Left) {
 void TMain_Scr::Btn_mbleft_Cursor_Change_State(TObject* Sender) { Move_Mark(Btn_mbleft_Cursor, Sender, true); }
 void TMain_Scr::Btn_mbright_Cursor_Change_State(TObject* Sender) { Move_Mark(Btn_mbright_Cursor, Sender, false); }
 
-// The comparison tool's legend editing comes with the comparison panel.
-void TMain_Scr::CompPro_Edit_Curve(TObject* Sender) {}

@@ -66,14 +66,6 @@ String Env(const char* Name) {
   return v ? String(v) : String();
 }
 
-String HomeDirectory() {
-  String h = Env("HOME");
-  if (!h.empty()) return h;
-  if (const passwd* pw = ::getpwuid(::getuid()))
-    if (pw->pw_dir) return pw->pw_dir;
-  return "/tmp";
-}
-
 }  // namespace
 
 bool IsPathDelimiter(char C) { return C == '\\' || C == '/'; }
@@ -192,6 +184,19 @@ bool ForceDirectories(const String& Directory) {
   return IsDir(p);
 }
 
+bool CreateDir(const String& Directory) {
+  const String p = ExcludeTrailingPathDelimiter(ResolvePath(Directory));
+  if (p.empty() || p == "/" || Exists(p)) return false;
+  return ::mkdir(p.c_str(), 0777) == 0;
+}
+
+bool RemoveDir(const String& Directory) {
+  const String p = ExcludeTrailingPathDelimiter(ToNativePath(Directory));
+  return IsDir(p) && p != "/" && ::rmdir(p.c_str()) == 0;
+}
+
+bool NameExists(const String& Name) { return Exists(ResolvePath(Name)); }
+
 bool DeleteFile(const String& FileName) {
   const String p = ResolvePath(FileName);
   struct stat st {};
@@ -213,6 +218,14 @@ String ProgramDirectory() {
   if (n <= 0) return ".";
   const String exe(buf, static_cast<std::size_t>(n));
   return ExtractFileDir(exe);
+}
+
+String HomeDirectory() {
+  String h = Env("HOME");
+  if (!h.empty()) return h;
+  if (const passwd* pw = ::getpwuid(::getuid()))
+    if (pw->pw_dir) return pw->pw_dir;
+  return "/tmp";
 }
 
 String UserDataDirectory() {

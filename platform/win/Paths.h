@@ -41,6 +41,14 @@ bool FileExists(const String& FileName);        // an existing file (not a direc
 bool FileModificationTime(const String& FileName, Int64& Seconds);
 bool DirectoryExists(const String& Directory);
 bool ForceDirectories(const String& Directory);  // creates every missing level
+// Creates the one folder Directory (its parent resolved without case, the new name as
+// typed). False when anything stands at that name, in any case, or it cannot be made.
+bool CreateDir(const String& Directory);
+// Removes the empty folder named exactly Directory (no case resolution, so only the
+// folder meant is ever removed). False when it is not an empty folder.
+bool RemoveDir(const String& Directory);
+// Whether a file or a folder stands at the name (resolved without case).
+bool NameExists(const String& Name);
 bool DeleteFile(const String& FileName);
 // Replaces NewName at once when it exists (one rename on the same file system), so a
 // file written under a temporary name takes the old one's place without a gap.
@@ -48,6 +56,8 @@ bool RenameFile(const String& OldName, const String& NewName);
 
 // The directory of the executable (from /proc/self/exe), without a trailing '/'.
 String ProgramDirectory();
+// The user's home directory ($HOME, else the password entry, else "/tmp").
+String HomeDirectory();
 // $XDG_DATA_HOME/Orva, else ~/.local/share/Orva; not created by this call.
 String UserDataDirectory();
 // For tests: other directories in place of these two ("" returns to the real ones).

@@ -286,6 +286,21 @@ TEST_F(Store_Panel, Do_Store_Writes_Under_The_Typed_Name) {
   EXPECT_TRUE(FileExists(Path("Flow_A.BDD")) || FileExists(Path("Flow_A.bdd")));
 }
 
+// The comments typed in the store panel also go to the trigger panel's comment box.
+TEST_F(Store_Panel, Comments_Go_To_The_Trigger_Panel_Too) {
+  Prepare();
+  auto* Memo = Add<TMemo>("Memo_Comments", Window.get(), 0, 60, 200, 60);
+  auto* Trig = Add<TMemo>("Trig_Memo_Comments", Window.get(), 0, 130, 200, 60);
+  Memo->SetText("pipe 2\nvalve half open");
+  Trig->SetText("old");
+  EXPECT_EQ(0, Run([this](long N) {
+              if (N != 1) return;
+              Name_Edit->SetText("Flow_B");
+              RW_Settings::Do_Store();
+            }));
+  EXPECT_EQ(Memo->Text(), Trig->Text());
+}
+
 // The messages in order, with the file's own spelling, for the scripted answers.
 TEST_F(Store_Panel, Scripted_Answers_Give_The_Messages_In_Order) {
   Prepare();
@@ -376,6 +391,9 @@ TEST_F(Store_Panel, Extension_And_Format_By_Data) {
   Measured_Data = 0;
   CompPro_Mode = 1;
   EXPECT_EQ("a.cdp", RW_Settings::Store_File_Name("a"));
+  Measured_Data = 6;  // a comparison over a beam-field scan: the comparison file is written
+  EXPECT_EQ("a.cdp", RW_Settings::Store_File_Name("a"));
+  Measured_Data = 0;
   CompPro_Mode = 0;
   EXPECT_EQ("a.bdd", RW_Settings::Store_File_Name("a"));
   Record_Format = 7;
@@ -587,6 +605,238 @@ TEST_F(Get_File, Titles_By_Purpose) {
   Choose([] { RW_Settings::Cancel_GetFile(); });
   EXPECT_EQ("Get a source file (*.BDD)", Caption->Caption());
   CompPro_Mode = 0;
+}
+
+}  // namespace
+
+#include "engine/execute.h"
+#include "tests/files/kel2000_fixture.h"
+
+namespace {
+
+using namespace Disk_Test;
+
+// The file choice for each of its five purposes, accepted with a file or cancelled:
+// the title, the files listed, the result, the messages in order, the file played,
+// and the saved-state stack (the opener pushed one entry when it had to).
+struct TChoice_Case {
+  const char* Name;
+  Integer CompPro = 0;
+  bool Settings = false;
+  Integer Measured = 0;
+  bool Playing = false;  // a file is being replayed when the panel opens
+  Integer Model = 3000;  // the instrument in force
+  const char* File = nullptr;  // accepted with this file; nullptr: cancelled
+  const char* Title;
+  const char* Mask;
+  int Result;
+  std::vector<String> Messages;
+  const char* Name_After;  // Last_Used_FileName afterwards
+  bool Cine_After;
+  int Depth_Change;  // the stack, against its depth before the panel opened
+  bool Usf_Init = false;
+};
+
+class Get_File_Purposes : public Get_File, public ::testing::WithParamInterface<TChoice_Case> {};
+
+TEST_P(Get_File_Purposes, Choice) {
+  const TChoice_Case& C = GetParam();
+  Disk::Install_Read_Services();  // with the translation of the earlier program's files
+  {
+    // An archive of the earlier program too old to be read.
+    using namespace Kel2000_Fixture;
+    TTarn_Spec S = Single_Spec();
+    S.Version = "3.02.0";
+    S.Records = {Tarn_Record(Gates(20, 1), 100, 1)};
+    const Bytes F = Build_Tarn(S);
+    std::ofstream(Path("old.bdd"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(F.data()), static_cast<std::streamsize>(F.size()));
+    Write(Path("junk.bdd"), "neither a recording nor anything else");
+  }
+  if (C.Playing) {
+    Last_Used_FileName = "run";
+    ASSERT_EQ(0, Disk::Read_Measure(0));
+    Cine_Mode = true;
+  }
+  CompPro_Mode = C.CompPro;
+  Read_Only_Settings = C.Settings;
+  Measured_Data = C.Measured;
+  Kel_Model = C.Model;
+  Parameter::Save_Current_Kel_State();  // the entry beneath
+  if (!C.Playing && (C.Settings || (C.CompPro == 0 && C.Measured != 6))) Parameter::Save_Current_Kel_State();
+  const Integer Depth = Save_Kel_State_Counter;
+  bool Usf_Init_Called = false;
+  Execute::Links.Usf_Init = [&] {
+    Usf_Init_Called = true;
+    return 0;
+  };
+  Execution_Code = 0;
+  const int R = Choose([&] {
+    if (C.File) {
+      Files_Box->SetFileName(C.File);
+      RW_Settings::Accept_GetFile();
+    } else {
+      RW_Settings::Cancel_GetFile();
+    }
+  });
+  EXPECT_EQ(C.Title, Caption->Caption());
+  EXPECT_EQ(C.Mask, Files_Box->Mask());
+  EXPECT_EQ(C.Result, R);
+  EXPECT_EQ(C.Messages, Messages);
+  EXPECT_EQ(C.Name_After, Last_Used_FileName);
+  EXPECT_EQ(C.Cine_After, Cine_Mode);
+  if (C.Cine_After && C.CompPro == 0) {
+    EXPECT_EQ(12, Cine_Run_Mode & 15);
+    EXPECT_EQ(String("Playing : ") + C.Name_After, Playing->Caption());
+  }
+  EXPECT_EQ(Depth + C.Depth_Change, Save_Kel_State_Counter);
+  EXPECT_EQ(C.Usf_Init, Usf_Init_Called);
+  if (C.CompPro == 0) EXPECT_EQ(2, Execution_Code);  // every path but a comparison's restarts
+  Cine_Mode = false;
+  Execute::Links.Usf_Init = nullptr;
+  Save_Kel_State_Counter = 0;
+}
+
+const std::vector<String> No_Messages;
+const String Too_Old = "ERROR|The Tarn data file is to old|Can not read it";
+const String Other_Model = "ERROR|BDD file coming from a different type of instrument|Can not import the settings";
+
+INSTANTIATE_TEST_SUITE_P(
+    Purposes, Get_File_Purposes,
+    ::testing::Values(
+        // Data file: played; too old: the message, then as a cancel; cancelled: the
+        // memory set up again for acquiring (the opener pops its entry).
+        TChoice_Case{"data", 0, false, 0, false, 3000, "run.BDD", "Get file", "*.BDD", 1, No_Messages, "run", true, 0},
+        TChoice_Case{"data_too_old", 0, false, 0, false, 3000, "old.bdd", "Get file", "*.BDD", 1, {Too_Old},
+                     "before", false, 0},
+        TChoice_Case{"data_cancel", 0, false, 0, false, 3000, nullptr, "Get file", "*.BDD", 2, No_Messages, "before",
+                     false, 0},
+        // During playback a cancel reads the played file again: playback goes on.
+        TChoice_Case{"data_cancel_playing", 0, false, 0, true, 3000, nullptr, "Get file", "*.BDD", 2, No_Messages,
+                     "run", true, 0},
+        // Parameters only: taken, the opener keeps them; refused, the message and the
+        // pushed state recalled (once, the name with it); cancelled, recalled.
+        TChoice_Case{"settings", 0, true, 0, false, 3000, "run.BDD", "Read parameters from file", "*.BDD", 1,
+                     No_Messages, "run", false, 0},
+        TChoice_Case{"settings_other_model", 0, true, 0, false, 4000, "run.BDD", "Read parameters from file",
+                     "*.BDD", 1,
+                     {Other_Model}, "before", false, -1},
+        // The earlier program's archive comes from another instrument (model 2000).
+        TChoice_Case{"settings_earlier_program", 0, true, 0, false, 3000, "old.bdd", "Read parameters from file",
+                     "*.BDD", 1, {Other_Model}, "before", false, -1},
+        TChoice_Case{"settings_not_a_recording", 0, true, 0, false, 3000, "junk.bdd", "Read parameters from file",
+                     "*.BDD", 1, {"ERROR|Can not import the settings|select an other file"}, "before", false, -1},
+        TChoice_Case{"settings_cancel", 0, true, 0, false, 3000, nullptr, "Read parameters from file", "*.BDD", 2,
+                     No_Messages, "before", false, -1},
+        // Beam-field file cancelled: the tool starts again, nothing was pushed.
+        TChoice_Case{"beam_field_cancel", 0, false, 6, false, 3000, nullptr, "Get file", "*.UFD", 2, No_Messages,
+                     "before", false, 0, true},
+        // Comparison file cancelled, and a data file chosen for a comparison curve: the
+        // caller reads it.
+        TChoice_Case{"comparison_cancel", 1, false, 0, false, 3000, nullptr, "Get a comparaison file (*.CDP)",
+                     "*.CDP", 2, No_Messages, "before", false, 0},
+        TChoice_Case{"comparison_source", 3, false, 0, false, 3000, "run.BDD", "Get a source file (*.BDD)", "*.BDD",
+                     1, No_Messages, "run", false, 0}),
+    [](const ::testing::TestParamInfo<TChoice_Case>& I) { return String(I.param.Name); });
+
+}  // namespace
+
+namespace {
+
+// A batch over files of three versions of the format and a file that is no recording,
+// into another directory and into the source directory itself: one "Processing:"
+// line and its outcome per data file, in name order, "Done" at the end; every output
+// is a current file that reads back with the same records.
+TEST_F(Batch_Files, Files_Of_Three_Versions_Updated_Elsewhere_And_In_Place) {
+  namespace B = Bdd_Fixture;
+  struct TInput {
+    const char* Base;
+    B::TFile_Spec Spec;
+  };
+  std::vector<TInput> Inputs;
+  {
+    B::TFile_Spec V1 = B::First_Version_File("1.07.1");
+    for (unsigned i = 0; i < 4; ++i) V1.Profiles.push_back(B::Velocity_Record(100, 10u * i, 1, 1));
+    B::TFile_Spec V6;
+    V6.Version = "6.07.2";
+    V6.Model_Code = "13";
+    V6.Blocks = V6.Tables = 10;
+    V6.Depth = {B::Depth_Record(20, 1), B::Depth_Record(30, 2)};
+    V6.Profiles = {B::Velocity_Record(20, 0, 1, 1), B::Velocity_Record(30, 0, 1, 2), B::Velocity_Record(20, 5, 1, 1)};
+    B::TFile_Spec V7 = B::Current_File(1, "12", 5);
+    Inputs = {{"a_first", V1}, {"b_six", V6}, {"c_current", V7}};
+  }
+  auto Put_Inputs = [&](const String& Where) {
+    for (const TInput& I : Inputs) {
+      const B::Bytes F = B::Build(I.Spec);
+      std::ofstream(Where + "/" + I.Base + ".bdd", std::ios::binary)
+          .write(reinterpret_cast<const char*>(F.data()), static_cast<std::streamsize>(F.size()));
+    }
+    Write(Where + "/notes.txt", "no recording");
+  };
+  const std::vector<String> Expected = {"Processing: a_first", "     Done successfully",  "Processing: b_six",
+                                        "     Done successfully", "Processing: c_current", "     Done successfully"};
+  auto Check_Outputs = [&](const String& Where) {
+    for (const TInput& I : Inputs) {
+      SCOPED_TRACE(I.Base);
+      Data_Read_Directory = Where;
+      Last_Used_FileName = I.Base;
+      ASSERT_EQ(0, Disk::Read_Measure(0));
+      EXPECT_EQ(Val_Version, 7021);
+      B::Bytes Records;
+      for (const B::Bytes& R : I.Spec.Profiles) Records.insert(Records.end(), R.begin(), R.end());
+      EXPECT_EQ(B::Bytes(Ptr_Mem_Pro_Base, Ptr_Mem_Pro_Base + Records.size()), Records);
+      // Written in the current format: the identifier of this version.
+      std::ifstream In(ResolvePath(Where + "/" + I.Base + ".bdd"), std::ios::binary);
+      char Id[14] = {};
+      In.read(Id, 14);
+      EXPECT_EQ(String(Id, 14), "BINORVAV7.02.1");
+    }
+  };
+  const String Out = Root + "/updated";
+  ASSERT_TRUE(ForceDirectories(Out));
+  Put_Inputs(Dir);
+  Run(Dir, Out);
+  EXPECT_EQ(Expected, Lines());
+  EXPECT_EQ("Done", Title->Caption());
+  Check_Outputs(Out);
+
+  // In place: each file rewritten once, the list taken before anything is written.
+  const String Same = Root + "/same";
+  ASSERT_TRUE(ForceDirectories(Same));
+  Put_Inputs(Same);
+  Log->Items()->Clear();
+  Title->SetCaption("");
+  Run(Same, Same);
+  EXPECT_EQ(Expected, Lines());
+  EXPECT_EQ("Done", Title->Caption());
+  Check_Outputs(Same);
+}
+
+}  // namespace
+
+namespace {
+
+// The accept button, hidden when the panel opens, shows once a file is chosen.
+TEST_F(Get_File, Accept_Shows_Once_A_File_Is_Chosen) {
+  auto* Accept = Add<TNy_Button>("Btn_Pnl_GetFile_Accept", Window.get(), 500, 370, 80, 25);
+  Accept->SetVisible(false);
+  int Step = 0;
+  bool Hidden_Before = false, Shown_After = false;
+  const int R = Choose([&] {
+    ++Step;
+    if (Step == 1) {
+      Hidden_Before = !Accept->Visible();
+      Files_Box->SetFileName("run.BDD");
+    } else if (Step == 2) {
+      Shown_After = Accept->Visible();
+      RW_Settings::Accept_GetFile();
+    }
+  });
+  EXPECT_TRUE(Hidden_Before);
+  EXPECT_TRUE(Shown_After);
+  EXPECT_EQ(1, R);
+  Cine_Mode = false;
 }
 
 }  // namespace

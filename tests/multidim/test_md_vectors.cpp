@@ -131,19 +131,44 @@ TEST_F(MD_Vectors_Test, Gates_Without_A_Vector_Give_0) {
 }
 
 // A zero determinant stops the set-up (-10) and leaves no earlier coefficients in the
-// gates it did not reach. Receivers on the emitter axis (distance 0.1 mm, shift
-// bringing them there) make every row parallel.
-TEST_F(MD_Vectors_Test, Zero_Determinant_Marks_The_Rest) {
-  ASSERT_EQ(0, MD_Compute::Init_VIZ_MD_Mode());
-  ASSERT_NE(0, MD_Deter[50]);
-  MD_Doppler_Angle = 89;
-  MD_Dist_EmiRec = 1;
-  for (int g = 1; g <= 1000; ++g) MD_Deter[static_cast<std::size_t>(g)] = 1;
-  const int r = MD_Compute::Init_VIZ_MD_Mode();
-  if (r == MD_Compute::MD_Zero_Determinant) {
-    for (int g = MD_Nb_Gates_Set_Up + 1; g <= 100; ++g) ASSERT_EQ(0, MD_Deter[static_cast<std::size_t>(g)]) << g;
-  } else {
-    for (int g = 1; g <= 100; ++g) ASSERT_TRUE(std::isfinite(MD_Deter[static_cast<std::size_t>(g)])) << g;
+// gates it did not reach. Derived by hand: with the start depth at 0 mm the first
+// gate's time of flight is that of the path emitter -> depth 0 -> receiver, 0 + De =
+// 20 mm (De = 20 mm, receivers on the surface z = 0). The equal-time ellipse
+// |P| + |P - R_i| = 20 mm = |R_i| is then the segment from the emitter to receiver i,
+// all of it at z = 0: every measuring volume has P_i.z = 0, so every row
+// a_i = 2 P_i - R_i has C_i = 2 x 0 - 0 = 0. In 2D the determinant B1 C2 - B2 C1 is 0;
+// in 3D the column of the C_i is 0 and so is the determinant. Gate 1 fails: no gate
+// is set up, and every gate of the earlier (45-degree) set-up is cleared, so the
+// reconstruction writes 0 even for a caller that ignores the result.
+TEST_F(MD_Vectors_Test, Zero_Determinant_Clears_Every_Gate_Not_Set_Up) {
+  for (const Integer Mode : {4, 12}) {
+    Mpx_Mode = Mode;
+    Measured_Data = Mode == 4 ? 42 : 62;
+    MD_Depth_From = 2000;
+    ASSERT_EQ(0, MD_Compute::Init_VIZ_MD_Mode()) << Mode;
+    ASSERT_EQ(100, MD_Nb_Gates_Set_Up) << Mode;
+    ASSERT_NE(0, MD_Deter[1]) << Mode;
+    ASSERT_NE(0, MD_Deter[100]) << Mode;
+    // 2D gate 1 of the 45-degree crossing: Vy_Fd1 = C2 / K = 300 (see test_md_geometry).
+    if (Mode == 4) ASSERT_NEAR(300, MD_Fact_Vy_Fd1[1], 1e-6);
+
+    MD_Depth_From = 0;
+    EXPECT_EQ(MD_Compute::MD_Zero_Determinant, MD_Compute::Init_VIZ_MD_Mode()) << Mode;
+    EXPECT_EQ(0, MD_Nb_Gates_Set_Up) << Mode;
+    EXPECT_EQ(0, MD_Depths[1]) << Mode;
+    for (int g = 1; g <= 1000; ++g) {
+      const auto G = static_cast<std::size_t>(g);
+      ASSERT_EQ(0, MD_Deter[G]) << Mode << " gate " << g;
+      for (auto* A : {&MD_Fact_Vx_Fd1, &MD_Fact_Vx_Fd2, &MD_Fact_Vx_Fd3, &MD_Fact_Vy_Fd1, &MD_Fact_Vy_Fd2,
+                      &MD_Fact_Vy_Fd3, &MD_Fact_Vz_Fd1, &MD_Fact_Vz_Fd2, &MD_Fact_Vz_Fd3})
+        ASSERT_EQ(0, (*A)[G]) << Mode << " gate " << g;
+    }
+    MD_Nb_Gates_Set_Up = 100;  // a caller that went on all the same
+    const std::vector<double> F(100, 250.0);
+    Inputs(F, F, F);
+    Compute(100);
+    for (int k = 1; k <= (Mode == 4 ? 2 : 3); ++k)
+      for (int g = 1; g <= 100; ++g) ASSERT_EQ(0, Y(k, g)) << Mode << " output " << k << " gate " << g;
   }
 }
 

@@ -87,6 +87,27 @@ TEST_F(PathsTest, FileOperationsResolveNames) {
   EXPECT_FALSE(DeleteFile(Root + "\\DATA"));  // not a directory
 }
 
+TEST_F(PathsTest, OneFolderMadeAndRemovedByItsExactName) {
+  // Made below a parent found without case, with the typed name; nothing made over a
+  // name that exists in any case.
+  EXPECT_TRUE(CreateDir(Root + "\\DATA\\New Folder"));
+  EXPECT_EQ(List(Root + "/data"), (std::set<String>{"run1.bdd", "New Folder"}));
+  EXPECT_FALSE(CreateDir(Root + "/data/new folder"));
+  EXPECT_FALSE(CreateDir(Root + "/data/RUN1.BDD"));
+  EXPECT_FALSE(CreateDir(Root + "/missing/level"));
+  EXPECT_TRUE(NameExists(Root + "/DATA/NEW FOLDER"));
+  EXPECT_TRUE(NameExists(Root + "/DATA/RUN1.BDD"));
+  EXPECT_FALSE(NameExists(Root + "/data/Other"));
+
+  // Removal takes the exact name only, and only an empty folder.
+  EXPECT_FALSE(RemoveDir(Root + "/data/NEW FOLDER"));
+  EXPECT_FALSE(RemoveDir(Root + "/data/run1.bdd"));
+  EXPECT_FALSE(RemoveDir(Root + "/Mixed"));  // not empty
+  EXPECT_TRUE(RemoveDir(Root + "/data/New Folder/"));
+  EXPECT_EQ(List(Root + "/data"), (std::set<String>{"run1.bdd"}));
+  EXPECT_FALSE(HomeDirectory().empty());
+}
+
 TEST_F(PathsTest, ModificationTime) {
   utimbuf T{1699953200, 1699953200};
   ASSERT_EQ(utime((Root + "/data/run1.bdd").c_str(), &T), 0);

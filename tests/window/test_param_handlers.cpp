@@ -421,12 +421,7 @@ TEST_F(Param_Panels, NoControlOfThesePanelsIsLeftDoingNothing) {
       Form,
       {"Pnl_Parameters", "Pnl_Auto_Parameters", "Pnl_Manual_Parameters", "Pnl_Fast_Access_Para",
        "Pnl_MD_Manual_Parameters", "Pnl_MD_Fast_Access_Para", "Pnl_Default_Para"},
-      {// The channel labels and group buttons act through the multiplexer panels.
-       "Lbl_Use_CH1", "Lbl_Use_CH2", "Lbl_Use_CH3", "Lbl_Use_CH4", "Lbl_Use_CH5", "Lbl_Use_CH6", "Lbl_Use_CH7",
-       "Lbl_Use_CH8", "Lbl_Use_CH9", "Lbl_Use_CH10", "Lbl_Use_CH11", "Lbl_Use_CH12", "Lbl_Use_CH13",
-       "Lbl_Use_CH14", "Lbl_Use_CH15", "Lbl_Use_CH16", "Btn_KEL5000_Fast_Show_Ch1", "Btn_KEL5000_Fast_Show_Ch2",
-       "Btn_KEL5000_Fast_Show_Ch3", "Btn_KEL5000_Fast_Show_Ch4",
-       // The number of skipped profiles is a recording preference shown here.
+      {// The number of skipped profiles is a recording preference shown here.
        "Btn_Skip_Profiles",
        // Frames around a combo box, captioning it.
        "Btn_Bust_Length_1", "Btn_Bust_Length_2", "Btn_Sensitivity", "Btn_Sensitivity_2", "Btn_Emitting_Power_1",

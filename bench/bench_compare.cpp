@@ -1,0 +1,143 @@
+// A comparison curve: the 1000-gate mean of coded velocities over 3 blocks of 30,000
+// profiles. "Make_Curve" walks the profiles once, every gate summed on its own;
+// "Per_Gate_Walk" is the walk once per gate that it replaces, in the same run, over
+// the same store and conversion. Counter "profiles/s": profiles of the mean per second.
+// The two give identical ordinates (checked once before timing).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "files/Compare.h"
+#include "files/Compare_Internal.h"
+#include "state/Compute.h"
+#include "state/Orva_Data.h"
+#include "state/Parameter.h"
+#include "state/Uti.h"
+
+namespace {
+
+using namespace Orva_Data;
+
+constexpr int Blocks = 3;
+constexpr int Per_Block = 30000;
+constexpr int Gates = 1000;
+constexpr int Length = 2 + 3 + Gates + 14;
+
+void Put16(std::uint8_t* P, int V) {
+  P[0] = static_cast<std::uint8_t>(V);
+  P[1] = static_cast<std::uint8_t>(V >> 8);
+}
+
+bool Build_Store() {
+  static bool Built = false;
+  if (Built) return true;
+  Kel_Model = 3000;
+  Nb_Max_Channels = 1;
+  Parameter::Size_Channel_Tables();
+  Parameter::Set_Default_Parameters_Fct();
+  Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+  if (Uti::Allocate_memory(static_cast<std::int64_t>(Blocks) * Per_Block * Length) != 0) return false;
+  for (auto& B : Block_Info) B = TBlock_Info{};
+  std::uint8_t* P = Ptr_Mem_Pro_Base;
+  for (int i = 0; i < Blocks * Per_Block; ++i, P += Length) {
+    const int Block = 1 + i / Per_Block;
+    TBlock_Info& I = Block_Info[static_cast<std::size_t>(Block)];
+    if (i % Per_Block == 0) {
+      I.Start_Address = P;
+      I.No_Start_Profile = i + 1;
+      I.Nb_Profiles = Per_Block;
+    }
+    I.End_Address = P + Length - 1;
+    Put16(P, Length);
+    Put16(P + 2, Gates);
+    P[4] = 0;
+    for (int g = 0; g < Gates; ++g) P[5 + g] = static_cast<std::uint8_t>((g * 7 + i * 13) % 251);
+    std::uint8_t* T = P + Length - 14;
+    std::memset(T, 0, 14);
+    std::memcpy(T + 2, &i, 4);
+    Put16(T + 6, Block);
+    T[11] = 1;  // channel
+    Put16(T + 12, Length);
+  }
+  Velocity_Offset = 0;
+  Coded_Value_To_Velocity = 0.37;
+  Nb_Gates = Gates;
+  Resolution_mm = 0.5;
+  Premier_Canal_mm = 3;
+  Mpx_Mode = 0;
+  CompPro_Mode = 1;
+  Compare::TCompPro& C = Compare::CompPro[1];
+  C = Compare::Free_Record();
+  C.No_Channel = 1;
+  C.From_Block = 1;
+  C.To_Block = Blocks;
+  C.From_Profile = 1;
+  C.To_Profile = Per_Block;
+  C.Multiply = 1.5;
+  C.Data_Type = 0;
+  Built = true;
+  return true;
+}
+
+// The walk once per gate, as the mean was first computed.
+void Per_Gate_Mean(const Compare::TCompPro& C, std::vector<double>& Y) {
+  using namespace Compare::Detail;
+  Uti::TMem_Cursor First;
+  Uti::Point_To_First_Profile_In_Block_For_Channel(First, C.From_Block, C.No_Channel);
+  TSection_Place S;
+  Locate_Section(First.Ptr, Uti::Record_Length_In_Block(First.Ptr, C.From_Block), 1, Sample_Width(C.Data_Type), 1,
+                 false, S);
+  TCurve_Walk W{C.No_Channel, C.From_Block, C.To_Block, C.From_Profile, C.To_Profile, Step_Records(C.No_Channel)};
+  Y.assign(static_cast<std::size_t>(Gates), 0.0);
+  for (int k = 0; k < Gates; ++k) {
+    double Sum = 0;
+    std::int64_t Count = 0;
+    Walk_Profiles(W, S.Sec_End, [&](const std::uint8_t* Rec) {
+      double V = 0;
+      const int Ofs = S.Ofs + k * S.Width;
+      if (Ofs + S.Width > S.Sec_End || !Compute::Calibrated_Value(V, Rec, Ofs, S.Type)) return;
+      if (C.Zero_Rejected == 1 && V == 0) return;
+      Sum += V;
+      ++Count;
+    });
+    Y[static_cast<std::size_t>(k)] = Count ? C.Multiply * Sum / static_cast<double>(Count) : 0.0;
+  }
+}
+
+bool Identical() {
+  std::vector<double> Ref;
+  Per_Gate_Mean(Compare::CompPro[1], Ref);
+  if (Compare::Make_Curve(1, 1) != 0) return false;
+  return std::memcmp(Ref.data(), Compare::CompPro[1].Y, sizeof(double) * Gates) == 0;
+}
+
+void BM_Make_Curve(benchmark::State& State) {
+  if (!Build_Store() || !Identical()) {
+    State.SkipWithError("store or identical ordinates");
+    return;
+  }
+  for (auto _ : State) benchmark::DoNotOptimize(Compare::Make_Curve(1, 1));
+  State.counters["profiles/s"] =
+      benchmark::Counter(static_cast<double>(Blocks) * Per_Block, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Per_Gate_Walk(benchmark::State& State) {
+  if (!Build_Store()) {
+    State.SkipWithError("store");
+    return;
+  }
+  std::vector<double> Y;
+  for (auto _ : State) {
+    Per_Gate_Mean(Compare::CompPro[1], Y);
+    benchmark::DoNotOptimize(Y.data());
+  }
+  State.counters["profiles/s"] =
+      benchmark::Counter(static_cast<double>(Blocks) * Per_Block, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_Make_Curve)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Per_Gate_Walk)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

@@ -1,0 +1,418 @@
+// Recording and files end to end, the way an operator works with the simulated
+// instrument: Record, Stop, trim with the review cursors, store (also into a
+// directory that refuses the file, and cancelled), three blocks stored and got back,
+// the profile times and a cut of the recording written from the File menu, and a
+// directory of files brought up to the current format.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+
+#include "end_to_end_fixture.h"
+#include "files/Disk.h"
+#include "files/Safe_File.h"
+#include "pack/Ny_Sliding_Bar.h"
+#include "platform/vcl/FileCtrl.h"
+#include "platform/vcl/StdCtrls.h"
+#include "state/Profile_Record.h"
+#include "state/Uti.h"
+#include "tests/files/kel2000_fixture.h"
+
+namespace {
+
+using Stamps = std::vector<std::uint32_t>;
+
+class File_End_To_End : public End_To_End {
+ protected:
+  bool Visible(const String& Name) {
+    TControl* C = Ctl(Name);
+    return C && C->Visible();
+  }
+  String Caption(const String& Name) {
+    TNy_Button* B = Btn(Name);
+    return B ? B->Caption() : String();
+  }
+  void Set_Edit(const String& Name, const String& Text) {
+    auto* E = dynamic_cast<TEdit*>(Form->FindComponent(Name));
+    ASSERT_NE(E, nullptr) << Name;
+    E->SetText(Text);
+  }
+  String Path(const String& Name) const { return Dir.path().toStdString() + "/" + Name; }
+  // A file of the test's directory, whatever the case of its name on disk.
+  bool Exists(const String& Name) const { return FileExists(ResolvePath(Path(Name))); }
+  // Moves a review cursor as the operator's drag ends: the position, then its event.
+  void Move_Cursor(int K, int Position) {
+    auto* Bar = dynamic_cast<TNy_Sliding_Bar*>(Ctl("Slide_Bar_Pnl_Recorder"));
+    ASSERT_NE(Bar, nullptr);
+    if (K == 1) {
+      Bar->SetCursor1_Position(Position);
+      Bar->On_Cursor1_Movement(Bar);
+    } else {
+      Bar->SetCursor2_Position(Position);
+      Bar->On_Cursor2_Movement(Bar);
+    }
+  }
+  int Cursor(int K) {
+    auto* Bar = dynamic_cast<TNy_Sliding_Bar*>(Ctl("Slide_Bar_Pnl_Recorder"));
+    return K == 1 ? Bar->Cursor1_Position() : Bar->Cursor2_Position();
+  }
+  // The time stamps of block B's records, all of them or only the unmarked ones.
+  static Stamps Block_Stamps(int B, bool Unmarked_Only) {
+    Stamps S;
+    const TBlock_Info& I = Block_Info[static_cast<std::size_t>(B)];
+    std::uint8_t* P = I.Start_Address;
+    for (int n = 0; n < I.Nb_Profiles && P != nullptr; ++n) {
+      if (!Unmarked_Only || (Profile_Record::Get_Mark_Byte(P) & 1) == 0) S.push_back(Profile_Record::Get_Time_Stamp(P));
+      std::uint8_t* Q = P;
+      Uti::Point_To_Next_Profile_In_Block(Q, 1);
+      if (Q <= P) break;
+      P = Q;
+    }
+    return S;
+  }
+  // A recording read back from the test's directory (mode 0, as playback reads it).
+  int Read_Back(const String& Base) {
+    Data_Read_Directory = Dir.path().toStdString();
+    Last_Used_FileName = Base;
+    return Disk::Read_Measure(0);
+  }
+  // The store panel accepted with this directory and name.
+  void Store_As(const String& Directory, const String& Base) {
+    Set_Edit("Edit_Write_Dir_2", Directory);
+    Set_Edit("Edit_Filename_Save", Base);
+    Press("Btn_Pnl_Store_Accept");
+  }
+};
+
+// Record, Stop, the review cursors at 200 and 800 thousandths of the block, "Do store":
+// the file holds exactly the records between the cursors. Before that, a directory
+// that refuses the file keeps the panel open and the memory whole, and Cancel keeps
+// the recording, paused for another store.
+TEST_F(File_End_To_End, RecordStopTrimAndStore) {
+  const String Refusing = Path("locked");
+  ASSERT_EQ(::mkdir(Refusing.c_str(), 0555), 0);
+  const bool Root_User = ::geteuid() == 0;  // the permission alone does not stop root
+  Stamps Kept, Whole;
+  int Restart_Mark = 0;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0) || Caption("Btn_Recorder_Record") != "Record") return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [&] {
+        if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 40) return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [&] {
+        if (Pause == 0 || !Visible("Slide_Bar_Pnl_Recorder")) return false;
+        Whole = Block_Stamps(No_Block, false);
+        EXPECT_EQ(Caption("Btn_Recorder_Pause"), "New acquisition");
+        EXPECT_EQ(Caption("Btn_Recorder_Store"), "Do store");
+        // The cursors keep 20 thousandths apart whichever is moved onto the other.
+        Move_Cursor(1, 200);
+        Move_Cursor(2, 205);
+        EXPECT_EQ(Cursor(2), 220);
+        Move_Cursor(2, 800);
+        Move_Cursor(1, 795);
+        EXPECT_EQ(Cursor(1), 780);
+        Move_Cursor(1, 200);
+        Kept = Block_Stamps(No_Block, true);
+        Press("Btn_Recorder_Store");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        if (Root_User) TSafe_File::Faults.Fail_Create = true;
+        Store_As(Refusing, "run");
+        TSafe_File::Faults = {};
+        EXPECT_TRUE(Visible("Pnl_Store"));
+        EXPECT_EQ(Exit_Panel, 0);
+        EXPECT_EQ(Block_Stamps(No_Block, false), Whole);
+        EXPECT_EQ(Block_Stamps(No_Block, true), Kept);
+        Press("Btn_Pnl_Store_Cancel");
+        return true;
+      },
+      [&] {
+        // Cancelled: paused again with the recording, its marks and the store button.
+        if (Visible("Pnl_Store") || Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+        EXPECT_EQ(Block_Stamps(No_Block, false), Whole);
+        EXPECT_EQ(Block_Stamps(No_Block, true), Kept);
+        Press("Btn_Recorder_Store");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        Restart_Mark = Restarts;
+        Store_As(Dir.path().toStdString(), "run");
+        return true;
+      },
+      [&] { return Acquiring_Since(Restart_Mark); },
+  };
+  Run();
+  ::chmod(Refusing.c_str(), 0755);
+  EXPECT_FALSE(Exists("locked/run.bdd"));
+  ASSERT_TRUE(Exists("run.bdd"));
+  // The kept range: about 60 % of the recording, its two ends inside it.
+  ASSERT_GE(Whole.size(), 40u);
+  EXPECT_LT(Kept.size(), Whole.size());
+  EXPECT_NEAR(double(Kept.size()) / double(Whole.size()), 0.6, 0.1);
+  ASSERT_EQ(Read_Back("run"), 0);
+  EXPECT_EQ(Nb_Blocks_On_File, 1);
+  EXPECT_EQ(Block_Stamps(1, false), Kept);
+}
+
+// A recording that fills the memory pauses by itself, and so does Pause: each time the
+// review bar opens (cursors, block chooser) with "Do store", which opens the store
+// panel; Cancel there goes back to the review with the recording whole.
+TEST_F(File_End_To_End, MemoryFullAndPauseEachOpenTheReviewWithDoStore) {
+  Stamps Whole;
+  auto Review_Then_Store = [&] {
+    if (Pause == 0 || !Visible("Slide_Bar_Pnl_Recorder") || !Visible("Combo_Show_Block") ||
+        Caption("Btn_Recorder_Store") != "Do store" || !Visible("Btn_Recorder_Store"))
+      return false;
+    Whole = Block_Stamps(No_Block, false);
+    Press("Btn_Recorder_Store");
+    return true;
+  };
+  auto Cancel_Store = [&] {
+    if (!Visible("Pnl_Store")) return false;
+    Press("Btn_Pnl_Store_Cancel");
+    return true;
+  };
+  auto Back_In_Review = [&] {
+    if (Visible("Pnl_Store") || Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+    EXPECT_EQ(Block_Stamps(No_Block, false), Whole);
+    return true;
+  };
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0) || Caption("Btn_Recorder_Record") != "Record") return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      // Nothing pressed: the memory fills (Nb_Profiles_Max_In_Block profiles).
+      Review_Then_Store, Cancel_Store,
+      [&] {
+        if (!Back_In_Review()) return false;
+        // The block holds what the memory held, less an incomplete last record if any.
+        EXPECT_GE(static_cast<Integer>(Whole.size()), Nb_Profiles_Max_In_Block - 1);
+        EXPECT_LE(static_cast<Integer>(Whole.size()), Nb_Profiles_Max_In_Block);
+        Press("Btn_Recorder_ClearAll");  // "Clear and restart"
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(0) || Pause != 0 || Caption("Btn_Recorder_Pause") != "Pause" || No_Profile_In_Block < 5)
+          return false;
+        Press("Btn_Recorder_Pause");
+        return true;
+      },
+      Review_Then_Store, Cancel_Store, Back_In_Review,
+  };
+  Run();
+}
+
+// File > "Get data file" while acquiring, then Cancel: the live state pushed for the
+// panel is recalled once, the recorder bar is back and the acquisition goes on.
+TEST_F(File_End_To_End, GetFileCancelledGoesOnAcquiring) {
+  Integer Depth_Before = -1;
+  int Mark = 0;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Depth_Before = Save_Kel_State_Counter;
+        Press("Btn_Get_File");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_GetFile")) return false;
+        EXPECT_FALSE(Visible("Pnl_Recorder"));
+        EXPECT_FALSE(Visible("Btn_Pnl_GetFile_Accept"));  // no file chosen yet
+        EXPECT_EQ(Save_Kel_State_Counter, Depth_Before + 1);
+        Mark = Restarts;
+        Press("Btn_Pnl_GetFile_Cancel");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        EXPECT_FALSE(Cine_Mode);
+        EXPECT_EQ(Save_Kel_State_Counter, Depth_Before);
+        EXPECT_TRUE(Visible("Pnl_Recorder"));
+        EXPECT_EQ(Caption("Btn_Recorder_Record"), "Record");
+        return true;
+      },
+  };
+  Run();
+}
+
+// Three blocks (Pause, Resume, twice) stored and got back with File > "Get data file";
+// File > "Extract Time Stamp" writes the profile times; File > "Extract data" keeps
+// gates 11..20 of blocks 2..3, and "Store as" writes the cut: it reads back with 10
+// gates and two blocks. Then File > "Update files" over the directory, with a file
+// of the earlier program added, converts every data file and ends with "Done".
+TEST_F(File_End_To_End, ThreeBlocksStoredReadExtractedAndUpdated) {
+  const String Here = Dir.path().toStdString();
+  ASSERT_EQ(::mkdir(Path("updated").c_str(), 0755), 0);
+  {
+    using namespace Kel2000_Fixture;
+    TTarn_Spec S = Single_Spec();
+    for (int k = 0; k < 3; ++k) S.Records.push_back(Tarn_Record(Gates(20, 10 * k), 12300u * (k + 1), 1));
+    const Bytes F = Build_Tarn(S);
+    std::ofstream(Path("older.bdd"), std::ios::binary).write(reinterpret_cast<const char*>(F.data()),
+                                                            static_cast<std::streamsize>(F.size()));
+  }
+  std::vector<Stamps> Blocks(4);
+  int Gates_Recorded = 0, Mark = 0;
+  auto Pause_At = [&](int Block) {
+    return [&, Block] {
+      if (Pause != 0 || No_Block != Block || No_Profile_In_Block < 10 || Caption("Btn_Recorder_Pause") != "Pause")
+        return false;
+      Press("Btn_Recorder_Pause");
+      return true;
+    };
+  };
+  auto Resume = [&] {
+    if (Pause == 0 || Caption("Btn_Recorder_Pause") != "Resume") return false;
+    Press("Btn_Recorder_Pause");
+    return true;
+  };
+  Steps = {
+      [&] { return Acquiring_Since(0); },
+      Pause_At(1), Resume, Pause_At(2), Resume, Pause_At(3),
+      [&] {
+        if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+        for (int B = 1; B <= 3; ++B) Blocks[static_cast<std::size_t>(B)] = Block_Stamps(B, false);
+        Gates_Recorded = Nb_Gates;
+        Press("Btn_Recorder_Store");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        Mark = Restarts;
+        Store_As(Here, "three");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        Press("Btn_Get_File");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_GetFile")) return false;
+        EXPECT_EQ(dynamic_cast<TLabel*>(Ctl("Lbl_Pnl_GetFile"))->Caption(), "Get file");
+        auto* Files = dynamic_cast<TFileListBox*>(Ctl("Files_List"));
+        EXPECT_NE(Files, nullptr);
+        if (!Files) return true;
+        Files->SetDirectory(Here);
+        Files->SetFileName("three.bdd");
+        Btn("Btn_Pnl_GetFile_Accept")->MouseDown(mbLeft, 0, 2, 2);
+        return true;
+      },
+      [&] {
+        if (!Cine_Mode || Visible("Pnl_GetFile")) return false;
+        EXPECT_EQ(dynamic_cast<TLabel*>(Ctl("Lbl_Cine_FileName"))->Caption(), "Playing : three");
+        EXPECT_EQ(Cine_Run_Mode & 15, 12);
+        EXPECT_EQ(Nb_Blocks_On_File, 3);
+        Press("Btn_Extract_From_File_TBP");
+        EXPECT_EQ(Extract_Flt_Flag & 16, 16);
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Extract_TBP_From_File")) return false;
+        auto* Info = dynamic_cast<TLabel*>(Ctl("Lbl_Extract_TBP_Info"));
+        EXPECT_EQ(Info ? Info->Caption() : String(),
+                  "An ASCI file will be created containing  only the time stamp off each profile");
+        Press("Btn_Extract_TBP_Accept");
+        return true;
+      },
+      [&] {
+        if (Visible("Pnl_Extract_TBP_From_File") || !Cine_Mode) return false;
+        EXPECT_EQ(Extract_Flt_Flag & 16, 0);
+        EXPECT_TRUE(Exists("three_TBP.ADD"));
+        Press("Btn_Extract_From_File_Data");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Extract_Data_From_File")) return false;
+        // "Keep only ..." first: it enables the range's value buttons.
+        Press_To("Btn_Extract_Gates", true);
+        Type("Btn_Extract_Gate_From", 11);
+        Type("Btn_Extract_Gate_To", 20);
+        Press_To("Btn_Extract_Blocks", true);
+        Type("Btn_Extract_Block_From", 2);
+        Type("Btn_Extract_Block_To", 3);
+        EXPECT_EQ(Flt_First_Gate, 11);
+        EXPECT_EQ(Flt_Last_Gate, 20);
+        EXPECT_EQ(Flt_First_Block, 2);
+        EXPECT_EQ(Flt_Last_Block, 3);
+        Press("Btn_Extract_File_Accept");
+        return true;
+      },
+      [&] {
+        if (Visible("Pnl_Extract_Data_From_File") || !Cine_Mode || Nb_Gates != 10) return false;
+        Press("Btn_Store_As");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        Store_As(Here, "cut");
+        return true;
+      },
+      [&] {
+        if (Visible("Pnl_Store") || !Exists("cut.bdd")) return false;
+        Press("Btn_Update_Files");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Update_Files")) return false;
+        Set_Edit("Edit_Src_Update_Files", Here);
+        Set_Edit("Edit_Dest_Update_Files", Path("updated"));
+        Press("Btn_Execute_Update_Files");
+        return true;
+      },
+      [&] {
+        auto* Title = dynamic_cast<TLabel*>(Ctl("Lbl_Update_Files_Proc_Title"));
+        if (!Title || Title->Caption() != "Done") return false;
+        auto* Log = dynamic_cast<TListBox*>(Ctl("Info_Update_Files"));
+        std::vector<String> Lines;
+        for (int i = 0; Log && i < Log->Items()->Count(); ++i) Lines.push_back(Log->Items()->Strings(i));
+        const std::vector<String> Expected = {"Processing: cut",   "     Done successfully",
+                                              "Processing: older", "     Done successfully",
+                                              "Processing: three", "     Done successfully"};
+        EXPECT_EQ(Lines, Expected);
+        Press("Btn_Update_Files_Proc_Cancel");
+        return true;
+      },
+  };
+  Run();
+  ASSERT_GT(Gates_Recorded, 20);
+  for (int B = 1; B <= 3; ++B) ASSERT_FALSE(Blocks[static_cast<std::size_t>(B)].empty()) << B;
+  // The cut: blocks 2 and 3 become blocks 1 and 2, every record kept with 10 gates.
+  ASSERT_EQ(Read_Back("cut"), 0);
+  EXPECT_EQ(Nb_Gates, 10);
+  EXPECT_EQ(Nb_Blocks_On_File, 2);
+  EXPECT_EQ(Block_Stamps(1, false), Blocks[2]);
+  EXPECT_EQ(Block_Stamps(2, false), Blocks[3]);
+  // The profile times: one line per record of the three blocks.
+  std::ifstream Tbp(Path("three_TBP.ADD"));
+  const String Text((std::istreambuf_iterator<char>(Tbp)), {});
+  std::size_t Lines = 0;
+  for (char C : Text) Lines += C == '\n';
+  EXPECT_GE(Lines, Blocks[1].size() + Blocks[2].size() + Blocks[3].size());
+  // Every converted file reads back: the earlier program's with its three profiles.
+  Data_Read_Directory = Path("updated");
+  for (const char* Base : {"three", "cut", "older"}) {
+    Last_Used_FileName = Base;
+    EXPECT_EQ(Disk::Read_Measure(0), 0) << Base;
+  }
+  EXPECT_EQ(Block_Info[1].Nb_Profiles, 3);
+  Last_Used_FileName = "three";
+  ASSERT_EQ(Disk::Read_Measure(0), 0);
+  EXPECT_EQ(Nb_Blocks_On_File, 3);
+  EXPECT_EQ(Block_Stamps(2, false), Blocks[2]);
+}
+
+}  // namespace
