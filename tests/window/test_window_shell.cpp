@@ -212,12 +212,8 @@ std::vector<TSeam> Walk_Seams() {
 // Seams whose real unit another piece of work still has to install: each name goes
 // from this list when its unit is installed at start-up (the walk then holds it).
 const std::set<String> Not_Yet_Installed = {
-    "Window.Btn_Mpx_OffChange_State",          // multiplexer panel
     "File.Create_GetFile_Browse",              // file-selection panel
     "File.Close_GetFile_Browse",               // file-selection panel
-    "File.Compare_Main",                       // comparison tool
-    "File.Record_CDP_File",                    // comparison file
-    "File.Read_CDP_File",                      // comparison file (get-file preview)
     "MD.Show_MD_Simul_Window",                 // simulation window
     "MD.Update_Display_Simul_MD_Parameters",   // simulation window
     "MD.Show_Simul_MD_Info",                   // simulation window
