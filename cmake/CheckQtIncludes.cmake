@@ -6,10 +6,9 @@ cmake_policy(SET CMP0057 NEW)
 if(NOT ORVA_SOURCE_DIR)
   set(ORVA_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 endif()
-# Files still waiting for their move onto the platform layer; each entry goes once
-# its file is clean.
-set(orva_qt_include_exceptions
-  pack/Ny_Browse.cpp)
+# Files still waiting for their move onto the platform layer (none now); each entry
+# goes once its file is clean.
+set(orva_qt_include_exceptions)
 
 set(orva_product_folders pack state instrument engine files multidim window)
 set(orva_qt_offenders "")

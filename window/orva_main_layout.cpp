@@ -73,6 +73,18 @@ void TMain_Scr::FormCreate(TObject* Sender) {
   Create_Run_Time_Controls();
   Min_Client = Minimum_Client_Size();
   SetMinClientSize(Min_Client.X, Min_Client.Y);
+  // A floating panel the operator drops is brought back inside the window, and off
+  // "Exit", as soon as the pointer leaves it (not only at the next refresh).
+  for (const char* Name : {"Pnl_Recorder", "Pnl_GetFile", "Pnl_Cinema_Setup", "Pnl_Tgc", "Pnl_Flt_PRF", "Pnl_Acqui_IQ",
+                           "Pnl_Artefact_Search", "Pnl_Cursors_Values", "Pnl_Histo_Parameters", "Pnl_FFT_Parameters",
+                           "Pnl_Flow_Parameters", "Pnl_CompPro_Edit_Legende"})
+    if (auto* P = Find<TNy_Panel>(this, Name)) {
+      TNotifyEvent Own = P->OnMouseLeave;
+      P->OnMouseLeave = [P, Own](TObject* S) {
+        if (Own) Own(S);
+        Affi_Kel::Check_For_Panel_Visibility(P);
+      };
+    }
   FormResize(this);
   if (Application)
     Application->SetOnIdle([this](TObject* S, bool& Done) { GoInitialize(S, Done); });

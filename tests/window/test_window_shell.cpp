@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <set>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -111,6 +112,8 @@ struct TSeam {
 };
 
 #define SEAM(Table, Type, Member) {#Table "." #Member, At_Default(Table.Member, Type{}.Member)}
+#define LINK(Unit, Table, Member) \
+  {#Unit "::" #Table "." #Member, At_Default(Unit::Table.Member, std::remove_cvref_t<decltype(Unit::Table)>{}.Member)}
 
 std::vector<TSeam> Walk_Seams() {
   using namespace Services;
@@ -146,9 +149,72 @@ std::vector<TSeam> Walk_Seams() {
       SEAM(MD, TMD_Services, Show_Simul_Control), SEAM(MD, TMD_Services, Set_Simul_Caption),
       // Message panel and error log.
       SEAM(Info, TInfo_Services, Show_Info), SEAM(Info, TInfo_Services, Err_Log),
+      // The lower units' links to the window and to the units above them: those whose
+      // default is a stand-in until start-up fills them (the links whose default is
+      // already the real routine, the engine's own readers, the dispatcher's window
+      // access and the gain set-up's instrument calls, are not walked).
+      // Run_Applic::Links
+     
+      LINK(Run_Applic, Links, Compute_VIZ_MD),
+      LINK(Run_Applic, Links, Compute_And_Dispay_IQ_Statistics),
+      // Engine_Services::Window
+      LINK(Engine_Services, Window, Plot_Area),
+      LINK(Engine_Services, Window, Vectors_Plot),
+      LINK(Engine_Services, Window, Set_Window_Color),
+      LINK(Engine_Services, Window, Remove_All_Cursors),
+      LINK(Engine_Services, Window, Add_Cursor),
+      // Engine_Services::Links
+      LINK(Engine_Services, Links, Usf_Compute_Div),
+      LINK(Engine_Services, Links, Usf_Compute_Attenuation),
+      // Engine_Services::Acq_Window
+      LINK(Engine_Services, Acq_Window, Set_Text),
+      LINK(Engine_Services, Acq_Window, Set_Time_Between_Profile_Color),
+      LINK(Engine_Services, Acq_Window, Set_Sound_Speed_Value_Left),
+      LINK(Engine_Services, Acq_Window, Update_Affi_Cursors),
+      LINK(Engine_Services, Acq_Window, Cursor1_X_Label_Text),
+      LINK(Engine_Services, Acq_Window, Plot_Ft_Line),
+      LINK(Engine_Services, Acq_Window, Pnl_Acqui_IQ_Visible),
+      LINK(Engine_Services, Acq_Window, Show_Acqui_IQ_Nb_Gates),
+      LINK(Engine_Services, Acq_Window, Show_Cinema_No_Block),
+      LINK(Engine_Services, Acq_Window, Cinema_Step_Unit_Time),
+      // Engine_Services::Acq_Links
+      LINK(Engine_Services, Acq_Links, Get_Data_Profile),
+      LINK(Engine_Services, Acq_Links, Next_profile_And_Action),
+      LINK(Engine_Services, Acq_Links, Usf_Point_Amplitude),
+      LINK(Engine_Services, Acq_Links, Usf_Draw_Slice),
+      LINK(Engine_Services, Acq_Links, Usf_Draw_Slices),
+      // Engine_Services::Restart
+      LINK(Engine_Services, Restart, Run_Sharc_Fkel),
+      LINK(Engine_Services, Restart, Run_Sharc_Fkel_MD),
+      LINK(Engine_Services, Restart, Run_Sharc_Sound_Speed),
+      LINK(Engine_Services, Restart, Run_Sharc_Gate_FFT),
+      LINK(Engine_Services, Restart, Define_Tgc_For_Sound_Speed_Measurement),
+      LINK(Engine_Services, Restart, Auto_Define_Tgc_1),
+      LINK(Engine_Services, Restart, Auto_Define_Tgc_VIZ_MD),
+      LINK(Engine_Services, Restart, Kel_Plot_Init),
+      LINK(Engine_Services, Restart, Kel_Plot_Ini_Orva_Curves),
+      LINK(Engine_Services, Restart, Kel_Plot_Init_Mpx_All_Display),
+      LINK(Engine_Services, Restart, Init_Pnl_Cinema),
+      LINK(Engine_Services, Restart, Init_Pnl_Recorder),
+      LINK(Engine_Services, Restart, Btn_Sound_Speed_ExitChange_State),
+      // Execute::Links
+      LINK(Execute, Links, Fill_Orva_Curve),
+      // Disk::Read_Window
+      LINK(Disk, Read_Window, Set_Comments),
+      LINK(Disk, Read_Window, Set_Cine_Channels),
+      LINK(Disk, Read_Window, Show_Wait),
+      LINK(Disk, Read_Window, Hide_Wait),
+      // FTDI_USB::Choice_Panel
+      LINK(FTDI_USB, Choice_Panel, Set_Kel_Button),
+      LINK(FTDI_USB, Choice_Panel, Show_Main_Window),
+      LINK(FTDI_USB, Choice_Panel, Open_Panel),
+      // Auto_Tgc::Links
+      LINK(Auto_Tgc, Links, Get_Data_Profile),
+      LINK(Auto_Tgc, Links, Remove_All_Cursors), LINK(Auto_Tgc, Links, Add_Cursor),
   };
 }
 #undef SEAM
+#undef LINK
 
 // Seams whose real unit another piece of work still has to install: each name goes
 // from this list when its unit is installed at start-up (the walk then holds it).
@@ -316,5 +382,15 @@ TEST_F(Window_Shell, Floating_Panel_Inside_And_Off_Exit) {
     Affi_Kel::Check_For_Panel_Visibility(P);
     EXPECT_EQ(P->Left(), C.Expect_L);
     EXPECT_EQ(P->Top(), C.Expect_T);
+  }
+  // A panel dropped over "Exit" clears it as soon as the pointer leaves the panel.
+  for (const char* Name : {"Pnl_Recorder", "Pnl_Cinema_Setup", "Pnl_Cursors_Values", "Pnl_Flow_Parameters"}) {
+    SCOPED_TRACE(Name);
+    auto* F = dynamic_cast<TNy_Panel*>(Ctl(Name));
+    ASSERT_NE(F, nullptr);
+    F->SetBounds(Exit_X - 10, Status_Top - 20, F->Width(), F->Height());
+    ASSERT_TRUE(static_cast<bool>(F->OnMouseLeave));
+    F->OnMouseLeave(F);
+    EXPECT_EQ(F->Top() + F->Height(), Status_Top);
   }
 }
