@@ -181,7 +181,20 @@ void TVirtual_Board::Set_Port_A(std::uint8_t V) {
   const bool Was_Held = FPort_A & 1;
   FPort_A = V;
   if (V & 2) FRow_Selected = false;  // PLD interface disabled
+  if (!Was_Held && (V & 1)) {
+    // The DSP goes into reset: what its program left in the result FIFO is dropped,
+    // so the next program's results are not read behind the old ones.
+    FResult.clear();
+    FStream_Block = 0;
+  }
   if (Was_Held && !(V & 1)) Boot_From_Fifo();
+}
+
+bool TVirtual_Board::Measuring() const {
+  if (Dsp_Held() || FBoot.Count == 0 || FBoot.Error) return false;
+  // The holding kernel, the fixed-frequency program and the parameter-change
+  // program deliver no profiles.
+  return Setup.Slot != 0 && Setup.Slot != 1 && Setup.Slot != 6;
 }
 
 void TVirtual_Board::Boot_From_Fifo() {
@@ -224,7 +237,16 @@ void TVirtual_Board::On_Read(std::size_t Wanted) {
   while (FStream_Block > 0 && Pending_Bytes() < Wanted && FResult.size() >= FStream_Block) Send_Block();
 }
 
+void TVirtual_Board::Run_Program(const TDsp_Setup& S) {
+  FPort_A &= ~1;
+  ++FBoot.Count;
+  FBoot.Error = false;
+  Setup = S;
+  FProduced = 0;
+}
+
 void TVirtual_Board::Produce(int Count) {
+  if (!Measuring()) return;
   for (int i = 0; i < Count; ++i) {
     TBytes P = Producer(Setup, FProduced++);
     // Raw IQ: the frame fills the 512-byte blocks the host reads.
@@ -290,7 +312,12 @@ void TVirtual_Board::Execute(const TBytes& M) {
       Answer({static_cast<std::uint8_t>(Refuse_Load ? 0 : 1)});
       break;
     }
-    case 17: Answer({static_cast<std::uint8_t>(Refuse_Load ? 0 : 1)}); break;
+    case 17: {  // 8, 96 fuses of row A in 12 bytes, 96 fuses of row B in 12 bytes
+      const bool Ok = !Refuse_Load && M[1] == 8 && M[2] == 96 && M[15] == 96;
+      if (Ok) FFilter_Rows.assign(M.begin() + 3, M.begin() + 15), FFilter_Rows.insert(FFilter_Rows.end(), M.begin() + 16, M.end());
+      Answer({static_cast<std::uint8_t>(Ok ? 1 : 0)});
+      break;
+    }
     case 18: FGain = M[2]; break;
     case 19: Answer({Version_Byte}); break;
     default: break;

@@ -96,6 +96,8 @@ class TVirtual_Board : public TVirtual_Device {
   std::uint16_t Execute_Reg() const { return FExec; }
   std::uint8_t Gain() const { return FGain; }
   const TBytes& Tgc(int Channel_0) const { return FTgc[Channel_0 & 15]; }
+  // The analog filter's fuse rows A and B (12 bytes each) of the last accepted load.
+  const TBytes& Filter_Rows() const { return FFilter_Rows; }
 
   // Result bytes the DSP has produced (read with command 6).
   void Queue_Result(const TBytes& Bytes) { FResult.insert(FResult.end(), Bytes.begin(), Bytes.end()); }
@@ -104,8 +106,15 @@ class TVirtual_Board : public TVirtual_Device {
   // The running program's set-up (decoded at each boot; a test may change it).
   TDsp_Setup Setup;
   TFrame_Producer Producer = Pattern_Profile;
-  // The DSP delivers Count profiles into the result FIFO (raw IQ: Count frames).
+  // The DSP delivers Count profiles into the result FIFO (raw IQ: Count frames), when
+  // it runs a measuring program: nothing while it is held in reset, after a failed
+  // boot, or with the holding, fixed-frequency or parameter-change program. Holding
+  // the DSP in reset empties the result FIFO.
   void Produce(int Count);
+  bool Measuring() const;
+  // The DSP runs, out of reset, a program with set-up S, as if it had just booted
+  // (for tests of the result path that boot nothing).
+  void Run_Program(const TDsp_Setup& S);
 
   void On_Write(const std::uint8_t* P, std::size_t N) override;
   void On_Reset() override;
@@ -134,6 +143,7 @@ class TVirtual_Board : public TVirtual_Device {
   std::uint16_t FExec = 0, FStatus = 0;
   std::uint8_t FGain = 0;
   std::array<TBytes, 16> FTgc;
+  TBytes FFilter_Rows;
 };
 
 class TVirtual_Bridge_A : public TVirtual_Device {

@@ -97,6 +97,35 @@ TEST_F(Boot_21262, PiecesUnderTheHoldingKernelRebuildTheProgram) {
   EXPECT_EQ(B.Parameters, (std::vector<std::uint32_t>{7, 8}));
 }
 
+// Only a measuring program fills the result FIFO, and putting the DSP into reset
+// empties it: the next program's results are never read behind the old ones.
+TEST_F(Boot_21262, ResultsComeFromTheRunningMeasuringProgramOnly) {
+  auto Boot = [&](int Slot, const std::vector<std::uint32_t>& Table) {
+    const auto Prog = Bundle_Maker::Synthetic_Program(3010, Slot, 40);
+    TBytes P = Head(Prog.Kernel, static_cast<std::uint32_t>(Prog.Program.size()), Base);
+    P.insert(P.end(), Prog.Program.begin(), Prog.Program.end());
+    Append_Words(P, Table);
+    Hold(true);
+    Load(P);
+    Hold(false);
+  };
+  Board->Produce(1);  // held since the board reset
+  EXPECT_EQ(Board->Result_Bytes(), 0u);
+  std::vector<std::uint32_t> Table(32, 0);
+  Table[3] = 10, Table[7] = 4, Table[15] = 40;  // multi-dimensional: 10 gates, code 40
+  Boot(5, Table);
+  Board->Produce(2);
+  ASSERT_EQ(D2xx::Dsp_Profile_Bytes(Board->Setup), 2 * 10 + 6);
+  EXPECT_EQ(Board->Result_Bytes(), 2u * 26);
+  Hold(true);
+  EXPECT_EQ(Board->Result_Bytes(), 0u);
+  Board->Produce(1);
+  EXPECT_EQ(Board->Result_Bytes(), 0u);
+  Boot(1, {16000000, 0});  // the fixed-frequency program measures nothing
+  Board->Produce(1);
+  EXPECT_EQ(Board->Result_Bytes(), 0u);
+}
+
 TEST_F(Boot_21262, PayloadLongerThanTheFifoIsRefused) {
   Load(TBytes(4000, 1));
   ZKRB_Uti::Ensure_USB_Bytes_Buffer();
