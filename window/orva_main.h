@@ -162,6 +162,10 @@ class TMain_Scr : public TForm {
   // Puts the window's entries of the service tables back to their defaults.
   void Uninstall_Window_Services();
   void Create_Run_Time_Controls();
+  // The global references into this window's controls (plots, the curves drawn in
+  // them, the display cursors and their read-outs, channel labels) let go, so that
+  // nothing reaches the controls once the window is gone.
+  void Forget_Window_Controls();
   // USB recovery of the run cycle; true when the link came back.
   bool Recover_Before_Acquisition();
   bool Recover_During_Acquisition();
