@@ -4,6 +4,9 @@
 // the stop panel from the menu, the stored profiles alternating between the two
 // channels, "Disable multiplexer", then Tools > "Search artefacts" over the running
 // acquisition.
+#include <algorithm>
+#include <cmath>
+
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Value_Button.h"
 #include "state/Parameter.h"
@@ -24,48 +27,56 @@ class Mpx_End_To_End : public Virtual_Run_Fixture {
       return P;
     };
   }
+  // The operator's set-up, as the first steps: no assisted mode on the channels to
+  // be multiplexed, Sequences sequences (rolling over or stopping after the last),
+  // channels 1 and 3 included with five profiles each, the sequence starting with
+  // channel 1; then "Enable multiplexer".
+  void Start_Multiplexer(Integer Sequences, bool Roll_Over) {
+    Steps = {
+        [this, Sequences, Roll_Over] {
+          if (!Acquiring_Since(0)) return false;
+          Assisted_Mode = false;
+          for (int Ch : {1, 3}) Parameter::Write_Para_Slot(Ch, 1, 0);
+          Mpx_Mode &= ~Integer(15 << 16);
+          Mpx_Nb_Sequences = Sequences;
+          Mpx_Mode = Roll_Over ? Mpx_Mode & ~Integer(1) : Mpx_Mode | 1;
+          Mark = Restarts;
+          Post_Command(2);
+          return true;
+        },
+        [this] {
+          if (!Acquiring_Since(Mark)) return false;
+          Panels::Enter_Menu(10);
+          EXPECT_EQ(Btn("Btn_Menu_Mpx")->Caption(), "Mpx Mode");
+          EXPECT_TRUE(Visible("Pnl_Mpx"));
+          Type("Btn_Mpx_Nb_Profiles", 5);
+          if (!Uti::Channel_Is_Included(3)) Press("Btn_Mpx_Channel_Use3");
+          EXPECT_EQ(Current_Channel, 3);
+          Type("Btn_Mpx_Nb_Profiles", 5);
+          EXPECT_EQ(Execution_Code, 2);
+          Mark = Restarts;
+          return true;
+        },
+        [this] {
+          if (!Acquiring_Since(Mark)) return false;
+          EXPECT_TRUE(Uti::Channel_Is_Included(1));
+          EXPECT_TRUE(Uti::Channel_Is_Included(3));
+          Messages.clear();
+          Press("Btn_Mpx_Run");
+          EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? "" : Messages[0]);
+          EXPECT_EQ(Execution_Code, 5);
+          Mark = Restarts;
+          return true;
+        },
+    };
+  }
+  int Mark = 0;
 };
 
 TEST_F(Mpx_End_To_End, MultiplexerOnTwoChannelsThenArtefactSearch) {
-  int Mark = 0;
   Integer Before = 0, Reached = 0;
-  Steps = {
-      [&] {
-        if (!Acquiring_Since(0)) return false;
-        // The operator's set-up: no assisted mode on the channels to be multiplexed,
-        // five profiles per channel, the sequence starting with channel 1.
-        Assisted_Mode = false;
-        for (int Ch : {1, 3}) Parameter::Write_Para_Slot(Ch, 1, 0);
-        Mpx_Mode &= ~Integer(15 << 16);
-        Mpx_Nb_Sequences = 100;
-        Mark = Restarts;
-        Post_Command(2);
-        return true;
-      },
-      [&] {
-        if (!Acquiring_Since(Mark)) return false;
-        Panels::Enter_Menu(10);
-        EXPECT_EQ(Btn("Btn_Menu_Mpx")->Caption(), "Mpx Mode");
-        EXPECT_TRUE(Visible("Pnl_Mpx"));
-        Type("Btn_Mpx_Nb_Profiles", 5);
-        if (!Uti::Channel_Is_Included(3)) Press("Btn_Mpx_Channel_Use3");
-        EXPECT_EQ(Current_Channel, 3);
-        Type("Btn_Mpx_Nb_Profiles", 5);
-        EXPECT_EQ(Execution_Code, 2);
-        Mark = Restarts;
-        return true;
-      },
-      [&] {
-        if (!Acquiring_Since(Mark)) return false;
-        EXPECT_TRUE(Uti::Channel_Is_Included(1));
-        EXPECT_TRUE(Uti::Channel_Is_Included(3));
-        Messages.clear();
-        Press("Btn_Mpx_Run");
-        EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? "" : Messages[0]);
-        EXPECT_EQ(Execution_Code, 5);
-        Mark = Restarts;
-        return true;
-      },
+  Start_Multiplexer(100, true);
+  Steps.insert(Steps.end(), {
       [&] {
         if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Stored_Channels().size() < 24) return false;
         EXPECT_FALSE(Visible("Pnl_Mpx"));
@@ -130,7 +141,53 @@ TEST_F(Mpx_End_To_End, MultiplexerOnTwoChannelsThenArtefactSearch) {
         EXPECT_EQ(Measured_Data, 0);  // the display of before the search
         return true;
       },
+  });
+  Run();
+}
+
+// One sequence and roll-over: the memory holds exactly one sequence (ten records)
+// and the sequences go on overwriting it, so the block always holds the latest ten
+// profiles: in time order consecutive, in runs of five of one channel (the DSP
+// ends a channel's run on its profiles 4, 9, 14, ...).
+TEST_F(Mpx_End_To_End, OneSequenceRollsOverAndKeepsTheLatest) {
+  Start_Multiplexer(1, true);
+  long long First_Oldest = -1;
+  int Seen = 0;
+  // The profile numbers (time stamps in 0.1 ms are ten per profile) of the block's
+  // records in time order, checked; the oldest one.
+  auto Check_Block = [&] {
+    const std::uint8_t* Start = Block_Info[1].Start_Address;
+    EXPECT_EQ(Block_Info[1].End_Address - Start + 1, 10 * Nbytes_By_Profile);
+    EXPECT_EQ(Block_Info[2].Start_Address, nullptr);
+    EXPECT_EQ(No_Block, 1);
+    std::vector<std::pair<long long, int>> R;  // profile number, channel
+    for (int i = 0; i < 10; ++i) {
+      const std::uint8_t* P = Start + i * Nbytes_By_Profile;
+      R.push_back({std::llround(Uti::Read_Time_Stamp(P)), Uti::Get_No_Channel_In_Profile(P)});
+    }
+    std::sort(R.begin(), R.end());
+    for (std::size_t i = 1; i < R.size(); ++i) {
+      EXPECT_EQ(R[i].first, R[i - 1].first + 1) << i;
+      EXPECT_EQ(R[i].second != R[i - 1].second, R[i].first % 5 == 0) << i;
+      EXPECT_TRUE(R[i].second == 1 || R[i].second == 3);
+    }
+    return R[0].first;
   };
+  Steps.insert(Steps.end(), {
+      [&] {
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || !Block_Buffer_Profile_Full) return false;
+        First_Oldest = Check_Block();
+        return true;
+      },
+      [&] {
+        // Some sequences later the block holds newer records.
+        if (++Seen < 40) return false;
+        EXPECT_GT(Check_Block(), First_Oldest + 20);
+        EXPECT_TRUE(Block_Buffer_Profile_Full);
+        EXPECT_EQ(Execution_Code, 0);
+        return true;
+      },
+  });
   Run();
 }
 
