@@ -37,6 +37,18 @@ void Put_U32(TBytes& B, std::size_t At, std::uint32_t V) {
 void Pad_To(TBytes& B, std::size_t M) { B.resize((B.size() + M - 1) / M * M, 0); }
 }  // namespace
 
+void Doppler_Channel_21262(const std::vector<std::uint32_t>& W, int C, TDsp_Setup& S) {
+  const std::size_t B = 24 * static_cast<std::size_t>(C - 1);
+  S.Channel = C;
+  S.Nb_Gates = Word(W, B + 3), S.Nprf = Word(W, B + 7), S.Measured_Data = Word(W, B + 11);
+  S.Dual_Prf = Dual(Word(W, B + 22));
+  // Word 20 is the multiplexer word: bit 1 running, bit 30 simultaneous, channel k
+  // included with bit 3 + k; word 21 the channel's profiles per multiplexer step.
+  const int Mpx = Word(W, 20);
+  S.Mpx_Profiles = (Mpx & 2) && !(Mpx & (1 << 30)) ? std::max(Word(W, B + 21), 1) : 0;
+  S.Mpx_Included = (Mpx >> 4) & 0x3FF;
+}
+
 TDsp_Setup Decode_Setup(int Family, const TDsp_Boot& Boot) {
   TDsp_Setup S;
   S.Family = Family;
@@ -56,10 +68,7 @@ TDsp_Setup Decode_Setup(int Family, const TDsp_Boot& Boot) {
       const int Blocks = static_cast<int>(W.size() / 24);
       int C = (Word(W, 20) >> 16) & 15;
       if (C < 1 || C > Blocks) C = 1;
-      const std::size_t B = 24 * static_cast<std::size_t>(C - 1);
-      S.Channel = C;
-      S.Nb_Gates = Word(W, B + 3), S.Nprf = Word(W, B + 7), S.Measured_Data = Word(W, B + 11);
-      S.Dual_Prf = Dual(Word(W, B + 22));
+      Doppler_Channel_21262(W, C, S);
     }
   } else if (Family == 21488) {
     if (W.size() == 544) {  // sound speed: the current channel's block
@@ -220,6 +229,7 @@ void TVirtual_Board::Boot_From_Fifo() {
   FBoot.Parameters = Words(F, kKernel + 8 + N);
   Setup = Decode_Setup(21262, FBoot);
   FProduced = 0;
+  FMpx_Count = 0;
 }
 
 void TVirtual_Board::Send_Block() {
@@ -243,12 +253,27 @@ void TVirtual_Board::Run_Program(const TDsp_Setup& S) {
   FBoot.Error = false;
   Setup = S;
   FProduced = 0;
+  FMpx_Count = 0;
 }
 
 void TVirtual_Board::Produce(int Count) {
   if (!Measuring()) return;
   for (int i = 0; i < Count; ++i) {
     TBytes P = Producer(Setup, FProduced++);
+    if (Setup.Mpx_Profiles > 0 && ++FMpx_Count >= Setup.Mpx_Profiles) {
+      // The last profile of the channel's run asks for the next channel (status bit
+      // 1); the program goes on with the next included channel's block.
+      FMpx_Count = 0;
+      if (!P.empty()) P.back() |= 2;
+      const auto& W = FBoot.Parameters;
+      const int Blocks = static_cast<int>(W.size() / 24);
+      int C = Setup.Channel;
+      for (int k = 0; k < Blocks; ++k) {
+        C = C % Blocks + 1;
+        if (Setup.Mpx_Included & (1 << (C - 1))) break;
+      }
+      Doppler_Channel_21262(W, C, Setup);
+    }
     // Raw IQ: the frame fills the 512-byte blocks the host reads.
     if (Setup.Measured_Data == 29) P.resize((P.size() / 512 + 1) * 512, 0);
     Queue_Result(P);

@@ -26,7 +26,10 @@
 // (64 for model 5000 raw IQ). Raw bytes can also be queued (Queue_Result). The
 // board reports waiting results in its FIFO status and, once a read command came,
 // sends block after block while the host goes on reading; the bridge pulls its
-// data-ready line low while results wait.
+// data-ready line low while results wait. With the sequential multiplexer running
+// (ADSP-21262 Doppler table, word 20 bit 1) the DSP takes each included channel's
+// profiles per step (word 21 of its block), raises status bit 1 on the last profile
+// of the run and goes on with the next included channel.
 #pragma once
 
 #include <array>
@@ -61,7 +64,14 @@ struct TDsp_Setup {
   int Channel = 1;        // current channel
   bool Dual_Prf = false;  // dual-PRF de-aliasing (sections doubled)
   int Tgc_Cells = 0;      // model 5000, codes 34 and 35: gain cells sent with the profile
+  // ADSP-21262 Doppler program with the sequential multiplexer running: profiles of
+  // the current channel's run (0: no multiplexer) and the included channels (bit
+  // k - 1 for channel k).
+  int Mpx_Profiles = 0;
+  int Mpx_Included = 0;
 };
+// The set-up of channel C (1-based) from the ADSP-21262 Doppler table W.
+void Doppler_Channel_21262(const std::vector<std::uint32_t>& W, int C, TDsp_Setup& S);
 // Reads the table of a boot (21262: words 1..N; 2148x: the parameter area).
 TDsp_Setup Decode_Setup(int Family, const TDsp_Boot& Boot);
 // Bytes of one profile as the program sends it: data, then (21262) an even pad,
@@ -133,6 +143,7 @@ class TVirtual_Board : public TVirtual_Device {
   TBytes FIn;
   std::size_t FStream_Block = 0;  // block length of the read in progress; 0: none
   int FProduced = 0;
+  int FMpx_Count = 0;  // profiles of the multiplexer channel's run so far
   std::uint8_t FPort_A = 3, FPort_B = 0x17;
   TBytes FFifo;
   TBytes FResult;

@@ -18,15 +18,6 @@ using namespace Orva_Data;
 
 class Mpx_End_To_End : public Virtual_Run_Fixture {
  protected:
-  void SetUp() override {
-    Virtual_Run_Fixture::SetUp();
-    // The instrument's DSP raises status bit 1 on the last profile of a channel's run.
-    Board->Producer = [](const D2xx::TDsp_Setup& S, int No) {
-      D2xx::TBytes P = D2xx::Pattern_Profile(S, No);
-      if (!P.empty() && No % 5 == 4) P.back() = 2;
-      return P;
-    };
-  }
   // The operator's set-up, as the first steps: no assisted mode on the channels to
   // be multiplexed, Sequences sequences (rolling over or stopping after the last),
   // channels 1 and 3 included with five profiles each, the sequence starting with
@@ -147,8 +138,9 @@ TEST_F(Mpx_End_To_End, MultiplexerOnTwoChannelsThenArtefactSearch) {
 
 // One sequence and roll-over: the memory holds exactly one sequence (ten records)
 // and the sequences go on overwriting it, so the block always holds the latest ten
-// profiles: in time order consecutive, in runs of five of one channel (the DSP
-// ends a channel's run on its profiles 4, 9, 14, ...).
+// profiles: in time order consecutive, in runs of five of one channel (the DSP,
+// started with the multiplexer, asks for the next channel on its profiles 4, 9,
+// 14, ...).
 TEST_F(Mpx_End_To_End, OneSequenceRollsOverAndKeepsTheLatest) {
   Start_Multiplexer(1, true);
   long long First_Oldest = -1;
