@@ -112,6 +112,7 @@ class TVirtual_Board : public TVirtual_Device {
   // Result bytes the DSP has produced (read with command 6).
   void Queue_Result(const TBytes& Bytes) { FResult.insert(FResult.end(), Bytes.begin(), Bytes.end()); }
   std::size_t Result_Bytes() const { return FResult.size(); }
+  const TBytes& Results() const { return FResult; }
 
   // The running program's set-up (decoded at each boot; a test may change it).
   TDsp_Setup Setup;
