@@ -113,6 +113,7 @@ TMain_Scr::~TMain_Scr() {
   // The idle handlers of this window go with it.
   if (Application) Application->SetOnIdle(nullptr);
   Uninstall_Window_Services();
+  Forget_Window_Controls();
   if (Panels::Host_Form() == this) Info::Set_Host_Form(nullptr);
   MD_Compute::Probe_Lists = TProbe_List_Services{};  // the lists of this window go with it
 }

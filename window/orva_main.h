@@ -165,6 +165,10 @@ class TMain_Scr : public TForm {
   // The smallest client area at which the menu bar, the status bar and its "Exit" fit.
   TPoint Minimum_Client_Size();
   TPoint Min_Client;  // taken once, from the designed form, at the window's creation
+  // The global references into this window's controls (plots, the curves drawn in
+  // them, the display cursors and their read-outs, channel labels) let go, so that
+  // nothing reaches the controls once the window is gone.
+  void Forget_Window_Controls();
   // USB recovery of the run cycle; true when the link came back.
   bool Recover_Before_Acquisition();
   bool Recover_During_Acquisition();

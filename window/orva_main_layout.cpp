@@ -231,6 +231,21 @@ void TMain_Scr::Create_Run_Time_Controls() {
   }
 }
 
+void TMain_Scr::Forget_Window_Controls() {
+  Profil_Plot.fill(nullptr);
+  Kel_Previsu = nullptr;
+  CompPro_Plot = nullptr;
+  Lbl_Chan_No.fill(nullptr);
+  for (TOrva_Curves& C : Orva_Curves) {
+    C.Kel_Plot = nullptr;
+    C.Status = 0;
+  }
+  Orva_Cursors.fill(TOrva_Cursors{});
+  Orva_Nb_Cursors = 0;
+  Selected_Setting.On_Button = nullptr;
+  Previous_Mouse_Panel = nullptr;
+}
+
 void TMain_Scr::FormResize(TObject* Sender) {
   const int W = ClientWidth(), H = ClientHeight();
   auto* Status = Find<TControl>(this, "Pnl_Status");

@@ -37,6 +37,18 @@ void Put_U32(TBytes& B, std::size_t At, std::uint32_t V) {
 void Pad_To(TBytes& B, std::size_t M) { B.resize((B.size() + M - 1) / M * M, 0); }
 }  // namespace
 
+void Doppler_Channel_21262(const std::vector<std::uint32_t>& W, int C, TDsp_Setup& S) {
+  const std::size_t B = 24 * static_cast<std::size_t>(C - 1);
+  S.Channel = C;
+  S.Nb_Gates = Word(W, B + 3), S.Nprf = Word(W, B + 7), S.Measured_Data = Word(W, B + 11);
+  S.Dual_Prf = Dual(Word(W, B + 22));
+  // Word 20 is the multiplexer word: bit 1 running, bit 30 simultaneous, channel k
+  // included with bit 3 + k; word 21 the channel's profiles per multiplexer step.
+  const int Mpx = Word(W, 20);
+  S.Mpx_Profiles = (Mpx & 2) && !(Mpx & (1 << 30)) ? std::max(Word(W, B + 21), 1) : 0;
+  S.Mpx_Included = (Mpx >> 4) & 0x3FF;
+}
+
 TDsp_Setup Decode_Setup(int Family, const TDsp_Boot& Boot) {
   TDsp_Setup S;
   S.Family = Family;
@@ -56,10 +68,7 @@ TDsp_Setup Decode_Setup(int Family, const TDsp_Boot& Boot) {
       const int Blocks = static_cast<int>(W.size() / 24);
       int C = (Word(W, 20) >> 16) & 15;
       if (C < 1 || C > Blocks) C = 1;
-      const std::size_t B = 24 * static_cast<std::size_t>(C - 1);
-      S.Channel = C;
-      S.Nb_Gates = Word(W, B + 3), S.Nprf = Word(W, B + 7), S.Measured_Data = Word(W, B + 11);
-      S.Dual_Prf = Dual(Word(W, B + 22));
+      Doppler_Channel_21262(W, C, S);
     }
   } else if (Family == 21488) {
     if (W.size() == 544) {  // sound speed: the current channel's block
@@ -181,7 +190,20 @@ void TVirtual_Board::Set_Port_A(std::uint8_t V) {
   const bool Was_Held = FPort_A & 1;
   FPort_A = V;
   if (V & 2) FRow_Selected = false;  // PLD interface disabled
+  if (!Was_Held && (V & 1)) {
+    // The DSP goes into reset: what its program left in the result FIFO is dropped,
+    // so the next program's results are not read behind the old ones.
+    FResult.clear();
+    FStream_Block = 0;
+  }
   if (Was_Held && !(V & 1)) Boot_From_Fifo();
+}
+
+bool TVirtual_Board::Measuring() const {
+  if (Dsp_Held() || FBoot.Count == 0 || FBoot.Error) return false;
+  // The holding kernel, the fixed-frequency program and the parameter-change
+  // program deliver no profiles.
+  return Setup.Slot != 0 && Setup.Slot != 1 && Setup.Slot != 6;
 }
 
 void TVirtual_Board::Boot_From_Fifo() {
@@ -207,6 +229,7 @@ void TVirtual_Board::Boot_From_Fifo() {
   FBoot.Parameters = Words(F, kKernel + 8 + N);
   Setup = Decode_Setup(21262, FBoot);
   FProduced = 0;
+  FMpx_Count = 0;
 }
 
 void TVirtual_Board::Send_Block() {
@@ -224,9 +247,33 @@ void TVirtual_Board::On_Read(std::size_t Wanted) {
   while (FStream_Block > 0 && Pending_Bytes() < Wanted && FResult.size() >= FStream_Block) Send_Block();
 }
 
+void TVirtual_Board::Run_Program(const TDsp_Setup& S) {
+  FPort_A &= ~1;
+  ++FBoot.Count;
+  FBoot.Error = false;
+  Setup = S;
+  FProduced = 0;
+  FMpx_Count = 0;
+}
+
 void TVirtual_Board::Produce(int Count) {
+  if (!Measuring()) return;
   for (int i = 0; i < Count; ++i) {
     TBytes P = Producer(Setup, FProduced++);
+    if (Setup.Mpx_Profiles > 0 && ++FMpx_Count >= Setup.Mpx_Profiles) {
+      // The last profile of the channel's run asks for the next channel (status bit
+      // 1); the program goes on with the next included channel's block.
+      FMpx_Count = 0;
+      if (!P.empty()) P.back() |= 2;
+      const auto& W = FBoot.Parameters;
+      const int Blocks = static_cast<int>(W.size() / 24);
+      int C = Setup.Channel;
+      for (int k = 0; k < Blocks; ++k) {
+        C = C % Blocks + 1;
+        if (Setup.Mpx_Included & (1 << (C - 1))) break;
+      }
+      Doppler_Channel_21262(W, C, Setup);
+    }
     // Raw IQ: the frame fills the 512-byte blocks the host reads.
     if (Setup.Measured_Data == 29) P.resize((P.size() / 512 + 1) * 512, 0);
     Queue_Result(P);
@@ -290,7 +337,12 @@ void TVirtual_Board::Execute(const TBytes& M) {
       Answer({static_cast<std::uint8_t>(Refuse_Load ? 0 : 1)});
       break;
     }
-    case 17: Answer({static_cast<std::uint8_t>(Refuse_Load ? 0 : 1)}); break;
+    case 17: {  // 8, 96 fuses of row A in 12 bytes, 96 fuses of row B in 12 bytes
+      const bool Ok = !Refuse_Load && M[1] == 8 && M[2] == 96 && M[15] == 96;
+      if (Ok) FFilter_Rows.assign(M.begin() + 3, M.begin() + 15), FFilter_Rows.insert(FFilter_Rows.end(), M.begin() + 16, M.end());
+      Answer({static_cast<std::uint8_t>(Ok ? 1 : 0)});
+      break;
+    }
     case 18: FGain = M[2]; break;
     case 19: Answer({Version_Byte}); break;
     default: break;

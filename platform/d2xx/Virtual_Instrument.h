@@ -26,7 +26,10 @@
 // (64 for model 5000 raw IQ). Raw bytes can also be queued (Queue_Result). The
 // board reports waiting results in its FIFO status and, once a read command came,
 // sends block after block while the host goes on reading; the bridge pulls its
-// data-ready line low while results wait.
+// data-ready line low while results wait. With the sequential multiplexer running
+// (ADSP-21262 Doppler table, word 20 bit 1) the DSP takes each included channel's
+// profiles per step (word 21 of its block), raises status bit 1 on the last profile
+// of the run and goes on with the next included channel.
 #pragma once
 
 #include <array>
@@ -61,7 +64,14 @@ struct TDsp_Setup {
   int Channel = 1;        // current channel
   bool Dual_Prf = false;  // dual-PRF de-aliasing (sections doubled)
   int Tgc_Cells = 0;      // model 5000, codes 34 and 35: gain cells sent with the profile
+  // ADSP-21262 Doppler program with the sequential multiplexer running: profiles of
+  // the current channel's run (0: no multiplexer) and the included channels (bit
+  // k - 1 for channel k).
+  int Mpx_Profiles = 0;
+  int Mpx_Included = 0;
 };
+// The set-up of channel C (1-based) from the ADSP-21262 Doppler table W.
+void Doppler_Channel_21262(const std::vector<std::uint32_t>& W, int C, TDsp_Setup& S);
 // Reads the table of a boot (21262: words 1..N; 2148x: the parameter area).
 TDsp_Setup Decode_Setup(int Family, const TDsp_Boot& Boot);
 // Bytes of one profile as the program sends it: data, then (21262) an even pad,
@@ -96,16 +106,26 @@ class TVirtual_Board : public TVirtual_Device {
   std::uint16_t Execute_Reg() const { return FExec; }
   std::uint8_t Gain() const { return FGain; }
   const TBytes& Tgc(int Channel_0) const { return FTgc[Channel_0 & 15]; }
+  // The analog filter's fuse rows A and B (12 bytes each) of the last accepted load.
+  const TBytes& Filter_Rows() const { return FFilter_Rows; }
 
   // Result bytes the DSP has produced (read with command 6).
   void Queue_Result(const TBytes& Bytes) { FResult.insert(FResult.end(), Bytes.begin(), Bytes.end()); }
   std::size_t Result_Bytes() const { return FResult.size(); }
+  const TBytes& Results() const { return FResult; }
 
   // The running program's set-up (decoded at each boot; a test may change it).
   TDsp_Setup Setup;
   TFrame_Producer Producer = Pattern_Profile;
-  // The DSP delivers Count profiles into the result FIFO (raw IQ: Count frames).
+  // The DSP delivers Count profiles into the result FIFO (raw IQ: Count frames), when
+  // it runs a measuring program: nothing while it is held in reset, after a failed
+  // boot, or with the holding, fixed-frequency or parameter-change program. Holding
+  // the DSP in reset empties the result FIFO.
   void Produce(int Count);
+  bool Measuring() const;
+  // The DSP runs, out of reset, a program with set-up S, as if it had just booted
+  // (for tests of the result path that boot nothing).
+  void Run_Program(const TDsp_Setup& S);
 
   void On_Write(const std::uint8_t* P, std::size_t N) override;
   void On_Reset() override;
@@ -124,6 +144,7 @@ class TVirtual_Board : public TVirtual_Device {
   TBytes FIn;
   std::size_t FStream_Block = 0;  // block length of the read in progress; 0: none
   int FProduced = 0;
+  int FMpx_Count = 0;  // profiles of the multiplexer channel's run so far
   std::uint8_t FPort_A = 3, FPort_B = 0x17;
   TBytes FFifo;
   TBytes FResult;
@@ -134,6 +155,7 @@ class TVirtual_Board : public TVirtual_Device {
   std::uint16_t FExec = 0, FStatus = 0;
   std::uint8_t FGain = 0;
   std::array<TBytes, 16> FTgc;
+  TBytes FFilter_Rows;
 };
 
 class TVirtual_Bridge_A : public TVirtual_Device {

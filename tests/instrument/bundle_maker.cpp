@@ -73,8 +73,17 @@ TBytes Image(int Model, int Slot, const TProgram& P) {
   return B;
 }
 
+char Filter_Fuse(int N, int F) { return (F * 7 + N * 5) % 3 == 0 ? '1' : '0'; }
+
 std::string Filter_Text(int N) {
-  return "QF" + std::to_string(N) + "* filter setting " + std::to_string(50 * (N + 1)) + "K*\r\n";
+  // A JEDEC map as the filter design tool writes it: STX, notes, the fuse count, the
+  // default fuse state, the fuse field from address 0 in lines of 80, then ETX.
+  std::string T = "\x02" "ispPAC filter setting " + std::to_string(50 * (N + 1)) + "K*\r\nQF167*\r\nF0*\r\nL0000 ";
+  for (int F = 0; F < 167; ++F) {
+    if (F > 0 && F % 80 == 0) T += "\r\n";
+    T += Filter_Fuse(N, F);
+  }
+  return T + "*\r\n\x03";
 }
 
 std::string File_Name(int Model) {

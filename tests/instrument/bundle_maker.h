@@ -37,8 +37,10 @@ TBytes Make_Bundle(const TBundle_Spec& Spec);
 // Every slot of the family with a synthetic program of Instructions instructions.
 TBytes Make_Family_Bundle(int Model, int Instructions = 40);
 
-// The text of filter block n (0..5) and the bundle's file name ("ORVA21262_7021.BIN").
+// The text of filter block n (0..5): a JEDEC fuse map whose fuse F is Filter_Fuse(N, F);
+// and the bundle's file name ("ORVA21262_7021.BIN").
 std::string Filter_Text(int N);
+char Filter_Fuse(int N, int F);
 std::string File_Name(int Model);
 
 // Offsets of the parts of a bundle of Model.

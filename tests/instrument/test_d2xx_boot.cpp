@@ -97,6 +97,69 @@ TEST_F(Boot_21262, PiecesUnderTheHoldingKernelRebuildTheProgram) {
   EXPECT_EQ(B.Parameters, (std::vector<std::uint32_t>{7, 8}));
 }
 
+// Only a measuring program fills the result FIFO, and putting the DSP into reset
+// empties it: the next program's results are never read behind the old ones.
+TEST_F(Boot_21262, ResultsComeFromTheRunningMeasuringProgramOnly) {
+  auto Boot = [&](int Slot, const std::vector<std::uint32_t>& Table) {
+    const auto Prog = Bundle_Maker::Synthetic_Program(3010, Slot, 40);
+    TBytes P = Head(Prog.Kernel, static_cast<std::uint32_t>(Prog.Program.size()), Base);
+    P.insert(P.end(), Prog.Program.begin(), Prog.Program.end());
+    Append_Words(P, Table);
+    Hold(true);
+    Load(P);
+    Hold(false);
+  };
+  Board->Produce(1);  // held since the board reset
+  EXPECT_EQ(Board->Result_Bytes(), 0u);
+  std::vector<std::uint32_t> Table(32, 0);
+  Table[3] = 10, Table[7] = 4, Table[15] = 40;  // multi-dimensional: 10 gates, code 40
+  Boot(5, Table);
+  Board->Produce(2);
+  ASSERT_EQ(D2xx::Dsp_Profile_Bytes(Board->Setup), 2 * 10 + 6);
+  EXPECT_EQ(Board->Result_Bytes(), 2u * 26);
+  Hold(true);
+  EXPECT_EQ(Board->Result_Bytes(), 0u);
+  Board->Produce(1);
+  EXPECT_EQ(Board->Result_Bytes(), 0u);
+  Boot(1, {16000000, 0});  // the fixed-frequency program measures nothing
+  Board->Produce(1);
+  EXPECT_EQ(Board->Result_Bytes(), 0u);
+}
+
+// The Doppler program with the sequential multiplexer running (word 20 bit 1)
+// takes each included channel's profiles per step (word 21 of its block), raises
+// status bit 1 on the run's last profile and goes on with the next included channel
+// and its own gate count.
+TEST_F(Boot_21262, MultiplexedDopplerProgramAsksForTheNextChannel) {
+  const auto Prog = Bundle_Maker::Synthetic_Program(3010, 2, 40);
+  TBytes P = Head(Prog.Kernel, static_cast<std::uint32_t>(Prog.Program.size()), Base);
+  P.insert(P.end(), Prog.Program.begin(), Prog.Program.end());
+  std::vector<std::uint32_t> Table(240, 0);
+  const std::uint32_t Mpx = 2 | 1 << 4 | 1 << 6;  // running, channels 1 and 3, first channel 1
+  for (int b = 0; b < 10; ++b) Table[24 * b + 20] = Mpx;
+  Table[3] = 10, Table[21] = 2;            // channel 1: 10 gates, 2 profiles per step
+  Table[48 + 3] = 20, Table[48 + 21] = 3;  // channel 3: 20 gates, 3 profiles per step
+  Append_Words(P, Table);
+  Hold(true);
+  Load(P);
+  Hold(false);
+  // Profiles of 10 + 6 and 20 + 6 bytes, the status byte last.
+  const std::vector<std::pair<std::size_t, int>> Expected = {{16, 0}, {16, 2}, {26, 0}, {26, 0}, {26, 2}, {16, 0}, {16, 2}};
+  Board->Produce(static_cast<int>(Expected.size()));
+  const TBytes& R = Board->Results();
+  std::vector<std::pair<std::size_t, int>> Got;
+  for (std::size_t At = 0, k = 0; k < Expected.size() && At < R.size(); ++k) {
+    const std::size_t Size = Expected[k].first;
+    if (At + Size > R.size()) break;
+    Got.push_back({Size, R[At + Size - 1]});
+    At += Size;
+  }
+  EXPECT_EQ(Got, Expected);
+  std::size_t Total = 0;
+  for (const auto& E : Expected) Total += E.first;
+  EXPECT_EQ(R.size(), Total);
+}
+
 TEST_F(Boot_21262, PayloadLongerThanTheFifoIsRefused) {
   Load(TBytes(4000, 1));
   ZKRB_Uti::Ensure_USB_Bytes_Buffer();

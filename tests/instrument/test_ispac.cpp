@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bundle_maker.h"
 #include "instrument/Ispac.h"
 #include "platform/win/Paths.h"
 #include "test_usb_fixture.h"
@@ -133,10 +134,28 @@ TEST_F(Ispac_Test, FilterFiveIsReadAtItsOffsetAndSentAsTwoRows) {
   EXPECT_EQ(Board->Messages[0], Filter_Message(Row_A, Row_B));
   EXPECT_EQ(Board->Messages[0].size(), 28u);
   EXPECT_EQ(Board->Pending_Bytes(), 0u);  // the acknowledgement was read
+  TBytes Rows(Row_A.begin(), Row_A.end());
+  Rows.insert(Rows.end(), Row_B.begin(), Row_B.end());
+  EXPECT_EQ(Board->Filter_Rows(), Rows);  // the board took both rows
   EXPECT_EQ(Ispac::Ispac_Bin_Data_Table_A, Row_A);
   EXPECT_EQ(Ispac::Ispac_Bin_Data_Table_B, Row_B);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(Ispac::Ispac_ASC_Data_Table.data()), Good_Map().size()),
             Good_Map());
+  EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(Ispac_Test, EveryFilterOfATestBundleIsAMapTheLoaderSends) {
+  const TBytes B = Bundle_Maker::Make_Family_Bundle(3010);
+  std::ofstream(Dir / Orva_Bin_File_Name, std::ios::binary).write(reinterpret_cast<const char*>(B.data()),
+                                                                 static_cast<std::streamsize>(B.size()));
+  for (int n = 0; n < Ispac::Nb_Filters; ++n) {
+    EXPECT_EQ(Ispac::Load_Ispac_Filter(n), 0);
+    // Fuse f of row A is fuse f of the map (f < 96).
+    for (int f = 0; f < 96; ++f)
+      ASSERT_EQ((Ispac::Ispac_Bin_Data_Table_A[f / 8] >> (7 - f % 8)) & 1, Bundle_Maker::Filter_Fuse(n, f) == '1')
+          << n << " " << f;
+  }
+  EXPECT_EQ(Board->Messages.size(), 6u);
   EXPECT_TRUE(Log.empty());
 }
 

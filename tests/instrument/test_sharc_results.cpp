@@ -108,7 +108,9 @@ class Results_21262 : public Result_Test {
   void SetUp() override {
     Result_Test::SetUp();
     ASSERT_EQ(FTDI_USB::USB_KEL_Connection(), 1);
-    Board->Setup.Nb_Gates = 41;
+    D2xx::TDsp_Setup S = Board->Setup;
+    S.Nb_Gates = 41;
+    Board->Run_Program(S);
     Board->Messages.clear();
   }
   TBytes Made(int First, int Count) const { return Profiles(Board->Producer, Board->Setup, First, Count); }

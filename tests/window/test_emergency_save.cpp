@@ -16,6 +16,7 @@
 #include "platform/win/Windows.h"
 #include "state/Orva_Data.h"
 #include "window/orva_main.h"
+#include "tests/window/virtual_run_fixture.h"
 #include "window_test_app.h"
 
 namespace {
@@ -42,24 +43,14 @@ TRun_Result Run_Program(const String& Prog, const String& Data, int Ring, int Be
   Clock.SetStepPerRead(1000);
   auto Bus = std::make_shared<D2xx::TVirtual_D2xx>();
   D2xx::TScoped_Backend Installed{Bus};
-  auto Board = std::make_shared<D2xx::TVirtual_Board>("12ABA107", "KEL3000");
-  const String Version = "12ABA1C";
-  std::copy(Version.begin(), Version.end(), Board->Signature.begin());
-  Board->Signature[7] = 7;
+  auto Board = Virtual_Board("12ABA107", "KEL3000");
   Bus->Plug(Board);
   {
     const Bytes B = Kel_Init_Test::Bundle(true);
     std::ofstream F(Prog + "/ORVA21262_7021.BIN", std::ios::binary);
     F.write(reinterpret_cast<const char*>(B.data()), static_cast<std::streamsize>(B.size()));
   }
-  Execution_Code = 0;
-  USB_Recovery_Flag = 0;
-  USB_Handle = nullptr;
-  Kel_Model = Kel_Model_Connected = Kel_Model_Simul = 0;
-  Simul = false;
-  Cine_Mode = false;
-  Exit_Panel = 0;
-  Main_Initialize = true;
+  Reset_Start_Globals();
   auto* Form = new TMain_Scr(nullptr);
   Application->SetOnIdle(nullptr);
   // Every message is answered by its button; the board delivers one profile per pump

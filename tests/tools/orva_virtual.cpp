@@ -1,0 +1,73 @@
+// orva_virtual: the operator program on a virtual instrument, for looking at the
+// running window without hardware (screenshots, manual checks). Not part of the
+// product: built with the tests only.
+//
+//   orva_virtual [3000|3010|4000|5000]
+//
+// Starts the real operator window on the virtual USB bus with one instrument of the
+// chosen model (default 3010), in a temporary program directory holding a test
+// firmware bundle; the instrument's DSP delivers a profile every 20 ms. The directory
+// goes when the program ends.
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "instrument/bundle_maker.h"
+#include "platform/d2xx/Virtual_D2xx.h"
+#include "platform/d2xx/Virtual_Instrument.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Paths.h"
+#include "state/Orva_Data.h"
+#include "window/orva_main.h"
+
+int main(int argc, char** argv) {
+  static int Argc = argc;
+  const int Model = argc > 1 ? std::atoi(argv[1]) : 3010;
+  if (Model != 3000 && Model != 3010 && Model != 4000 && Model != 5000) {
+    std::fprintf(stderr, "orva_virtual: model 3000, 3010, 4000 or 5000\n");
+    return 2;
+  }
+  if (!Application) Application = new TApplication();
+  Application->Initialize(Argc, argv);
+
+  QTemporaryDir Root;
+  if (!Root.isValid()) return 1;
+  const String Prog = Root.path().toStdString() + "/prog";
+  ForceDirectories(Prog);
+  SetProgramDirectory(Prog);
+  SetUserDataDirectory(Root.path().toStdString() + "/user");
+  {
+    const auto B = Bundle_Maker::Make_Family_Bundle(Model);
+    std::ofstream F(Prog + "/" + Bundle_Maker::File_Name(Model), std::ios::binary);
+    F.write(reinterpret_cast<const char*>(B.data()), static_cast<std::streamsize>(B.size()));
+  }
+
+  auto Bus = std::make_shared<D2xx::TVirtual_D2xx>();
+  D2xx::TScoped_Backend Installed{Bus};
+  std::function<void()> Produce;
+  if (Model == 3000 || Model == 3010) {
+    auto Board = std::make_shared<D2xx::TVirtual_Board>("12ABA107", Model == 3000 ? "KEL3000" : "KEL3010");
+    const String Version = "12ABA1C";
+    std::copy(Version.begin(), Version.end(), Board->Signature.begin());
+    Board->Signature[7] = 7;
+    Bus->Plug(Board);
+    Produce = [Board] { Board->Produce(1); };
+  } else {
+    D2xx::TVirtual_Bridge Bridge(Model == 4000 ? "13ABA107" : "14ABA107", Model == 4000 ? "KEL4000" : "KEL5000");
+    Bridge.Plug_Into(*Bus);
+    Produce = [A = Bridge.A] { A->Produce(1); };
+  }
+  QTimer Dsp;
+  QObject::connect(&Dsp, &QTimer::timeout, [&] {
+    if (!Orva_Data::Main_Initialize) Produce();
+  });
+  Dsp.start(20);
+
+  Main_Scr = new TMain_Scr(Application);
+  Application->CreateForm(Main_Scr);
+  Application->Run();
+  return 0;
+}

@@ -1,0 +1,99 @@
+// Live 2D velocimetry end to end on a virtual model 3010: the program starts and
+// acquires, the operator enters "VIZ 2D" through the VIZ menu, confirms the channel
+// 10 warning, accepts the probe geometry with "Apply", the instrument runs the
+// multi-dimensional program and the rebuilt profiles are stored; "VIZ 1D" leaves the
+// mode and the channel used before acquires again.
+#include "instrument/Ispac.h"
+#include "tests/window/virtual_run_fixture.h"
+
+namespace {
+
+using namespace Orva_Data;
+using Viz_End_To_End = Virtual_Run_Fixture;
+
+// The 24 bytes board command 17 carries for filter N of the test bundle: row A =
+// fuses 0..95, row B = fuses 96..166 then 71..95, 12 bytes each, first fuse in the
+// most significant bit.
+D2xx::TBytes Filter_Rows_Of(int N) {
+  std::vector<int> Order;
+  for (int F = 0; F <= 166; ++F) Order.push_back(F);
+  for (int F = 71; F <= 95; ++F) Order.push_back(F);
+  D2xx::TBytes Rows(24, 0);
+  for (std::size_t Bit = 0; Bit < Order.size(); ++Bit)
+    if (Bundle_Maker::Filter_Fuse(N, Order[Bit]) == '1') Rows[Bit / 8] |= static_cast<std::uint8_t>(0x80 >> (Bit % 8));
+  return Rows;
+}
+
+// A record of the 2D mode as the DSP sent it: the two receivers' Doppler codes
+// (sections 7 and 8 of G bytes) are the pattern bytes Profile_No x 7 + i of the
+// profile whose time stamp is Profile_No x 10, on channel 10.
+::testing::AssertionResult Is_2D_Record(const std::uint8_t* R, std::size_t G) {
+  if (Profile_Record::Get_U16(R + 2) != G || R[4] != 7 || Profile_Record::Get_U16(R + 5 + G) != G || R[7 + G] != 8)
+    return ::testing::AssertionFailure() << "sections " << int(R[4]) << ", " << int(R[7 + G]);
+  const std::uint16_t L = Profile_Record::Get_U16(R);
+  const std::uint32_t Stamp = R[L - 12] | R[L - 11] << 8 | R[L - 10] << 16 | std::uint32_t(R[L - 9]) << 24;
+  const int No = static_cast<int>(Stamp / 10);
+  for (std::size_t i = 0; i < 2 * G; ++i)
+    if (R[i < G ? 5 + i : 8 + i] != static_cast<std::uint8_t>(No * 7 + i))
+      return ::testing::AssertionFailure() << "profile " << No << " byte " << i;
+  if (Uti::Get_No_Channel_In_Profile(R) != 10) return ::testing::AssertionFailure() << "channel";
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(Viz_End_To_End, Live2DThroughTheVizMenuAndBack) {
+  int Mark = 0;
+  Integer Channel_Before = 0;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Channel_Before = Current_Channel;
+        EXPECT_NE(Channel_Before, 10);
+        EXPECT_EQ(Board->Setup.Slot, 2);  // the Doppler program
+        Panels::Enter_Menu(11);
+        EXPECT_TRUE(Visible("Pnl_VIZ_MD"));
+        Mark = Restarts;
+        Press("Btn_VIZ_2D");
+        EXPECT_EQ(Execution_Code, 24);
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_VIZ_2D_Probes")) return false;
+        EXPECT_EQ(Messages, std::vector<String>{"VIZ 2D uses the parameters from channel 10"});
+        Messages.clear();
+        Press("Btn_VIZ_2D_Apply");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) == 0) return false;
+        EXPECT_TRUE(Messages.empty()) << Messages[0];
+        EXPECT_FALSE(Visible("Pnl_VIZ_2D_Probes"));
+        EXPECT_EQ(Measured_Data, 40);
+        EXPECT_EQ(Current_Channel, 10);
+        // The multi-dimensional program runs with channel 10's gates, and the
+        // analog filter of the channel was loaded from the bundle's fuse map.
+        EXPECT_EQ(Board->Setup.Slot, 5);
+        EXPECT_EQ(Board->Setup.Measured_Data, 40);
+        EXPECT_EQ(Board->Setup.Nb_Gates, Nb_Gates);
+        EXPECT_EQ(Board->Filter_Rows(), Filter_Rows_Of(No_Flt_ispPAC));
+        const auto Records = Stored_Records();
+        EXPECT_GE(Records.size(), 3u);
+        for (const std::uint8_t* R : Records) EXPECT_TRUE(Is_2D_Record(R, static_cast<std::size_t>(Nb_Gates)));
+        Panels::Enter_Menu(11);
+        Mark = Restarts;
+        Press("Btn_VIZ_1D");
+        EXPECT_EQ(Execution_Code, 23);
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) != 0) return false;
+        EXPECT_EQ(Current_Channel, Channel_Before);
+        EXPECT_EQ(Board->Setup.Slot, 2);
+        EXPECT_EQ(Board->Setup.Channel, Channel_Before);
+        EXPECT_FALSE(Stored_Records().empty());
+        return true;
+      },
+  };
+  Run();
+}
+
+}  // namespace

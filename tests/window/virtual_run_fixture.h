@@ -1,0 +1,165 @@
+// The operator window run end to end on a virtual model 3010: a temporary program
+// directory with a test bundle, the virtual board on the virtual bus, the window's
+// start-up and its measurement loop, and the operator's actions scripted as steps
+// tried at the pump points of the acquisition (a step returns false to be tried
+// again at the next one). Message panels are answered with their first button and
+// their first lines kept; the DSP delivers one profile at every pump point.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "../instrument/bundle_maker.h"
+#include "platform/d2xx/Virtual_D2xx.h"
+#include "platform/d2xx/Virtual_Instrument.h"
+#include "platform/vcl/Controls.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Windows.h"
+#include "state/Orva_Data.h"
+#include "state/Panels.h"
+#include "state/Profile_Record.h"
+#include "state/Uti.h"
+#include "tests/window/form_driver.h"
+#include "window/orva_main.h"
+#include "window_test_app.h"
+
+// A virtual board of models 3000/3010 with the PLD version "12ABA1C", serial 7.
+inline std::shared_ptr<D2xx::TVirtual_Board> Virtual_Board(const std::string& Serial, const std::string& Description) {
+  auto Board = std::make_shared<D2xx::TVirtual_Board>(Serial, Description);
+  const String Version = "12ABA1C";
+  std::copy(Version.begin(), Version.end(), Board->Signature.begin());
+  Board->Signature[7] = 7;
+  return Board;
+}
+
+// The globals a program start finds: no link, no model, not simulating, not yet
+// initialized.
+inline void Reset_Start_Globals() {
+  using namespace Orva_Data;
+  Execution_Code = 0;
+  USB_Recovery_Flag = 0;
+  USB_Handle = nullptr;
+  Kel_Model = Kel_Model_Connected = Kel_Model_Simul = 0;
+  Simul = false;
+  Cine_Mode = false;
+  Exit_Panel = 0;
+  Main_Initialize = true;
+}
+
+class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
+ protected:
+  void SetUp() override {
+    Window_Test_App();
+    UseFakePointer(true);
+    ASSERT_TRUE(Root.isValid());
+    Prog = Root.path().toStdString() + "/prog";
+    ForceDirectories(Prog);
+    SetProgramDirectory(Prog);
+    SetUserDataDirectory(Root.path().toStdString() + "/user");
+    const auto B = Bundle_Maker::Make_Family_Bundle(3010);
+    std::ofstream F(Prog + "/" + Bundle_Maker::File_Name(3010), std::ios::binary);
+    F.write(reinterpret_cast<const char*>(B.data()), static_cast<std::streamsize>(B.size()));
+    Board = Virtual_Board("12ABA-07", "KEL3010");
+  }
+  void TearDown() override {
+    End_Window();
+    Orva_Data::USB_Handle = nullptr;
+    UseFakePointer(false);
+    SetProgramDirectory("");
+    SetUserDataDirectory("");
+    Orva_Data::Execution_Code = 0;
+  }
+
+  // The window closed and gone, as at the end of the program.
+  void End_Window() {
+    Application->SetPumpHook(nullptr);
+    delete Form;
+    Form = nullptr;
+    Panels::Set_Host_Form(nullptr);
+  }
+  // Acquiring, with a few profiles, after more restarts than Mark.
+  bool Acquiring_Since(int Mark) const {
+    return Restarts > Mark && Orva_Data::Inside_Run_Acquisition && Orva_Data::No_Profile > 3;
+  }
+  bool Visible(const String& Name) { return Get(Name)->Visible(); }
+  // The records stored in block 1 so far, in order.
+  static std::vector<const std::uint8_t*> Stored_Records() {
+    std::vector<const std::uint8_t*> R;
+    const std::uint8_t* P = Orva_Data::Block_Info[1].Start_Address;
+    while (P && P < Orva_Data::Ptr_Mem_Pro) {
+      const std::uint16_t L = Profile_Record::Get_U16(P);
+      if (L < 16) break;
+      R.push_back(P);
+      P += L;
+    }
+    return R;
+  }
+  static std::vector<int> Stored_Channels() {
+    std::vector<int> Ch;
+    for (const std::uint8_t* P : Stored_Records()) Ch.push_back(Uti::Get_No_Channel_In_Profile(P));
+    return Ch;
+  }
+
+  // Starts the window on the virtual model 3010 and runs the measurement loop until
+  // the last step is done (or a pump budget is spent).
+  void Run() {
+    using namespace Orva_Data;
+    End_Window();
+    Step = 0;
+    ScopedVirtualClock Clock;
+    Clock.SetStepPerRead(1000);
+    auto Bus = std::make_shared<D2xx::TVirtual_D2xx>();
+    D2xx::TScoped_Backend Installed{Bus};
+    Bus->Plug(Board);
+    Reset_Start_Globals();
+    Form = new TMain_Scr(nullptr);
+    Application->SetOnIdle(nullptr);
+    auto Real_Update = Form->Cycle.Update_And_Restart;
+    Form->Cycle.Update_And_Restart = [this, Real_Update] {
+      ++Restarts;
+      Real_Update();
+    };
+    int Pumps = 0;
+    Restarts = 0;
+    Application->SetPumpHook([&](long) {
+      if (++Pumps > 300000) Execution_Code = 1;
+      if (Show_Info_In_Progress && Exit_Panel == 0) {
+        Messages.push_back(Text("Lbl_Info_Msg1"));
+        Exit_Panel = 1;
+      }
+      if (!Main_Initialize) Board->Produce(1);
+      // A step's handlers may pump messages themselves: no step runs inside another.
+      if (In_Step || Step >= Steps.size() || Show_Info_In_Progress) return;
+      In_Step = true;
+      const bool Done = Steps[Step]();
+      In_Step = false;
+      if (Done && ++Step == Steps.size()) Execution_Code = 1;
+    });
+    bool Done = true;
+    Form->GoInitialize(Form, Done);
+    Application->SetOnIdle(nullptr);
+    ASSERT_EQ(Kel_Model, 3010);
+    Form->GoMesure(Form, Done);
+    String Seen;
+    for (const String& M : Messages) Seen += M + "; ";
+    std::ifstream Log(Prog + "/Error_Log.txt");
+    for (String Line; std::getline(Log, Line);) Seen += "[log] " + Line + "; ";
+    EXPECT_EQ(Step, Steps.size()) << "the script stopped at step " << Step << ", pumps " << Pumps
+                                  << ", messages: " << Seen << " Mpx_Mode " << Mpx_Mode << " stored "
+                                  << Stored_Records().size();
+  }
+
+  QTemporaryDir Root;
+  String Prog;
+  std::shared_ptr<D2xx::TVirtual_Board> Board;
+  std::vector<std::function<bool()>> Steps;
+  std::size_t Step = 0;
+  int Restarts = 0;
+  bool In_Step = false;
+  std::vector<String> Messages;
+};
