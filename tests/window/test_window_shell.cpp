@@ -219,6 +219,9 @@ std::vector<TSeam> Walk_Seams() {
 // Seams whose real unit another piece of work still has to install: each name goes
 // from this list when its unit is installed at start-up (the walk then holds it).
 const std::set<String> Not_Yet_Installed = {
+    // Called on a model-5000 debug bit; the window has no read-out for it and nothing
+    // says what it would compute, so the engine's empty default stays.
+    "Run_Applic::Links.Compute_And_Dispay_IQ_Statistics",
 };
 
 }  // namespace
