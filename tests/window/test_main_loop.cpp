@@ -9,6 +9,8 @@
 
 #include "run_cycle_fixture.h"
 #include "engine/Engine_Services.h"
+#include "files/Disk_Read.h"
+#include "files/Disk_uti.h"
 #include "instrument/FTDI_USB.h"
 #include "pack/Kel_Plot.h"
 #include "platform/vcl/StdCtrls.h"
@@ -267,6 +269,29 @@ TEST_F(RunCycle, ServiceTablesReachTheWindow) {
   Execution_Code = 0;
   Engine_Services::Window.MD_Vectors_Scale_Update(Form->Vectors_Plot[1]);
   EXPECT_EQ(Execution_Code, 2);
+}
+
+// Once the window is gone, nothing the units below it call may still reach it: each
+// entry it filled is back to the unit's own default.
+TEST_F(RunCycle, DeletedWindowLeavesNoServiceReachingIt) {
+  Form->Install_Engine_Services();
+  delete Form;
+  Form = nullptr;
+  auto Same = [](const auto& Now, const auto& Default) { return Now.target_type() == Default.target_type(); };
+  const Disk::TRead_Window_Services Read{};
+  EXPECT_TRUE(Same(Disk::Read_Window.Set_Comments, Read.Set_Comments));
+  EXPECT_TRUE(Same(Disk::Read_Window.Set_Cine_Channels, Read.Set_Cine_Channels));
+  EXPECT_TRUE(Same(Disk::Read_Window.Show_Wait, Read.Show_Wait));
+  EXPECT_TRUE(Same(Disk::Read_Window.Hide_Wait, Read.Hide_Wait));
+  EXPECT_TRUE(Same(Engine_Services::Window.Plot_Area, TPlot_Window_Services{}.Plot_Area));
+  EXPECT_TRUE(Same(Engine_Services::Acq_Window.Set_Text, TAcquisition_Window_Services{}.Set_Text));
+  EXPECT_TRUE(Same(Services::Window.SetBtn_Max, TWindow_Services{}.SetBtn_Max));
+  EXPECT_TRUE(Same(Disk_uti::Cfg_Window.Get, TCfg_Window_Services{}.Get));
+  EXPECT_TRUE(Same(FTDI_USB::Choice_Panel.Set_Kel_Button, FTDI_USB::TUSB_Choice_Panel{}.Set_Kel_Button));
+  // The reader's wait panel, shown after the window went, touches nothing.
+  Disk::Read_Window.Show_Wait("Reading");
+  Disk::Read_Window.Hide_Wait();
+  New_Window();
 }
 
 TEST_F(RunCycle, RecorderBarShowsTheButtonsWithACaption) {
