@@ -242,6 +242,28 @@ TEST_F(RunCycle, ResizeLaysOutTheFixedItemsForTheClientSize) {
   EXPECT_EQ(Form->Client_Top, Form->Height() - H - Form->Main_Border);
 }
 
+// The memory's state and, in playback, the file's name: in the status bar, which stays
+// shown when the recorder bar is hidden (playback) or cut to its buttons (acquiring),
+// just left of "Exit" at every width.
+TEST_F(RunCycle, BufferStatusShowsInTheStatusBarBeforeExit) {
+  auto* Label = dynamic_cast<TControl*>(Form->FindComponent("Lbl_Buffer_Status"));
+  auto* Status = dynamic_cast<TControl*>(Form->FindComponent("Pnl_Status"));
+  auto* Exit = dynamic_cast<TControl*>(Form->FindComponent("Btn_Exit"));
+  auto* Recorder = dynamic_cast<TControl*>(Form->FindComponent("Pnl_Recorder"));
+  ASSERT_TRUE(Label && Status && Exit && Recorder);
+  Recorder->SetVisible(false);  // as in playback
+  for (const int W : {1572, 1300}) {
+    Form->SetClientWidth(W);
+    Form->FormResize(Form);
+    bool Shown = true;
+    for (TControl* C = Label; C != nullptr && C != Form; C = C->Parent()) Shown = Shown && C->Visible();
+    EXPECT_TRUE(Shown) << W;
+    EXPECT_EQ(Label->Parent(), Status) << W;
+    EXPECT_EQ(Label->Left() + Label->Width() + 10, Exit->Left()) << W;
+    EXPECT_LE(Label->Top() + Label->Height(), Status->Height()) << W;
+  }
+}
+
 TEST_F(RunCycle, ServiceTablesReachTheWindow) {
   Form->Install_Engine_Services();
   // The free area of the plots: below the menu bar, above the status bar.
