@@ -208,7 +208,7 @@ void Apply_Record_To_Globals(const TOrva_Cfg& C) {
   Update_Dest_Directory = Load(C.Update_Dest_Directory);
   Freq_Emi_Incr = C.Freq_Emi_Incr;
   KEL5000_Dbg_1 = C.KEL5000_Dbg_1;
-  Usf_Directory = Load(C.Usf_Directory);
+  Usf_Directory = Parameter::Existing_Or_Home(Load(C.Usf_Directory));  // as the data directories
   Usf_Xorg = C.Usf_Xorg;
   Usf_Yorg = C.Usf_Yorg;
   Usf_Width = C.Usf_Width;

@@ -1,5 +1,6 @@
 // RW_Settings: the file panel (which recording, parameters, beam field or comparison
 // is read back) and what follows the choice.
+#include "engine/Kel_Init.h"
 #include "engine/execute.h"
 #include "files/Disk.h"
 #include "files/Disk_Read.h"
@@ -81,6 +82,17 @@ void Accept_GetFile() {
 
 void Cancel_GetFile() {
   if (auto* B = Ctl<TNy_Button>("Btn_Pnl_GetFile_Cancel")) B->SetStatus(Btn_Off);
+  if (!(CompPro_Mode & 1)) {
+    if (Cine_Mode) {
+      // Playback goes on: the simulated instrument's identity and limits come back
+      // first (the replayed file, read again, may set its own).
+      if (Simul) Pld_Signature = Kel_Init::Simulated_Signature(Kel_Model_Simul != 0 ? Kel_Model_Simul : Kel_Model);
+      Services::Engine.Instal_Options();
+    } else if (Purpose() != TPurpose::Beam_Field) {
+      // The live state its opener pushed (the beam-field tool pushes none).
+      Parameter::Recall_Saved_Kel_State();
+    }
+  }
   Exit_Panel = 2;
 }
 
@@ -177,7 +189,8 @@ int Select_File_To_Read() {
         Restart();
         return Result;
       case TPurpose::Settings:
-        Parameter::Recall_Saved_Kel_State();
+        // A refused file: the pushed state back (the panel's Cancel has recalled it).
+        if (Result != 2 && !Cine_Mode) Parameter::Recall_Saved_Kel_State();
         Restart();
         break;
       case TPurpose::Data:

@@ -90,6 +90,9 @@ void Recall_Saved_Kel_State();
 // where it is not valid UTF-8), the length byte bounded by Max_Len.
 void Store_Short_String(std::uint8_t* Field, std::size_t Max_Len, const String& S);
 String Load_Short_String(const std::uint8_t* Field, std::size_t Max_Len);
+// A directory of the settings or of the configuration as it may be used: itself when
+// it exists, else the user's home (a folder gone since, or a Windows drive root).
+String Existing_Or_Home(const String& Dir);
 
 // ---- set-ups a panel's Cancel puts back ----
 // The trigger panel's: trigger words and counts, Mpx_Mode, IO_definition,

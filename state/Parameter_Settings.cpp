@@ -79,8 +79,6 @@ bool Directory_Exists(const String& Dir) {
   return std::filesystem::is_directory(std::filesystem::path(P), Ec);
 }
 
-String Existing_Or_Home(const String& Dir) { return Directory_Exists(Dir) ? Dir : Home_Directory(); }
-
 // Copies Nb integers or bytes between two tables, bounded by both.
 template <typename T>
 void Copy_Part(const std::vector<T>& Src, std::size_t Src_Ofs, std::vector<T>& Dst, std::size_t Dst_Ofs,
@@ -93,6 +91,8 @@ void Copy_Part(const std::vector<T>& Src, std::size_t Src_Ofs, std::vector<T>& D
 std::size_t Tgc_Bytes() { return static_cast<std::size_t>(std::max(Nb_Max_Bytes_Tgc, 1)); }
 
 }  // namespace
+
+String Existing_Or_Home(const String& Dir) { return Directory_Exists(Dir) ? Dir : Home_Directory(); }
 
 void Store_Short_String(std::uint8_t* Field, std::size_t Max_Len, const String& S) {
   std::memset(Field, 0, Max_Len + 1);

@@ -159,6 +159,12 @@ void Init_Pnl_Cinema(int Ini_Mode) {
   P = Right_Of(Channels) + 10;
   Width_At(Setup, P);
   if (Group_Mode()) Cinema_Group_Show_Buttons(Ini_Mode);
+  // Laid out wider than the room right of its place (its place by default is the
+  // middle of the window): it moves left so that the whole panel stays in the window.
+  if (TForm* F = Panels::Host_Form(); F && Setup) {
+    const int Room = F->ClientWidth();
+    if (Right_Of(Setup) > Room) Left_At(Setup, std::max(0, Room - Setup->Width()));
+  }
 }
 
 void Btn_Status_In_Cine_Mode(bool Etat) {

@@ -253,7 +253,10 @@ void TMain_Scr::FormResize(TObject* Sender) {
   // 1. Status bar and its "Exit" button.
   if (Status) {
     Status->SetBounds(0, H - Status->Height(), W, Status->Height());
-    if (auto* Exit = Find<TControl>(this, "Btn_Exit")) Exit->SetLeft(Status->Width() - Exit->Width() - 20);
+    if (auto* Exit = Find<TControl>(this, "Btn_Exit")) {
+      Exit->SetLeft(Status->Width() - Exit->Width() - 20);
+      if (auto* Buffer = Find<TControl>(this, "Lbl_Buffer_Status")) Buffer->SetLeft(Exit->Left() - Buffer->Width() - 10);
+    }
   }
   // 2. Menu bar at (0, 0); Help at its right end.
   if (Menu) {

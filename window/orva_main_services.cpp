@@ -13,6 +13,7 @@
 #include "engine/Us_Field.h"
 #include "files/Compare.h"
 #include "files/Disk.h"
+#include "files/Disk_Read.h"
 #include "files/Disk_uti.h"
 #include "files/File_Browse.h"
 #include "files/RW_Settings.h"
@@ -254,6 +255,7 @@ void TMain_Scr::Uninstall_Window_Services() {
   Engine_Services::Acq_Window = TAcquisition_Window_Services{};
   Services::Window = TWindow_Services{};
   Disk_uti::Cfg_Window = TCfg_Window_Services{};
+  Disk::Read_Window = Disk::TRead_Window_Services{};
   FTDI_USB::Choice_Panel = FTDI_USB::TUSB_Choice_Panel{};
   Auto_Tgc::Links.Remove_All_Cursors = [] {};
   Auto_Tgc::Links.Add_Cursor = [](int, int) {};

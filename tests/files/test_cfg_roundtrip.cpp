@@ -1,5 +1,6 @@
 // Saving and reading back the configuration: the record, the preferences, the
 // window and each of the ten user settings.
+#include <cstdlib>
 #include <cstring>
 
 #include "cfg_fixture.h"
@@ -48,7 +49,9 @@ TEST_F(CfgRoundTrip, RecordPreferencesAndWindow) {
   Same_Default_Dir = false;
   Update_Src_Directory = "/data/source";
   Update_Dest_Directory = "/data/d\xC3\xA9st";  // "dést"
-  Usf_Directory = "/data/usf";
+  const String Usf_Dir = Env.Root + "/usf";  // a folder that exists is kept as it is
+  ForceDirectories(Usf_Dir);
+  Usf_Directory = Usf_Dir;
   Freq_Emi_Incr = 25;
   Usf_Xorg = 11, Usf_Yorg = 12, Usf_Width = 13, Usf_Step = 14;
   for (int c = 1; c <= 16; ++c) {
@@ -82,7 +85,7 @@ TEST_F(CfgRoundTrip, RecordPreferencesAndWindow) {
   EXPECT_FALSE(Same_Default_Dir);
   EXPECT_EQ(Update_Src_Directory, "/data/source");
   EXPECT_EQ(Update_Dest_Directory, "/data/d\xC3\xA9st");
-  EXPECT_EQ(Usf_Directory, "/data/usf");
+  EXPECT_EQ(Usf_Directory, Usf_Dir);
   EXPECT_EQ(Freq_Emi_Incr, 25);
   EXPECT_EQ(Usf_Xorg, 11);
   EXPECT_EQ(Usf_Yorg, 12);
@@ -157,6 +160,30 @@ TEST_F(CfgRoundTrip, EachOfTheTenSettings) {
     for (int c = N + 1; c <= Nb; ++c)
       EXPECT_EQ(Channels_Para_Fct[std::size_t(c - 1) * 256 + 200], Value(s, 200));
   }
+}
+
+// The beam-field directory read back: a folder that exists is kept; the file's first
+// "C:\" (no such folder here) and a folder removed since give the user's home, as the
+// data directories of the settings do, so a fresh start offers a usable directory.
+TEST_F(CfgRoundTrip, BeamFieldDirectoryThatDoesNotExistIsTheHome) {
+  const char* Home_Before = std::getenv("HOME");
+  const std::string Home_Saved = Home_Before ? Home_Before : "";
+  const String Home = Env.Root + "/home";
+  ForceDirectories(Home);
+  ForceDirectories(Env.Root + "/probes");
+  setenv("HOME", Home.c_str(), 1);
+  Clear_And_Read();  // the default file made by SetUp
+  EXPECT_EQ(Usf_Directory, Home);
+  const struct {
+    String Saved, Read;
+  } Cases[] = {{"C:\\", Home}, {Env.Root + "/probes", Env.Root + "/probes"}, {Env.Root + "/gone", Home}};
+  for (const auto& C : Cases) {
+    Usf_Directory = C.Saved;
+    ASSERT_EQ(Disk_uti::Save_Cfg_File(), 0);
+    Clear_And_Read();
+    EXPECT_EQ(Usf_Directory, C.Read) << C.Saved;
+  }
+  if (Home_Before) setenv("HOME", Home_Saved.c_str(), 1); else unsetenv("HOME");
 }
 
 TEST_F(CfgRoundTrip, DirectoriesCutTo128BytesOnACharacterBoundary) {

@@ -607,6 +607,63 @@ TEST_F(Get_File, Titles_By_Purpose) {
   CompPro_Mode = 0;
 }
 
+// The panel's Cancel: during playback the simulated instrument's signature and the
+// limits come back (a file replayed from an instrument keeps its signature); outside
+// playback the state the opener pushed is recalled, which sets the limits up again; a
+// comparison, or the beam-field tool that pushes nothing, keeps both.
+TEST_F(Get_File, Cancel_Button_By_Mode) {
+  struct TCase {
+    const char* Name;
+    bool Playing, Simulating;
+    Integer CompPro, Measured;
+    bool Simulated_Signature;
+    int Limits, Depth_Change;
+  };
+  const TCase Cases[] = {
+      {"playback in simulation", true, true, 0, 0, true, 1, 0},
+      {"playback with an instrument", true, false, 0, 0, false, 1, 0},
+      {"live data file", false, true, 0, 0, false, 1, -1},
+      {"live settings import", false, false, 0, 0, false, 1, -1},
+      {"beam-field recall", false, true, 0, 6, false, 0, 0},
+      {"comparison in playback", true, true, 1, 0, false, 0, 0},
+      {"comparison", false, true, 1, 0, false, 0, 0},
+  };
+  const bool Simul_Before = Simul;
+  const Integer Model_Before = Kel_Model, Model_Simul_Before = Kel_Model_Simul;
+  int Limits = 0;
+  Services::Engine.Instal_Options = [&] { ++Limits; };
+  const TPld_Signature_2032E File_Signature = Pld_Signature;  // "120A01x", the replayed file's
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Cine_Mode = C.Playing;
+    Simul = C.Simulating;
+    Kel_Model = 3000;
+    Kel_Model_Simul = 5000;
+    CompPro_Mode = C.CompPro;
+    Measured_Data = C.Measured;
+    Pld_Signature = File_Signature;
+    Save_Kel_State_Counter = 0;
+    Parameter::Save_Current_Kel_State();
+    Limits = 0;
+    Exit_Panel = 0;
+    RW_Settings::Cancel_GetFile();
+    EXPECT_EQ(2, Exit_Panel);
+    // The simulated model 5000 carries the model code "14".
+    EXPECT_EQ(C.Simulated_Signature ? "14" : "12", String(Pld_Signature.Pld_Version, 2));
+    EXPECT_EQ(C.Limits, Limits);
+    EXPECT_EQ(1 + C.Depth_Change, Save_Kel_State_Counter);
+  }
+  Save_Kel_State_Counter = 0;
+  Cine_Mode = false;
+  CompPro_Mode = 0;
+  Measured_Data = 0;
+  Simul = Simul_Before;
+  Kel_Model = Model_Before;
+  Kel_Model_Simul = Model_Simul_Before;
+  Pld_Signature = File_Signature;
+  Services::Engine.Instal_Options = [] {};
+}
+
 }  // namespace
 
 #include "engine/execute.h"
@@ -704,13 +761,14 @@ const String Other_Model = "ERROR|BDD file coming from a different type of instr
 INSTANTIATE_TEST_SUITE_P(
     Purposes, Get_File_Purposes,
     ::testing::Values(
-        // Data file: played; too old: the message, then as a cancel; cancelled: the
-        // memory set up again for acquiring (the opener pops its entry).
+        // Data file: played; too old: the message, then as a cancel (the opener pops
+        // its entry); cancelled: the panel's Cancel recalls the pushed entry and the
+        // memory is set up again for acquiring.
         TChoice_Case{"data", 0, false, 0, false, 3000, "run.BDD", "Get file", "*.BDD", 1, No_Messages, "run", true, 0},
         TChoice_Case{"data_too_old", 0, false, 0, false, 3000, "old.bdd", "Get file", "*.BDD", 1, {Too_Old},
                      "before", false, 0},
         TChoice_Case{"data_cancel", 0, false, 0, false, 3000, nullptr, "Get file", "*.BDD", 2, No_Messages, "before",
-                     false, 0},
+                     false, -1},
         // During playback a cancel reads the played file again: playback goes on.
         TChoice_Case{"data_cancel_playing", 0, false, 0, true, 3000, nullptr, "Get file", "*.BDD", 2, No_Messages,
                      "run", true, 0},

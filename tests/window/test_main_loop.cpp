@@ -11,6 +11,8 @@
 
 #include "run_cycle_fixture.h"
 #include "engine/Engine_Services.h"
+#include "files/Disk_Read.h"
+#include "files/Disk_uti.h"
 #include "instrument/FTDI_USB.h"
 #include "pack/Kel_Plot.h"
 #include "platform/vcl/StdCtrls.h"
@@ -245,6 +247,28 @@ TEST_F(RunCycle, ResizeLaysOutTheFixedItemsForTheClientSize) {
   EXPECT_EQ(Form->Client_Top, Form->Height() - H - Form->Main_Border);
 }
 
+// The memory's state and, in playback, the file's name: in the status bar, which stays
+// shown when the recorder bar is hidden (playback) or cut to its buttons (acquiring),
+// just left of "Exit" at every width.
+TEST_F(RunCycle, BufferStatusShowsInTheStatusBarBeforeExit) {
+  auto* Label = dynamic_cast<TControl*>(Form->FindComponent("Lbl_Buffer_Status"));
+  auto* Status = dynamic_cast<TControl*>(Form->FindComponent("Pnl_Status"));
+  auto* Exit = dynamic_cast<TControl*>(Form->FindComponent("Btn_Exit"));
+  auto* Recorder = dynamic_cast<TControl*>(Form->FindComponent("Pnl_Recorder"));
+  ASSERT_TRUE(Label && Status && Exit && Recorder);
+  Recorder->SetVisible(false);  // as in playback
+  for (const int W : {1572, 1300}) {
+    Form->SetClientWidth(W);
+    Form->FormResize(Form);
+    bool Shown = true;
+    for (TControl* C = Label; C != nullptr && C != Form; C = C->Parent()) Shown = Shown && C->Visible();
+    EXPECT_TRUE(Shown) << W;
+    EXPECT_EQ(Label->Parent(), Status) << W;
+    EXPECT_EQ(Label->Left() + Label->Width() + 10, Exit->Left()) << W;
+    EXPECT_LE(Label->Top() + Label->Height(), Status->Height()) << W;
+  }
+}
+
 TEST_F(RunCycle, ServiceTablesReachTheWindow) {
   Form->Install_Engine_Services();
   // The free area of the plots: below the menu bar, above the status bar.
@@ -272,6 +296,29 @@ TEST_F(RunCycle, ServiceTablesReachTheWindow) {
   Execution_Code = 0;
   Engine_Services::Window.MD_Vectors_Scale_Update(Form->Vectors_Plot[1]);
   EXPECT_EQ(Execution_Code, 2);
+}
+
+// Once the window is gone, nothing the units below it call may still reach it: each
+// entry it filled is back to the unit's own default.
+TEST_F(RunCycle, DeletedWindowLeavesNoServiceReachingIt) {
+  Form->Install_Engine_Services();
+  delete Form;
+  Form = nullptr;
+  auto Same = [](const auto& Now, const auto& Default) { return Now.target_type() == Default.target_type(); };
+  const Disk::TRead_Window_Services Read{};
+  EXPECT_TRUE(Same(Disk::Read_Window.Set_Comments, Read.Set_Comments));
+  EXPECT_TRUE(Same(Disk::Read_Window.Set_Cine_Channels, Read.Set_Cine_Channels));
+  EXPECT_TRUE(Same(Disk::Read_Window.Show_Wait, Read.Show_Wait));
+  EXPECT_TRUE(Same(Disk::Read_Window.Hide_Wait, Read.Hide_Wait));
+  EXPECT_TRUE(Same(Engine_Services::Window.Plot_Area, TPlot_Window_Services{}.Plot_Area));
+  EXPECT_TRUE(Same(Engine_Services::Acq_Window.Set_Text, TAcquisition_Window_Services{}.Set_Text));
+  EXPECT_TRUE(Same(Services::Window.SetBtn_Max, TWindow_Services{}.SetBtn_Max));
+  EXPECT_TRUE(Same(Disk_uti::Cfg_Window.Get, TCfg_Window_Services{}.Get));
+  EXPECT_TRUE(Same(FTDI_USB::Choice_Panel.Set_Kel_Button, FTDI_USB::TUSB_Choice_Panel{}.Set_Kel_Button));
+  // The reader's wait panel, shown after the window went, touches nothing.
+  Disk::Read_Window.Show_Wait("Reading");
+  Disk::Read_Window.Hide_Wait();
+  New_Window();
 }
 
 TEST_F(RunCycle, RecorderBarShowsTheButtonsWithACaption) {

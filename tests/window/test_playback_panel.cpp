@@ -347,6 +347,24 @@ TEST_F(Playback_Test, SetUpForOneBlockAndOneChannel) {
   EXPECT_EQ(Get<TNy_Value_Button>("Btn_Cinema_No_Block")->Max(), 3);
 }
 
+// The panel at its default place, the middle of a window of the default width
+// (1672 - 100), is laid out wider than the room right of it: it moves left until its
+// right edge is the window's; at a place where it fits it stays where it is.
+TEST_F(Playback_Test, SetUpKeepsThePanelInsideTheWindow) {
+  Form->SetClientWidth(1572);
+  Nb_Blocks_On_File = 3;
+  Nb_Channels_On_File = 2;
+  auto* Setup = Get("Pnl_Cinema_Setup");
+  Setup->SetLeft(1672 / 2);
+  Affi_Kel::Init_Pnl_Cinema(0);
+  const int W = Setup->Width();
+  ASSERT_GT(1672 / 2 + W, 1572);  // the case the layout must mend
+  EXPECT_EQ(Setup->Left(), 1572 - W);
+  Setup->SetLeft(100);
+  Affi_Kel::Init_Pnl_Cinema(0);
+  EXPECT_EQ(Setup->Left(), 100);
+}
+
 TEST_F(Playback_Test, SetUpOfAModel5000GroupOfThree) {
   Group_Of(3);
   Current_Group = 2;
