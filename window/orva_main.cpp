@@ -64,7 +64,6 @@ void RegisterFormClasses() {
 TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle()) {
   RegisterFormClasses();
   TFormBindings B;
-  Register_Pending_Handlers(B);  // first: the handlers registered below replace them
   B.RegisterHandler("FormCreate", this, &TMain_Scr::FormCreate);
   B.RegisterHandler("FormResize", this, &TMain_Scr::FormResize);
   B.RegisterHandler("FormCloseQuery", this, &TMain_Scr::FormCloseQuery);

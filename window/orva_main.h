@@ -149,7 +149,6 @@ class TMain_Scr : public TForm {
   // the status bar's notice and the floating panels' leave events.
   void Register_Menu_Handlers(TFormBindings& B);
   // Registers, doing nothing, the handlers the form binds whose actions are still to come.
-  void Register_Pending_Handlers(TFormBindings& B);
   // Combo_DADOR_Probes from the table, with the item of Tr_Data_Indice selected.
   void Fill_DADOR_Probes_List();
   // The simulation fall-back after a failed connection: a simulated model 5000.
@@ -205,4 +204,3 @@ inline void Post_Reconfigure() { Post_Command(2); }
 String FormsDirectory();
 
 // The do-nothing handler the controls whose actions are still to come are bound to.
-void Pending_Handler(TObject* Sender);

@@ -1,7 +1,6 @@
-// Walks the controls of some panels of a loaded form and lists those whose operator
-// events are still bound to the do-nothing handler of the actions to come
-// (Pending_Handler), and the input controls (buttons, value buttons, combo boxes,
-// sliders) that have no handler at all. Controls named in Exempt are skipped (their
+// Walks the controls of some panels of a loaded form and lists the input controls
+// (buttons, value buttons, combo boxes, sliders) that have no handler at all (the
+// loader itself refuses a form that binds a handler name nobody registered). Controls named in Exempt are skipped (their
 // actions belong to other panels' work, or they only frame another control).
 #pragma once
 
@@ -25,15 +24,13 @@
 namespace Form_Walk {
 
 struct TFindings {
-  std::vector<String> Pending;    // "control.Event"
   std::vector<String> Unhandled;  // input controls without any handler
   String Text() const {
     String T;
-    for (const String& S : Pending) T += "pending: " + S + "\n";
     for (const String& S : Unhandled) T += "no handler: " + S + "\n";
     return T;
   }
-  bool Empty() const { return Pending.empty() && Unhandled.empty(); }
+  bool Empty() const { return Unhandled.empty(); }
 };
 
 // Every panel below P (P included) whose shown children break the layout: a shown
@@ -90,8 +87,7 @@ inline bool Is_Input(const TControl* C) {
          dynamic_cast<const TComboBox*>(C) || dynamic_cast<const TNy_Sliding_Bar*>(C);
 }
 
-// The operator events of a control: whether any is bound, and those bound to the
-// pending default.
+// The operator events of a control: whether any is bound.
 inline void Check_Control(TControl* C, const std::set<String>& Exempt, TFindings& F) {
   if (Exempt.count(C->Name())) return;
   bool Any = false;
@@ -102,8 +98,6 @@ inline void Check_Control(TControl* C, const std::set<String>& Exempt, TFindings
     if (!N || !*N) continue;
     // The panel's own mouse-leave (menu closing) is not an input handler.
     if (P->Name != "OnMouseLeave" && P->Name != "OnMouseEnter") Any = true;
-    const auto* Fn = N->target<void (*)(TObject*)>();
-    if (Fn && *Fn == &Pending_Handler) F.Pending.push_back(C->Name() + "." + P->Name);
   }
   if (!Any && Is_Input(C)) F.Unhandled.push_back(C->Name());
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "window_test_app.h"
+#include "tests/window/form_walk.h"
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init.h"
 #include "engine/Run_Applic.h"
@@ -94,6 +95,38 @@ TEST_F(Window_Shell, Pictures_Come_With_The_Forms) {
   TBitmap Picture;
   EXPECT_TRUE(Ny_Load_Picture("New_Repertoire_32X32", Picture));
   EXPECT_EQ(Picture.Width(), 32);
+}
+
+// Every input control of the operator window acts: the form loads only when each
+// handler it names is registered, and no button, value button, combo box or slider
+// is left without one. The exempt ones frame another control or have no action.
+TEST_F(Window_Shell, Every_Input_Control_Has_A_Handler) {
+  Start();  // the file panel's browser is wired at start-up
+  std::vector<String> Top;
+  for (int i = 0; i < Form->ControlCount(); ++i) Top.push_back(Form->Controls(i)->Name());
+  const std::set<String> Exempt = {
+      // The menu bar's buttons open their menus when the pointer enters them.
+      "Btn_Menu_File", "Btn_Menu_Preferences", "Btn_Menu_Parameters", "Btn_Menu_Compute", "Btn_Menu_Cursors",
+      "Btn_Menu_Filters", "Btn_Menu_Tools", "Btn_Menu_Mpx", "Btn_Menu_VIZ_MD", "Btn_Menu_Simul", "Btn_Menu_Display",
+      "Btn_Menu_Help",
+      // Frames captioning the combo box inside them.
+      "Btn_Bust_Length_1", "Btn_Bust_Length_2", "Btn_Sensitivity", "Btn_Sensitivity_2", "Btn_Emitting_Power_1",
+      "Btn_Emitting_Power_2", "Btn_Spatial_Filter", "Btn_MD_Spatial_Filter", "Btn_Nbp_FFT", "Btn_Tgc_Mode",
+      // No action: "Demo / tutorial", the two measuring tools shown disabled, the complex
+      // mode (always disabled).
+      "Btn_DemoTutorial", "Btn_Mes_Sound_Speed", "Btn_Mes_US_Field", "Btn_Mode_Complex",
+      // Read-outs and state lamps the refresh sets.
+      "Btn_Mpx_Nb_Seconds", "Btn_Simul_Apply_IIR", "Btn_KEL4000_Trig_Sync1", "Btn_KEL4000_Trig_Sync2",
+      "Btn_Sound_Speed_Echo_Mode", "Btn_Sound_Speed_Transmission_Mode",
+      // Values read by their panel's command button.
+      "Combo_Mpx_Ch_Copy_Para", "ComBox_KEL5000_Gr_Apply", "Btn_Sound_Speed_ExpectValue", "Btn_Sound_Speed_Dist",
+      "Btn_CompPro_From_Profile", "Btn_CompPro_To_Profile", "Combo_CompPro_Curve", "Btn_CompPro_FRom_Block",
+      "Btn_CompPro_To_Block", "Btn_CompPro_Multiply", "Btn_CompPro_Reject", "Btn_CompIQ_Block", "Btn_CompIQ_From_Gate",
+      "Btn_CompIQ_To_Gate", "Btn_CompIQ_From_Prf", "Btn_CompIQ_To_Prf",
+      // The file panel's filter box drives its file list directly.
+      "Filters_List"};
+  const Form_Walk::TFindings F = Form_Walk::Walk_Panels(Form, Top, Exempt);
+  EXPECT_TRUE(F.Empty()) << F.Text();
 }
 
 // ---- the seam walk ----
