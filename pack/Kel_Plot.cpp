@@ -829,4 +829,18 @@ void Register_Classes() {
   });
 }
 
+void Set_Fixed_Scale_Style(TKel_Plot& P, TColor Ground) {
+  P.Font_Value()->SetHeight(-20);
+  P.SetColor_Ground(Ground);
+  P.SetShow_X_Value_Label(true);
+  P.SetShow_Y_Value_Label(true);
+  P.SetShow_X_Grid(true);
+  P.SetShow_Y_Grid(true);
+  P.SetRef_Curve(1);
+  P.SetActive_X_Arrows(false);
+  P.SetActive_Y_Arrows(false);
+  P.SetMovable_X_Scale(false);
+  P.SetMovable_Y_Scale(false);
+}
+
 }  // namespace Kel_Plot

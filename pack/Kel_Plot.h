@@ -281,6 +281,10 @@ void Solid_Pen(TCanvas* C, TColor Color);
 // Registers TKel_Plot and its published properties with the form loader (idempotent).
 void Register_Classes();
 
+// The style of a plot whose scales the operator does not move (comparison and
+// simulation plots): values and grids shown, curve 1 the reference, no arrows.
+void Set_Fixed_Scale_Style(TKel_Plot& P, TColor Ground);
+
 }  // namespace Kel_Plot
 
 using Kel_Plot::TKel_Plot;

@@ -522,17 +522,7 @@ void TMain_MD_Simul_Scr::FormShow(TObject*) {
     auto* P = new TKel_Plot(this);
     P->SetParent(this);
     P->SetVisible(false);
-    P->Font_Value()->SetHeight(-20);
-    P->SetColor_Ground(TColor(Profil_Plot_Color_Ground));
-    P->SetShow_X_Value_Label(true);
-    P->SetShow_Y_Value_Label(true);
-    P->SetShow_X_Grid(true);
-    P->SetShow_Y_Grid(true);
-    P->SetRef_Curve(1);
-    P->SetActive_X_Arrows(false);
-    P->SetActive_Y_Arrows(false);
-    P->SetMovable_X_Scale(false);
-    P->SetMovable_Y_Scale(false);
+    Kel_Plot::Set_Fixed_Scale_Style(*P, TColor(Profil_Plot_Color_Ground));
     delete Simul_MD_Plot[std::size_t(k)];
     Simul_MD_Plot[std::size_t(k)] = P;
   }

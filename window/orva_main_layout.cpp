@@ -165,17 +165,7 @@ void TMain_Scr::Create_Run_Time_Controls() {
     P->SetName("CompPro_Plot");
     P->SetParent(Host);
     P->SetVisible(false);
-    P->Font_Value()->SetHeight(-20);
-    P->SetColor_Ground(Profil_Plot_Color_Ground);
-    P->SetShow_X_Value_Label(true);
-    P->SetShow_Y_Value_Label(true);
-    P->SetShow_X_Grid(true);
-    P->SetShow_Y_Grid(true);
-    P->SetRef_Curve(1);
-    P->SetActive_X_Arrows(false);
-    P->SetActive_Y_Arrows(false);
-    P->SetMovable_X_Scale(false);
-    P->SetMovable_Y_Scale(false);
+    Kel_Plot::Set_Fixed_Scale_Style(*P, Profil_Plot_Color_Ground);
     CompPro_Plot = P;
   }
   // Cursor menu rows: first the 20 add buttons, then remove, left and right per cursor.
