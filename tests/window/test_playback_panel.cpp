@@ -17,6 +17,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
 #include "state/Orva_Data.h"
+#include "state/Panels.h"
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
 #include "state/Services.h"
@@ -330,6 +331,24 @@ TEST_F(Playback_Test, BlockChoiceModeAndPace) {
 }
 
 // ---------------------------------------------------------------- panel set-up
+
+// A new configuration places the panel at the middle of the designed window: laid out
+// wider than the room right of it, it moves left until its right edge is the window's;
+// a place with room is kept.
+TEST_F(Playback_Test, SetUpKeepsThePanelInsideTheWindow) {
+  auto* Setup = Get("Pnl_Cinema_Setup");
+  TForm* F = Panels::Host_Form();
+  ASSERT_NE(F, nullptr);
+  Nb_Blocks_On_File = 1;
+  Nb_Channels_On_File = 1;
+  Setup->SetLeft(F->ClientWidth() / 2);
+  Affi_Kel::Init_Pnl_Cinema(0);
+  ASSERT_GT(Setup->Width(), F->ClientWidth() / 2);  // the case shown
+  EXPECT_EQ(Setup->Left() + Setup->Width(), F->ClientWidth());
+  Setup->SetLeft(10);
+  Affi_Kel::Init_Pnl_Cinema(0);
+  EXPECT_EQ(Setup->Left(), 10);
+}
 
 TEST_F(Playback_Test, SetUpForOneBlockAndOneChannel) {
   Nb_Blocks_On_File = 1;
