@@ -46,6 +46,16 @@ void Width_At(TControl* C, int W) {
 }
 int Right_Of(const TControl* C) { return C ? C->Left() + C->Width() : 0; }
 
+// The playback panel, laid out wider than the room right of its place (its default
+// place is the middle of the designed window), moves left so that none of its
+// controls is cut off by the window's edge; one wider than the window starts at 0.
+void Keep_Inside_Window(TControl* Setup) {
+  TForm* F = Panels::Host_Form();
+  if (!Setup || !F) return;
+  const int Room = std::max(0, F->ClientWidth() - Setup->Width());
+  if (Setup->Left() > Room) Setup->SetLeft(Room);
+}
+
 // Locked: a pack button or value button disabled, any other control not enabled.
 void Lock(const String& Name, bool Etat) {
   TControl* C = Get(Name);
@@ -159,12 +169,7 @@ void Init_Pnl_Cinema(int Ini_Mode) {
   P = Right_Of(Channels) + 10;
   Width_At(Setup, P);
   if (Group_Mode()) Cinema_Group_Show_Buttons(Ini_Mode);
-  // Laid out wider than the room right of its place (its place by default is the
-  // middle of the window): it moves left so that the whole panel stays in the window.
-  if (TForm* F = Panels::Host_Form(); F && Setup) {
-    const int Room = F->ClientWidth();
-    if (Right_Of(Setup) > Room) Left_At(Setup, std::max(0, Room - Setup->Width()));
-  }
+  Keep_Inside_Window(Setup);
 }
 
 void Btn_Status_In_Cine_Mode(bool Etat) {

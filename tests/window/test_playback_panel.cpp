@@ -17,6 +17,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
 #include "state/Orva_Data.h"
+#include "state/Panels.h"
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
 #include "state/Services.h"

@@ -1,0 +1,316 @@
+#!/usr/bin/env bash
+# The black-box run: the real program on a virtual X server, driven by clicks on its
+# window as an operator would: start (simulation, no instrument), Record, Stop,
+# "Do store" into a temporary directory, File > "Get data file" of what was stored,
+# replay past the last profile, "Measure" (live again), "Exit". Every step waits for
+# its result on the screen (pixels of a screen picture, or the file), with a time-out,
+# and leaves a picture shot_NN_<step>.png in the output directory.
+# At the end: exit status 0, the stored file exists, and it reads back equal to what
+# was stored (orva_bdd_check).
+#
+#   run_blackbox.sh ORVA_BINARY ORVA_BDD_CHECK [OUT_DIR]
+#
+# Needs xvfb-run (or a DISPLAY already set in BLACKBOX_DISPLAY), xdotool, xwd,
+# xwininfo and ImageMagick's convert.
+set -u
+ORVA=$(readlink -f "$1")
+CHECK=$(readlink -f "$2")
+OUT=${3:-$(mktemp -d /tmp/orva_blackbox_XXXXXX)}
+
+# Under xvfb-run: the script runs itself again inside the virtual server.
+if [ -z "${BLACKBOX_INSIDE:-}" ]; then
+  mkdir -p "$OUT"
+  rm -f "$OUT"/shot_*.png "$OUT"/run.log
+  export BLACKBOX_INSIDE=1
+  if [ -n "${BLACKBOX_DISPLAY:-}" ]; then
+    DISPLAY=$BLACKBOX_DISPLAY bash "$0" "$ORVA" "$CHECK" "$OUT"
+    rc=$?
+  else
+    # A display number of our own, tried again when another server took it first.
+    rc=1
+    for attempt in 1 2 3; do
+      n=$(( 200 + ($$ % 300) * 3 + attempt * 1000 ))
+      xvfb-run -a -n $n -s '-screen 0 1680x1000x24 -nolisten tcp' bash "$0" "$ORVA" "$CHECK" "$OUT"
+      rc=$?
+      [ $rc -ne 97 ] && break  # 97: the server did not come up
+    done
+  fi
+  [ -f "$OUT/run.log" ] && cat "$OUT/run.log"
+  echo "pictures: $OUT/shot_*.png"
+  exit $rc
+fi
+
+# ------------------------------------------------------------------ inside the server
+exec >"$OUT/run.log" 2>&1
+[ -n "${BLACKBOX_TRACE:-}" ] && set -x
+ms() { echo $(($(date +%s%N) / 1000000)); }  # the time in milliseconds
+T0=$(ms)
+log() { local t=$(($(ms) - T0)); printf '%3d.%02ds %s\n' $((t / 1000)) $((t % 1000 / 10)) "$*"; }
+P=""
+FAILING=""
+fail() {
+  log "FAIL: $*"
+  [ -n "$FAILING" ] && { [ -n "$P" ] && kill -KILL "$P" 2>/dev/null; exit 1; }
+  FAILING=1
+  shot >/dev/null 2>&1 && keep 99_failure
+  [ -n "$P" ] && kill -KILL "$P" 2>/dev/null
+  converted
+  [ -f "$WORK/prog/program.out" ] && sed 's/^/program: /' "$WORK/prog/program.out"
+  exit 1
+}
+xdpyinfo >/dev/null 2>&1 || xwininfo -root >/dev/null 2>&1 || exit 97
+
+WORK=$(mktemp -d /tmp/orva_blackbox_work_XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+# A home of its own (the program's user files, the store's and the browser's start),
+# and a copy of the program with its forms, so the files it writes beside itself stay
+# here.
+export HOME="$WORK/home"
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$WORK/prog"
+chmod 700 "$XDG_RUNTIME_DIR"
+STORE_DIR="$HOME/bb_store"  # the temporary directory the recording is stored into
+mkdir -p "$STORE_DIR"
+NAME=bb_run
+cp "$ORVA" "$WORK/prog/orva"
+cp -r "$(dirname "$ORVA")/forms" "$WORK/prog/forms"
+unset QT_QPA_PLATFORM
+
+# Pictures of the screen are taken with xwd and read in place (od): a step's picture is
+# kept as shot_NAME.png (converted in the background) once the step is seen.
+SHOT="$WORK/screen.xwd"
+DATA=0 BPL=0 LSB=1 BYTES=4
+shot() {
+  xwd -root -silent >"$SHOT" || fail "xwd failed"
+  local h
+  read -r -a h < <(od -An -tu4 --endian=big -N 100 "$SHOT" | tr -s ' \n' '  ')
+  # A true-colour ZPixmap of 3 or 4 bytes a pixel, rows BPL bytes apart.
+  { [ "${h[2]:-}" = 2 ] && [ "${h[11]:-}" = 24 -o "${h[11]:-}" = 32 ]; } || fail "screen picture not understood: ${h[*]:-}"
+  DATA=$((h[0] + 12 * h[19])) BPL=${h[12]} LSB=$((h[7] == 0)) BYTES=$((h[11] / 8))
+}
+keep() {  # keep NAME: the last picture as shot_NAME.png
+  cp "$SHOT" "$WORK/keep_$1.xwd"
+  (convert "xwd:$WORK/keep_$1.xwd" "$OUT/shot_$1.png" && rm -f "$WORK/keep_$1.xwd") &
+  CONVERTING+=($!)
+}
+CONVERTING=()
+converted() { [ ${#CONVERTING[@]} -gt 0 ] && wait "${CONVERTING[@]}"; CONVERTING=(); }
+# Colours of the program's panels and buttons.
+PANEL=404870 FACE=606590 WHITE=FFFFFF
+# Pixels of screen row Y from X0 to X1 (excluded) of the last picture, "x RRGGBB" a line.
+row() {
+  od -An -tu1 -v -w$BYTES -j $((DATA + $1 * BPL + BYTES * $2)) -N $((BYTES * ($3 - $2))) "$SHOT" |
+    awk -v x0="$2" -v lsb="$LSB" -v n="$BYTES" '{ if (lsb) printf "%d %02X%02X%02X\n", x0 + NR - 1, $3, $2, $1
+                                                   else printf "%d %02X%02X%02X\n", x0 + NR - 1, $(n - 2), $(n - 1), $n }'
+}
+pixels() {  # pixels X Y [X Y ...]: colours of the last picture, space separated
+  local out=""
+  while [ $# -ge 2 ]; do out="$out $(row "$2" "$1" $(($1 + 1)) | cut -d' ' -f2)"; shift 2; done
+  echo "${out# }"
+}
+# Pixels of the screen rectangle X0..X1, Y0..Y1 (ends excluded) of the last picture,
+# "x y RRGGBB" a line, read in one pass.
+region() {
+  od -An -tu1 -v -w"$BPL" -j $((DATA + $2 * BPL)) -N $((BPL * ($4 - $2))) "$SHOT" |
+    awk -v x0="$1" -v x1="$3" -v y0="$2" -v lsb="$LSB" -v n="$BYTES" '{
+      for (x = x0; x < x1; x++) { i = n * x
+        if (lsb) printf "%d %d %02X%02X%02X\n", x, y0 + NR - 1, $(i + 3), $(i + 2), $(i + 1)
+        else printf "%d %d %02X%02X%02X\n", x, y0 + NR - 1, $(i + n - 2), $(i + n - 1), $(i + n) } }'
+}
+# Buttons crossed by screen row Y between X0 and X1 in the last picture, one
+# "left right" a line: a button's face starts at its light top-left border and ends
+# at its dark bottom-right one.
+buttons() {
+  row "$1" "$2" "$3" | awk '{ if ($2 == "D0D2E0" && !b) { s = $1; b = 1 } else if ($2 == "50657D" && b) { print s, $1; b = 0 } }'
+}
+nth_button() { buttons "$@" | sed -n "${4}p"; }
+click() {  # click X Y
+  xdotool mousemove "$1" "$2"
+  sleep 0.05
+  xdotool click 1
+}
+center() { echo $(( ($1 + $2) / 2 )); }
+# wait_for NAME SECONDS CONDITION...: pictures until CONDITION (a command) holds.
+wait_for() {
+  local name=$1 limit=$2
+  shift 2
+  local end
+  end=$(($(ms) + 1000 * limit))
+  while :; do
+    shot
+    if "$@"; then log "seen: $name"; keep "$name"; return 0; fi
+    [ "$(ms)" -gt "$end" ] && fail "not seen within ${limit}s: $name"
+    kill -0 "$P" 2>/dev/null || fail "the program ended during: $name"
+    sleep 0.1
+  done
+}
+
+# ---- 1. start ------------------------------------------------------------------
+cd "$WORK/prog" || exit 1
+./orva >program.out 2>&1 &
+P=$!
+log "started, pid $P"
+geo=""
+for _ in $(seq 1 300); do
+  geo=$(xwininfo -root -tree 2>/dev/null | grep '"ORVA' | head -1)
+  [ -n "$geo" ] && break
+  kill -0 $P 2>/dev/null || fail "the program ended before its window showed"
+  sleep 0.1
+done
+[ -n "$geo" ] || fail "no window within 30 s"
+# Client size and place ("WxH+x+y  +X+Y"): the window shows at its designed place,
+# then takes the one of the configuration; read again until the live display is seen.
+place() {
+  geo=$(xwininfo -root -tree 2>/dev/null | grep '"ORVA' | head -1)
+  read -r CW CH OX OY < <(echo "$geo" | sed -n 's/.* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\).*/\1 \2 \3 \4/p')
+  [ -n "${OY:-}" ] || fail "window place not understood: $geo"
+  # Places from the form (forms/Main_Scr.form) and the window's layout rules.
+  MENU_FILE_X=$((OX + 60)) MENU_Y=$((OY + 15))              # Btn_Menu_File 10,4 100x22
+  REC_ROW=$((OY + 36 + 10 + 11))                            # recorder bar top 36, its buttons 10 down, 22 high
+  STATUS_ROW=$((OY + CH - 30 + 3 + 11))                     # Pnl_Status 30 high, Btn_Exit 3 down
+  STORE_X=$((OX + (CW - 420) / 2)) STORE_Y=$((OY + (CH - 363) / 2))  # Pnl_Store 420x363, centred
+  GETF_X=$((OX + 452)) GETF_Y=$((OY + 252))                 # Pnl_GetFile at its designed place
+  DIRS_X=$((GETF_X + 10 + 10)) DIRS_Y=$((GETF_Y + 38 + 88)) # Directory_List in Pnl_GetFile_Browse
+  FILES_X=$((GETF_X + 10 + 185)) FILES_Y=$((GETF_Y + 38 + 31))
+  CINE_ROW=$((OY + 911 / 2 + 34 + 11))                      # Pnl_Cinema_Setup top: designed height / 2; Measure 34 down
+}
+rec_buttons() { buttons "$REC_ROW" "$OX" $((OX + CW)) | wc -l; }
+# The stopped bar is the tall one (profiles history and block under the buttons): its
+# margin left of the first button stays panel-coloured well below the buttons.
+tall_bar() {
+  local l
+  l=$(buttons "$REC_ROW" "$OX" $((OX + CW)) | head -1 | cut -d' ' -f1)
+  [ -n "$l" ] && [ "$(pixels $((l - 3)) $((REC_ROW + 60)))" = "$PANEL" ]
+}
+live_bar() { [ "$(rec_buttons)" = 3 ] && ! tall_bar; }  # "Pause", "Record", "Clear and restart"
+recording_bar() { [ "$(rec_buttons)" = 1 ]; }           # "Stop"
+stopped_bar() { [ "$(rec_buttons)" -ge 2 ] && tall_bar; }  # ["New acquisition",] "Do store", "Clear and restart"
+
+# The window's place the same in two pictures running, and the live display in it.
+LAST_GEO=""
+placed_live() {
+  local before=$LAST_GEO
+  place
+  LAST_GEO=$geo
+  [ "$geo" = "$before" ] && live_bar
+}
+wait_for 01_live 20 placed_live
+log "window ${CW}x${CH} at +$OX+$OY"
+
+# ---- 2. Record, Stop -----------------------------------------------------------
+read -r L R < <(nth_button "$REC_ROW" "$OX" $((OX + CW)) 2)
+click "$(center "$L" "$R")" "$REC_ROW"
+log "clicked Record"
+wait_for 02_recording 10 recording_bar
+read -r L R < <(nth_button "$REC_ROW" "$OX" $((OX + CW)) 1)
+click "$(center "$L" "$R")" "$REC_ROW"
+log "clicked Stop"
+wait_for 03_stopped 10 stopped_bar
+
+# ---- 3. Do store into the temporary directory ----------------------------------
+read -r L R < <(buttons "$REC_ROW" "$OX" $((OX + CW)) | tail -2 | head -1)  # the one before "Clear and restart"
+click "$(center "$L" "$R")" "$REC_ROW"
+log "clicked Do store"
+store_panel() { [ "$(pixels $((STORE_X + 5)) $((STORE_Y + 30)) $((STORE_X + 370)) $((STORE_Y + 322)))" = "$PANEL $FACE" ]; }
+wait_for 04_store_panel 10 store_panel
+# Working directory (Edit_Write_Dir_2 at 10,54) and file name (Edit_Filename_Save at 10,99).
+click $((STORE_X + 150)) $((STORE_Y + 64))
+xdotool key ctrl+a
+xdotool type --delay 2 "$STORE_DIR"
+click $((STORE_X + 200)) $((STORE_Y + 109))
+xdotool key ctrl+a
+xdotool type --delay 2 "$NAME"
+wait_for 05_store_filled 5 store_panel
+click $((STORE_X + 370)) $((STORE_Y + 322))  # Btn_Pnl_Store_Accept at 330,310 80x25
+log "clicked Do store (store panel)"
+FILE="$STORE_DIR/$NAME.BDD"
+stored() { [ -s "$FILE" ] && ! store_panel && live_bar; }
+wait_for 06_stored_live 15 stored
+log "stored: $(stat -c '%n %s bytes' "$FILE")"
+
+# ---- 4. File > Get data file ---------------------------------------------------
+xdotool mousemove "$MENU_FILE_X" "$MENU_Y"
+sleep 0.1
+xdotool mousemove $((MENU_FILE_X + 2)) $((MENU_Y + 1))
+file_menu() { [ "$(pixels $((OX + 10 + 10 + 5)) $((OY + 30 + 10 + 11)))" = "$FACE" ]; }  # Btn_Get_File in Pnl_File
+wait_for 07_file_menu 5 file_menu
+click $((OX + 10 + 10 + 83)) $((OY + 30 + 10 + 11))
+log "clicked Get data file"
+getfile_panel() { [ "$(pixels $((GETF_X + 5)) $((GETF_Y + 30)) $((DIRS_X + 100)) $((DIRS_Y + 200)))" = "$PANEL $WHITE" ]; }
+wait_for 08_get_file 10 getfile_panel
+# The directory list: the home "drive" on the first row (selected), its folders below
+# in order: the store directory is the only one. Rows are as high as the selected one.
+row_h=$(region $((DIRS_X + 100)) "$DIRS_Y" $((DIRS_X + 101)) $((DIRS_Y + 60)) | grep -vc "$WHITE")
+[ "$row_h" -ge 10 ] && [ "$row_h" -le 40 ] || fail "directory list rows not found (height $row_h)"
+xdotool mousemove $((DIRS_X + 60)) $((DIRS_Y + 2 + row_h + row_h / 2))
+xdotool click --repeat 2 --delay 80 1
+file_listed() {  # dark text on the first row of the file list
+  region $((FILES_X + 3)) $((FILES_Y + 2)) $((FILES_X + 100)) $((FILES_Y + 2 + row_h)) |
+    awk '{ if (substr($3, 1, 2) < "80") f = 1 } END { exit !f }'
+}
+wait_for 09_store_dir 5 file_listed
+click $((FILES_X + 40)) $((FILES_Y + 2 + row_h / 2))
+accept_shown() { [ "$(buttons $((GETF_Y + 418 + 12)) "$GETF_X" $((GETF_X + 620)) | wc -l)" = 3 ]; }  # Preview, Cancel, Accept
+wait_for 10_file_selected 5 accept_shown
+read -r L R < <(nth_button $((GETF_Y + 418 + 12)) "$GETF_X" $((GETF_X + 620)) 3)
+click "$(center "$L" "$R")" $((GETF_Y + 418 + 12))
+log "clicked Accept"
+
+# ---- 5. replay to the end ------------------------------------------------------
+playback() { ! getfile_panel && [ "$(buttons "$CINE_ROW" "$OX" $((OX + CW)) | wc -l)" -ge 1 ] && [ "$(rec_buttons)" = 0 ]; }
+wait_for 11_playback 15 playback
+INFO=$("$CHECK" "$FILE" "$WORK/check") || fail "the stored file does not read back equal: $INFO"
+log "file: $INFO"
+last_ms=$(echo "$INFO" | sed -n 's/.*last_ms=\([0-9.]*\).*/\1/p')
+# The replay runs at the recorded pace and starts again after the last profile: the
+# status bar's profile number is pictured until one whole recording has gone by.
+cycle_end=$(($(ms) + ${last_ms%.*} + 500))
+n=0
+strips=()
+while [ "$(ms)" -lt "$cycle_end" ] || [ $n -lt 3 ]; do
+  n=$((n + 1))
+  shot
+  cp "$SHOT" "$WORK/replay_$n.xwd"
+  strips+=("$WORK/replay_$n.xwd")
+  # The profile number and time stamp of the status bar.
+  region "$OX" $((STATUS_ROW - 6)) $((OX + 360)) $((STATUS_ROW + 6)) | md5sum >>"$WORK/replay_sums"
+done
+distinct=$(sort -u "$WORK/replay_sums" | wc -l)
+for f in "${strips[@]}"; do
+  convert "xwd:$f" -crop "360x30+$OX+$((OY + CH - 30))" +repage "$f.png" &
+  CONVERTING+=($!)
+done
+converted
+convert "${strips[@]/%/.png}" -append "$OUT/shot_12_replay_status_bars.png"
+[ "$distinct" -ge 2 ] || fail "the replay does not move (status bar the same in $n pictures)"
+log "replay: $n status bars pictured, $distinct different"
+shot
+keep 13_replay_end
+playback || fail "the playback panel left during the replay"
+
+# ---- 6. Measure: live again ----------------------------------------------------
+read -r L R < <(nth_button "$CINE_ROW" "$OX" $((OX + CW)) 1)
+click "$(center "$L" "$R")" "$CINE_ROW"
+log "clicked Measure"
+live_again() { live_bar && [ "$(buttons "$CINE_ROW" "$OX" $((OX + CW)) | wc -l)" = 0 ]; }
+wait_for 14_live_again 15 live_again
+
+# ---- 7. Exit ---------------------------------------------------------------------
+read -r L R < <(buttons "$STATUS_ROW" "$OX" $((OX + CW)) | tail -1)
+[ -n "${R:-}" ] || fail "no Exit button in the status bar"
+click "$(center "$L" "$R")" "$STATUS_ROW"
+T_EXIT=$(ms)
+log "clicked Exit"
+for _ in $(seq 1 200); do kill -0 $P 2>/dev/null || break; sleep 0.05; done
+if kill -0 $P 2>/dev/null; then kill -KILL $P; fail "the program did not end within 10 s of Exit"; fi
+wait $P
+RC=$?
+log "ended with status $RC, $(($(ms) - T_EXIT)) ms after the click on Exit"
+P=""
+sed 's/^/program: /' program.out
+[ $RC = 0 ] || fail "exit status $RC"
+grep -q '^orva:' program.out && fail "the program reported an error"
+[ -s "$FILE" ] || fail "the stored file is gone"
+converted
+log "PASS"
+exit 0
