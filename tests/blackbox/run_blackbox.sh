@@ -238,6 +238,16 @@ click $((OX + 10 + 10 + 83)) $((OY + 30 + 10 + 11))
 log "clicked Get data file"
 getfile_panel() { [ "$(pixels $((GETF_X + 5)) $((GETF_Y + 30)) $((DIRS_X + 100)) $((DIRS_Y + 200)))" = "$PANEL $WHITE" ]; }
 wait_for 08_get_file 10 getfile_panel
+# The file list is the second white box crossed by a row through the middle of the
+# directory list (the browser lays it out for the panel's size).
+FILES_X=$(row $((DIRS_Y + 150)) "$DIRS_X" $((GETF_X + 640)) |
+  awk -v w="$WHITE" '{ if ($2 == w && !in_w) { n++; in_w = 1; if (n == 2) { print $1; exit } } else if ($2 != w) in_w = 0 }')
+[ -n "$FILES_X" ] || fail "file list not found"
+FILES_Y=$(region $((FILES_X + 5)) $((GETF_Y + 30)) $((FILES_X + 6)) $((DIRS_Y + 150)) |
+  awk -v w="$WHITE" '{ n = $3 == w ? n + 1 : 0 } n == 10 { print $2 - 11; exit }')  # not the frame's white line
+[ -n "$FILES_Y" ] || fail "file list top not found"
+FILES_X=$((FILES_X - 2))
+log "file list at $FILES_X,$FILES_Y"
 # The directory list: the home "drive" on the first row (selected), its folders below
 # in order: the store directory is the only one. Rows are as high as the selected one.
 row_h=$(region $((DIRS_X + 100)) "$DIRS_Y" $((DIRS_X + 101)) $((DIRS_Y + 60)) | grep -vc "$WHITE")
