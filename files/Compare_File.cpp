@@ -8,7 +8,6 @@
 #include "files/Disk_Read.h"
 #include "files/Disk_Read_Io.h"
 #include "files/Safe_File.h"
-#include "pack/Kel_Plot.h"
 #include "pack/Ny_previsu_plot.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
@@ -169,25 +168,13 @@ int Preview_CDP_File(const String& Path) {
   }
   Widen_Constant_Range(Ymin, Ymax);
   if (Xmin == Xmax) Xmax = Xmin + 1;
-  TControl* Plot = Panels::Host_Control<TControl>("Kel_Previsu");
+  auto* Thumb = Panels::Host_Control<TPrevisu_Plot>("Kel_Previsu");
+  if (!Thumb) return 0;
   // The plot fills its panel, 2 pixels inside.
-  if (auto* Host = Panels::Host_Control<TControl>("Pnl_GetFile_Profiles_Previsu"); Host && Plot)
-    Plot->SetBounds(2, 2, std::max(Host->Width() - 4, 1), std::max(Host->Height() - 4, 1));
-  auto* Thumb = dynamic_cast<TPrevisu_Plot*>(Plot);
-  auto* Kel = dynamic_cast<TKel_Plot*>(Plot);
-  if (Thumb) {
-    Thumb->Clean();
-    Thumb->Resize();
-  }
-  if (Kel) {
-    Kel->Remove_All_Curves();
-    Kel_Plot::TXY_Curve& R = Kel->XY_Curves[1];
-    R.Vmin_X = Xmin;
-    R.Range_X = Xmax - Xmin;
-    R.Vmin_Y = Ymin;
-    R.Range_Y = Ymax - Ymin;
-    Kel->Resize();
-  }
+  if (auto* Host = Panels::Host_Control<TControl>("Pnl_GetFile_Profiles_Previsu"))
+    Thumb->SetBounds(2, 2, std::max(Host->Width() - 4, 1), std::max(Host->Height() - 4, 1));
+  Thumb->Clean();
+  Thumb->Resize();
   int m = 0;
   for (const TCompPro& C : Img.CompPro) {
     if (!Used(C) || C.Nb_Points < 1) continue;
@@ -195,17 +182,13 @@ int Preview_CDP_File(const String& Path) {
     const TColor Color = static_cast<TColor>(Color_Channel[static_cast<std::size_t>(m)]);
     const std::span<const double> X(C.X, static_cast<std::size_t>(C.Nb_Points));
     const std::span<const double> Y(C.Y, static_cast<std::size_t>(C.Nb_Points));
-    if (Thumb && m <= Ny_previsu_plot::Nb_Max_Curves) {
-      auto& T = Thumb->XY_Curves[static_cast<std::size_t>(m)];
-      T.Vmin_X = Xmin;
-      T.Vmax_X = Xmax;
-      T.Vmin_Y = Ymin;
-      T.Vmax_Y = Ymax;
-      Thumb->Plot(X, Y, C.Nb_Points, m, Color);
-    } else if (Kel) {
-      Kel->Plot_Initialize(X, C.Nb_Points, m, Color);
-      Kel->Update_Curve_And_Cursor(Y, m);
-    }
+    if (m > Ny_previsu_plot::Nb_Max_Curves) break;
+    auto& T = Thumb->XY_Curves[static_cast<std::size_t>(m)];
+    T.Vmin_X = Xmin;
+    T.Vmax_X = Xmax;
+    T.Vmin_Y = Ymin;
+    T.Vmax_Y = Ymax;
+    Thumb->Plot(X, Y, C.Nb_Points, m, Color);
   }
   return 0;
 }

@@ -90,8 +90,8 @@ void Select_Files_To_Update_And_Update() {
   if (auto* B = Ctl<TNy_Button>("Btn_Ascii_Stat_Update_Files")) B->SetStatus((Record_Format & 4) ? Btn_On : Btn_Off);
   auto* Pnl = Ctl<TNy_Panel>("Pnl_Update_Files");
   Panels::Show_Panel(Pnl);
-  if (!Dir_Exists(Update_Src_Directory)) Update_Src_Directory = Home_Directory();
-  if (!Dir_Exists(Update_Dest_Directory)) Update_Dest_Directory = Home_Directory();
+  if (!Dir_Exists(Update_Src_Directory)) Update_Src_Directory = HomeDirectory();
+  if (!Dir_Exists(Update_Dest_Directory)) Update_Dest_Directory = HomeDirectory();
   if (auto* E = Ctl<TEdit>("Edit_Src_Update_Files")) E->SetText(Update_Src_Directory);
   if (auto* E = Ctl<TEdit>("Edit_Dest_Update_Files")) E->SetText(Update_Dest_Directory);
   bool Run = false;

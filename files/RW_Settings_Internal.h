@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/vcl/Controls.h"
+#include "platform/win/Paths.h"
 #include "state/Panels.h"
 
 namespace RW_Settings::Detail {
@@ -20,9 +21,5 @@ inline void Show(const char* Name, bool V) {
 }
 
 // The user's home directory: where a directory that no longer exists falls back to.
-inline String Home_Directory() {
-  const char* H = std::getenv("HOME");
-  return H && *H ? String(H) : String("/");
-}
 
 }  // namespace RW_Settings::Detail

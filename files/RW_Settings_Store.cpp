@@ -69,7 +69,7 @@ int Store_Measure_Settings() {
   } else {
     Show("Pnl_Ascii_Stat_Setting", true);
   }
-  if (!DirectoryExists(ResolvePath(Data_Write_Directory))) Data_Write_Directory = Home_Directory();
+  if (!DirectoryExists(ResolvePath(Data_Write_Directory))) Data_Write_Directory = HomeDirectory();
   Set_Edit_Text("Edit_Write_Dir_2", Data_Write_Directory);
   Set_Edit_Text("Edit_Filename_Save", Last_Used_FileName);
   if (Pnl == nullptr && Exit_Panel == 0) Exit_Panel = 2;  // no panel to answer

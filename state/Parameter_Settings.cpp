@@ -7,6 +7,7 @@
 #include "Parameter.h"
 #include "Services.h"
 #include "Uti.h"
+#include "platform/win/Paths.h"
 
 using namespace Orva_Data;
 
@@ -66,10 +67,6 @@ void Restore_Setting_Integers(const TPara_Setting& P) {
   Current_Channel = Valid_Channel(P.Current_Channel);
 }
 
-String Home_Directory() {
-  const char* H = std::getenv("HOME");
-  return (H != nullptr && *H != '\0') ? String(H) : String("/");
-}
 
 bool Directory_Exists(const String& Dir) {
   if (Dir.empty()) return false;
@@ -92,7 +89,7 @@ std::size_t Tgc_Bytes() { return static_cast<std::size_t>(std::max(Nb_Max_Bytes_
 
 }  // namespace
 
-String Existing_Or_Home(const String& Dir) { return Directory_Exists(Dir) ? Dir : Home_Directory(); }
+String Existing_Or_Home(const String& Dir) { return Directory_Exists(Dir) ? Dir : HomeDirectory(); }
 
 void Store_Short_String(std::uint8_t* Field, std::size_t Max_Len, const String& S) {
   std::memset(Field, 0, Max_Len + 1);
