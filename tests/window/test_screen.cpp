@@ -140,6 +140,9 @@ while [ $i -lt 300 ]; do
   sleep 0.1
   i=$((i+1))
 done
+# Another server took the display between xvfb-run's choice and the program's start:
+# the caller tries again on another display.
+if [ $found = 0 ] && grep -q 'could not connect to display' program.out 2>/dev/null; then exit 3; fi
 echo "found=$found"
 cat window.txt 2>/dev/null
 # The live display: three pictures of the screen a second apart.

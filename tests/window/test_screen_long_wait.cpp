@@ -91,6 +91,9 @@ while [ $i -lt 300 ]; do
   sleep 0.1
   i=$((i+1))
 done
+# Another server took the display between xvfb-run's choice and the program's start:
+# the caller tries again on another display.
+if [ $found = 0 ] && grep -q 'could not connect to display' program.out; then exit 3; fi
 echo "found=$found"
 geo=$(sed -n 's/.*"ORVA[^"]*".* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\).*/\1 \2 \3 \4/p' window.txt)
 set -- $geo
