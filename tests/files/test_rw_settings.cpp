@@ -426,6 +426,21 @@ class Batch : public Review {
     Log = Add<TListBox>("Info_Update_Files", Window.get(), 0, 60, 300, 100);
     Title = Add<TLabel>("Lbl_Update_Files_Proc_Title", Window.get(), 0, 170, 100, 20);
   }
+  // A ten-profile model-3000 recording stored as "run" in the test directory: the
+  // writer's answer.
+  int Write_Run_File() {
+    Use_Model(3000, 1);
+    std::memcpy(Pld_Signature.Pld_Version, "120A01x", 7);
+    Mpx_Mode = 0x10010;
+    Freq_Latch_Tgc_kHz = 1000.0;
+    Nb_Gates = 50;
+    Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+    std::vector<Bytes> R;
+    for (int i = 0; i < 10; ++i) R.push_back(Make_Record({{0, Velocity(50, i)}}, 100 * i, 1, 1));
+    Store({R});
+    Last_Used_FileName = "run";
+    return Disk::Record_Measure();
+  }
   // Execute with these directories, then Close.
   void Run(const String& Src, const String& Dest) {
     Application->SetPumpHook([&](long) {
@@ -492,17 +507,7 @@ class Batch_Files : public Batch {};
 // Source = destination: each data file is rewritten in place, read back whole, and the
 // outputs are never taken as new inputs.
 TEST_F(Batch_Files, Same_Directory_Rewrites_Each_File_Once) {
-  Use_Model(3000, 1);
-  std::memcpy(Pld_Signature.Pld_Version, "120A01x", 7);
-  Mpx_Mode = 0x10010;
-  Freq_Latch_Tgc_kHz = 1000.0;
-  Nb_Gates = 50;
-  Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
-  std::vector<Bytes> R;
-  for (int i = 0; i < 10; ++i) R.push_back(Make_Record({{0, Velocity(50, i)}}, 100 * i, 1, 1));
-  Store({R});
-  Last_Used_FileName = "run";
-  ASSERT_EQ(0, Disk::Record_Measure());
+  ASSERT_EQ(0, Write_Run_File());
   Write(Path("notes.txt"), "x");
   const std::vector<String> Before = Files();
   Run(Dir, Dir);
@@ -534,17 +539,7 @@ class Get_File : public Batch {
     Playing = Add<TLabel>("Lbl_Cine_FileName", Window.get(), 0, 30, 200, 20);
     Add<TDirectoryListBox>("Directory_List", Window.get(), 0, 60, 200, 100);
     Files_Box = Add<TFileListBox>("Files_List", Window.get(), 200, 60, 200, 100);
-    Use_Model(3000, 1);
-    std::memcpy(Pld_Signature.Pld_Version, "120A01x", 7);
-    Mpx_Mode = 0x10010;
-    Freq_Latch_Tgc_kHz = 1000.0;
-    Nb_Gates = 50;
-    Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
-    std::vector<Bytes> R;
-    for (int i = 0; i < 10; ++i) R.push_back(Make_Record({{0, Velocity(50, i)}}, 100 * i, 1, 1));
-    Store({R});
-    Last_Used_FileName = "run";
-    EXPECT_EQ(0, Disk::Record_Measure());
+    EXPECT_EQ(0, Write_Run_File());
     Data_Read_Directory = Dir;
     Last_Used_FileName = "before";
     CompPro_Mode = 0;
