@@ -305,7 +305,7 @@ void Write_Stat_File(TSafe_File* F, int Last_Block, Int64 Total) {
 
 // Opens F on Path; throws EWrite_Error when the temporary cannot be created.
 void Open_Or_Throw(TSafe_File& F, const String& Path) {
-  if (!F.Open(Path)) throw EWrite_Error{ResolvePath(Path)};
+  if (!F.Open(Path)) throw EWrite_Error{ResolvePath(Path), F.Name_Too_Long()};
 }
 
 // Clears the open-file pointers whatever way Record_Measure leaves.
@@ -438,7 +438,7 @@ int Record_Measure() {
   TSafe_File Bin, Add(File_Memory_Buffer_Bytes), Sta(File_Memory_Buffer_Bytes);
   TOpen_Files_Guard Guard;
   String Failed_Name;
-  bool Created = false;
+  bool Created = false, Too_Long = false;
   try {
     // 2. Create the enabled files (under temporary names until complete).
     if (Binary) Open_Or_Throw(Bin, Base + ".BDD");
@@ -475,6 +475,7 @@ int Record_Measure() {
       if (F->Is_Open() && !F->Commit()) throw EWrite_Error{F->Target_Path()};
   } catch (const EWrite_Error& E) {
     Failed_Name = E.File_Name;
+    Too_Long = E.Name_Too_Long;
   } catch (const std::exception& E) {
     Failed_Name = Base;
   }
@@ -485,7 +486,10 @@ int Record_Measure() {
     Services::Info.Err_Log(0, Created ? String("In Record_Measure at line 695")
                                            : "In Record_Measure: cannot create " + Failed_Name);
     Links.Show_Wait_Panel(false);
-    Services::Info.Show_Info("Error", "The file could not be written:", Failed_Name, "", "Continue");
+    Services::Info.Show_Info("Error",
+                             Too_Long ? "The file name is too long for the disk:"
+                                      : "The file could not be written:",
+                             Too_Long ? ExtractFileName(Failed_Name) : Failed_Name, "", "Continue");
     return Write_Failed;
   }
   Links.Show_Wait_Panel(false);

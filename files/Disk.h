@@ -85,6 +85,7 @@ void Install_Services();
 
 struct EWrite_Error {
   String File_Name;
+  bool Name_Too_Long = false;  // the name passes the file system's limit
 };
 
 }  // namespace Disk

@@ -618,7 +618,7 @@ int No_Memory() {
 }  // namespace
 
 int Translate_File(const String& Src_Path, int Read_Mode, String& Out_Path) {
-  std::FILE* F = std::fopen(ResolvePath(Src_Path).c_str(), "rb");
+  std::FILE* F = OpenFileForRead(Src_Path);  // a regular file only, never a FIFO
   if (F == nullptr) return -2;
   TFile_Closer Closer{F};
   std::setvbuf(F, nullptr, _IOFBF, std::size_t{1} << 20);  // the records are read a few at a time

@@ -1,6 +1,10 @@
 // A data file opened for reading by its readers (the probes, the reader, the
 // reformat): 64-bit size and offsets, reads at an offset that either deliver every
 // byte asked or fail. Closed when it goes out of scope.
+//
+// Only a regular file is opened (links followed): a FIFO, device, socket, directory
+// or link loop at the name leaves the file closed, without waiting, and writes one
+// line to the error log; the reader then answers as for a file it cannot open.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +12,16 @@
 
 #include "platform/text/SysUtils.h"
 #include "platform/win/Paths.h"
+#include "state/Services.h"
 
 namespace Disk_uti {
 
 class TIn_File {
  public:
   explicit TIn_File(const String& Path) {
-    if (FileExists(Path)) F = std::fopen(ResolvePath(Path).c_str(), "rb");
+    F = OpenFileForRead(Path);
+    if (F == nullptr && IsSpecialFile(Path))
+      Services::Info.Err_Log(0, "Not read: " + ResolvePath(Path) + " is not a regular file");
     if (F != nullptr && (fseeko(F, 0, SEEK_END) != 0 || (Size_ = ftello(F)) < 0)) Close();
   }
   ~TIn_File() { Close(); }

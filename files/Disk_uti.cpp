@@ -539,8 +539,11 @@ void Remove_Stale_Temps_Beside_Program(const String& Name) {
 
 bool Read_Whole_File(const String& Path, std::vector<std::uint8_t>& Data, std::size_t Max_Bytes) {
   Data.clear();
-  std::FILE* F = std::fopen(ResolvePath(Path).c_str(), "rb");
-  if (F == nullptr) return false;
+  std::FILE* F = OpenFileForRead(Path);  // a regular file only: never waits on a FIFO
+  if (F == nullptr) {
+    if (IsSpecialFile(Path)) Services::Info.Err_Log(0, "Not read: " + ResolvePath(Path) + " is not a regular file");
+    return false;
+  }
   bool Ok = true;
   try {
     // Room for the file as it stands (one byte more, to see an oversized one), at most

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
 
 #include "files/Disk_Probe.h"
 #include "files/Disk_Read.h"
@@ -198,10 +198,13 @@ String Curve_Label(int Mode) {
 String Comment_Of_Header(const std::uint8_t* H, int Size) { return Uti::ByteArray_To_String(H, Size, 16, 511); }
 
 String Comment_Of_File(const String& Path) {
-  std::ifstream In(ResolvePath(Path), std::ios::binary);
   std::uint8_t H[16 + 512] = {};
-  In.read(reinterpret_cast<char*>(H), sizeof H);
-  return Comment_Of_Header(H, static_cast<int>(In.gcount()));
+  std::size_t Got = 0;
+  if (std::FILE* In = OpenFileForRead(Path)) {  // a regular file only, never a FIFO
+    Got = std::fread(H, 1, sizeof H, In);
+    std::fclose(In);
+  }
+  return Comment_Of_Header(H, static_cast<int>(Got));
 }
 
 void File_Labels(const String& Version, std::int64_t Size, const String& Date, const String& Comment) {

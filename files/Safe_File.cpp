@@ -31,6 +31,7 @@ TSafe_File::~TSafe_File() { Abort(); }
 bool TSafe_File::Open(const String& Path) {
   Abort();
   Failed = false;
+  Error = 0;
   Used = 0;
   Total = 0;
   if (Path.empty() || Faults.Fail_Create) return false;
@@ -40,14 +41,21 @@ bool TSafe_File::Open(const String& Path) {
   // A fresh name beside the target, created exclusively: an existing file or a
   // planted link of that name is never opened, and a killed writer's leftover is
   // found and removed like the configuration's.
+  // What a store killed earlier left in this folder goes first.
+  Remove_Stale_Temps_In(ExtractFileDir(Target));
   TTemp_File T;
-  if (!Create_Temp_Beside(Target, T)) return false;
+  if (!Create_Temp_Beside(Target, T)) {
+    Error = T.Error;
+    return false;
+  }
   Fd = T.Fd;
   Tmp = T.Path;
-  // The mode an ordinary new file would get, or the replaced file's.
+  // The mode of an ordinary new file; a regular file replaced in place keeps its
+  // permission bits, never setuid, setgid or sticky. A link at the target's name is
+  // not looked through: what it points to lends nothing.
   struct stat St {};
-  const mode_t Mode = (::stat(Target.c_str(), &St) == 0 && S_ISREG(St.st_mode)) ? (St.st_mode & 07777) : New_File_Mode();
-  ::fchmod(Fd, Mode);
+  const bool Replaces_Regular = ::lstat(Target.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+  ::fchmod(Fd, Replaces_Regular ? (St.st_mode & 0777) : New_File_Mode());
   return true;
 }
 

@@ -3,12 +3,14 @@
 //
 // The data goes into a temporary file created exclusively in the target's own
 // directory (a fresh name, never an existing file or a link), through a buffer;
+// temporaries that an earlier run left in that directory are removed first;
 // Commit flushes it to disk and renames it over the target in one step. The
 // target is resolved without case: an existing file whose name differs only in
 // case is the one replaced, under its own spelling. Any failure, or an object
 // destroyed before Commit, removes the temporary and leaves the target as it was.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,7 +35,8 @@ class TSafe_File {
   TSafe_File& operator=(const TSafe_File&) = delete;
 
   // Creates the temporary beside Target; false (nothing created) when the
-  // directory does not exist or cannot be written.
+  // directory does not exist or cannot be written, or the name of Target is too long
+  // for its file system (Name_Too_Long).
   bool Open(const String& Target);
   // Appends N bytes; false once anything failed (the file is then unusable).
   bool Write(const void* Data, std::size_t N);
@@ -56,6 +59,8 @@ class TSafe_File {
   const String& Target_Path() const { return Target; }
   const String& Temporary_Path() const { return Tmp; }
   std::int64_t Bytes_Written() const { return Total; }
+  // Whether Open failed because the target's name passes the file system's limit.
+  bool Name_Too_Long() const { return Error == ENAMETOOLONG; }
 
  private:
   bool Flush_Buffer();
@@ -64,6 +69,7 @@ class TSafe_File {
   int Fd = -1;
   bool Failed = false;
   bool Sync = true;
+  int Error = 0;  // errno of a failed Open
   String Target, Tmp;
   std::vector<std::uint8_t> Buffer;
   std::size_t Used = 0;

@@ -1,7 +1,7 @@
 #include "instrument/Ispac.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <initializer_list>
 #include <utility>
 
@@ -39,13 +39,14 @@ std::array<std::uint8_t, Filter_Block_Size> Read_Filter_Block(int Filter_Number)
   const String Name = Orva_Bin_File_Name;
   if (Name.empty()) throw EInOutError("No firmware bundle to read the analog filter from");
   const String Path = ResolvePath(ProgramDirectory() + "/" + Name);
-  std::ifstream F(Path, std::ios::binary);
   std::array<std::uint8_t, Filter_Block_Size> Block{};
-  if (F) {
-    F.seekg(Filter_Block_Position(Filter_Number));
-    F.read(reinterpret_cast<char*>(Block.data()), Filter_Block_Size);
+  std::size_t Got = 0;
+  if (std::FILE* F = OpenFileForRead(Path)) {  // a regular file only, never a FIFO
+    if (fseeko(F, static_cast<off_t>(Filter_Block_Position(Filter_Number)), SEEK_SET) == 0)
+      Got = std::fread(Block.data(), 1, Block.size(), F);
+    std::fclose(F);
   }
-  if (!F || F.gcount() != Filter_Block_Size)
+  if (Got != Filter_Block_Size)
     throw EInOutError("Cannot read analog filter " + IntToStr(Filter_Number) + " from " + Path);
   return Block;
 }

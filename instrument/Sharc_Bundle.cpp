@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
 #include <vector>
 
 #include "platform/win/Paths.h"
@@ -36,15 +36,21 @@ bool Image_Fits(int Model, int Slot, const std::uint8_t* Images, std::uint64_t L
 }
 
 bool Read_File(const String& Name, std::vector<std::uint8_t>& Bytes) {
-  std::ifstream F(ResolvePath(BesideProgramForRead(Name)), std::ios::binary);
-  if (!F) return false;
+  // A regular file only: a FIFO or device at the bundle's name is refused unread.
+  std::FILE* F = OpenFileForRead(BesideProgramForRead(Name));
+  if (F == nullptr) {
+    if (IsSpecialFile(BesideProgramForRead(Name)))
+      Services::Info.Err_Log(0, "Not read: " + ResolvePath(BesideProgramForRead(Name)) + " is not a regular file");
+    return false;
+  }
   // Never more than the largest bundle that can be valid (plus one byte).
   const std::size_t Most = Identifier_Size + Filter_Blocks_Size + Offset_Table_Size + 4 + Code_Buffer_Size + 1;
   Bytes.resize(Most);
-  F.read(reinterpret_cast<char*>(Bytes.data()), static_cast<std::streamsize>(Most));
-  if (F.bad()) return false;
-  Bytes.resize(static_cast<std::size_t>(F.gcount()));
-  return true;
+  const std::size_t Got = std::fread(Bytes.data(), 1, Most, F);
+  const bool Ok = std::ferror(F) == 0;
+  std::fclose(F);
+  Bytes.resize(Got);
+  return Ok;
 }
 
 }  // namespace

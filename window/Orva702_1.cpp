@@ -28,6 +28,7 @@ constexpr bool Sanitized = false;
 }  // namespace
 
 int Run(int argc, char** argv) {
+  Ignore_File_Size_Signal();  // a store over `ulimit -f` fails like a full disk
   static int Argc = argc;  // Qt keeps a reference to the count for the program's life
   if (!Application) Application = new TApplication();
   Application->Initialize(Argc, argv);

@@ -20,6 +20,7 @@
 // Every error names the file and line and stops the load; the controls created by the
 // failed load are freed again.
 #include "platform/vcl/FormLoader.h"
+#include "platform/win/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -644,6 +645,7 @@ void LoadFormFromText(TWinControl* Root, const String& Text, const String& FileN
 }
 
 void LoadForm(TWinControl* Root, const String& FileName, const TFormBindings& Bindings) {
+  if (!FileExists(FileName)) throw EFormLoadError(FileName, 0, "no such form file (or not a regular file)");
   QFile F(QString::fromStdString(FileName));
   if (!F.open(QIODevice::ReadOnly)) throw EFormLoadError(FileName, 0, "cannot open the form file");
   const QByteArray Data = F.read(16 * 1024 * 1024 + 1);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Paths.h"
 
 TBitmap::TBitmap() : FCanvas(&FImage) {}
 
@@ -54,6 +55,7 @@ void TBitmap::Assign(const TBitmap& Source) {
 bool TBitmap::LoadFromFile(const String& FileName) {
   String name = FileName;
   std::replace(name.begin(), name.end(), '\\', '/');
+  if (!FileExists(name)) return false;  // a regular file only: a FIFO would block the open
   QFile file(QString::fromStdString(name));
   if (!file.open(QIODevice::ReadOnly)) return false;
   constexpr qint64 kMaxFileSize = 256LL * 1024 * 1024;

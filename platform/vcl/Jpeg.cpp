@@ -14,6 +14,7 @@
 #include <jpeglib.h>
 
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Paths.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ QImage DecodeJpegFile(const String& FileName) {
   String name = FileName;
   for (char& c : name)
     if (c == '\\') c = '/';
+  if (!FileExists(name)) return QImage();  // a regular file only: a FIFO would block the open
   QFile file(QString::fromStdString(name));
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize) return QImage();
   const QByteArray data = file.readAll();

@@ -1,5 +1,6 @@
 // Standard controls over Qt widgets.
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Paths.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -597,6 +598,7 @@ int TListBox::ItemAtPos(TPoint P) const {
 // ---------------------------------------------------------------- pictures
 
 QImage LoadPictureFile(const String& FileName) {
+  if (!FileExists(FileName)) return {};  // a regular file only: a FIFO would block the open
   QFile F(Q(FileName));
   if (!F.open(QIODevice::ReadOnly)) return {};
   const QByteArray Head = F.read(3);

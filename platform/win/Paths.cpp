@@ -3,6 +3,7 @@
 #include "platform/win/Paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,7 +158,44 @@ String ResolvePath(const String& Path) {
 bool FileExists(const String& FileName) {
   const String p = ResolvePath(FileName);
   struct stat st {};
-  return !p.empty() && ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsSpecialFile(const String& FileName) {
+  const String p = ResolvePath(FileName);
+  struct stat st {};
+  if (p.empty()) return false;
+  if (::stat(p.c_str(), &st) == 0) return !S_ISREG(st.st_mode);
+  return ::lstat(p.c_str(), &st) == 0;  // a link that leads nowhere or round in a loop
+}
+
+std::FILE* OpenFileForRead(const String& FileName) {
+  const String p = ResolvePath(FileName);
+  if (p.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  // Refused before opening: opening a FIFO waits for a writer, a device may act.
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return nullptr;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return nullptr;
+  }
+  // O_NONBLOCK: should a FIFO take the file's place in between, the open does not wait
+  // and fstat refuses it.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (f == nullptr) ::close(fd);
+  return f;
 }
 
 bool FileModificationTime(const String& FileName, Int64& Seconds) {
@@ -242,8 +280,12 @@ String BesideProgramForWrite(const String& Name) {
   const String dir = ResolvePath(ProgramDirectory());
   const String path = ResolvePath(Join(dir, Name));
   const bool dirWritable = IsDir(dir) && ::access(dir.c_str(), W_OK) == 0;
-  // A directory standing at the file's name is skipped like a file that cannot be written.
-  if (dirWritable && (!Exists(path) || (!IsDir(path) && ::access(path.c_str(), W_OK) == 0))) return path;
+  // A directory, FIFO, device or broken link standing at the file's name is skipped
+  // (and left alone) like a file that cannot be written.
+  struct stat st {};
+  const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool taken = regular || ::lstat(path.c_str(), &st) == 0;
+  if (dirWritable && (!taken || (regular && ::access(path.c_str(), W_OK) == 0))) return path;
   const String data = UserDataDirectory();
   ForceDirectories(data);
   return ResolvePath(Join(ResolvePath(data), Name));
@@ -251,7 +293,8 @@ String BesideProgramForWrite(const String& Name) {
 
 String BesideProgramForRead(const String& Name) {
   const String user = ResolvePath(Join(ResolvePath(UserDataDirectory()), Name));
-  if (Exists(user) && !IsDir(user)) return user;
+  struct stat st {};
+  if (::stat(user.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return user;
   return ResolvePath(Join(ResolvePath(ProgramDirectory()), Name));
 }
 

@@ -15,6 +15,7 @@
 // Nothing here changes the process's working directory.
 #pragma once
 
+#include <cstdio>
 #include <vector>
 
 #include "platform/text/SysUtils.h"
@@ -36,7 +37,17 @@ String ToNativePath(const String& Path);
 // by component; components that do not exist keep their typed case.
 String ResolvePath(const String& Path);
 
-bool FileExists(const String& FileName);        // an existing file (not a directory)
+// An existing regular file, links followed (not a directory, FIFO, device or socket).
+bool FileExists(const String& FileName);
+// Something stands at the name (resolved without case, links followed) that is not a
+// regular file: a directory, FIFO, device or socket; a link loop or a dangling link
+// counts too. Such a name is never opened for reading.
+bool IsSpecialFile(const String& FileName);
+// Opens an existing regular file for reading (the name resolved without case, links
+// followed) without ever blocking: anything else at the name (a FIFO, device, socket,
+// directory, a link loop) is refused before a byte is read. nullptr on refusal, with
+// errno set (ENOENT: nothing there; ELOOP, EISDIR or EINVAL: not a regular file).
+std::FILE* OpenFileForRead(const String& FileName);
 // The last modification of an existing file, seconds since 1970 (false: no such file).
 bool FileModificationTime(const String& FileName, Int64& Seconds);
 bool DirectoryExists(const String& Directory);
@@ -65,11 +76,12 @@ void SetProgramDirectory(const String& Directory);
 void SetUserDataDirectory(const String& Directory);
 
 // Where to write Name "beside the program": the program directory when it can be
-// written, else the user data directory (created when missing). A directory standing
-// at Name in the program directory counts as a file that cannot be written.
+// written, else the user data directory (created when missing). Anything but a
+// regular file standing at Name in the program directory (a directory, FIFO, device,
+// broken link) counts as a file that cannot be written and is left alone.
 String BesideProgramForWrite(const String& Name);
 // Where to read Name "beside the program": the user data directory when the file is
-// there (a directory of that name does not count), else the program directory
+// there (only a regular file counts), else the program directory
 // (whether the file exists or not).
 String BesideProgramForRead(const String& Name);
 

@@ -1,8 +1,11 @@
 // Writing files without following planted links; see Safe_File.h.
 #include "platform/win/Safe_File.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -15,13 +18,60 @@ namespace {
 
 bool gDurable = true;
 
-constexpr const char* Temp_Mark = ".~";
+// A temporary is named <target's name, cut when long>.~orva-<6 letters>.tmp; the
+// configuration's of earlier versions were <target's name>.~<6 letters>.tmp.
+constexpr const char* Temp_Mark = ".~orva-";
+constexpr const char* Earlier_Temp_Mark = ".~";
 constexpr const char* Temp_End = ".tmp";
+constexpr std::size_t Tag_Length = 6;
+constexpr std::size_t Temp_Suffix_Length = 7 + Tag_Length + 4;  // ".~orva-" tag ".tmp"
+
+// The start of this run: temporaries older than that were left by a run that ended.
+const std::time_t gRun_Start = std::time(nullptr);
+
+// The longest file name the folder's file system takes, in bytes.
+std::size_t Name_Max(const String& Dir) {
+  const long N = ::pathconf(Dir.empty() ? "." : Dir.c_str(), _PC_NAME_MAX);
+  return N > static_cast<long>(Temp_Suffix_Length) ? static_cast<std::size_t>(N) : 255;
+}
+
+// The front of Name that, with the temporary's suffix, stays within Max bytes; a cut
+// never falls inside a UTF-8 sequence.
+String Temp_Stem(const String& Name, std::size_t Max) {
+  std::size_t Keep = std::min(Name.size(), Max - Temp_Suffix_Length);
+  while (Keep > 0 && Keep < Name.size() && (static_cast<unsigned char>(Name[Keep]) & 0xC0) == 0x80) --Keep;
+  return Name.substr(0, Keep);
+}
+
+bool Is_Tag(const String& Name, std::size_t At) {
+  if (At + Tag_Length > Name.size()) return false;
+  for (std::size_t i = At; i < At + Tag_Length; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(Name[i]))) return false;
+  return true;
+}
+
+// Whether Name is Stem + Mark + tag + ".tmp".
+bool Is_Temp_Name(const String& Name, const String& Stem, const char* Mark) {
+  const String Head = Stem + Mark;
+  const std::size_t End_Length = std::strlen(Temp_End);
+  return Name.size() == Head.size() + Tag_Length + End_Length && Name.compare(0, Head.size(), Head) == 0 &&
+         Is_Tag(Name, Head.size()) && Name.compare(Name.size() - End_Length, End_Length, Temp_End) == 0;
+}
+
+// Whether Name is any temporary of this program's data files: <stem>.~orva-<tag>.tmp.
+bool Is_Any_Temp_Name(const String& Name) {
+  return Name.size() > Temp_Suffix_Length &&
+         Is_Temp_Name(Name, Name.substr(0, Name.size() - Temp_Suffix_Length), Temp_Mark);
+}
+
+String In_Dir(const String& Dir, const String& Name) {
+  return (Dir.empty() ? String() : IncludeTrailingPathDelimiter(Dir)) + Name;
+}
 
 String Random_Tag() {
   static const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static thread_local std::mt19937_64 Gen{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
-  String Tag(6, 'x');
+  String Tag(Tag_Length, 'x');
   for (char& C : Tag) C = Alphabet[Gen() % (sizeof Alphabet - 1)];
   return Tag;
 }
@@ -45,16 +95,25 @@ void Sync_Directory(const String& Dir) {
 
 bool Create_Temp_Beside(const String& Target, TTemp_File& T) {
   T = TTemp_File{};
-  if (Target.empty()) {
+  const String Name = ExtractFileName(Target);
+  if (Target.empty() || Name.empty()) {
     T.Error = ENOENT;
     return false;
   }
+  const String Dir = ExtractFileDir(Target);
+  const std::size_t Max = Name_Max(Dir);
+  // The rename would fail at the end of the whole write: refused before it starts.
+  if (Name.size() > Max) {
+    T.Error = ENAMETOOLONG;
+    return false;
+  }
+  const String Stem = In_Dir(Dir, Temp_Stem(Name, Max));
   for (int Try = 0; Try < 100; ++Try) {
-    const String Name = Target + Temp_Mark + Random_Tag() + Temp_End;
-    const int Fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const String Tmp = Stem + Temp_Mark + Random_Tag() + Temp_End;
+    const int Fd = ::open(Tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (Fd >= 0) {
       T.Fd = Fd;
-      T.Path = Name;
+      T.Path = Tmp;
       return true;
     }
     if (errno != EEXIST) {
@@ -106,7 +165,8 @@ void Discard_Temp(TTemp_File& T) {
 int Remove_Stale_Temps(const String& Target) {
   if (Target.empty()) return 0;
   const String Dir = ExtractFileDir(Target);
-  const String Base = ExtractFileName(Target) + Temp_Mark;
+  const String Name = ExtractFileName(Target);
+  const String Stem = Temp_Stem(Name, Name_Max(Dir));
   int Removed = 0;
   // The single ".tmp" name of earlier versions: removed whatever it is (a link is
   // removed itself, never followed), a directory is left alone.
@@ -116,12 +176,29 @@ int Remove_Stale_Temps(const String& Target) {
   DIR* D = ::opendir(Dir.empty() ? "." : Dir.c_str());
   if (D == nullptr) return Removed;
   while (const dirent* E = ::readdir(D)) {
-    const String Name = E->d_name;
-    if (Name.size() != Base.size() + 6 + std::strlen(Temp_End) || Name.compare(0, Base.size(), Base) != 0 ||
-        Name.compare(Name.size() - std::strlen(Temp_End), String::npos, Temp_End) != 0)
-      continue;
-    const String Full = (Dir.empty() ? String() : IncludeTrailingPathDelimiter(Dir)) + Name;
+    const String Entry = E->d_name;
+    if (!Is_Temp_Name(Entry, Stem, Temp_Mark) && !Is_Temp_Name(Entry, Name, Earlier_Temp_Mark)) continue;
+    const String Full = In_Dir(Dir, Entry);
     if (::lstat(Full.c_str(), &St) == 0 && !S_ISDIR(St.st_mode) && ::unlink(Full.c_str()) == 0) ++Removed;
+  }
+  ::closedir(D);
+  return Removed;
+}
+
+int Remove_Stale_Temps_In(const String& Dir) {
+  DIR* D = ::opendir(Dir.empty() ? "." : Dir.c_str());
+  if (D == nullptr) return 0;
+  int Removed = 0;
+  while (const dirent* E = ::readdir(D)) {
+    const String Entry = E->d_name;
+    if (!Is_Any_Temp_Name(Entry)) continue;
+    // Only a regular file of this user, last written before this run began: a
+    // temporary being written now (by this run or another one) is newer.
+    const String Full = In_Dir(Dir, Entry);
+    struct stat St {};
+    if (::lstat(Full.c_str(), &St) == 0 && S_ISREG(St.st_mode) && St.st_uid == ::geteuid() &&
+        St.st_mtime < gRun_Start && ::unlink(Full.c_str()) == 0)
+      ++Removed;
   }
   ::closedir(D);
   return Removed;

@@ -11,8 +11,12 @@
 //   write(T.Fd, ...) (or fdopen it through Temp_Stream) ...;
 //   Commit_Temp(T, Path);                        // fsync, close, rename; false: T removed
 //
-// A temporary left behind by a killed process is named Target + ".~XXXXXX.tmp";
-// Remove_Stale_Temps(Target) deletes those (and the ".tmp" of earlier versions).
+// A temporary is named after its target: the target's name (its front only when the
+// whole would pass the file system's name limit) + ".~orva-XXXXXX.tmp". A target whose
+// own name passes that limit is refused (ENAMETOOLONG) before anything is written.
+// Remove_Stale_Temps(Target) deletes the temporaries that a killed process left
+// beside Target (and the names of earlier versions, Target + ".~XXXXXX.tmp" and
+// Target + ".tmp"); Remove_Stale_Temps_In(Dir) those of any target in a folder.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +45,10 @@ void Discard_Temp(TTemp_File& T);
 void Set_Durable_Writes(bool On);
 // Removes the temporaries that a killed writer left beside Target. Answers how many.
 int Remove_Stale_Temps(const String& Target);
+// Removes from Dir the temporaries of this program that a run which ended left there:
+// regular files of this user matching the temporaries' pattern and last written
+// before this run began. Nothing else in the folder is touched. Answers how many.
+int Remove_Stale_Temps_In(const String& Dir);
 
 // Appends Size bytes to File, creating it (mode 0666 less the umask) when missing.
 // Refuses a symbolic link or anything that is not a regular file at that name.

@@ -1,6 +1,7 @@
 #include "platform/win/Termination.h"
 
 #include <atomic>
+#include <csignal>
 
 namespace {
 std::atomic<bool> gRequested{false};
@@ -17,4 +18,11 @@ bool Take_Termination_Request() { return gPending.exchange(false, std::memory_or
 void Clear_Termination_Request() {
   gRequested.store(false, std::memory_order_relaxed);
   gPending.store(false, std::memory_order_relaxed);
+}
+
+void Ignore_File_Size_Signal() {
+  struct sigaction Act {};
+  Act.sa_handler = SIG_IGN;
+  sigemptyset(&Act.sa_mask);
+  sigaction(SIGXFSZ, &Act, nullptr);
 }

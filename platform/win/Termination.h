@@ -20,3 +20,8 @@ void Clear_Termination_Request();
 // operator window closes itself there as the operator would close it). Once per
 // program, after the application exists; a later call only replaces On_Request.
 void Catch_Termination_Signals(std::function<void()> On_Request);
+
+// A write past the process's file-size limit (ulimit -f) fails with EFBIG instead of
+// ending the program by SIGXFSZ, so that a store reports it like a full disk and the
+// recording stays in memory. Once at start-up; tests call it too.
+void Ignore_File_Size_Signal();
