@@ -1,5 +1,6 @@
 // Disk_Kel2000: translation of the model 2000's data files.
 #include "files/Disk_Kel2000.h"
+#include "files/Disk_Read_Io.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -618,7 +619,7 @@ int No_Memory() {
 }  // namespace
 
 int Translate_File(const String& Src_Path, int Read_Mode, String& Out_Path) {
-  std::FILE* F = OpenFileForRead(Src_Path);  // a regular file only, never a FIFO
+  std::FILE* F = Disk_uti::Open_Regular_File(Src_Path);  // never waits on a FIFO
   if (F == nullptr) return -2;
   TFile_Closer Closer{F};
   std::setvbuf(F, nullptr, _IOFBF, std::size_t{1} << 20);  // the records are read a few at a time

@@ -199,43 +199,47 @@ int Reformat_For_Flow_Rate() {
   const int N = std::max(Nb_Max_Channels, 1);
   const std::int64_t Start = Bdd_Layout(Val_Version, N).Records_Ofs;
   if (Start > F.Size()) return -2;
-  std::vector<std::uint8_t> Data;
-  try {
-    Data.resize(static_cast<std::size_t>(F.Size() - Start));
-  } catch (const std::bad_alloc&) {
-    return -3;
+  // The records are read one at a time (at most 65535 bytes each): memory follows the
+  // sound records found, never the file's size, and a damaged one stops the read.
+  const std::int64_t Bytes = F.Size() - Start;
+  std::vector<std::uint8_t> Rec(65536);
+  // The record at Ofs (from Start) into Rec: its length, 0 when fewer bytes than it
+  // announces remain (cut short) or the length is below the smallest record.
+  auto Read_Record = [&](std::int64_t Ofs) -> int {
+    const std::int64_t Avail = Bytes - Ofs;
+    if (Avail < Bdd_Record_Min || !F.Read_At(Start + Ofs, Rec.data(), 2)) return 0;
+    const int L = Get_U16(Rec.data());
+    if (L < Bdd_Record_Min || L > Avail || !F.Read_At(Start + Ofs, Rec.data(), static_cast<std::uint64_t>(L))) return 0;
+    return L;
+  };
+  std::int64_t Ofs = 0;
+  for (std::uint8_t Head[5]; Ofs + 5 <= Bytes && F.Read_At(Start + Ofs, Head, 5) && Is_Depth_Type(Head[4]);) {
+    const int L = Read_Record(Ofs);
+    if (L == 0 || Depth_Record_Length(Rec.data(), static_cast<std::uint64_t>(L)) != L) return -3;
+    Ofs += L;
   }
-  if (!F.Read_At(Start, Data.data(), Data.size())) return -2;
-  F.Close();
-  std::size_t Ofs = 0;
-  while (Ofs + 5 <= Data.size() && Is_Depth_Type(Data[Ofs + 4])) {
-    const int L = Depth_Record_Length(Data.data() + Ofs, Data.size() - Ofs);
-    if (L == 0) return -3;
-    Ofs += static_cast<std::size_t>(L);
-  }
-  const std::size_t First = Ofs;
+  const std::int64_t First = Ofs;
 
   // Every profile checked and its new length added up before the memory changes.
   std::int64_t Total = 0;
-  std::size_t End = First;
-  int Previous_Block = 1;
-  while (End < Data.size()) {
-    const std::uint8_t* R = Data.data() + End;
-    const std::size_t Avail = Data.size() - End;
-    if (Avail < Bdd_Record_Min || Get_U16(R) > Avail) break;  // cut short: the last record is dropped
-    const int L = Sound_Record_Length(R, Avail);
-    if (L == 0 || L > Tmp_Profile_Data_Size) return -3;
+  std::int64_t End = First;
+  int Previous_Block = 1, First_Channel = 0;
+  while (End < Bytes) {
+    const int L = Read_Record(End);
+    if (L == 0) break;  // cut short: the last record is dropped
+    if (Sound_Record_Length(Rec.data(), static_cast<std::uint64_t>(L)) != L || L > Tmp_Profile_Data_Size) return -3;
+    const std::uint8_t* R = Rec.data();
     const int Channel = R[L - 3], Block = Get_U16(R + L - 8);
     if (Channel < 1 || Channel > N || Block < Previous_Block) return -3;
     Previous_Block = Block;
+    if (First_Channel == 0) First_Channel = Channel;
     const int j = Get_U16(R + 2);
     if (j == 0 || j + 26 > Profile_Record::Max_Record_Length) return -3;
     Total += j + 26;
-    End += static_cast<std::size_t>(L);
+    End += L;
   }
   if (Total == 0) return -3;
 
-  const int First_Channel = Data[First + Get_U16(Data.data() + First) - 3];
   const std::size_t Slot_31 = static_cast<std::size_t>(First_Channel - 1) * Para_Block_Size + 31;
   if (Slot_31 < Channels_Para_Fct.size()) Channels_Para_Fct[Slot_31] = 36;
   Cursor_On_Gate[1] = 1;
@@ -246,8 +250,11 @@ int Reformat_For_Flow_Rate() {
   std::uint8_t* W = Ptr_Mem_Pro_Base;
   TOrva_Curves& Curve = Orva_Curves[1];
   for (Ofs = First; Ofs < End;) {
-    std::vector<std::uint8_t>::const_pointer R = Data.data() + Ofs;
-    const int L = Get_U16(R), j = Get_U16(R + 2), New_L = j + 26;
+    // Read and checked above: the same bytes again.
+    const int L = Read_Record(Ofs);
+    if (L == 0) break;
+    const std::uint8_t* R = Rec.data();
+    const int j = Get_U16(R + 2), New_L = j + 26;
     Put_U16(W, static_cast<std::uint16_t>(New_L));
     std::memcpy(W + 2, R + 2, static_cast<std::size_t>(3 + j));
     const int Nb_Values = std::min(j, static_cast<int>(Curve.Y.size()) - 1);
@@ -261,7 +268,7 @@ int Reformat_For_Flow_Rate() {
     std::memcpy(S + 7, R + L - 14, 12);
     Put_U16(S + 19, static_cast<std::uint16_t>(New_L));
     W += New_L;
-    Ofs += static_cast<std::size_t>(L);
+    Ofs += L;
   }
   // Blocks and the replay position follow the new records.
   Cine_Block_Init();

@@ -164,16 +164,33 @@ int Load_Profiles(TIn_File& F, TStaged& S) {
   std::vector<std::uint8_t> Converted;
   std::uint64_t Source_Bytes = static_cast<std::uint64_t>(S.Data_Bytes);
   if (S.G.Convert_Records) {
-    // Records of the first versions, converted in memory.
-    std::vector<std::uint8_t> Raw;
+    // Records of the first versions, converted in memory a chunk at a time: memory
+    // follows the records converted, and a damaged record stops the read at once,
+    // whatever the file's size.
+    constexpr std::uint64_t Chunk = 1 << 20;
+    constexpr int V1_Record_Min = 15;  // u16 length, one value, the 12-byte tail
+    std::vector<std::uint8_t> Pending;
     try {
-      Raw.resize(static_cast<std::size_t>(Source_Bytes));
+      for (std::uint64_t Have = 0; Have < Source_Bytes;) {
+        const std::uint64_t N = std::min(Chunk, Source_Bytes - Have);
+        const std::size_t Old = Pending.size();
+        Pending.resize(Old + static_cast<std::size_t>(N));
+        if (!F.Read_At(S.Data_Ofs + static_cast<std::int64_t>(Have), Pending.data() + Old, N)) return -3;
+        Have += N;
+        std::size_t Whole = 0;  // the complete records at the front
+        while (Pending.size() - Whole >= 2) {
+          const int L = Get_U16(&Pending[Whole]);
+          if (static_cast<std::size_t>(L) > Pending.size() - Whole) break;
+          if (L < V1_Record_Min) return -3;
+          Whole += static_cast<std::size_t>(L);
+        }
+        if (Read_And_Reformat_Data_V1(Pending.data(), Whole, S.G.Record_Code, Converted) != 0) return -3;
+        Pending.erase(Pending.begin(), Pending.begin() + static_cast<std::ptrdiff_t>(Whole));
+      }
     } catch (const std::bad_alloc&) {
       return -3;
     }
-    if (!F.Read_At(S.Data_Ofs, Raw.data(), Raw.size())) return -3;
-    if (Read_And_Reformat_Data_V1(Raw.data(), Raw.size(), S.G.Record_Code, Converted) != 0) return -3;
-    Source_Bytes = Converted.size();
+    Source_Bytes = Converted.size();  // a record cut short at the end is dropped
   }
   auto Read_Source = [&](std::uint64_t Ofs, std::uint8_t* Dst, std::uint64_t N) {
     if (!S.G.Convert_Records) return F.Read_At(S.Data_Ofs + static_cast<std::int64_t>(Ofs), Dst, N);

@@ -16,12 +16,19 @@
 
 namespace Disk_uti {
 
+// OpenFileForRead, and a line in the error log when something that is not a regular
+// file stands at the name.
+inline std::FILE* Open_Regular_File(const String& Path) {
+  std::FILE* F = OpenFileForRead(Path);
+  if (F == nullptr && IsSpecialFile(Path))
+    Services::Info.Err_Log(0, "Not read: " + ResolvePath(Path) + " is not a regular file");
+  return F;
+}
+
 class TIn_File {
  public:
   explicit TIn_File(const String& Path) {
-    F = OpenFileForRead(Path);
-    if (F == nullptr && IsSpecialFile(Path))
-      Services::Info.Err_Log(0, "Not read: " + ResolvePath(Path) + " is not a regular file");
+    F = Open_Regular_File(Path);
     if (F != nullptr && (fseeko(F, 0, SEEK_END) != 0 || (Size_ = ftello(F)) < 0)) Close();
   }
   ~TIn_File() { Close(); }

@@ -190,8 +190,11 @@ int Parse_UFD_File(const String& Path, int Ad_Vmax, TUfd_Image& Img, String& Why
   if (!Img.Earlier && Nu > static_cast<std::uint32_t>(Ufd_Comment_Read_Bytes))
     return Why = "The comment is too long", -3;
   if (static_cast<std::int64_t>(Nu) > F.Size() - 20) return Why = "The comment is cut short", -3;
-  std::vector<std::uint8_t> Text(Nu);
-  if (!F.Read_At(20, Text.data(), Nu)) return Why = "The comment is cut short", -3;
+  // The earlier format sets no limit to its comment: the text kept is its front, the
+  // rest is stepped over, so a length word near 4 GiB (in a file as large, sparse)
+  // costs neither memory nor a read of the whole.
+  std::vector<std::uint8_t> Text(std::min<std::uint32_t>(Nu, Ufd_Earlier_Comment_Keep_Bytes));
+  if (!F.Read_At(20, Text.data(), Text.size())) return Why = "The comment is cut short", -3;
   Img.Comment = Uti::Decode_Text(Text.data(), Text.size());
   const std::int64_t Area = 20 + static_cast<std::int64_t>(Nu);
 

@@ -30,6 +30,8 @@ namespace Disk {
 constexpr const char* Ufd_Identifier = "UFDORVAV7.02.1\r\n";
 constexpr int Ufd_Comment_Write_Bytes = 512;
 constexpr int Ufd_Comment_Read_Bytes = 1024;
+// Of an earlier-format comment (no limit in that format) the first bytes kept.
+constexpr std::uint32_t Ufd_Earlier_Comment_Keep_Bytes = 64 * 1024;
 constexpr int Ufd_Block_Bytes = 1024;
 // Largest depth (mm) a slice may hold.
 constexpr int Ufd_Max_Depth = 1000000;

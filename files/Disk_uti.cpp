@@ -1,5 +1,6 @@
 // Disk_uti: the configuration file; see Disk_uti.h.
 #include "files/Disk_uti.h"
+#include "files/Disk_Read_Io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -506,6 +507,10 @@ int Save_Cfg_File() {
 int Load_Or_Create_Cfg_File() {
   Remove_Stale_Temps_Beside_Program(Orva_Cfg_File_Name);
   File_Name = BesideProgramForRead(Orva_Cfg_File_Name);
+  // A FIFO, device or folder at the name counts as no file and is left alone.
+  if (IsSpecialFile(File_Name))
+    Services::Info.Err_Log(-1, "In Load_Or_Create_Cfg_File: " + ResolvePath(File_Name) +
+                                   " is not a regular file, left alone; the defaults are used");
   if (FileExists(File_Name) && Read_Cfg_File() == 0) return 0;
   File_Name = Beside_Program_Write_Path(Orva_Cfg_File_Name);
   const int r = Create_Default_Cfg_File();
@@ -539,11 +544,8 @@ void Remove_Stale_Temps_Beside_Program(const String& Name) {
 
 bool Read_Whole_File(const String& Path, std::vector<std::uint8_t>& Data, std::size_t Max_Bytes) {
   Data.clear();
-  std::FILE* F = OpenFileForRead(Path);  // a regular file only: never waits on a FIFO
-  if (F == nullptr) {
-    if (IsSpecialFile(Path)) Services::Info.Err_Log(0, "Not read: " + ResolvePath(Path) + " is not a regular file");
-    return false;
-  }
+  std::FILE* F = Open_Regular_File(Path);  // never waits on a FIFO
+  if (F == nullptr) return false;
   bool Ok = true;
   try {
     // Room for the file as it stands (one byte more, to see an oversized one), at most

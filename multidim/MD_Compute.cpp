@@ -150,6 +150,10 @@ String Check_Probe_File_Image(const std::vector<std::uint8_t>& Image) {
 void Ini_VIZ_MD_Probes_Parameters() {
   Disk_uti::Remove_Stale_Temps_Beside_Program(Probe_File_Name);
   File_Name = BesideProgramForRead(Probe_File_Name);
+  // A FIFO, device or folder at the name counts as no file and is left alone.
+  if (IsSpecialFile(File_Name))
+    Services::Info.Err_Log(Probe_File_Err_Code, "In Ini_VIZ_MD_Probes_Parameters: " + ResolvePath(File_Name) +
+                                                    " is not a regular file, left alone; the default probes are used");
   if (!FileExists(File_Name)) {
     File_Name = Disk_uti::Beside_Program_Write_Path(Probe_File_Name);
     if (Default_DADOR_Probes_File() != 0)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <functional>
 #include <random>
 
 #include "cfg_fixture.h"
@@ -218,6 +219,55 @@ TEST_F(CfgHostile, FailedSaveIsLoggedWithItsCause) {
   EXPECT_EQ(Disk_uti::Save_Cfg_File(), 1);
   ASSERT_EQ(Env.Log_Lines.size(), 1u);
   EXPECT_EQ(Env.Log_Lines[0], "In Save_Cfg_File: " + Env.Root + "/plain/user/" + Orva_Cfg_File_Name + ": Not a directory");
+}
+
+}  // namespace
+
+namespace {
+
+// Special things at the configuration's name: a FIFO (whose opening would wait for a
+// writer), a folder, a link loop, a link to /dev/zero. Each counts as no file: the
+// defaults are used and written to the user data folder, the thing is left alone and
+// named in the log. A sparse 4 GiB file is read no further than a configuration.
+TEST_F(CfgHostile, SpecialAndHugeFilesAtTheNameGiveTheDefaults) {
+  std::remove(Env.Cfg_Path().c_str());
+  const String User = Env.User + "/" + Orva_Cfg_File_Name;
+  auto Type = [](const String& P) {
+    struct stat St {};
+    return ::lstat(P.c_str(), &St) == 0 ? (St.st_mode & S_IFMT) : 0u;
+  };
+  const String Name = Orva_Cfg_File_Name;
+  const struct {
+    const char* Kind;
+    std::function<int(const String&)> Plant;
+  } Kinds[] = {
+      {"FIFO", [](const String& P) { return ::mkfifo(P.c_str(), 0600); }},
+      {"folder", [](const String& P) { return ::mkdir(P.c_str(), 0700); }},
+      {"link loop", [&Name](const String& P) { return ::symlink(Name.c_str(), P.c_str()); }},
+      {"link to /dev/zero", [](const String& P) { return ::symlink("/dev/zero", P.c_str()); }},
+  };
+  for (const auto& K : Kinds) {
+    SCOPED_TRACE(K.Kind);
+    ASSERT_EQ(K.Plant(Env.Cfg_Path()), 0);
+    const auto Planted = Type(Env.Cfg_Path());
+    Env.Log_Lines.clear();
+    Env.Titles.clear();
+    ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+    EXPECT_EQ(File_Name, User);
+    EXPECT_EQ(TCfg_Test_Env::Read(User), Good);
+    EXPECT_EQ(Type(Env.Cfg_Path()), Planted);
+    EXPECT_TRUE(Logged("is not a regular file"));
+    EXPECT_TRUE(Env.Titles.empty());
+    std::system(("rm -rf '" + Env.Cfg_Path() + "' '" + User + "'").c_str());
+  }
+  // A hole of 4 GiB (not written): no configuration; kept aside, the defaults written.
+  TCfg_Test_Env::Write(Env.Cfg_Path(), {});
+  ASSERT_EQ(::truncate(Env.Cfg_Path().c_str(), std::int64_t{1} << 32), 0);
+  ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+  EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()), Good);
+  struct stat St {};
+  ASSERT_EQ(::stat((Env.Cfg_Path() + ".bak").c_str(), &St), 0);
+  EXPECT_EQ(St.st_size, std::int64_t{1} << 32);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "bundle_maker.h"
@@ -212,6 +213,46 @@ TEST_F(Bundle_Test, BadBundlesAreRefusedWithTheirMessage) {
 TEST_F(Bundle_Test, MissingFileIsReported) {
   EXPECT_EQ(Read(3010, "ORVA21262_7021.BIN"), -25);
   EXPECT_EQ(Messages, (std::vector<std::string>{"Fatal error|The File ORVA21262_7021.BIN is missing ...|||Exit"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Special things at the bundle's name: a FIFO (whose opening would wait for a writer),
+// a folder, a link loop, a link to /dev/zero: each is a missing bundle, the tables
+// stay as they were, and the log names the thing. A sparse 4 GiB file is read no
+// further than the largest bundle: zeros there are an incorrect bundle.
+TEST_F(Bundle_Test, SpecialAndHugeFilesAtTheNameAreRefused) {
+  const std::string Name = Bundle_Maker::File_Name(3010);
+  const std::string P = (Dir / Name).string();
+  const struct {
+    const char* Kind;
+    std::function<int()> Plant;
+  } Kinds[] = {
+      {"FIFO", [&] { return ::mkfifo(P.c_str(), 0600); }},
+      {"folder", [&] { return ::mkdir(P.c_str(), 0700); }},
+      {"link loop", [&] { return ::symlink(Name.c_str(), P.c_str()); }},
+      {"link to /dev/zero", [&] { return ::symlink("/dev/zero", P.c_str()); }},
+  };
+  for (const auto& K : Kinds) {
+    SCOPED_TRACE(K.Kind);
+    Messages.clear();
+    Log.clear();
+    ASSERT_EQ(K.Plant(), 0);
+    EXPECT_EQ(Read(3010, Name), -25);
+    EXPECT_TRUE(Untouched());
+    EXPECT_EQ(Messages, (std::vector<std::string>{"Fatal error|The File " + Name + " is missing ...|||Exit"}));
+    ASSERT_EQ(Log.size(), 2u);
+    EXPECT_NE(Log[0].second.find("is not a regular file"), std::string::npos) << Log[0].second;
+    fs::remove_all(P);
+  }
+  Messages.clear();
+  Write(Name, {});
+  fs::resize_file(P, std::uintmax_t{1} << 32);  // a hole, not 4 GiB written
+  EXPECT_EQ(Read(3010, Name), -25);
+  EXPECT_TRUE(Untouched());
+  EXPECT_EQ(Messages, (std::vector<std::string>{"Fatal error|Incorrect " + Name + " file|||Exit"}));
 }
 
 }  // namespace

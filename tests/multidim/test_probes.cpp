@@ -2,12 +2,16 @@
 // editor's actions through the file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <functional>
 #include <map>
 
 #include "file_size_limit.h"
@@ -215,6 +219,55 @@ TEST_F(Probes, KilledSaveTemporaryIsRemoved) {
   EXPECT_FALSE(FileExists(Path() + ".~Kill3d.tmp"));
   EXPECT_TRUE(Log.empty());
   EXPECT_EQ(Read(Path()), Good);
+}
+
+// Special things at the database's name: a FIFO (whose opening would wait for a
+// writer), a folder, a link loop, a link to /dev/zero. Each counts as no file: the
+// default probes are used and written to the user data folder, the thing is left
+// alone and named in the log. A sparse 4 GiB file is read no further than a database
+// and kept aside as damaged.
+TEST_F(Probes, SpecialAndHugeFilesAtTheNameGiveTheDefaults) {
+  MD_Compute::Ini_VIZ_MD_Probes_Parameters();
+  const std::vector<std::uint8_t> Good = Read(Path());
+  std::remove(Path().c_str());
+  const String User = Root + "/user/DADOR_Probes.bin";
+  auto Type = [](const String& P) {
+    struct stat St {};
+    return ::lstat(P.c_str(), &St) == 0 ? (St.st_mode & S_IFMT) : 0u;
+  };
+  const struct {
+    const char* Name;
+    std::function<int(const String&)> Plant;
+  } Kinds[] = {
+      {"FIFO", [](const String& P) { return ::mkfifo(P.c_str(), 0600); }},
+      {"folder", [](const String& P) { return ::mkdir(P.c_str(), 0700); }},
+      {"link loop", [](const String& P) { return ::symlink("DADOR_Probes.bin", P.c_str()); }},
+      {"link to /dev/zero", [](const String& P) { return ::symlink("/dev/zero", P.c_str()); }},
+  };
+  for (const auto& K : Kinds) {
+    SCOPED_TRACE(K.Name);
+    ASSERT_EQ(K.Plant(Path()), 0);
+    const auto Planted = Type(Path());
+    Log.clear();
+    MD_Compute::TR_Data = {};
+    MD_Compute::Ini_VIZ_MD_Probes_Parameters();
+    EXPECT_EQ(std::memcmp(MD_Compute::TR_Data.data(), Good.data(), Good.size()), 0);
+    EXPECT_EQ(Type(Path()), Planted);
+    EXPECT_EQ(Read(User), Good);
+    ASSERT_EQ(Log.size(), 1u);
+    EXPECT_NE(Log[0].second.find("is not a regular file"), String::npos) << Log[0].second;
+    std::system(("rm -rf '" + Path() + "' '" + User + "'").c_str());
+  }
+  // A hole of 4 GiB (not written): zeros are no database.
+  Write(Path(), {});
+  ASSERT_EQ(::truncate(Path().c_str(), std::int64_t{1} << 32), 0);
+  MD_Compute::TR_Data = {};
+  MD_Compute::Ini_VIZ_MD_Probes_Parameters();
+  EXPECT_EQ(std::memcmp(MD_Compute::TR_Data.data(), Good.data(), Good.size()), 0);
+  EXPECT_EQ(Read(Path()), Good);
+  struct stat St {};
+  ASSERT_EQ(::stat((Path() + ".bak").c_str(), &St), 0);
+  EXPECT_EQ(St.st_size, std::int64_t{1} << 32);
 }
 
 TEST_F(Probes, EditorAddEditDoneReachTheFile) {
