@@ -1,5 +1,8 @@
 // Drive, directory, file and filter lists.
 #include "platform/vcl/FileCtrl.h"
+#include "platform/win/Paths.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QDir>
@@ -203,11 +206,26 @@ void TFileListBox::SetShowGlyphs(bool G) {
   RowsChanged();
 }
 void TFileListBox::Read() {
-  std::vector<String> Names;
-  const QStringList Files = QDir(Q(FDirectory)).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-  for (const QString& F : Files)
-    if (MatchesMask(S(F), FMask)) Names.push_back(S(F));
-  Items()->SetList(Names);
+  // Listed from the disk's own bytes: a name that is not valid UTF-8 is shown with a
+  // replacement character and kept as it is for opening.
+  struct TRow {
+    QString Shown;
+    String Name;
+  };
+  std::vector<TRow> Rows;
+  for (const String& N : ListDirectory(FDirectory, false))
+    if (N[0] != '.' && MatchesMask(N, FMask)) Rows.push_back({Q(N), N});  // hidden files stay hidden
+  std::sort(Rows.begin(), Rows.end(), [](const TRow& A, const TRow& B) {
+    const int C = A.Shown.compare(B.Shown, Qt::CaseInsensitive);
+    return C != 0 ? C < 0 : A.Name < B.Name;
+  });
+  std::vector<String> Shown;
+  FNames.clear();
+  for (const TRow& R : Rows) {
+    Shown.push_back(S(R.Shown));
+    FNames.push_back(R.Name);
+  }
+  Items()->SetList(Shown);
   SetItemIndex(-1);
 }
 void TFileListBox::RowsChanged() {
@@ -224,26 +242,27 @@ void TFileListBox::OperatorSelected() {
 }
 String TFileListBox::FileName() const { return GetItemPath(ItemIndex()); }
 void TFileListBox::SetFileName(const String& Name) {
-  QString N = Q(Name);
-  N.replace('\\', '/');
-  if (N.contains('/')) {
-    const QFileInfo Info(N);
-    const String Dir = NormalizeDirectory(S(Info.path()));
+  // The name's own bytes are kept: it may be no valid UTF-8.
+  String N = Name;
+  std::replace(N.begin(), N.end(), '\\', '/');
+  if (const std::size_t Slash = N.find_last_of('/'); Slash != String::npos) {
+    const String Dir = NormalizeDirectory(Slash == 0 ? String("/") : N.substr(0, Slash));
     if (Dir != FDirectory && !SetDirectory(Dir)) {
       SetItemIndex(-1);
       return;
     }
-    N = Info.fileName();
+    N = N.substr(Slash + 1);
   }
   int Found = -1;
-  for (int i = 0; i < Count() && Found < 0; ++i)
-    if (Items()->Strings(i) == S(N)) Found = i;
-  if (Found < 0) Found = Items()->IndexOf(S(N));
+  for (int i = 0; i < static_cast<int>(FNames.size()) && Found < 0; ++i)
+    if (FNames[static_cast<std::size_t>(i)] == N) Found = i;
+  if (Found < 0) Found = Items()->IndexOf(S(Q(N)));
   SetItemIndex(Found);
 }
 String TFileListBox::GetItemPath(int I) const {
-  auto* Self = const_cast<TFileListBox*>(this);
-  return I >= 0 && I < Count() ? JoinPath(FDirectory, Self->Items()->Strings(I)) : String();
+  return I >= 0 && I < Count() && I < static_cast<int>(FNames.size())
+             ? JoinPath(FDirectory, FNames[static_cast<std::size_t>(I)])
+             : String();
 }
 void TFileListBox::Update() {
   const String Keep = FileName();

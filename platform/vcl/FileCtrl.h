@@ -113,6 +113,9 @@ class TFileListBox : public TListBox {
   String FDirectory;
   String FMask = "*.*";
   bool FShowGlyphs = false;
+  // The rows' names as they are on disk (a name that is not valid UTF-8 is shown
+  // with a replacement character but opened by its own bytes).
+  std::vector<String> FNames;
 };
 
 class TFilterComboBox : public TComboBox {

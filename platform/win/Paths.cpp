@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,8 +41,17 @@ String Join(const String& Dir, const String& Name) {
 }
 
 bool SameNameNoCase(const String& A, const String& B) {
-  return QString::fromUtf8(A.data(), static_cast<int>(A.size()))
-             .compare(QString::fromUtf8(B.data(), static_cast<int>(B.size())), Qt::CaseInsensitive) == 0;
+  const QString QA = QString::fromUtf8(A.data(), static_cast<int>(A.size()));
+  const QString QB = QString::fromUtf8(B.data(), static_cast<int>(B.size()));
+  // A name that is not valid UTF-8 (its bytes do not come back from the decoding) is
+  // compared byte for byte, only ASCII letters without case: two such names that
+  // differ in a byte shown alike are never taken for each other.
+  if (QA.toUtf8().toStdString() != A || QB.toUtf8().toStdString() != B)
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+             auto Lower = [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; };
+             return Lower(X) == Lower(Y);
+           });
+  return QA.compare(QB, Qt::CaseInsensitive) == 0;
 }
 
 // The entry of Dir whose name equals Name without case; the smallest such name when
@@ -207,6 +217,22 @@ bool FileModificationTime(const String& FileName, Int64& Seconds) {
 }
 
 bool DirectoryExists(const String& Directory) { return IsDir(ResolvePath(Directory)); }
+
+std::vector<String> ListDirectory(const String& Directory, bool Folders) {
+  std::vector<String> Names;
+  const String Dir = ResolvePath(Directory);
+  DIR* d = ::opendir(Dir.empty() ? "." : Dir.c_str());
+  if (!d) return Names;
+  while (dirent* e = ::readdir(d)) {
+    const String n = e->d_name;
+    if (n == "." || n == "..") continue;
+    struct stat st {};
+    if (::stat(Join(Dir, n).c_str(), &st) != 0) continue;
+    if (Folders ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) Names.push_back(n);
+  }
+  ::closedir(d);
+  return Names;
+}
 
 bool ForceDirectories(const String& Directory) {
   const String p = ExcludeTrailingPathDelimiter(ResolvePath(Directory));

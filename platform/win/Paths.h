@@ -51,6 +51,10 @@ std::FILE* OpenFileForRead(const String& FileName);
 // The last modification of an existing file, seconds since 1970 (false: no such file).
 bool FileModificationTime(const String& FileName, Int64& Seconds);
 bool DirectoryExists(const String& Directory);
+// The names in Directory (as they are on disk, byte for byte, whatever their encoding)
+// of its regular files (Folders false) or of its folders (Folders true), links
+// followed; "." and ".." left out. In the directory's order.
+std::vector<String> ListDirectory(const String& Directory, bool Folders);
 bool ForceDirectories(const String& Directory);  // creates every missing level
 // Creates the one folder Directory (its parent resolved without case, the new name as
 // typed). False when anything stands at that name, in any case, or it cannot be made.

@@ -6,6 +6,10 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -196,6 +200,67 @@ TEST(Paths, DialogFilters) {
       EXPECT_EQ(got[i].Mask, c.pairs[i].second);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What stands at a name: only a regular file (links followed) exists as a file and
+// opens for reading; a FIFO, a folder, a link loop, a dangling link and a device are
+// special, refused at once (opening the FIFO would wait for a writer for ever).
+TEST_F(PathsTest, OnlyRegularFilesOpenForReading) {
+  ASSERT_EQ(::mkfifo((Root + "/fifo.bdd").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("loop.bdd", (Root + "/loop.bdd").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (Root + "/dangling.bdd").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (Root + "/zero.bdd").c_str()), 0);
+  ASSERT_EQ(::symlink("x.bdd", (Root + "/link.bdd").c_str()), 0);
+  const struct {
+    const char* Name;
+    bool File, Special;
+  } Cases[] = {
+      {"/x.bdd", true, false},     {"/X.BDD", true, false},         {"/link.bdd", true, false},
+      {"/fifo.bdd", false, true},  {"/FIFO.BDD", false, true},      {"/data", false, true},
+      {"/loop.bdd", false, true},  {"/dangling.bdd", false, true},  {"/zero.bdd", false, true},
+      {"/none.bdd", false, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_EQ(FileExists(Root + C.Name), C.File);
+    EXPECT_EQ(IsSpecialFile(Root + C.Name), C.Special);
+    std::FILE* F = OpenFileForRead(Root + C.Name);
+    EXPECT_EQ(F != nullptr, C.File);
+    if (F) {
+      char B[4] = {};
+      EXPECT_EQ(std::fread(B, 1, 3, F), 3u);
+      EXPECT_EQ(String(B), "old");
+      std::fclose(F);
+    }
+  }
+  // Where a file is written beside the program, a special thing at its name counts as
+  // a file that cannot be written: the user's folder is used, the thing left alone.
+  SetProgramDirectory(Root + "/prog");
+  SetUserDataDirectory(Root + "/user");
+  ASSERT_EQ(::mkfifo((Root + "/prog/cfg.bin").c_str(), 0600), 0);
+  EXPECT_EQ(BesideProgramForWrite("cfg.bin"), Root + "/user/cfg.bin");
+}
+
+// Names that are not valid UTF-8 are listed by their bytes and resolved without case
+// only in their ASCII letters: two names differing in a byte that shows alike (both as
+// U+FFFD) are never taken for each other.
+TEST_F(PathsTest, NamesThatAreNotUtf8) {
+  Write(Root + "/data/r\xE9s.BDD", "e9");
+  Write(Root + "/data/r\xE8s.BDD", "e8");
+  ASSERT_EQ(::mkfifo((Root + "/data/fifo.bdd").c_str(), 0600), 0);
+  std::vector<String> Files = ListDirectory(Root + "/data", false);
+  std::sort(Files.begin(), Files.end());
+  EXPECT_EQ(Files, (std::vector<String>{"run1.bdd", "r\xE8s.BDD", "r\xE9s.BDD"}));  // bytes compared unsigned
+  std::vector<String> Folders = ListDirectory(Root, true);
+  std::sort(Folders.begin(), Folders.end());
+  EXPECT_EQ(Folders, (std::vector<String>{"Mixed", "data", "prog", "user"}));
+  EXPECT_EQ(ResolvePath(Root + "/DATA/R\xE9S.bdd"), Root + "/data/r\xE9s.BDD");
+  EXPECT_EQ(ResolvePath(Root + "/data/r\xE8s.bdd"), Root + "/data/r\xE8s.BDD");
+  EXPECT_EQ(Read(ResolvePath(Root + "/data/r\xE9s.bdd")), "e9");
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "offscreen_app.h"
 
@@ -68,6 +72,29 @@ TEST_F(FileLists, FileListFilteredByMaskWithoutCase) {
   EXPECT_EQ(F.GetItemPath(2), Root + "/c.cdp");
   EXPECT_EQ(F.GetItemPath(3), "");
   EXPECT_GT(F.ItemRect(0).Height(), 0);
+}
+
+// A name that is not valid UTF-8 (Latin-1 "é" = 0xE9, as an older system writes it)
+// is listed with the replacement character U+FFFD and answered by its own bytes; a
+// FIFO, a link loop and a hidden file are not listed.
+TEST_F(FileLists, NamesThatAreNotUtf8AreListedAndOpenedByTheirBytes) {
+  const String Raw = "r\xE9sultat.BDD";
+  const String Shown = "r\xEF\xBF\xBDsultat.BDD";
+  { std::FILE* F = std::fopen((Root + "/" + Raw).c_str(), "wb"); ASSERT_NE(F, nullptr); std::fclose(F); }
+  ASSERT_EQ(::mkfifo((Root + "/fifo.bdd").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("loop.bdd", (Root + "/loop.bdd").c_str()), 0);
+  { std::FILE* F = std::fopen((Root + "/.hidden.bdd").c_str(), "wb"); ASSERT_NE(F, nullptr); std::fclose(F); }
+  TFileListBox F;
+  F.SetDirectory(Root);
+  F.SetMask("*.bdd");
+  EXPECT_EQ(Items(F), (std::vector<String>{"a.BDD", "b.bdd", Shown}));
+  EXPECT_EQ(F.GetItemPath(2), Root + "/" + Raw);
+  F.SetFileName(Root + "/" + Raw);
+  EXPECT_EQ(F.ItemIndex(), 2);
+  EXPECT_EQ(F.FileName(), Root + "/" + Raw);
+  F.SetFileName("a.bdd");
+  F.SetFileName(Raw);
+  EXPECT_EQ(F.FileName(), Root + "/" + Raw);
 }
 
 TEST_F(FileLists, FilterStringsWithOrWithoutFinalBar) {
