@@ -403,3 +403,54 @@ echo "rc=$?"
     }
   }
 }
+
+// A recording "x.BDD" with a FIFO "x.bdd" beside it (the name the reader opens), in the
+// folder the file panel opens at first (the home folder, HOME set for the run): one
+// click on "x.BDD" in File > "Get data file". Opening the FIFO would wait for a writer
+// for ever; the reader refuses it, the log names it, and the program still ends at
+// once on SIGTERM (a program stuck in the open would be killed: status 137).
+TEST(Screen, FifoTwinClickedInTheFilePanelLeavesTheProgramAnswering) {
+  if (!OnPath("xvfb-run") || !OnPath("xwininfo") || !OnPath("xdotool"))
+    GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed";
+  QTemporaryDir Work;
+  ASSERT_TRUE(Work.isValid());
+  // Places from the form: "File" (10, 4, 100 x 22) on the menu bar, "Get data file"
+  // 10 + 83 in and 41 down in its menu, the get-file panel at 452, 252, its file
+  // list's first row 360, 76 into it.
+  const String Script = String(R"SH(cd "$1" || exit 9
+unset QT_QPA_PLATFORM
+cp "$2" ./orva && cp -r "$(dirname "$2")/forms" ./forms
+mkdir home && printf 'BINORVA' >home/x.BDD && mkfifo home/x.bdd
+HOME="$1/home" ./orva >program.out 2>&1 &
+P=$!
+i=0
+while [ $i -lt 300 ]; do
+  xwininfo -root -tree 2>/dev/null | grep '"ORVA Simul"' >window.txt && break
+  kill -0 $P 2>/dev/null || break
+  sleep 0.1; i=$((i+1))
+done
+if ! [ -s window.txt ] && grep -q 'could not connect to display' program.out 2>/dev/null; then exit 3; fi
+set -- $(sed -n 's/.*"ORVA Simul".* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\).*/\1 \2 \3 \4/p' window.txt)
+OX=$3 OY=$4
+sleep 2
+xdotool mousemove $((OX + 60)) $((OY + 15)); sleep 0.2
+xdotool mousemove $((OX + 62)) $((OY + 16)); sleep 0.8
+xdotool mousemove $((OX + 103)) $((OY + 51)); sleep 0.2; xdotool click 1; sleep 1.5
+xdotool mousemove $((OX + 452 + 360)) $((OY + 252 + 78)); sleep 0.2; xdotool click 1; sleep 2
+echo "clicked"
+kill -0 $P 2>/dev/null && echo "alive after the click"
+kill -TERM $P 2>/dev/null
+i=0
+while kill -0 $P 2>/dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done
+kill -KILL $P 2>/dev/null
+wait $P
+echo "rc=$?"
+sed 's/^/log: /' Error_Log.txt 2>/dev/null
+[ -p home/x.bdd ] && echo "fifo left alone"
+)SH");
+  const String Text = Run_Script(Work, "fifo.sh", Script, "1920x1200", "", 400);
+  EXPECT_NE(Text.find("alive after the click"), String::npos) << Text;
+  EXPECT_NE(Text.find("home/x.bdd is not a regular file"), String::npos) << Text;
+  EXPECT_NE(Text.find("rc=0"), String::npos) << Text;
+  EXPECT_NE(Text.find("fifo left alone"), String::npos) << Text;
+}
