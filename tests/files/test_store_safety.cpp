@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "disk_fixture.h"
+#include "files/Disk_Read.h"
 #include "platform/win/Termination.h"
 
 namespace {
@@ -112,6 +113,33 @@ TEST_F(Store_Safety, NamesAtTheFileSystemsLimit) {
   EXPECT_EQ(Messages[0], "Error|The file name is too long for the disk:|" + String(252, 'b') + ".BDD");
   EXPECT_EQ(Files(), Before_Files);
   EXPECT_EQ(Memory(), Before);
+}
+
+// A name that is not valid UTF-8 (Latin-1 "é", as an older system wrote it) is stored
+// and read back by its own bytes, beside a name that differs only in that byte.
+TEST_F(Store_Safety, NamesThatAreNotUtf8AreStoredAndReadByTheirBytes) {
+  Write(Path("r\xE8sultat.BDD"), "another recording");
+  // A model 3000 whose parameters read back usable, as in the round-trip test.
+  Use_Model(3000, 1);
+  std::memcpy(Pld_Signature.Pld_Version, "120A01x", 7);
+  Freq_Latch_Tgc_kHz = 1000.0;
+  Current_Channel = 1;
+  Measured_Data = 0;
+  Nb_Gates = 50;
+  Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+  std::vector<Bytes> Recs;
+  for (int i = 0; i < 6; ++i) Recs.push_back(Make_Record({{0, Velocity(50, i)}}, 100 * i, 1, 1));
+  Store({Recs});
+  const Bytes Recorded = Memory();
+  Last_Used_FileName = "r\xE9sultat";
+  ASSERT_EQ(Disk::Record_Measure(), 0);
+  EXPECT_TRUE(FileExists(Path("r\xE9sultat.BDD")));
+  EXPECT_EQ(Read_Text(Path("r\xE8sultat.BDD")), "another recording");
+  Uti::Allocate_memory(64);  // another recording in memory
+  Data_Read_Directory = Dir;
+  ASSERT_EQ(Disk::Read_Measure(0), 0);
+  EXPECT_EQ(Bytes(Ptr_Mem_Pro_Base, Ptr_Mem_Pro_Max + 1), Recorded);
+  Disk::Read_Window = Disk::TRead_Window_Services{};
 }
 
 // A store killed mid-write leaves its temporary; the next store in that folder removes
