@@ -644,7 +644,10 @@ int Translate_File(const String& Src_Path, int Read_Mode, String& Out_Path) {
     if (std::fseek(F, 0, SEEK_END) == 0) End = std::ftell(F);
     if (std::fseek(F, static_cast<long>(H.Data_Offset), SEEK_SET) != 0) return -2;
     const std::size_t Earlier = End > H.Data_Offset ? static_cast<std::size_t>(End - H.Data_Offset) : 0;
-    if (!Records.Reserve(Earlier / 100 * 102 + Room_For_A_Record)) return No_Memory();
+    // Sized by the file, at most 64 MiB at first: a huge (sparse) file reserves no more
+    // than that until its records come; the area grows with them.
+    constexpr std::size_t First_Reserve_Max = std::size_t{64} << 20;
+    if (!Records.Reserve(std::min(Earlier / 100 * 102, First_Reserve_Max) + Room_For_A_Record)) return No_Memory();
     try {
       if (Tmp_Profile_Data.size() < 30720) Tmp_Profile_Data.resize(30720);
     } catch (const std::bad_alloc&) {
