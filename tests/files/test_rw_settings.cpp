@@ -522,6 +522,7 @@ TEST_F(Batch_Files, Same_Directory_Rewrites_Each_File_Once) {
 
 }  // namespace
 
+#include "files/File_Browse.h"
 #include "platform/vcl/FileCtrl.h"
 
 namespace {
@@ -759,13 +760,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Data file: played; too old: the message, then as a cancel (the opener pops
         // its entry); cancelled: the panel's Cancel recalls the pushed entry and the
         // memory is set up again for acquiring.
-        TChoice_Case{"data", 0, false, 0, false, 3000, "run.BDD", "Get file", "*.BDD", 1, No_Messages, "run", true, 0},
-        TChoice_Case{"data_too_old", 0, false, 0, false, 3000, "old.bdd", "Get file", "*.BDD", 1, {Too_Old},
+        TChoice_Case{"data", 0, false, 0, false, 3000, "run.BDD", "Get file", "*.BDD;*.UFD", 1, No_Messages, "run", true, 0},
+        TChoice_Case{"data_too_old", 0, false, 0, false, 3000, "old.bdd", "Get file", "*.BDD;*.UFD", 1, {Too_Old},
                      "before", false, 0},
-        TChoice_Case{"data_cancel", 0, false, 0, false, 3000, nullptr, "Get file", "*.BDD", 2, No_Messages, "before",
+        TChoice_Case{"data_cancel", 0, false, 0, false, 3000, nullptr, "Get file", "*.BDD;*.UFD", 2, No_Messages, "before",
                      false, -1},
         // During playback a cancel reads the played file again: playback goes on.
-        TChoice_Case{"data_cancel_playing", 0, false, 0, true, 3000, nullptr, "Get file", "*.BDD", 2, No_Messages,
+        TChoice_Case{"data_cancel_playing", 0, false, 0, true, 3000, nullptr, "Get file", "*.BDD;*.UFD", 2, No_Messages,
                      "run", true, 0},
         // Parameters only: taken, the opener keeps them; refused, the message and the
         // pushed state recalled (once, the name with it); cancelled, recalled.
@@ -870,24 +871,30 @@ TEST_F(Batch_Files, Files_Of_Three_Versions_Updated_Elsewhere_And_In_Place) {
 
 namespace {
 
-// The accept button, hidden when the panel opens, shows once a file is chosen.
-TEST_F(Get_File, Accept_Shows_Once_A_File_Is_Chosen) {
+// The accept button, hidden when the panel opens, shows once the preview has taken
+// the file chosen, and stays hidden, the panel waiting, while the file chosen is one
+// the preview rejects.
+TEST_F(Get_File, Accept_Shows_Once_The_Preview_Takes_The_File_Chosen) {
   auto* Accept = Add<TNy_Button>("Btn_Pnl_GetFile_Accept", Window.get(), 500, 370, 80, 25);
   Accept->SetVisible(false);
+  Disk::Install_Read_Services();
+  Write(Path("notes.BDD"), "not a recording");
+  GetFile_Preview = false;
   int Step = 0;
-  bool Hidden_Before = false, Shown_After = false;
+  std::vector<bool> Shown;
   const int R = Choose([&] {
     ++Step;
-    if (Step == 1) {
-      Hidden_Before = !Accept->Visible();
-      Files_Box->SetFileName("run.BDD");
-    } else if (Step == 2) {
-      Shown_After = Accept->Visible();
+    if (Step == 1 || Step == 3) {
+      Shown.push_back(Accept->Visible());
+      Files_Box->SetFileName(Step == 1 ? "notes.BDD" : "run.BDD");
+      File_Browse::Files_List_Change(Files_Box);
+    } else if (Step == 2 || Step == 4) {
+      Shown.push_back(Accept->Visible());
+    } else if (Step == 5) {
       RW_Settings::Accept_GetFile();
     }
   });
-  EXPECT_TRUE(Hidden_Before);
-  EXPECT_TRUE(Shown_After);
+  EXPECT_EQ((std::vector<bool>{false, false, false, true}), Shown);
   EXPECT_EQ(1, R);
   Cine_Mode = false;
 }

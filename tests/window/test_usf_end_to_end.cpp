@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/File_Browse.h"
 #include "pack/Ny_Button.h"
 #include "platform/vcl/FileCtrl.h"
 #include "platform/vcl/StdCtrls.h"
@@ -83,8 +84,10 @@ TEST_F(Usf_End_To_End, SavedIntoTheChosenDirectoryRecalledAndLeftWithoutAQuestio
       // The file chosen and accepted: its slices listed under its name.
       [&] {
         if (!Shown("Pnl_GetFile")) return false;
-        Get<TFileListBox>("Files_List")->SetFileName(Chosen + "/field.UFD");
-        Btn("Btn_Pnl_GetFile_Accept")->SetVisible(true);  // shown by the preview of the chosen file
+        auto* Files = Get<TFileListBox>("Files_List");
+        Files->SetFileName(Chosen + "/field.UFD");
+        File_Browse::Files_List_Change(Files);  // the preview shows "Accept"
+        EXPECT_TRUE(Btn("Btn_Pnl_GetFile_Accept")->Visible());
         Click("Btn_Pnl_GetFile_Accept");
         return true;
       },
