@@ -249,8 +249,10 @@ int Select_File_To_Read() {
         Restart();
         break;
       case TPurpose::Data:
+        // The file's name goes back; its folder stays for the next opening, except
+        // during a replay, whose file is read again.
         Last_Used_FileName = Saved_Name;
-        Data_Read_Directory = Saved_Dir;
+        if (Cine_Mode) Data_Read_Directory = Saved_Dir;
         if (Cine_Mode) {
           if (Read_Data_File() != 0) Cine_Mode = false;
         } else {
