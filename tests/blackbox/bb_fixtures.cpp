@@ -27,6 +27,7 @@
 #include "state/Profile_Record.h"
 #include "state/Services.h"
 #include "state/Uti.h"
+#include "tests/blackbox/tool_env.h"
 
 using namespace Orva_Data;
 
@@ -141,29 +142,8 @@ int Write_Sound_Speed(const String& Dir) {
 int main(int argc, char** argv) {
   if (argc != 2) return Fail("usage: orva_bb_fixtures DIR");
   const String Dir = argv[1];
-  ForceDirectories(Dir);
-  SetProgramDirectory(Dir);
-  SetUserDataDirectory(Dir);
-  SetDecimalSeparator('.');
-  Services::Reset_All();
-  Services::Info.Show_Info = [](const String& T, const String& M1, const String& M2, const String&, const String&) {
-    std::fprintf(stderr, "message: %s | %s | %s\n", T.c_str(), M1.c_str(), M2.c_str());
-    return 1;
-  };
-  Services::Info.Err_Log = [](int Code, const String& Txt) {
-    std::fprintf(stderr, "log %d: %s\n", Code, Txt.c_str());
-    return Code;
-  };
-  Disk::Reset_Links();
+  Tool_Env::Set_Up(Dir, [] { return std::vector<String>{"Black-box fixture"}; });
   Disk::Reset_Ufd_Links();
-  Disk::Links.Comment_Lines = [] { return std::vector<String>{"Black-box fixture"}; };
-  Disk::Links.Mpx_Orva_Update = [](int) {
-    Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
-    return 0;
-  };
-  Disk::Links.Show_Wait_Panel = [](bool) {};
-  Disk::Links.Show_Progress = [](const String&) {};
-  Disk::Links.Process_Messages = [] {};
 
   // The beam-field tool's start on the simulated model 5000's defaults.
   Kel_Model = Kel_Model_Simul = 5000;

@@ -25,7 +25,7 @@ bb_outer() {
     # A display number of our own, tried again when another server took it first.
     local attempt n
     for attempt in 1 2 3; do
-      n=$(( 200 + ($$ % 300) * 3 + attempt * 1000 + 1 ))
+      n=$(( 200 + ($$ % 300) * 3 + attempt * 1000 ))
       xvfb-run -a -n $n -s '-screen 0 1680x1000x24 -nolisten tcp' bash "$script" "$@"
       rc=$?
       [ $rc -ne 97 ] && break  # 97: the server did not come up
@@ -192,4 +192,24 @@ placed_live() {
   place
   LAST_GEO=$geo
   [ "$geo" = "$before" ] && live_bar
+}
+
+# "Exit" of the status bar clicked: the program ends within 10 s, with status 0 and
+# no error reported.
+bb_exit() {
+  local L R
+  read -r L R < <(buttons "$STATUS_ROW" "$OX" $((OX + CW)) | tail -1)
+  [ -n "${R:-}" ] || fail "no Exit button in the status bar"
+  click "$(center "$L" "$R")" "$STATUS_ROW"
+  local T_EXIT=$(ms)
+  log "clicked Exit"
+  for _ in $(seq 1 200); do kill -0 $P 2>/dev/null || break; sleep 0.05; done
+  if kill -0 $P 2>/dev/null; then kill -KILL $P; fail "the program did not end within 10 s of Exit"; fi
+  wait $P
+  local RC=$?
+  log "ended with status $RC, $(($(ms) - T_EXIT)) ms after the click on Exit"
+  P=""
+  sed 's/^/program: /' program.out
+  [ $RC = 0 ] || fail "exit status $RC"
+  grep -q '^orva:' program.out && fail "the program reported an error"
 }

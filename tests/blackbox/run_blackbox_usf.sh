@@ -161,19 +161,7 @@ log "clicked Measure"
 wait_for 15_live_again 15 live_again
 
 # ---- 4. Exit ---------------------------------------------------------------------
-read -r L R < <(buttons "$STATUS_ROW" "$OX" $((OX + CW)) | tail -1)
-[ -n "${R:-}" ] || fail "no Exit button in the status bar"
-click "$(center "$L" "$R")" "$STATUS_ROW"
-log "clicked Exit"
-for _ in $(seq 1 200); do kill -0 $P 2>/dev/null || break; sleep 0.05; done
-if kill -0 $P 2>/dev/null; then kill -KILL $P; fail "the program did not end within 10 s of Exit"; fi
-wait $P
-RC=$?
-log "ended with status $RC"
-P=""
-sed 's/^/program: /' program.out
-[ $RC = 0 ] || fail "exit status $RC"
-grep -q '^orva:' program.out && fail "the program reported an error"
+bb_exit
 converted
 log "PASS"
 exit 0
