@@ -349,6 +349,29 @@ TEST_F(Store_Panel, Scripted_Answers_Give_The_Messages_In_Order) {
   EXPECT_EQ(Missing, Data_Write_Directory);  // the case typed is kept
 }
 
+// An empty name: the existence of the directory plus the extension alone is asked
+// about first, then the name is refused; nothing is written over that file.
+TEST_F(Store_Panel, Empty_Name_Existence_Checked_Before_The_Name) {
+  Prepare();
+  Services::Info.Show_Info = [&](const String& T, const String& M1, const String& M2, const String&, const String&) {
+    Messages.push_back(T + "|" + M1 + "|" + M2);
+    return 1;  // "Yes", "Continue"
+  };
+  Write(Path(".BDD"), "x");
+  Run([&](long N) {
+    if (N == 1) {
+      Name_Edit->SetText("");
+      RW_Settings::Do_Store();
+    } else {
+      RW_Settings::Cancel_Store();
+    }
+  });
+  const std::vector<String> Expected = {"Warning|The selected file alreday exists|Do you want to relpace it?",
+                                        "Warning|No file name introduced|"};
+  EXPECT_EQ(Expected, Messages);
+  EXPECT_EQ(Bytes{'x'}, Read(Path(".BDD")));
+}
+
 // A name with a separator or ".." is refused like an empty one.
 TEST_F(Store_Panel, Names_Outside_The_Directory_Are_Refused) {
   for (const char* N : {"", ".", "..", "../up", "a/b", "a\\b"}) EXPECT_FALSE(RW_Settings::Valid_Base_Name(N)) << N;
