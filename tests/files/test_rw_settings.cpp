@@ -501,6 +501,27 @@ TEST_F(Batch, No_Data_Files_Lists_Nothing_And_Ends_Done) {
   EXPECT_EQ(std::vector<String>{"notes.txt"}, Files());
 }
 
+// Source and destination not chosen yet start at the folders of the last file read
+// and stored, not at the home.
+TEST_F(Batch, Unset_Directories_Start_At_The_Last_Folders) {
+  ForceDirectories(Root + "/read");
+  ForceDirectories(Root + "/written");
+  Update_Src_Directory = "";
+  Update_Dest_Directory = Root + "/gone";
+  Data_Read_Directory = Root + "/read";
+  Data_Write_Directory = Root + "/written";
+  String Src, Dest;
+  Application->SetPumpHook([&](long) {
+    Src = Panels::Host_Control<TEdit>("Edit_Src_Update_Files")->Text();
+    Dest = Panels::Host_Control<TEdit>("Edit_Dest_Update_Files")->Text();
+    Exit_Panel = 2;
+  });
+  RW_Settings::Select_Files_To_Update_And_Update();
+  Application->SetPumpHook(nullptr);
+  EXPECT_EQ(Root + "/read", Src);
+  EXPECT_EQ(Root + "/written", Dest);
+}
+
 // A source directory that does not exist is refused with its message; cancel leaves.
 TEST_F(Batch, Missing_Source_Is_Refused) {
   int Step = 0;
@@ -685,6 +706,9 @@ TEST_F(Get_File, Cancel_Button_By_Mode) {
 
 }  // namespace
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "engine/execute.h"
 #include "tests/files/kel2000_fixture.h"
 
@@ -771,6 +795,44 @@ TEST_P(Get_File_Purposes, Choice) {
   Cine_Mode = false;
   Execute::Links.Usf_Init = nullptr;
   Save_Kel_State_Counter = 0;
+}
+
+// An earlier program's archive too large to translate in the memory there is: the
+// translation says "Could not allocate memory", and that is all the operator is told
+// (the -10 it answers is not taken for a file of another instrument). The address
+// space is limited for the time of the choice; the archive is sparse.
+TEST_F(Get_File, Earlier_File_Without_Memory_Says_Only_So) {
+  Disk::Install_Read_Services();
+  {
+    using namespace Kel2000_Fixture;
+    TTarn_Spec S = Single_Spec();
+    S.Records = {Tarn_Record(Gates(20, 1), 100, 1)};
+    const Bytes F = Build_Tarn(S);
+    std::ofstream(Path("huge.bdd"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(F.data()), static_cast<std::streamsize>(F.size()));
+    ASSERT_EQ(0, ::truncate(Path("huge.bdd").c_str(), 1LL << 31));  // 2 GiB, sparse
+  }
+  std::vector<String> Shown;
+  Services::Info.Show_Info = [&](const String& T, const String& M1, const String& M2, const String&, const String&) {
+    Shown.push_back(T + "|" + M1 + "|" + M2);
+    return 1;
+  };
+  rlimit Before{};
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_AS, &Before));
+  const int R = Choose([&] {
+    Files_Box->SetFileName("huge.bdd");
+    // Room for the program as it stands and a little more, not for the translation.
+    long Pages = 0;
+    std::ifstream("/proc/self/statm") >> Pages;
+    rlimit Tight = Before;
+    Tight.rlim_cur = static_cast<rlim_t>(Pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
+    ::setrlimit(RLIMIT_AS, &Tight);
+    RW_Settings::Accept_GetFile();
+  });
+  ::setrlimit(RLIMIT_AS, &Before);
+  EXPECT_EQ(1, R);
+  EXPECT_EQ(std::vector<String>{"ERROR|Could not allocate memory|"}, Shown);
+  EXPECT_FALSE(Cine_Mode);
 }
 
 const std::vector<String> No_Messages;
