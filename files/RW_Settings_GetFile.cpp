@@ -69,11 +69,13 @@ std::optional<TPurpose> Opened_For;
 
 // The purpose of an accepted choice, decided when it is accepted: the preview of a
 // beam-field file has put its parameters (the beam-field mode) in force, and a
-// beam-field file chosen for playback opens the beam-field tool.
-TPurpose Accepted_Purpose() {
+// beam-field file chosen for playback opens the beam-field tool. Only the file the
+// preview described decides it: a mode left in force by an earlier preview does not.
+TPurpose Accepted_Purpose(TPurpose Opened) {
   const TPurpose P = Purpose();
-  if (P == TPurpose::Data && File_Browse::Beam_Field_File_Shown()) return TPurpose::Beam_Field;
-  return P;
+  if (P != TPurpose::Data && P != TPurpose::Beam_Field) return P;
+  return Opened == TPurpose::Beam_Field || File_Browse::Beam_Field_File_Shown() ? TPurpose::Beam_Field
+                                                                                 : TPurpose::Data;
 }
 
 // The beam-field tool on the file chosen (the file panel already hidden): its slices
@@ -175,7 +177,7 @@ int Select_File_To_Read() {
   bool Cancel = Result != 1;
   bool Pnl_Hidden = false;
   if (!Cancel) {
-    P = Accepted_Purpose();
+    P = Accepted_Purpose(Opened);
     switch (P) {
       case TPurpose::Comparison_Source: break;  // the caller reads it
       case TPurpose::Comparison:

@@ -617,6 +617,21 @@ TEST_F(Get_File, Data_File_Starts_Playback) {
   Cine_Mode = false;
 }
 
+// The branch of an accepted choice is the file's: a data file accepted after the
+// preview of a beam-field file had put the beam-field mode in force is played.
+TEST_F(Get_File, Data_File_Played_Whatever_Mode_An_Earlier_Preview_Left) {
+  const int R = Choose([this] {
+    Measured_Data = 6;  // left by the preview of a ".UFD" seen before
+    Files_Box->SetFileName("run.BDD");
+    RW_Settings::Accept_GetFile();
+  });
+  EXPECT_EQ(1, R);
+  EXPECT_TRUE(Cine_Mode);
+  EXPECT_TRUE(Messages.empty());
+  Cine_Mode = false;
+  Measured_Data = 0;
+}
+
 // Accept without a file keeps the panel open; cancel puts the name and directory back.
 TEST_F(Get_File, Cancel_Restores_And_Accept_Needs_A_File) {
   int Step = 0;
