@@ -266,7 +266,10 @@ int Code_12() {
   Window.Show_Control("Btn_Pnl_GetFile_Accept", false);
   Read_Only_Settings = false;
   Services::File.Select_File_To_Read();
-  if (Pushed && !Cine_Mode && Save_Kel_State_Counter >= Depth) Parameter::Recall_Saved_Kel_State();
+  // A beam-field file opens the beam-field tool: the live state stays pushed, for the
+  // tool's "Exit" to bring back.
+  const bool Beam_Field_Tool = Measured_Data == 6 && Ptr_Usf_Base != nullptr;
+  if (Pushed && !Cine_Mode && !Beam_Field_Tool && Save_Kel_State_Counter >= Depth) Parameter::Recall_Saved_Kel_State();
   if (Closing()) return Close_Program;
   return Post(2);
 }

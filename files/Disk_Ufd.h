@@ -55,6 +55,11 @@ struct TUfd_Image {
 // says why. Nothing outside Img changes. Ad_Vmax scales the earlier amplitudes.
 int Parse_UFD_File(const String& Path, int Ad_Vmax, TUfd_Image& Img, String& Why);
 
+// Channel 1's block of a current-format image put in force (the A/D clock and the
+// acquisition words of the beam-field tool with it); an earlier-format image holds
+// no block and changes nothing.
+void Ufd_Block_In_Force(const TUfd_Image& Img);
+
 // The window as the beam-field file reaches it (tests replace them); the writer takes
 // the comment memo's lines from Disk::Links.Comment_Lines.
 struct TUfd_Links {

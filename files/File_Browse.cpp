@@ -644,7 +644,24 @@ void Update_Preview_Display() {
   Plot->Invalidate();
 }
 
+namespace {
+
+// What the information area describes: set by every preview.
+bool Beam_Field_Shown = false;
+
+// The reader of a kind opens the base name with the kind's extension: the preview
+// describes that kind only when this is the file selected, never a twin of another
+// kind lying beside it.
+bool Is_Selected(const String& Base, const char* Ext, const String& Selected) {
+  return ResolvePath(Base + Ext) == ResolvePath(Selected);
+}
+
+}  // namespace
+
+bool Beam_Field_File_Shown() { return Beam_Field_Shown; }
+
 void Init_Preview_Display() {
+  Beam_Field_Shown = false;
   // 1.-3.
   Show("Pnl_CompPro_SelCurve", false);
   Show("Pnl_CompPro_SelIQ", false);
@@ -658,29 +675,25 @@ void Init_Preview_Display() {
   const std::uint32_t Mode = static_cast<std::uint32_t>(CompPro_Mode);
   if (Mode & 1) Show((Mode & 0x10) ? "Pnl_CompPro_SelIQ" : "Pnl_CompPro_SelCurve", true);
 
-  // 4. A data file first, by the base name.
+  // 4. A data file first.
+  const String Selected = Files->FileName();
   const String Base = Uti::Make_Path_And_File_Name_No_Ext(Data_Read_Directory, Last_Used_FileName);
-  const int K = Services::File.Is_A_Kel_Binary_File(Base + ".bdd");
+  const int K = Is_Selected(Base, ".bdd", Selected) ? Services::File.Is_A_Kel_Binary_File(Base + ".bdd") : 0;
   // 5. An IQ comparison takes IQ files only.
   if ((Mode & 0x10) && K >= 1) {
     Services::Info.Show_Info("Error", "The selected file is not an IQ file", "", "", "Continue");
     Exit_Panel = 0;
-    return;
-  }
-  // Settings are imported from a file of the model in use only; the preview would put
-  // the file's model in force and so let the import through.
-  if (K >= 2000 && Read_Only_Settings && !(Mode & 1) && K != Kel_Model) {
-    Nothing_To_Show("ERROR: can not read the file");
+    Nothing_To_Show("The selected file is not an IQ file");
     return;
   }
   if (K >= 2000) {
     if (!GetFile_Preview) {
-      // 6. Without the preview only the settings are read.
+      // 6. Without the preview only the settings are read. A file of another model
+      // is not refused here: accepting it says why its settings cannot be imported,
+      // and it is replayed like any other.
       Show("Pnl_GetFile_Info", false);
       const int R = Services::File.Read_Measure(-1);
-      // A recording of another model is refused only as settings to import: it is
-      // replayed like any other.
-      if (R == 0 || (R == -10 && !Read_Only_Settings)) return;
+      if (R == 0 || R == -10) return;
       Nothing_To_Show("ERROR: can not read the file");
       return;
     }
@@ -703,7 +716,7 @@ void Init_Preview_Display() {
     }
   }
   // 8. A comparison file, read by the comparison tool.
-  if (Disk_uti::Is_A_CDP_File(Base + ".cdp") == 0) {
+  if (Is_Selected(Base, ".cdp", Selected) && Disk_uti::Is_A_CDP_File(Base + ".cdp") == 0) {
     if (Services::File.Preview_CDP_File(Base + ".cdp") != 0) {
       Nothing_To_Show("ERROR: can not read the file");
       return;
@@ -715,14 +728,17 @@ void Init_Preview_Display() {
     Repaint_Panel();
     return;
   }
-  // 9. A beam-field file: its header, nothing put in force.
-  if (Disk_uti::Is_A_Kel_UFD_File(Base + ".ufd") >= 1) {
+  // 9. A beam-field file: its header shown and channel 1's block put in force (the
+  // beam-field mode with it); accepting it reads the slices.
+  if (Is_Selected(Base, ".ufd", Selected) && Disk_uti::Is_A_Kel_UFD_File(Base + ".ufd") >= 1) {
     Disk::TUfd_Image Img;
     String Why;
     if (Disk::Parse_UFD_File(ResolvePath(Base + ".ufd"), AD_Vmax, Img, Why) != 0) {
-      Nothing_To_Show("ERROR: can not read the file");
+      Nothing_To_Show(Why.empty() ? String("ERROR: can not read the file") : "ERROR: " + Why);
       return;
     }
+    Disk::Ufd_Block_In_Force(Img);
+    Beam_Field_Shown = true;
     Show("Pnl_GetFile_Info", true);
     Show("Pnl_GetFile_Channel_Info", false);
     File_Labels("Ufd version = " + Img.Version_Text, Img.File_Size, Img.File_Time, Img.Comment);

@@ -37,6 +37,9 @@ void Close_GetFile_Browse();
 
 // The information area for the file chosen (Data_Read_Directory + Last_Used_FileName).
 void Init_Preview_Display();
+// True when the last preview described a beam-field file (".UFD") and put its
+// parameters in force: accepting the choice opens the beam-field tool.
+bool Beam_Field_File_Shown();
 // The summary labels and the thumbnail of the data file just read (its first record
 // at Ptr_Mem_Pro_Base).
 void Update_Preview_Display();

@@ -90,8 +90,11 @@ void Select_Files_To_Update_And_Update() {
   if (auto* B = Ctl<TNy_Button>("Btn_Ascii_Stat_Update_Files")) B->SetStatus((Record_Format & 4) ? Btn_On : Btn_Off);
   auto* Pnl = Ctl<TNy_Panel>("Pnl_Update_Files");
   Panels::Show_Panel(Pnl);
-  if (!Dir_Exists(Update_Src_Directory)) Update_Src_Directory = HomeDirectory();
-  if (!Dir_Exists(Update_Dest_Directory)) Update_Dest_Directory = HomeDirectory();
+  // A source or destination not chosen yet (or gone) starts at the folder of the last
+  // file read or stored, else at the user's home.
+  auto Start = [](const String& Last) { return Dir_Exists(Last) ? Last : HomeDirectory(); };
+  if (!Dir_Exists(Update_Src_Directory)) Update_Src_Directory = Start(Data_Read_Directory);
+  if (!Dir_Exists(Update_Dest_Directory)) Update_Dest_Directory = Start(Data_Write_Directory);
   if (auto* E = Ctl<TEdit>("Edit_Src_Update_Files")) E->SetText(Update_Src_Directory);
   if (auto* E = Ctl<TEdit>("Edit_Dest_Update_Files")) E->SetText(Update_Dest_Directory);
   bool Run = false;

@@ -1,8 +1,12 @@
 // RW_Settings: the file panel (which recording, parameters, beam field or comparison
 // is read back) and what follows the choice.
+#include <optional>
+
 #include "engine/Kel_Init.h"
+#include "engine/Us_Field.h"
 #include "engine/execute.h"
 #include "files/Disk.h"
+#include "files/Disk_Probe.h"
 #include "files/Disk_Read.h"
 #include "files/File_Browse.h"
 #include "files/RW_Settings.h"
@@ -60,11 +64,49 @@ int Read_Data_File() {
   return R;
 }
 
-String Read_Error_Cause(int R) {
-  if (R == -6) return "The Tarn data file is to old";
-  if (R == -5) return "The profiles contain unknown information";
-  if (R == -10) return "BDD file coming from a different type of instrument";
-  return "The file cannot be read";
+// The purpose the panel was opened for, while it is open: what a cancel goes back to.
+std::optional<TPurpose> Opened_For;
+
+// The purpose of an accepted choice, decided when it is accepted: the preview of a
+// beam-field file has put its parameters (the beam-field mode) in force, and a
+// beam-field file chosen for playback opens the beam-field tool. Only the file the
+// preview described decides it: a mode left in force by an earlier preview does not.
+TPurpose Accepted_Purpose(TPurpose Opened) {
+  const TPurpose P = Purpose();
+  if (P != TPurpose::Data && P != TPurpose::Beam_Field) return P;
+  return Opened == TPurpose::Beam_Field || File_Browse::Beam_Field_File_Shown() ? TPurpose::Beam_Field
+                                                                                 : TPurpose::Data;
+}
+
+// The beam-field tool on the file chosen (the file panel already hidden): its slices
+// read and listed under its name, its panel shown. False when the file could not be
+// read (the reader or the tool has said why) and the tool is left again.
+bool Open_Beam_Field_File() {
+  Usf_Directory = Data_Read_Directory;  // the reader's directory
+  const String Path = Uti::Make_Path_And_File_Name_No_Ext(Usf_Directory, Last_Used_FileName) + ".ufd";
+  if (Disk_uti::Is_A_Kel_UFD_File(Path) < 1) {
+    Message("ERROR", "The beam-field file cannot be read", "The file has changed or is gone");
+    return false;
+  }
+  if (const int R = Us_Field::Usf_Recall_From_File(); R != 0) {
+    // Nothing of the file is kept: the store and the panel the tool's start showed go,
+    // nothing asked (-1: the tool did not start).
+    if (R != -1) {
+      Usf_Saved_Done = true;
+      Us_Field::Usf_Exit();
+    }
+    return false;
+  }
+  Measured_Data = 6;
+  if (Cine_Mode) {
+    // Chosen during a replay: the replay ends, and the tool's "Exit" brings back the
+    // live state pushed when it began.
+    Cine_Mode = false;
+    Services::Window.Btn_Status_In_Cine_Mode(false);
+  }
+  Show("Pnl_Usf_Main", true);
+  Restart();
+  return true;
 }
 
 }  // namespace
@@ -88,8 +130,9 @@ void Cancel_GetFile() {
       // first (the replayed file, read again, may set its own).
       if (Simul) Pld_Signature = Kel_Init::Simulated_Signature(Kel_Model_Simul != 0 ? Kel_Model_Simul : Kel_Model);
       Services::Engine.Instal_Options();
-    } else if (Purpose() != TPurpose::Beam_Field) {
-      // The live state its opener pushed (the beam-field tool pushes none).
+    } else if (Opened_For.value_or(Purpose()) != TPurpose::Beam_Field) {
+      // The live state its opener pushed (the beam-field tool pushes none), whatever
+      // the preview of the files seen meanwhile put in force.
       Parameter::Recall_Saved_Kel_State();
     }
   }
@@ -99,7 +142,8 @@ void Cancel_GetFile() {
 int Select_File_To_Read() {
   Show("Pnl_Recorder", false);
   const String Saved_Name = Last_Used_FileName, Saved_Dir = Data_Read_Directory;
-  const TPurpose P = Purpose();
+  TPurpose P = Purpose();
+  Opened_For = P;
   String Title = "Get file", Ext = ".bdd";
   Filters_Type = "(*.BDD)|*.BDD|  (*.*)|*.*";
   switch (P) {
@@ -107,7 +151,11 @@ int Select_File_To_Read() {
     case TPurpose::Comparison_Source: Title = "Get a source file (*.BDD)"; break;
     case TPurpose::Settings: Title = "Read parameters from file"; if (Measured_Data == 6) Filters_Type = "(*.UFD)|*.UFD|", Ext = ".ufd"; break;
     case TPurpose::Beam_Field: Filters_Type = "(*.UFD)|*.UFD|"; Ext = ".ufd"; break;
-    case TPurpose::Data: break;
+    case TPurpose::Data:
+      // Data files and beam-field files alike: a stored beam field is opened again
+      // from here.
+      Filters_Type = "(*.BDD, *.UFD)|*.BDD;*.UFD|  (*.*)|*.*";
+      break;
   }
   if (auto* L = Ctl<TLabel>("Lbl_Pnl_GetFile")) L->SetCaption(Title);
   auto* Pnl = Ctl<TNy_Panel>("Pnl_GetFile");
@@ -116,38 +164,43 @@ int Select_File_To_Read() {
   Panels::Show_Panel(Pnl);
   File_Browse::Open_GetFile_Browse(Ext);
   if (Pnl == nullptr && Exit_Panel == 0) Exit_Panel = 2;
-  auto* Files = Ctl<TFileListBox>("Files_List");
-  auto* Accept = Ctl<TNy_Button>("Btn_Pnl_GetFile_Accept");
   while (Exit_Panel == 0) {
     Application->HandleMessage();
-    if (Execution_Code == 1) return 0;
-    // A file chosen can be accepted (the browser's preview shows the button too).
-    if (Files && Accept && !Accept->Visible() && !Files->FileName().empty()) Accept->SetVisible(true);
+    if (Execution_Code == 1) {
+      Opened_For.reset();
+      return 0;
+    }
   }
   const int Result = Exit_Panel;
+  const TPurpose Opened = P;
+  Opened_For.reset();
   bool Cancel = Result != 1;
+  bool Pnl_Hidden = false;
   if (!Cancel) {
+    P = Accepted_Purpose(Opened);
     switch (P) {
       case TPurpose::Comparison_Source: break;  // the caller reads it
       case TPurpose::Comparison:
-      case TPurpose::Beam_Field: {
-        if (P == TPurpose::Beam_Field) Usf_Directory = Data_Read_Directory;  // the reader's directory
-        const int R = P == TPurpose::Beam_Field ? Services::File.Read_UFD_File() : Services::File.Read_CDP_File();
-        if (R != 0) {
+        if (Services::File.Read_CDP_File() != 0) {
           Message("ERROR", "The file cannot be read", "");
           Cancel = true;
-        } else if (P == TPurpose::Beam_Field) {
-          Panels::Hide_Panel(Pnl);
-          Show("Pnl_Usf_Main", true);
-          Restart();
-          return Result;
         }
         break;
-      }
+      case TPurpose::Beam_Field:
+        // The file panel goes first: the tool shows its own panel above it.
+        Panels::Hide_Panel(Pnl);
+        Pnl_Hidden = true;
+        if (Open_Beam_Field_File()) return Result;
+        Cancel = true;
+        break;
       case TPurpose::Data: {
         const int R = Read_Data_File();
         if (R != 0) {
-          Message("ERROR", Read_Error_Cause(R), R == -5 ? "" : "Can not read it");
+          // -10 here comes from the translation of an earlier file, which has said
+          // "Could not allocate memory" itself.
+          if (R == -6) Message("ERROR", "The Tarn data file is to old", "Can not read it");
+          else if (R == -5) Message("ERROR", "The profiles contain unknown information", "");
+          else if (R != -10) Message("ERROR", "The file cannot be read", "Can not read it");
           Cancel = true;
         } else {
           Restart();
@@ -177,6 +230,10 @@ int Select_File_To_Read() {
     }
   }
   if (Cancel) {
+    // What a cancel goes back to is decided by what the panel was opened for.
+    if (P == TPurpose::Beam_Field && Opened == TPurpose::Data) {
+      P = TPurpose::Data;  // the file command recalls the live state it pushed
+    }
     switch (P) {
       case TPurpose::Comparison:
       case TPurpose::Comparison_Source:
@@ -184,7 +241,7 @@ int Select_File_To_Read() {
         Data_Read_Directory = Saved_Dir;
         break;
       case TPurpose::Beam_Field:
-        Panels::Hide_Panel(Pnl);
+        if (!Pnl_Hidden) Panels::Hide_Panel(Pnl);
         if (Execute::Links.Usf_Init) Execute::Links.Usf_Init();
         Restart();
         return Result;
@@ -194,8 +251,10 @@ int Select_File_To_Read() {
         Restart();
         break;
       case TPurpose::Data:
+        // The file's name goes back; its folder stays for the next opening, except
+        // during a replay, whose file is read again.
         Last_Used_FileName = Saved_Name;
-        Data_Read_Directory = Saved_Dir;
+        if (Cine_Mode) Data_Read_Directory = Saved_Dir;
         if (Cine_Mode) {
           if (Read_Data_File() != 0) Cine_Mode = false;
         } else {
@@ -205,7 +264,7 @@ int Select_File_To_Read() {
         break;
     }
   }
-  Panels::Hide_Panel(Pnl);
+  if (!Pnl_Hidden) Panels::Hide_Panel(Pnl);
   return Result;
 }
 

@@ -109,12 +109,8 @@ void Do_Store() {
     Ask("", "The selected directory has been created", "", "", "Continue");
   }
   Last_Used_FileName = Without_Extension(Last_Used_FileName);
-  if (!Valid_Base_Name(Last_Used_FileName)) {
-    Ask("Warning", "No file name introduced", "", "", "Continue");
-    Exit_Panel = 0;
-    return;
-  }
-  // The name the writer will use, found whatever its case.
+  // The name the writer will use, found whatever its case; its existence is asked
+  // about first, also for an empty name (the directory plus the extension alone).
   const String Target = IncludeTrailingPathDelimiter(ToNativePath(Data_Write_Directory)) +
                         Store_File_Name(Last_Used_FileName);
   if (FileExists(ResolvePath(Target))) {
@@ -122,6 +118,11 @@ void Do_Store() {
       Exit_Panel = 0;
       return;
     }
+  }
+  if (!Valid_Base_Name(Last_Used_FileName)) {
+    Ask("Warning", "No file name introduced", "", "", "Continue");
+    Exit_Panel = 0;
+    return;
   }
   // The comments go with the trigger panel's too (its automatic stores write them).
   if (auto* From = Ctl<TMemo>("Memo_Comments"))

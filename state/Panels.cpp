@@ -251,6 +251,17 @@ void Close_All_Menu_Panels() {
 
 // ---------------------------------------------------------------- file-selection panel
 
+// The comparison's selection panel as wide as Width: the channel choice at its right
+// edge and its caption ("using channel") given the room up to it.
+void Fit_Channel_Choice(TControl* Sel, int Width) {
+  auto* Combo = Ctl("Combo_CompPro_Channel");
+  auto* Caption = dynamic_cast<TLabel*>(Ctl("Lbl_Cap_Combo_CompPro_Channel"));
+  if (!Combo || !Caption || Width <= Sel->Width()) return;
+  Sel->SetWidth(Width);
+  Combo->SetLeft(Width - 10 - Combo->Width());
+  Caption->SetWidth(std::max(0, Combo->Left() - 5 - Caption->Left()));
+}
+
 void Size_Panel_GetFile() {
   TControl* P = Ctl("Pnl_GetFile");
   TControl* B = Ctl("Pnl_GetFile_Browse");
@@ -298,10 +309,16 @@ void Size_Panel_GetFile() {
       Show_If(Info_Pnl, false);
       Show_If(Preview, false);
     } else if (Sel) {
-      if (Pass == 0 && P->Width() < Right(Sel) + 20) {
-        P->SetWidth(Right(Sel) + 20);
+      // Room for the selection panel above the browser and, beside it, the whole
+      // information area (down to the thumbnail of the first profile).
+      const int Info_Need = Chan_Info ? Bottom(Chan_Info) + 10 : Info_Pnl->Height();
+      const int Need_H = Below_Title + Sel->Height() + 10 + Info_Need + 10;
+      if (Pass == 0 && (P->Width() < Right(Sel) + 20 || P->Height() < Need_H)) {
+        P->SetWidth(std::max(P->Width(), Right(Sel) + 20));
+        P->SetHeight(std::max(P->Height(), Need_H));
         continue;
       }
+      if (Sel == Sel_Curve) Fit_Channel_Choice(Sel_Curve, P->Width() - 30);
       B->SetTop(Bottom(Sel) + 10);
       B->SetHeight(B->Height() - (Sel->Height() + 10));
       Show_If(Chan_Info, true);
@@ -341,6 +358,11 @@ void Size_Panel_GetFile() {
       L->SetBounds(Left, Cancel->Top() + (Cancel->Height() - 16) / 2, std::max(20, Cancel->Left() - 10 - Left), 16);
     }
     L->BringToFront();
+  }
+  // A panel grown for the comparison stays inside the window.
+  if (const TForm* F = Host_Form()) {
+    if (Bottom(P) > F->ClientHeight()) P->SetTop(std::max(0, F->ClientHeight() - P->Height()));
+    if (Right(P) > F->ClientWidth()) P->SetLeft(std::max(0, F->ClientWidth() - P->Width()));
   }
 }
 

@@ -292,8 +292,8 @@ void Recall_Saved_Kel_State() {
   }
   Size_Channel_Tables();
   const TPara_Setting& P = Para_Setting_Saved[e];
-  Data_Read_Directory = Load(P.Data_Read_Directory);
-  Data_Write_Directory = Load(P.Data_Write_Directory);
+  // The folders of the last file read or stored stay: the next file panel opens where
+  // the operator last worked, not where the state was saved.
   Last_Used_FileName = Load(P.Last_Used_FileName);
   Trigger_Root_FileName = Load(P.Trigger_Root_FileName);
   Same_Read_Write_Dir = P.Same_Read_Write_Dir;

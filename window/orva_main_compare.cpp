@@ -4,6 +4,7 @@
 #include "window/orva_main_compare.h"
 
 #include "files/Compare.h"
+#include "files/File_Browse.h"
 #include "files/RW_Settings.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
@@ -142,6 +143,12 @@ void Combo_CompPro_ChannelChange(TObject*) { Compare::Comp_Channel_Change(); }
 void IQ_Option(TObject* Sender, Integer Bit, bool Set, const char* On, const char* Off) {
   Back_Off(Sender);
   CompPro_Mode = Set ? (CompPro_Mode | Bit) : (CompPro_Mode & ~Bit);
+  // The preview of the file described is drawn again for the new choice (it sets the
+  // option buttons itself).
+  if (const auto* Info = Ctl<TControl>("Pnl_GetFile_Info"); Info && Info->Visible()) {
+    File_Browse::Update_Preview_Display();
+    return;
+  }
   if (auto* B = Ctl<TNy_Button>(On)) B->SetStatus(Btn_On);
   if (auto* B = Ctl<TNy_Button>(Off)) B->SetStatus(Btn_Off);
   Show("Btn_CompIQ_To_Gate", !(CompPro_Mode & 32));

@@ -188,15 +188,13 @@ void Btn_Usf_RecallChange_State(TObject* Sender) {
   File.Read_UFD_File = [&Read, Reader] { return Read = Reader(); };
   File.Select_File_To_Read();
   File.Read_UFD_File = Reader;
-  if (Read == 0) {
-    // The file's slices listed under its name.
-    if (Us_Field::Usf_Store_Used_Words() > 0) Us_Field::Usf_Ini_Visualisation();
-    return;
-  }
+  if (Read == 0) return;  // the file's slices listed under its name
   // Cancelled, or the file could not be read: the tool as it was, its panel back, a
   // restart.
   Before.Put_Back();
-  Us_Field::Window.Show_Panel("Pnl_Usf_Main");
+  // The file choice's cancel has started the tool again, its panel shown: shown once.
+  const TControl* Main = Panels::Host_Control<TControl>("Pnl_Usf_Main");
+  if (!Main || !Main->Visible()) Us_Field::Window.Show_Panel("Pnl_Usf_Main");
   Post_Reconfigure();
 }
 

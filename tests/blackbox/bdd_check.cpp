@@ -19,6 +19,7 @@
 #include "state/Parameter.h"
 #include "state/Services.h"
 #include "state/Uti.h"
+#include "tests/blackbox/tool_env.h"
 
 using namespace Orva_Data;
 
@@ -59,30 +60,9 @@ int main(int argc, char** argv) {
   const std::vector<char> Stored = Read_All(File);
   if (Stored.empty()) return Fail("cannot read " + File);
 
-  ForceDirectories(Work);
-  SetProgramDirectory(Work);
-  SetUserDataDirectory(Work);
-  SetDecimalSeparator('.');
-  Services::Reset_All();
-  Services::Info.Show_Info = [](const String& T, const String& M1, const String& M2, const String&, const String&) {
-    std::fprintf(stderr, "message: %s | %s | %s\n", T.c_str(), M1.c_str(), M2.c_str());
-    return 1;
-  };
-  Services::Info.Err_Log = [](int Code, const String& Txt) {
-    std::fprintf(stderr, "log %d: %s\n", Code, Txt.c_str());
-    return Code;
-  };
   String Comment;
+  Tool_Env::Set_Up(Work, [&Comment] { return Lines_Of(Comment); });
   Disk::Read_Window.Set_Comments = [&Comment](const String& T) { Comment = T; };
-  Disk::Reset_Links();
-  Disk::Links.Comment_Lines = [&Comment] { return Lines_Of(Comment); };
-  Disk::Links.Mpx_Orva_Update = [](int) {
-    Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
-    return 0;
-  };
-  Disk::Links.Show_Wait_Panel = [](bool) {};
-  Disk::Links.Show_Progress = [](const String&) {};
-  Disk::Links.Process_Messages = [] {};
 
   // A model 5000 in force, as the program runs without an instrument; the file
   // brings its own model.

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "disk_fixture.h"
@@ -212,7 +214,7 @@ TEST_F(Browser, Directory_Found_Without_Case_The_Exact_Spelling_First) {
 // The panel works on base names and probes the data file first: X.CDP beside X.BDD
 // shows the data file. A comparison file alone is shown by the comparison tool's
 // reader, and nothing when that reader refuses it; any other file is refused.
-TEST_F(Browser, The_Kind_Of_File_Shown_By_Its_Base_Name) {
+TEST_F(Browser, The_Kind_Of_File_Shown_Is_That_Of_The_File_Selected) {
   Data_File(Dir, "X.BDD");
   Cdp_File(Dir + "/X.CDP", "Two runs");
   Cdp_File(Dir + "/Y.CDP", "Runs of May\r\nsecond line");
@@ -233,15 +235,19 @@ TEST_F(Browser, The_Kind_Of_File_Shown_By_Its_Base_Name) {
   Last_Used_FileName = "none";
   EXPECT_FALSE(Open());
 
+  // X.CDP beside the data file X.BDD: the comparison file selected is described.
+  Pick("X.BDD");
+  EXPECT_EQ("ORVA version = 7.02.1", Text("Lbl_Pnl_GetFile_version"));
+  EXPECT_TRUE(Shown("Pnl_GetFile_Channel_Info"));
   Pick("X.CDP");
   EXPECT_EQ(Dir, Data_Read_Directory);
   EXPECT_EQ("X", Last_Used_FileName);
-  EXPECT_EQ(0, Cdp_Reads);
-  EXPECT_EQ("ORVA version = 7.02.1", Text("Lbl_Pnl_GetFile_version"));
-  EXPECT_TRUE(Shown("Pnl_GetFile_Channel_Info"));
+  EXPECT_EQ(1, Cdp_Reads);
+  EXPECT_EQ("CDP version = 1.00.1", Text("Lbl_Pnl_GetFile_version"));
+  EXPECT_FALSE(Shown("Pnl_GetFile_Channel_Info"));
 
   Pick("Y.CDP");
-  EXPECT_EQ(1, Cdp_Reads);
+  EXPECT_EQ(2, Cdp_Reads);
   EXPECT_EQ(Dir + "/Y.CDP", ResolvePath(Cdp_Path));
   EXPECT_TRUE(Shown("Pnl_GetFile_Info"));
   EXPECT_FALSE(Shown("Pnl_GetFile_Channel_Info"));
@@ -256,13 +262,12 @@ TEST_F(Browser, The_Kind_Of_File_Shown_By_Its_Base_Name) {
   EXPECT_FALSE(Shown("Pnl_GetFile_Info"));
   EXPECT_FALSE(Accept->Visible());
 
-  // A beam-field file: its header shown, nothing of it put in force; one cut short is
-  // refused.
+  // A beam-field file: its header shown and channel 1's block put in force (word i of
+  // the fixture's block is 500 + i); one cut short is refused with the reason.
   const Bytes Ufd = Ufd_Fixture::Current_File("Tank scan", {Ufd_Fixture::Slice(50, 3)});
   Write(Dir + "/Z.UFD", String(Ufd.begin(), Ufd.end()));
   Write(Dir + "/Short.UFD", String(Ufd.begin(), Ufd.begin() + 40));
   Files->Update();
-  const Integer Block_Word = Channels_Para_Fct[0];
   Pick("Z.UFD");
   EXPECT_EQ("Ufd version = 7.02.1", Text("Lbl_Pnl_GetFile_version"));
   EXPECT_EQ("File size = " + IntToStr(static_cast<Int64>(Ufd.size())), Text("Lbl_Pnl_GetFile_FileSize"));
@@ -270,9 +275,12 @@ TEST_F(Browser, The_Kind_Of_File_Shown_By_Its_Base_Name) {
   EXPECT_TRUE(Shown("Pnl_GetFile_Info"));
   EXPECT_FALSE(Shown("Pnl_GetFile_Channel_Info"));
   EXPECT_TRUE(Accept->Visible());
-  EXPECT_EQ(Block_Word, Channels_Para_Fct[0]);
+  EXPECT_EQ(500, Channels_Para_Fct[0]);
+  EXPECT_EQ(755, Channels_Para_Fct[255]);
+  EXPECT_TRUE(File_Browse::Beam_Field_File_Shown());
   Pick("Short.UFD");
-  EXPECT_EQ("ERROR: can not read the file", No_Selection->Caption());
+  EXPECT_EQ("ERROR: The parameter block is cut short", No_Selection->Caption());
+  EXPECT_FALSE(File_Browse::Beam_Field_File_Shown());
   EXPECT_FALSE(Accept->Visible());
 
   Pick("notes.txt");
@@ -281,7 +289,8 @@ TEST_F(Browser, The_Kind_Of_File_Shown_By_Its_Base_Name) {
   EXPECT_FALSE(Shown("Pnl_GetFile_Info"));
 
   // Without the preview the data file's settings are read and nothing is shown. A
-  // recording of another model can be replayed, not imported as settings.
+  // recording of another model can be chosen also for its settings: accepting it says
+  // why they cannot be used.
   GetFile_Preview = false;
   Pick("X.BDD");
   EXPECT_TRUE(Accept->Visible());
@@ -292,12 +301,70 @@ TEST_F(Browser, The_Kind_Of_File_Shown_By_Its_Base_Name) {
   Read_Only_Settings = true;
   for (const bool Preview : {false, true}) {
     GetFile_Preview = Preview;
+    Kel_Model = 5000;
     Pick("X.BDD");
-    EXPECT_FALSE(Accept->Visible()) << Preview;
-    EXPECT_EQ("ERROR: can not read the file", No_Selection->Caption());
-    EXPECT_EQ(5000, Kel_Model);  // the model in use stays
+    EXPECT_TRUE(Accept->Visible()) << Preview;
+    EXPECT_EQ("", No_Selection->Caption());
   }
   Read_Only_Settings = false;
+}
+
+// "Accept" is offered exactly for the files the preview could describe; for any file it
+// rejects the button is hidden and the reason shown. The preview describes the file
+// selected: a text file named X.BDD beside a beam-field file X.UFD is rejected, not
+// shown as the beam-field file.
+TEST_F(Browser, Accept_Offered_Only_For_A_File_The_Preview_Describes) {
+  Data_File(Dir, "good.BDD");
+  const String Good = [&] {
+    std::ifstream In(Dir + "/good.BDD", std::ios::binary);
+    return String(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  }();
+  Write(Dir + "/text.BDD", "a text file, not a recording\n");
+  Write(Dir + "/empty.BDD", "");
+  // Cut inside the parameter blocks: nothing there tells a data file; cut inside its
+  // first profile (model 3000: one block, one table and a depth record of 119 bytes
+  // before it): a data file that cannot be read (the reader's cause, whichever).
+  Write(Dir + "/cut.BDD", Good.substr(0, 548 + 300));
+  Write(Dir + "/cut2.BDD", Good.substr(0, 548 + 1024 + 2048 + 119 + 20));
+  const Bytes Ufd = Ufd_Fixture::Current_File("scan", {Ufd_Fixture::Slice(40, 3), Ufd_Fixture::Slice(60, 3)});
+  Write(Dir + "/field.UFD", String(Ufd.begin(), Ufd.end()));
+  Write(Dir + "/twin.UFD", String(Ufd.begin(), Ufd.end()));
+  Write(Dir + "/twin.BDD", "not a recording either");
+  Cdp_File(Dir + "/runs.CDP", "Two runs");
+  Services::File.Preview_CDP_File = [](const String&) {
+    File_Version_Text = "1.00.1";
+    return 0;
+  };
+  Filters_Type = "(*.*)|*.*";
+  Data_Read_Directory = Dir;
+  Last_Used_FileName = "none";
+  Open();
+  struct TCase {
+    const char* File;
+    bool Accept;
+    const char* Why;      // the selection label ("*": some reason)
+    bool Beam_Field;      // the accept would open the beam-field tool
+  };
+  const TCase Cases[] = {
+      {"good.BDD", true, "", false},
+      {"text.BDD", false, "The selected file is not a compatible KEL file", false},
+      {"empty.BDD", false, "The selected file is not a compatible KEL file", false},
+      {"cut.BDD", false, "The selected file is not a compatible KEL file", false},
+      {"cut2.BDD", false, "*", false},
+      {"field.UFD", true, "", true},
+      {"twin.BDD", false, "The selected file is not a compatible KEL file", false},
+      {"runs.CDP", true, "", false},
+      {"good.BDD", true, "", false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.File);
+    Pick(C.File);
+    EXPECT_EQ(C.Accept, Accept->Visible());
+    EXPECT_EQ(C.Accept, Shown("Pnl_GetFile_Info"));
+    if (String(C.Why) == "*") EXPECT_NE("", No_Selection->Caption());
+    else EXPECT_EQ(C.Why, No_Selection->Caption());
+    EXPECT_EQ(C.Beam_Field, File_Browse::Beam_Field_File_Shown());
+  }
 }
 
 // The summary of a data file comes from its own block: the velocity range is derived

@@ -349,6 +349,29 @@ TEST_F(Store_Panel, Scripted_Answers_Give_The_Messages_In_Order) {
   EXPECT_EQ(Missing, Data_Write_Directory);  // the case typed is kept
 }
 
+// An empty name: the existence of the directory plus the extension alone is asked
+// about first, then the name is refused; nothing is written over that file.
+TEST_F(Store_Panel, Empty_Name_Existence_Checked_Before_The_Name) {
+  Prepare();
+  Services::Info.Show_Info = [&](const String& T, const String& M1, const String& M2, const String&, const String&) {
+    Messages.push_back(T + "|" + M1 + "|" + M2);
+    return 1;  // "Yes", "Continue"
+  };
+  Write(Path(".BDD"), "x");
+  Run([&](long N) {
+    if (N == 1) {
+      Name_Edit->SetText("");
+      RW_Settings::Do_Store();
+    } else {
+      RW_Settings::Cancel_Store();
+    }
+  });
+  const std::vector<String> Expected = {"Warning|The selected file alreday exists|Do you want to relpace it?",
+                                        "Warning|No file name introduced|"};
+  EXPECT_EQ(Expected, Messages);
+  EXPECT_EQ(Bytes{'x'}, Read(Path(".BDD")));
+}
+
 // A name with a separator or ".." is refused like an empty one.
 TEST_F(Store_Panel, Names_Outside_The_Directory_Are_Refused) {
   for (const char* N : {"", ".", "..", "../up", "a/b", "a\\b"}) EXPECT_FALSE(RW_Settings::Valid_Base_Name(N)) << N;
@@ -478,6 +501,27 @@ TEST_F(Batch, No_Data_Files_Lists_Nothing_And_Ends_Done) {
   EXPECT_EQ(std::vector<String>{"notes.txt"}, Files());
 }
 
+// Source and destination not chosen yet start at the folders of the last file read
+// and stored, not at the home.
+TEST_F(Batch, Unset_Directories_Start_At_The_Last_Folders) {
+  ForceDirectories(Root + "/read");
+  ForceDirectories(Root + "/written");
+  Update_Src_Directory = "";
+  Update_Dest_Directory = Root + "/gone";
+  Data_Read_Directory = Root + "/read";
+  Data_Write_Directory = Root + "/written";
+  String Src, Dest;
+  Application->SetPumpHook([&](long) {
+    Src = Panels::Host_Control<TEdit>("Edit_Src_Update_Files")->Text();
+    Dest = Panels::Host_Control<TEdit>("Edit_Dest_Update_Files")->Text();
+    Exit_Panel = 2;
+  });
+  RW_Settings::Select_Files_To_Update_And_Update();
+  Application->SetPumpHook(nullptr);
+  EXPECT_EQ(Root + "/read", Src);
+  EXPECT_EQ(Root + "/written", Dest);
+}
+
 // A source directory that does not exist is refused with its message; cancel leaves.
 TEST_F(Batch, Missing_Source_Is_Refused) {
   int Step = 0;
@@ -522,6 +566,7 @@ TEST_F(Batch_Files, Same_Directory_Rewrites_Each_File_Once) {
 
 }  // namespace
 
+#include "files/File_Browse.h"
 #include "platform/vcl/FileCtrl.h"
 
 namespace {
@@ -570,6 +615,21 @@ TEST_F(Get_File, Data_File_Starts_Playback) {
   EXPECT_EQ("Playing : run", Playing->Caption());
   EXPECT_EQ(2, Execution_Code);
   Cine_Mode = false;
+}
+
+// The branch of an accepted choice is the file's: a data file accepted after the
+// preview of a beam-field file had put the beam-field mode in force is played.
+TEST_F(Get_File, Data_File_Played_Whatever_Mode_An_Earlier_Preview_Left) {
+  const int R = Choose([this] {
+    Measured_Data = 6;  // left by the preview of a ".UFD" seen before
+    Files_Box->SetFileName("run.BDD");
+    RW_Settings::Accept_GetFile();
+  });
+  EXPECT_EQ(1, R);
+  EXPECT_TRUE(Cine_Mode);
+  EXPECT_TRUE(Messages.empty());
+  Cine_Mode = false;
+  Measured_Data = 0;
 }
 
 // Accept without a file keeps the panel open; cancel puts the name and directory back.
@@ -661,6 +721,9 @@ TEST_F(Get_File, Cancel_Button_By_Mode) {
 
 }  // namespace
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "engine/execute.h"
 #include "tests/files/kel2000_fixture.h"
 
@@ -749,6 +812,44 @@ TEST_P(Get_File_Purposes, Choice) {
   Save_Kel_State_Counter = 0;
 }
 
+// An earlier program's archive too large to translate in the memory there is: the
+// translation says "Could not allocate memory", and that is all the operator is told
+// (the -10 it answers is not taken for a file of another instrument). The address
+// space is limited for the time of the choice; the archive is sparse.
+TEST_F(Get_File, Earlier_File_Without_Memory_Says_Only_So) {
+  Disk::Install_Read_Services();
+  {
+    using namespace Kel2000_Fixture;
+    TTarn_Spec S = Single_Spec();
+    S.Records = {Tarn_Record(Gates(20, 1), 100, 1)};
+    const Bytes F = Build_Tarn(S);
+    std::ofstream(Path("huge.bdd"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(F.data()), static_cast<std::streamsize>(F.size()));
+    ASSERT_EQ(0, ::truncate(Path("huge.bdd").c_str(), 1LL << 31));  // 2 GiB, sparse
+  }
+  std::vector<String> Shown;
+  Services::Info.Show_Info = [&](const String& T, const String& M1, const String& M2, const String&, const String&) {
+    Shown.push_back(T + "|" + M1 + "|" + M2);
+    return 1;
+  };
+  rlimit Before{};
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_AS, &Before));
+  const int R = Choose([&] {
+    Files_Box->SetFileName("huge.bdd");
+    // Room for the program as it stands and a little more, not for the translation.
+    long Pages = 0;
+    std::ifstream("/proc/self/statm") >> Pages;
+    rlimit Tight = Before;
+    Tight.rlim_cur = static_cast<rlim_t>(Pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
+    ::setrlimit(RLIMIT_AS, &Tight);
+    RW_Settings::Accept_GetFile();
+  });
+  ::setrlimit(RLIMIT_AS, &Before);
+  EXPECT_EQ(1, R);
+  EXPECT_EQ(std::vector<String>{"ERROR|Could not allocate memory|"}, Shown);
+  EXPECT_FALSE(Cine_Mode);
+}
+
 const std::vector<String> No_Messages;
 const String Too_Old = "ERROR|The Tarn data file is to old|Can not read it";
 const String Other_Model = "ERROR|BDD file coming from a different type of instrument|Can not import the settings";
@@ -759,13 +860,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Data file: played; too old: the message, then as a cancel (the opener pops
         // its entry); cancelled: the panel's Cancel recalls the pushed entry and the
         // memory is set up again for acquiring.
-        TChoice_Case{"data", 0, false, 0, false, 3000, "run.BDD", "Get file", "*.BDD", 1, No_Messages, "run", true, 0},
-        TChoice_Case{"data_too_old", 0, false, 0, false, 3000, "old.bdd", "Get file", "*.BDD", 1, {Too_Old},
+        TChoice_Case{"data", 0, false, 0, false, 3000, "run.BDD", "Get file", "*.BDD;*.UFD", 1, No_Messages, "run", true, 0},
+        TChoice_Case{"data_too_old", 0, false, 0, false, 3000, "old.bdd", "Get file", "*.BDD;*.UFD", 1, {Too_Old},
                      "before", false, 0},
-        TChoice_Case{"data_cancel", 0, false, 0, false, 3000, nullptr, "Get file", "*.BDD", 2, No_Messages, "before",
+        TChoice_Case{"data_cancel", 0, false, 0, false, 3000, nullptr, "Get file", "*.BDD;*.UFD", 2, No_Messages, "before",
                      false, -1},
         // During playback a cancel reads the played file again: playback goes on.
-        TChoice_Case{"data_cancel_playing", 0, false, 0, true, 3000, nullptr, "Get file", "*.BDD", 2, No_Messages,
+        TChoice_Case{"data_cancel_playing", 0, false, 0, true, 3000, nullptr, "Get file", "*.BDD;*.UFD", 2, No_Messages,
                      "run", true, 0},
         // Parameters only: taken, the opener keeps them; refused, the message and the
         // pushed state recalled (once, the name with it); cancelled, recalled.
@@ -870,24 +971,30 @@ TEST_F(Batch_Files, Files_Of_Three_Versions_Updated_Elsewhere_And_In_Place) {
 
 namespace {
 
-// The accept button, hidden when the panel opens, shows once a file is chosen.
-TEST_F(Get_File, Accept_Shows_Once_A_File_Is_Chosen) {
+// The accept button, hidden when the panel opens, shows once the preview has taken
+// the file chosen, and stays hidden, the panel waiting, while the file chosen is one
+// the preview rejects.
+TEST_F(Get_File, Accept_Shows_Once_The_Preview_Takes_The_File_Chosen) {
   auto* Accept = Add<TNy_Button>("Btn_Pnl_GetFile_Accept", Window.get(), 500, 370, 80, 25);
   Accept->SetVisible(false);
+  Disk::Install_Read_Services();
+  Write(Path("notes.BDD"), "not a recording");
+  GetFile_Preview = false;
   int Step = 0;
-  bool Hidden_Before = false, Shown_After = false;
+  std::vector<bool> Shown;
   const int R = Choose([&] {
     ++Step;
-    if (Step == 1) {
-      Hidden_Before = !Accept->Visible();
-      Files_Box->SetFileName("run.BDD");
-    } else if (Step == 2) {
-      Shown_After = Accept->Visible();
+    if (Step == 1 || Step == 3) {
+      Shown.push_back(Accept->Visible());
+      Files_Box->SetFileName(Step == 1 ? "notes.BDD" : "run.BDD");
+      File_Browse::Files_List_Change(Files_Box);
+    } else if (Step == 2 || Step == 4) {
+      Shown.push_back(Accept->Visible());
+    } else if (Step == 5) {
       RW_Settings::Accept_GetFile();
     }
   });
-  EXPECT_TRUE(Hidden_Before);
-  EXPECT_TRUE(Shown_After);
+  EXPECT_EQ((std::vector<bool>{false, false, false, true}), Shown);
   EXPECT_EQ(1, R);
   Cine_Mode = false;
 }

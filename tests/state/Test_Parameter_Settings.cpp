@@ -85,6 +85,14 @@ void Expect_Same(const Snapshot& A, const Snapshot& B) {
   EXPECT_EQ(A.Root, B.Root);
 }
 
+// What a pop gives: the pushed state, with the folders of the last file read or stored
+// kept from the state it replaces.
+Snapshot Popped(Snapshot Pushed, const Snapshot& Replaced) {
+  Pushed.Read_Dir = Replaced.Read_Dir;
+  Pushed.Write_Dir = Replaced.Write_Dir;
+  return Pushed;
+}
+
 class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -219,8 +227,11 @@ TEST_F(Settings, ThreePushesAndPopsRestoreEachState) {
   for (int k = 3; k >= 1; --k) {
     SCOPED_TRACE(k);
     GetFile_Preview = true;
+    const Snapshot Replaced = Take();
     Parameter::Recall_Saved_Kel_State();
-    Expect_Same(Pushed[k - 1], Take());
+    Expect_Same(Popped(Pushed[k - 1], Replaced), Take());
+    EXPECT_EQ("Read_9", Data_Read_Directory);
+    EXPECT_EQ("Write_9", Data_Write_Directory);
     EXPECT_TRUE(GetFile_Preview);  // not part of a stack entry
     EXPECT_EQ(k - 1, Save_Kel_State_Counter);
   }
@@ -255,7 +266,7 @@ TEST_F(Settings, EleventhPushIsRefusedAndItsPopRestoresNothing) {
   EXPECT_EQ(10, Save_Kel_State_Counter);
   // ... and the next pop restores the tenth entry.
   Parameter::Recall_Saved_Kel_State();
-  Expect_Same(Pushed[9], Take());
+  Expect_Same(Popped(Pushed[9], Eleventh), Take());
 }
 
 TEST_F(Settings, PopRestoresModelAndChannelCountFirst) {
@@ -266,10 +277,11 @@ TEST_F(Settings, PopRestoresModelAndChannelCountFirst) {
   // A data file of model 5000 read meanwhile.
   Use_Model(5000, 16);
   Make_State(5);
+  const Snapshot Replaced = Take();
   Parameter::Recall_Saved_Kel_State();
   EXPECT_EQ(4000, Kel_Model);
   EXPECT_EQ(4, Nb_Max_Channels);
-  Expect_Same(Pushed, Take());
+  Expect_Same(Popped(Pushed, Replaced), Take());
 }
 
 TEST(ShortString, CutOnCharacterBoundaryAndDecodedOnRead) {

@@ -11,6 +11,7 @@
 #include "files/Disk_Read.h"
 #include "instrument/FTDI_USB.h"
 #include "pack/Kel_Plot.h"
+#include "pack/Ny_Value_Button.h"
 #include "platform/d2xx/Virtual_Instrument.h"
 #include "platform/win/Windows.h"
 #include "state/Orva_Data.h"
@@ -262,6 +263,33 @@ TEST_F(Compare_Panel_Test, IqOptionsSetTheModeBits) {
   EXPECT_EQ(CompPro_Mode, 1 | 2 | 16);
   EXPECT_EQ(Btn("Btn_CompIQ_Get_I")->Status(), Btn_On);
   EXPECT_TRUE(Get("Btn_CompIQ_To_Gate")->Visible());
+  Get("Pnl_GetFile_Info")->SetVisible(false);
+}
+
+// With a file described in the file panel, an IQ option draws its preview again: the
+// choices are primed anew from the file for the new option.
+TEST_F(Compare_Panel_Test, IqOptionsRedrawThePreview) {
+  CompPro_Mode = 1 | 2 | 16;
+  Nb_Gates = 40;
+  Nprf = 64;
+  Get("Pnl_GetFile_Info")->SetVisible(true);
+  auto* From_Gate = dynamic_cast<TNy_Value_Button*>(Get("Btn_CompIQ_From_Gate"));
+  auto* To_Prf = dynamic_cast<TNy_Value_Button*>(Get("Btn_CompIQ_To_Prf"));
+  ASSERT_TRUE(From_Gate && To_Prf);
+  From_Gate->SetValue(7);
+  Press("Btn_CompIQ_On_Prf");
+  EXPECT_EQ(CompPro_Mode, 1 | 2 | 16 | 32);
+  EXPECT_EQ(From_Gate->Value(), 1);
+  EXPECT_EQ(To_Prf->Value(), 64);
+  EXPECT_EQ(Btn("Btn_CompIQ_On_Prf")->Status(), Btn_On);
+  EXPECT_EQ(Btn("Btn_CompIQ_On_Gates")->Status(), Btn_Off);
+  EXPECT_TRUE(Get("Btn_CompIQ_To_Prf")->Visible());
+  From_Gate->SetValue(9);
+  Press("Btn_CompIQ_Get_Q");
+  EXPECT_EQ(From_Gate->Value(), 1);
+  EXPECT_EQ(Btn("Btn_CompIQ_Get_Q")->Status(), Btn_On);
+  Get("Pnl_GetFile_Info")->SetVisible(false);
+  CompPro_Mode = 0;
 }
 
 TEST_F(Compare_Panel_Test, RejectZeroValuesDecidesForTheNewCurve) {

@@ -7,6 +7,9 @@
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "files/Disk_Read.h"
 #include "files/File_Browse.h"
@@ -194,6 +197,47 @@ TEST_F(File_Panel, Comparison_Curve_Choice_Primed_From_The_File) {
   EXPECT_EQ("1", Channels->Items()->Strings(0));
   EXPECT_EQ(0, Channels->ItemIndex());
   EXPECT_EQ("velocity and echo", Text("Lbl_Pnl_GetFile_Curves"));
+  CompPro_Mode = 0;
+}
+
+// The comparison's "Get a source file" panel in the window of the smallest size
+// (1335 x 730 client) and a large one: every control shown lies inside the panel
+// (the information area down to the thumbnail of the first profile), the panel inside
+// the window, and the caption "using channel" has room for its text.
+TEST_F(File_Panel, Comparison_Source_Panel_Shows_Everything) {
+  Install_Read_Window_Services(Form);
+  for (const auto& [W, H] : {std::pair{1335, 730}, std::pair{1920, 1181}}) {
+    SCOPED_TRACE(W);
+    Form->SetClientWidth(W);
+    Form->SetClientHeight(H);
+    CompPro_Mode = 3;
+    ASSERT_TRUE(Open_Panel());
+    TNy_Panel* P = Pnl();
+    EXPECT_TRUE(P->Left() >= 0 && P->Top() >= 0 && P->Left() + P->Width() <= Form->ClientWidth() &&
+                P->Top() + P->Height() <= Form->ClientHeight())
+        << P->Left() << "," << P->Top() << " " << P->Width() << "x" << P->Height();
+    // Every shown control, in panel coordinates, inside the panel.
+    std::vector<std::pair<const TControl*, TRect>> Shown;
+    std::function<void(const TWinControl*, int, int)> Walk = [&](const TWinControl* C, int X, int Y) {
+      for (int i = 0; i < C->ControlCount(); ++i) {
+        const TControl* K = C->Controls(i);
+        if (!K->Visible()) continue;
+        const TRect R(X + K->Left(), Y + K->Top(), X + K->Left() + K->Width(), Y + K->Top() + K->Height());
+        Shown.push_back({K, R});
+        if (const auto* WK = dynamic_cast<const TWinControl*>(K)) Walk(WK, R.Left, R.Top);
+      }
+    };
+    Walk(P, 0, 0);
+    for (const auto& [K, R] : Shown)
+      EXPECT_TRUE(R.Left >= 0 && R.Top >= 0 && R.Right <= P->Width() && R.Bottom <= P->Height()) << K->Name();
+    for (const char* Name : {"Pnl_GetFile_Profiles_Previsu", "Kel_Previsu", "Pnl_CompPro_SelCurve",
+                             "Combo_CompPro_Channel", "Btn_Pnl_GetFile_Accept"})
+      EXPECT_TRUE(Get(Name)->Visible()) << Name;
+    auto* Using = Get<TLabel>("Lbl_Cap_Combo_CompPro_Channel");
+    EXPECT_GE(Using->Width(), Using->Font()->TextWidth(Using->Caption()));
+    EXPECT_LE(Using->Left() + Using->Width(), Get("Combo_CompPro_Channel")->Left());
+    P->SetVisible(false);
+  }
   CompPro_Mode = 0;
 }
 

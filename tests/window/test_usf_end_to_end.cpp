@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "files/File_Browse.h"
 #include "pack/Ny_Button.h"
 #include "platform/vcl/FileCtrl.h"
 #include "platform/vcl/StdCtrls.h"
@@ -83,8 +86,10 @@ TEST_F(Usf_End_To_End, SavedIntoTheChosenDirectoryRecalledAndLeftWithoutAQuestio
       // The file chosen and accepted: its slices listed under its name.
       [&] {
         if (!Shown("Pnl_GetFile")) return false;
-        Get<TFileListBox>("Files_List")->SetFileName(Chosen + "/field.UFD");
-        Btn("Btn_Pnl_GetFile_Accept")->SetVisible(true);  // shown by the preview of the chosen file
+        auto* Files = Get<TFileListBox>("Files_List");
+        Files->SetFileName(Chosen + "/field.UFD");
+        File_Browse::Files_List_Change(Files);  // the preview shows "Accept"
+        EXPECT_TRUE(Btn("Btn_Pnl_GetFile_Accept")->Visible());
         Click("Btn_Pnl_GetFile_Accept");
         return true;
       },
@@ -103,6 +108,125 @@ TEST_F(Usf_End_To_End, SavedIntoTheChosenDirectoryRecalledAndLeftWithoutAQuestio
         if (Measured_Data == 6 || !Acquiring_Since(Mark)) return false;
         EXPECT_TRUE(Messages.empty()) << Messages.front();
         EXPECT_FALSE(Shown("Pnl_Usf_Main"));
+        return true;
+      },
+  };
+  Run();
+}
+
+// The beam-field tool reached from File > "Get data file": a ".UFD" the tool itself
+// stored is listed beside the data files, its preview puts its parameters (the
+// beam-field mode) in force, and accepting it opens the tool on its slices; "Exit"
+// returns to the live measurement with the parameters of before. A cancelled choice
+// and a damaged file keep the live state.
+TEST_F(Usf_End_To_End, OpenedFromGetDataFileAndLeftToTheLiveStateOfBefore) {
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("probes"));
+  const String Chosen = Dir.filePath("probes").toStdString();
+  const std::vector<int> Slices = {20, 30, 45};
+  int Mark = 0;
+  struct TLive {
+    Integer Measured, Prf, Gates, Depth;
+    bool operator==(const TLive&) const = default;
+  };
+  auto Live = [] { return TLive{Measured_Data, Prf_Periode_us, Nb_Gates, Save_Kel_State_Counter}; };
+  TLive Before{};
+  auto Pick = [&](const String& Name) {
+    auto* Files = Get<TFileListBox>("Files_List");
+    Files->SetDirectory(Chosen);
+    Files->SetFileName(Chosen + "/" + Name);
+    File_Browse::Files_List_Change(Files);
+  };
+  auto Get_Data_File = [&] {
+    Mark = Restarts;
+    Menu("Btn_Menu_File", "Btn_Get_File");
+  };
+  Steps = {
+      // A file of three slices stored by the tool, then the tool left.
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Mark = Restarts;
+        Execution_Code = 22;
+        return true;
+      },
+      [&] {
+        if (Measured_Data != 6 || !Acquiring_Since(Mark)) return false;
+        Usf_Store::Show({Usf_Store::Slice(20, 3), Usf_Store::Slice(30, 5), Usf_Store::Slice(45, 4)});
+        return Click_Into_Modal("Btn_Usf_Save");
+      },
+      [&] {
+        if (!Shown("Pnl_Store")) return false;
+        Get<TEdit>("Edit_Write_Dir_2")->SetText(Chosen);
+        Get<TEdit>("Edit_Filename_Save")->SetText("field");
+        Click("Btn_Pnl_Store_Accept");
+        return true;
+      },
+      [&] {
+        if (Shown("Pnl_Store") || !Usf_Saved_Done || !Shown("Pnl_Usf_Main")) return false;
+        // A damaged twin: cut inside its slices.
+        std::ifstream In(ResolvePath(Chosen + "/field.UFD"), std::ios::binary);
+        const std::string B((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+        std::ofstream(Chosen + "/damaged.UFD", std::ios::binary) << B.substr(0, B.size() - 30);
+        Mark = Restarts;
+        Click("Btn_Usf_Exit");
+        return true;
+      },
+      // Live again: File > "Get data file", the beam-field file chosen, then cancelled.
+      [&] {
+        if (Measured_Data == 6 || !Acquiring_Since(Mark)) return false;
+        Before = Live();
+        Get_Data_File();
+        return true;
+      },
+      [&] {
+        if (!Shown("Pnl_GetFile")) return false;
+        EXPECT_EQ("*.BDD;*.UFD", Get<TFileListBox>("Files_List")->Mask());
+        Pick("field.UFD");
+        EXPECT_EQ(6, Measured_Data) << "the preview puts the file's block in force";
+        EXPECT_TRUE(Btn("Btn_Pnl_GetFile_Accept")->Visible());
+        Click("Btn_Pnl_GetFile_Cancel");
+        return true;
+      },
+      [&] {
+        if (Shown("Pnl_GetFile") || !Acquiring_Since(Mark)) return false;
+        EXPECT_TRUE(Live() == Before) << "a cancelled choice keeps the live state";
+        EXPECT_FALSE(Shown("Pnl_Usf_Main"));
+        Get_Data_File();
+        return true;
+      },
+      // The damaged file: refused by the preview, no Accept, the reason shown.
+      [&] {
+        if (!Shown("Pnl_GetFile")) return false;
+        Pick("damaged.UFD");
+        EXPECT_FALSE(Btn("Btn_Pnl_GetFile_Accept")->Visible());
+        EXPECT_EQ("ERROR: A slice is cut short", Text("Lbl_Pnl_Get_File_No_Selection"));
+        // The good one accepted.
+        Pick("field.UFD");
+        Click("Btn_Pnl_GetFile_Accept");
+        return true;
+      },
+      [&] {
+        // The tool shows the file's slices (no profile is acquired for that).
+        if (Shown("Pnl_GetFile") || !Shown("Pnl_Usf_Main") || Restarts <= Mark) return false;
+        EXPECT_EQ(Text("Lbl_Usf_File"), "FILE : field");
+        EXPECT_EQ(Depths(), Slices);
+        EXPECT_EQ(6, Measured_Data);
+        EXPECT_EQ(Before.Depth + 1, Save_Kel_State_Counter) << "the live state stays pushed for Exit";
+        Mark = Restarts;
+        Click("Btn_Usf_Show_Slices");
+        return true;
+      },
+      [&] {
+        if (Restarts <= Mark) return false;
+        EXPECT_EQ(2, Usf_Mode);
+        Mark = Restarts;
+        Click("Btn_Usf_Exit");
+        return true;
+      },
+      [&] {
+        if (Measured_Data == 6 || !Acquiring_Since(Mark)) return false;
+        EXPECT_TRUE(Live() == Before) << "Exit brings back the live state of before";
+        EXPECT_FALSE(Shown("Pnl_Usf_Main"));
+        EXPECT_TRUE(Messages.empty()) << Messages.front();
         return true;
       },
   };
