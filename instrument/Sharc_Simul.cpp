@@ -746,11 +746,15 @@ void Compute_FFT(int Nb, std::uint8_t* Out, int Nb_Out) {
     return;
   const double Top = std::max(1, OD::FFT_Scale_Pmax + 50);
   const double Nb2 = static_cast<double>(Nb) * Nb;
-  for (int n = 0; n < std::min(Nb, Nb_Out); ++n) {
+  // The instrument delivers the spectrum from -Vmax to +Vmax, the order of the
+  // display's velocity axis: byte j holds the transform's bin (j + Nb/2) mod Nb, so
+  // that zero velocity sits in the middle and a flow towards the probe peaks at +v.
+  for (int j = 0; j < std::min(Nb, Nb_Out); ++j) {
+    const int n = (j + Nb / 2) % Nb;
     const double p = (FFT_OutReal[n] * FFT_OutReal[n] + FFT_OutImag[n] * FFT_OutImag[n]) * std::ldexp(1.0, -26) * w;
     if (!(p > 0)) continue;  // floor
     const double v = (10 * std::log10(p / Nb2) + 50) * 255 / Top;
-    Out[n] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(Rounded(v), 0, 255));
+    Out[j] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(Rounded(v), 0, 255));
   }
 }
 
