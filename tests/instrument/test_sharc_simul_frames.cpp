@@ -49,6 +49,30 @@ TEST_F(Sharc_Simul_Test, FrameLengthsPerCodeAndModel) {
   }
 }
 
+// VIZ 2D and 3D inside a group of model 5000 (acquisition modes 3 and 4, group words
+// $D and $E: two and three channels): every receiver is a channel of the group and
+// sends the one section its code has, so the frame is receivers x G bytes (dual PRF:
+// each with its reference) and the time stamp follows at once: 2 x 20 = 40 bytes for
+// VIZ 2D, 3 x 20 = 60 for VIZ 3D, 2 x 2 x 20 = 80 with dual PRF.
+TEST_F(Sharc_Simul_Test, VizInsideAGroupSendsOneSectionPerReceiverChannel) {
+  struct TCase {
+    int Acq_Mode, Group_Word, Md;
+    bool Dual;
+    int Data;
+  };
+  const TCase Cases[] = {{3, 0xD, 40, false, 40}, {3, 0xD, 41, false, 40}, {3, 0xD, 40, true, 80},
+                         {4, 0xE, 60, false, 60}, {4, 0xE, 61, false, 60}, {4, 0xE, 62, true, 120}};
+  for (const TCase& C : Cases) {
+    KEL5000_Mod_Fct1 = C.Acq_Mode;
+    KEL5000_Group_Mode[1] = C.Group_Word;
+    Measured_Data = C.Md;
+    Aliasing_Ctrl_1 = C.Dual ? 1 : 0;
+    Run();
+    EXPECT_EQ(Sharc_Simul::Last_Frame_Length(), C.Data + 5) << "code " << C.Md << " dual " << C.Dual;
+    EXPECT_EQ(Stamp_At(C.Data), 1234u) << "code " << C.Md << " dual " << C.Dual;
+  }
+}
+
 // Model 3000 with an odd data count: data, pad, stamp, then the status byte
 // twice (the profile reading takes it after the unused byte, the IQ reading
 // right after the stamp).
