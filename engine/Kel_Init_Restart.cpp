@@ -94,6 +94,13 @@ int Group_Index() { return std::clamp<Integer>(Current_Group, 1, 4); }
 // Channels acquired by the current group (1..4).
 Integer Group_Channels() { return (KEL5000_Group_Mode[Group_Index()] & 3) + 1; }
 
+// Records of one raw IQ acquisition on model 5000: one per emission for each channel
+// of the group (one channel outside group mode).
+Integer IQ_Records_5000() {
+  const Integer N = Group_Mode_5000() ? Group_Channels() : 1;
+  return static_cast<Integer>(std::min<std::int64_t>(std::int64_t{std::max<Integer>(Acqui_IQ_Nprf, 1)} * N, INT32_MAX));
+}
+
 // ---- step 2: the group of model 5000 ----
 
 void Fix_Group_5000() {
@@ -132,12 +139,13 @@ bool Reserve_Recording_Memory() {
     return false;
   }
   const bool IQ = Measured_Data == 29;
-  if (Group_Mode_5000()) {
+  if (IQ && Kel_Model == 5000) {
+    // Model 5000 stores one record per emission and channel: the block holds them all,
+    // in single channel as in a group.
+    Nb_Profiles_Max_In_Block = IQ_Records_5000();
+  } else if (Group_Mode_5000()) {
     const Integer N = Group_Channels();
-    if (IQ)
-      Nb_Profiles_Max_In_Block = static_cast<Integer>(std::min<std::int64_t>(std::int64_t{Acqui_IQ_Nprf} * N, INT32_MAX));
-    else if (Nb_Profiles_Max_In_Block % N != 0)
-      Nb_Profiles_Max_In_Block += N - Nb_Profiles_Max_In_Block % N;
+    if (Nb_Profiles_Max_In_Block % N != 0) Nb_Profiles_Max_In_Block += N - Nb_Profiles_Max_In_Block % N;
   }
   for (;;) {
     const Integer Count = IQ ? (Kel_Model == 5000 ? Nb_Profiles_Max_In_Block : Acqui_IQ_Nprf) : Nb_Profiles_Max;
@@ -525,7 +533,7 @@ void Ready_First_Block() {
     K = Pre_Trigger_Nb_Profiles != 0 ? Pre_Trigger_Nb_Profiles : Trigger_Nb_Profiles;
     Simul_Byte_Info |= 1 << 3;
   } else if (Measured_Data == 29) {
-    K = Group_Mode_5000() ? Group_Channels() : 1;
+    K = Kel_Model == 5000 ? IQ_Records_5000() : 1;
   } else {
     K = Nb_Profiles_Max_In_Block;
   }

@@ -435,6 +435,9 @@ int Store_IQ_5000() {
   const int Per_Channel = (static_cast<std::uint32_t>(KEL5000_Dbg_1) & 0x80000000u) ? 1 : std::max(Acqui_IQ_Nprf, 0);
   const long long Frame_Size = static_cast<long long>(Tmp_Profile_Data.size());
   std::array<Byte*, Max_Group> First{};
+  // An acquisition fills the block from its start, whatever record the stepping after
+  // the previous one moved to: the block holds one acquisition, whole.
+  if (const TBlock_Info* B = Current_Block()) Ptr_Mem_Pro = B->Start_Address;
   Byte* P = Ptr_Mem_Pro;
   long long Src = 0;
   bool Whole = L != 0;

@@ -524,9 +524,17 @@ void Time_Read_Outs() {
     A_Time_Stamp = Ptr_Mem_Pro ? Uti::Read_Time_Stamp(Ptr_Mem_Pro) : 0.0;
     Acq_Window.Set_Time_Between_Profile_Color(0xFFFFFF);
     Text(TAcq_Text::Time_Between_Profile, "Time stamp = " + Fixed1(A_Time_Stamp, 8) + " ms");
-    const String D = No_Profile_In_Block == 0 ? String("?") : Fixed1(A_Time_Stamp - Previous_Time_Stamp, 8);
+    // No difference where the replay's time base starts again: at a block's first
+    // record (the replay's start, its wrap, another block) and when the replay went
+    // back from the first record round to the block's end (farther than the next
+    // step forward, which is one group of at most four records).
+    static Integer Previous_In_Block = 0;
+    const bool Wrapped_Back = Previous_In_Block == 1 && No_Profile_In_Block > 1 + 4;
+    const String D = No_Profile_In_Block <= 1 || Wrapped_Back ? String("?")
+                                                              : Fixed1(A_Time_Stamp - Previous_Time_Stamp, 8);
     Text(TAcq_Text::Time_Between_Profile_Stat, "[ " + D + " ]");
     Previous_Time_Stamp = A_Time_Stamp;
+    Previous_In_Block = No_Profile_In_Block;
     Acq_Window.Show_Cinema_No_Block(No_Block);
     Text(TAcq_Text::Cinema_Step_Cursor, Acq_Window.Cinema_Step_Unit_Time()
                                             ? FloatToStrF(A_Time_Stamp / 1000.0, ffFixed, 15, 2)

@@ -746,11 +746,15 @@ void Compute_FFT(int Nb, std::uint8_t* Out, int Nb_Out) {
     return;
   const double Top = std::max(1, OD::FFT_Scale_Pmax + 50);
   const double Nb2 = static_cast<double>(Nb) * Nb;
-  for (int n = 0; n < std::min(Nb, Nb_Out); ++n) {
+  // The instrument delivers the spectrum from -Vmax to +Vmax, the order of the
+  // display's velocity axis: byte j holds the transform's bin (j + Nb/2) mod Nb, so
+  // that zero velocity sits in the middle and a flow towards the probe peaks at +v.
+  for (int j = 0; j < std::min(Nb, Nb_Out); ++j) {
+    const int n = (j + Nb / 2) % Nb;
     const double p = (FFT_OutReal[n] * FFT_OutReal[n] + FFT_OutImag[n] * FFT_OutImag[n]) * std::ldexp(1.0, -26) * w;
     if (!(p > 0)) continue;  // floor
     const double v = (10 * std::log10(p / Nb2) + 50) * 255 / Top;
-    Out[n] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(Rounded(v), 0, 255));
+    Out[j] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(Rounded(v), 0, 255));
   }
 }
 
@@ -780,7 +784,7 @@ enum TKind { Vel, Vel_Ref, Echo_Amp, Echo_Ref, Energy_Amp, Energy_Ref, Spectrum,
 
 bool In(int v, std::initializer_list<int> l) { return std::find(l.begin(), l.end(), v) != l.end(); }
 
-std::vector<TKind> Sections(int Md, bool DP, int Model) {
+std::vector<TKind> Sections(int Md, bool DP, int Model, bool Receivers_From_Channels) {
   std::vector<TKind> s;
   // First section.
   if (In(Md, {0, 5, 30, 31, 32, 33, 34, 36, 37, 50, 40, 42, 43, 60, 62, 63}))
@@ -808,8 +812,7 @@ std::vector<TKind> Sections(int Md, bool DP, int Model) {
     else if (In(Md, {2, 39}))
       s.push_back(Energy_Ref);
   }
-  // Second and third sections (the receivers of the multi-receiver codes see
-  // the channel's own echo).
+  // Second and third sections.
   auto Add = [&](TKind k, TKind r) {
     s.push_back(k);
     if (DP) s.push_back(r);
@@ -817,6 +820,10 @@ std::vector<TKind> Sections(int Md, bool DP, int Model) {
   if (Md == 30) Add(Echo_Amp, Echo_Ref);
   if (Md == 31) Add(Energy_Amp, Energy_Ref);
   if (Md == 32) s.push_back(Spectrum);
+  // The receivers of the multi-receiver codes: with channels acquired together
+  // (VIZ 2D/3D inside a group) each receiver is a channel of the set and brings its
+  // own section; a single channel stands for every receiver with its own echo.
+  if (Receivers_From_Channels) return s;
   if (In(Md, {40, 42, 43, 60, 62, 63})) Add(Vel, Vel_Ref);
   if (In(Md, {41, 61})) Add(Echo_Amp, Echo_Ref);
   if (In(Md, {60, 62, 63})) Add(Vel, Vel_Ref);
@@ -1079,7 +1086,7 @@ void Create_Simul_Profil() {
 
   // The frame: sections of each channel in channel order, then the tail.
   const bool DP = Dual_Prf();
-  const std::vector<TKind> Kinds = Sections(Md, DP, Model);
+  const std::vector<TKind> Kinds = Sections(Md, DP, Model, Lay.C > 1);
   std::size_t Per_Channel = 0;
   for (TKind k : Kinds) Per_Channel += static_cast<std::size_t>(Section_Bytes(k));
   const std::size_t Data = Per_Channel * static_cast<std::size_t>(Lay.C);

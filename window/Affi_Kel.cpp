@@ -124,7 +124,9 @@ int Update_Affi_Cursors() {
     const bool Flow = Measured_Data == 36 && i <= 2;
     const int Nc = Flow ? 1 : C.Orva_Curve;
     const TOrva_Curves& Cv = Curve(Nc);
-    if (Measured_Data == 32 && Cv.Kel_Plot == Profil_Plot[1])
+    // Gate spectrum: the spectrum (second plot) runs along the velocity axis, the
+    // profile (first plot) along the depths.
+    if (Measured_Data == 32 && Cv.Kel_Plot == Profil_Plot[2])
       C.X_Value = g >= 1 && g <= 512 ? FFT_Velocities[static_cast<std::size_t>(g)] : 0.0;
     else
       C.X_Value = Table_Value(((Mpx_Mode >> 2) & 1) && !Flow ? MD_Depths : Depths, g);

@@ -273,10 +273,14 @@ void Btn_Tgc_StartNewValue(TObject* Sender) {
   if (Tgc_Mode == 3) {
     Tgc_Cell = Code;
     const int s = Kel_Model == 5000 ? static_cast<int>((U(KEL5000_Mod_Fct1) >> 10) & 3) : 0;
+    // Each cell goes into the byte the model's gain row uses for it: on models 3000
+    // and 3010 cell c is byte c of the row the board's TGC memory receives; models
+    // 4000 and 5000 count their cells from byte 0.
+    const int First_Byte = Kel_Model == 3000 || Kel_Model == 3010 ? 0 : 1;
     std::size_t N = 0;
     if (std::uint8_t* Row = Tgc_Row(Current_Channel, N))
       for (std::int64_t c = Tgc_Custom_Cell_From; c <= Tgc_Custom_Cell_To; ++c) {
-        const std::int64_t At = c - 1 - s;
+        const std::int64_t At = c - First_Byte - s;
         if (At >= 0 && At < static_cast<std::int64_t>(N)) Row[At] = static_cast<std::uint8_t>(Code);
       }
   } else {

@@ -520,6 +520,42 @@ TEST_F(Loop_Test, PlaybackReadOuts) {
   Ptr_Mem_Pro = nullptr;
 }
 
+// The replay's time base starts again at a block's first record: its wrap from the
+// last record (here 4000.0 ms) to the first (0.0 ms) shows "?", not -4000.0; the
+// next record (52.0 ms) shows 52.0, the step back to the first record "?" again.
+// Going back from the first record round to the block's last (record 80) shows "?"
+// too; the step back from 80 to 79 (-52.0) is a difference again.
+TEST_F(Loop_Test, PlaybackDifferenceRestartsWhereTheReplayWraps) {
+  struct TStep {
+    int In_Block;
+    std::uint32_t Tenths;
+    const char* Shown;
+  };
+  const TStep Steps[] = {{79, 39480, "[ ? ]"},  {80, 40000, "[ 52.0 ]"}, {1, 0, "[ ? ]"},  {2, 520, "[ 52.0 ]"},
+                         {1, 0, "[ ? ]"},    {80, 40000, "[ ? ]"},     {79, 39480, "[ -52.0 ]"}};
+  std::vector<std::uint8_t> Rec(64, 0);
+  const std::uint8_t Data[4] = {1, 2, 3, 4};
+  Engine_Services::Acq_Window.Show_Cinema_No_Block = [](int) {};
+  Engine_Services::Acq_Window.Cinema_Step_Unit_Time = [] { return false; };
+  Cine_Mode = true;
+  No_Block = 1;
+  Previous_Time_Stamp = 0;
+  bool First = true;
+  for (const TStep& S : Steps) {
+    Profile_Record::TRecord_Trailer T;
+    T.Time_Stamp = S.Tenths;
+    ASSERT_GT(Profile_Record::Build_Record(Rec.data(), Rec.size(), {{0, Data, 4}}, T), 0);
+    Ptr_Mem_Pro = Rec.data();
+    No_Profile = No_Profile_In_Block = S.In_Block;
+    Execution_Code = 0;
+    Press_At(1, 7);
+    Run_Applic::Run_Acquisition();
+    if (!First) EXPECT_EQ(Texts[TAcq_Text::Time_Between_Profile_Stat], S.Shown) << S.In_Block;
+    First = false;
+  }
+  Ptr_Mem_Pro = nullptr;
+}
+
 // Colour history: one column per profile, back to the first column past the plot's
 // width.
 TEST_F(Loop_Test, ColorHistoryWrapsAtThePlotWidth) {

@@ -282,6 +282,30 @@ TEST_F(Restart_Test, GroupModeWidensOneChannelGroupsAndMovesTheChannelIntoTheGro
   EXPECT_EQ(Block_Info[1].End_Address, Ptr_Mem_Pro_Base + 102LL * Nbytes_By_Profile - 1);
 }
 
+// Raw IQ on model 5000: the reading stores one record per emission and channel, so
+// block 1 holds Acqui_IQ_Nprf records for each channel acquired: 8 in single
+// channel (the IQ panel's one-profile block notwithstanding), 3 x 8 = 24 for a group
+// of three. Records: 4 x Acqui_IQ_Nb_Gates + 19 = 59 bytes.
+TEST_F(Restart_Test, RawIQBlockHoldsEveryEmissionRecordOnModel5000) {
+  struct TCase {
+    Integer Mod_Fct1, Group_Word, Records;
+  };
+  const TCase Cases[] = {{0, 0, 8}, {1, 2, 24}};
+  for (const TCase& C : Cases) {
+    Baseline(5000);
+    Measured_Data = 29;
+    Acqui_IQ_Nprf = 8;
+    Acqui_IQ_Nb_Gates = 10;
+    Nb_Profiles_Max_In_Block = 1;
+    KEL5000_Mod_Fct1 = C.Mod_Fct1;
+    KEL5000_Group_Mode[1] = C.Group_Word;
+    Kel_Init::Update_And_Restart();
+    ASSERT_EQ(Nbytes_By_Profile, 59);
+    EXPECT_GE(Reserved(), std::int64_t{C.Records} * 59) << C.Records;
+    EXPECT_EQ(Block_Info[1].End_Address, Ptr_Mem_Pro_Base + C.Records * 59 - 1) << C.Records;
+  }
+}
+
 // Trigger on model 4000: line 2 is the trigger input (bit 17), so sync output 2
 // (bit 8) is switched off; block 1 holds the pre-trigger profiles; the emulation
 // waits for a trigger. A trigger count beyond the memory is cut to what it holds.

@@ -148,6 +148,34 @@ TEST_F(Profile_Read, IQRecordsOfModel5000) {
   EXPECT_EQ(4, Y(4, 1));  // channel 2's first emission
 }
 
+// The next raw IQ acquisition of model 5000, single channel: the stepping after the
+// previous one left the position on the block's second record, yet the three
+// emission records go whole from the block's start (a block of three records holds
+// nothing from the second on), the position back on the first, nothing logged.
+TEST_F(Profile_Read, NextIQAcquisitionOfModel5000FillsTheBlockFromItsStart) {
+  Kel_Model = 5000;
+  Measured_Data = 29;
+  KEL5000_Mod_Fct1 = 0;
+  Acqui_IQ_Nb_Gates = 1;
+  Acqui_IQ_Nprf = 3;
+  Start(3, 23);
+  Ptr_Mem_Pro = Record_No(2, 23);
+  No_Profile = No_Profile_In_Block = 2;
+  TFrame f;
+  for (int r = 1; r <= 3; ++r) f.Bytes({r, 0, 0, 0});
+  Reader_Returns(1);
+  ASSERT_EQ(1, Run_Applic::Get_Data_Profile());
+  for (int r = 1; r <= 3; ++r) {
+    const std::uint8_t* R = Record_No(r, 23);
+    EXPECT_EQ(23, Profile_Record::Get_U16(R)) << r;
+    EXPECT_EQ(r, R[5]) << r;
+    EXPECT_EQ(10u * (r - 1), Profile_Record::Get_Time_Stamp(R)) << r;
+  }
+  EXPECT_EQ(Ptr_Mem_Pro_Base, Ptr_Mem_Pro);
+  EXPECT_TRUE(Log.empty()) << Log.front();
+  EXPECT_EQ(1, Y(1, 1));
+}
+
 struct Status_Case {
   const char* Name;
   int Model;

@@ -49,6 +49,30 @@ TEST_F(Sharc_Simul_Test, FrameLengthsPerCodeAndModel) {
   }
 }
 
+// VIZ 2D and 3D inside a group of model 5000 (acquisition modes 3 and 4, group words
+// $D and $E: two and three channels): every receiver is a channel of the group and
+// sends the one section its code has, so the frame is receivers x G bytes (dual PRF:
+// each with its reference) and the time stamp follows at once: 2 x 20 = 40 bytes for
+// VIZ 2D, 3 x 20 = 60 for VIZ 3D, 2 x 2 x 20 = 80 with dual PRF.
+TEST_F(Sharc_Simul_Test, VizInsideAGroupSendsOneSectionPerReceiverChannel) {
+  struct TCase {
+    int Acq_Mode, Group_Word, Md;
+    bool Dual;
+    int Data;
+  };
+  const TCase Cases[] = {{3, 0xD, 40, false, 40}, {3, 0xD, 41, false, 40}, {3, 0xD, 40, true, 80},
+                         {4, 0xE, 60, false, 60}, {4, 0xE, 61, false, 60}, {4, 0xE, 62, true, 120}};
+  for (const TCase& C : Cases) {
+    KEL5000_Mod_Fct1 = C.Acq_Mode;
+    KEL5000_Group_Mode[1] = C.Group_Word;
+    Measured_Data = C.Md;
+    Aliasing_Ctrl_1 = C.Dual ? 1 : 0;
+    Run();
+    EXPECT_EQ(Sharc_Simul::Last_Frame_Length(), C.Data + 5) << "code " << C.Md << " dual " << C.Dual;
+    EXPECT_EQ(Stamp_At(C.Data), 1234u) << "code " << C.Md << " dual " << C.Dual;
+  }
+}
+
 // Model 3000 with an odd data count: data, pad, stamp, then the status byte
 // twice (the profile reading takes it after the unused byte, the IQ reading
 // right after the stamp).
@@ -129,18 +153,44 @@ TEST_F(Sharc_Simul_Test, IqFramesPerModel) {
 }
 
 // Gate spectrum (code 32, 64 emissions, no window, FFT_Scale_Pmax 10). At 0 Hz
-// every sample is 0 + 512 i: bin 0 holds (64 x 512)^2 = 2^30, so p = 2^30 x
-// 2^-26 = 16, p / 64^2 = 2^-8, 10 log10 = -24.08, (-24.08 + 50) x 255 / 60 =
-// 110.15 -> 110. The other bins hold (next to) nothing: the floor 0, not the
-// low bits of a large negative value.
-TEST_F(Sharc_Simul_Test, GateSpectrumOfASteadyEchoLandsInBinZero) {
+// every sample is 0 + 512 i: the zero-frequency bin holds (64 x 512)^2 = 2^30, so
+// p = 2^30 x 2^-26 = 16, p / 64^2 = 2^-8, 10 log10 = -24.08, (-24.08 + 50) x 255 /
+// 60 = 110.15 -> 110. The spectrum goes out from -Vmax to +Vmax, as the display's
+// velocity axis reads it (point i at -Vmax + 2 Vmax (i - 1) / 63): zero velocity is
+// byte 32. The other bins hold (next to) nothing: the floor 0, not the low bits of
+// a large negative value.
+TEST_F(Sharc_Simul_Test, GateSpectrumOfASteadyEchoLandsInTheMiddle) {
   Measured_Data = 32;
   Nprf = 64;
   Set_Echo(1, 0);
   Run();
   ASSERT_EQ(Sharc_Simul::Last_Frame_Length(), G + 64 + 5);
-  EXPECT_EQ(Tmp_Profile_Data[G], 110);
-  for (int n = 1; n < 64; ++n) EXPECT_EQ(Tmp_Profile_Data[G + n], 0) << n;
+  for (int n = 0; n < 64; ++n) EXPECT_EQ(Tmp_Profile_Data[G + n], n == 32 ? 110 : 0) << n;
+}
+
+// A Doppler tone of f Hz sampled every 1000 us over 64 emissions turns by
+// f x 64 / 1000 = f / 15.625 bins: 125 Hz is 8 bins above zero velocity (byte 32 +
+// 8 = 40, on the axis at -Vmax + 2 Vmax x 40 / 63 = +0.27 Vmax, the tone being
+// +125 / 500 = +0.25 Vmax), 250 Hz 16 bins (byte 48), and 875 Hz, above the
+// 500 Hz Nyquist frequency, folds to -125 Hz (byte 24). The peak keeps the power
+// of the steady echo (110).
+TEST_F(Sharc_Simul_Test, GateSpectrumPeaksAtTheSignedVelocity) {
+  struct TCase {
+    int Hz, Byte;
+  };
+  const TCase Cases[] = {{0, 32}, {125, 40}, {250, 48}, {875, 24}};
+  Measured_Data = 32;
+  Nprf = 64;
+  for (const TCase& C : Cases) {
+    Set_Echo(1, C.Hz);
+    Run();
+    ASSERT_EQ(Sharc_Simul::Last_Frame_Length(), G + 64 + 5);
+    int Peak = 0;
+    for (int n = 1; n < 64; ++n)
+      if (Tmp_Profile_Data[G + n] > Tmp_Profile_Data[G + Peak]) Peak = n;
+    EXPECT_EQ(Peak, C.Byte) << C.Hz << " Hz";
+    EXPECT_EQ(Tmp_Profile_Data[G + Peak], 110) << C.Hz << " Hz";
+  }
 }
 
 // A frame that does not fit into the result buffer gives no profile.

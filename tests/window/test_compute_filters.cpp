@@ -596,6 +596,40 @@ TEST_F(ComputeFilters, CursorReadOuts) {
   EXPECT_EQ(Execution_Code, 0);
 }
 
+// Gate spectrum: a cursor on the profile (plot 1) reads the depth of its gate, a
+// cursor on the spectrum (plot 2) the velocity of its point, each with its curve's
+// legend and unit.
+TEST_F(ComputeFilters, GateSpectrumReadOutsFollowTheirPlot) {
+  Curves_On_Plot_1(1);
+  auto& Spectrum = Orva_Curves[2];
+  Spectrum.Kel_Plot = Profil_Plot[2];
+  Spectrum.No_Curve_Kel_Plot = 1;
+  Spectrum.Status = 3;
+  Spectrum.Nb_Values = 64;
+  Profil_Plot[2]->XY_Curves[1].Nb_Points = 64;
+  Orva_Curves[1].X_Legende = "Depth = ";
+  Orva_Curves[1].X_Unit = " mm";
+  Spectrum.X_Legende = "Velocity = ";
+  Spectrum.X_Unit = "mm/s";
+  for (int i = 1; i <= 64; ++i) {
+    Depths[static_cast<std::size_t>(i)] = 3.0 + 0.5 * (i - 1);
+    FFT_Velocities[static_cast<std::size_t>(i)] = -630.0 + 20.0 * (i - 1);
+  }
+  for (int i = 1; i <= 2; ++i)  // as the start-up binds them
+    Orva_Cursors[static_cast<std::size_t>(i)].X_Lbl_Value =
+        dynamic_cast<TLabel*>(Ctl("Lbl_Cursor" + std::to_string(i) + "_Depth"));
+  Measured_Data = 32;
+  Show_Cursors = true;
+  Cursor_On_Gate[1] = 10;
+  Affi_Kel::Add_Cursor(1, 10);
+  Affi_Kel::Add_Cursor(2, 40);
+  Affi_Kel::Update_Affi_Cursors();
+  // Gate 10: 3 + 9 x 0.5 = 7.5 mm; point 40: -630 + 39 x 20 = 150 mm/s.
+  EXPECT_EQ(dynamic_cast<TLabel*>(Ctl("Lbl_Cursor1_Depth"))->Caption(), "Depth = 7.5 mm");
+  EXPECT_EQ(dynamic_cast<TLabel*>(Ctl("Lbl_Cursor2_Depth"))->Caption(), "Velocity = 150.0mm/s");
+  EXPECT_EQ(Execution_Code, 0);
+}
+
 // ---- plot gestures ----
 
 TEST_F(ComputeFilters, VelocityOffsetFromADraggedScale) {

@@ -184,3 +184,73 @@ TEST_F(Mpx_End_To_End, OneSequenceRollsOverAndKeepsTheLatest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The instrument answers every request in time: "Enable multiplexer" on channels 1
+// and 3, then, the multiplexer off, a whole PRF sweep of the artefact search (the
+// large range swept fast: up from its start to its end and back down to its start,
+// one restart of the DSP program per period) give no "Incoherent set of parameters"
+// and leave no time-out in the error log.
+TEST_F(Mpx_End_To_End, MultiplexerStartAndAWholeSweepAnswerInTime) {
+  Integer Low = 0, High = 0, Last = 0;
+  bool Top_Reached = false;
+  int Periods = 0;
+  Start_Multiplexer(100, true);
+  Steps.insert(Steps.end(), {
+      [&] {
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Stored_Channels().size() < 12) return false;
+        EXPECT_TRUE(Messages.empty()) << Messages[0];
+        Mark = Restarts;
+        Press("Btn_Mpx_Off");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || (Mpx_Mode & 2) != 0) return false;
+        Panels::Enter_Menu(8);
+        Mark = Restarts;
+        Press("Btn_Artefact_Search");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        Press("Btn_SweepPRF_Range_Large");
+        Press("Btn_SweepPRF_Time_Fast");
+        Press("Btn_Artefact_Search_Start");
+        EXPECT_TRUE(Prf_Periode_us_Sweep_Mode);
+        return true;
+      },
+      [&] {
+        // The sweep's limits, once it runs.
+        if (!Prf_Periode_us_Sweep_Mode || Prf_Search_Arte_Inc <= 0 || !Inside_Run_Acquisition) return false;
+        Low = Prf_Search_Arte_Start;
+        High = Prf_Search_Arte_End;
+        EXPECT_LT(Low, High);
+        return true;
+      },
+      [&] {
+        // Up to the end, then back down to the start.
+        if (Prf_Periode_us != Last) ++Periods, Last = Prf_Periode_us;
+        // The increment changes sign at each end of the sweep.
+        const double Step = std::fabs(Prf_Search_Arte_Inc);
+        if (Prf_Periode_us + Step > High) Top_Reached = true;
+        if (!Top_Reached || Prf_Periode_us - Step >= Low || !Inside_Run_Acquisition) return false;
+        EXPECT_TRUE(Messages.empty()) << Messages[0];
+        Mark = Restarts;
+        Press("Btn_Artefact_Search_Exit");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        EXPECT_FALSE(Prf_Periode_us_Sweep_Mode);
+        return true;
+      },
+  });
+  Run();
+  EXPECT_GE(Periods, 4);
+  EXPECT_TRUE(Messages.empty()) << Messages[0];
+  std::ifstream Log(Prog + "/Error_Log.txt");
+  for (String Line; std::getline(Log, Line);) EXPECT_EQ(Line.find("-203"), String::npos) << Line;
+}
+
+}  // namespace

@@ -284,7 +284,7 @@ TEST_F(Param_Refresh, EveryCopyShowsTheGlobalAndNothingRunsOrChanges) {
     EXPECT_EQ(VB("Btn_Nprf")->Value(), Nprf);
     EXPECT_EQ(VB("Btn_Sound_Speed_1")->Value(), Sound_Speed);
     EXPECT_EQ(VB("Btn_Sound_Speed_2")->Value(), Sound_Speed);
-    EXPECT_EQ(VB("Btn_Doppler_Angle_1")->Value(), std::max<double>(Doppler_Angle, VB("Btn_Doppler_Angle_1")->Min()));
+    EXPECT_EQ(VB("Btn_Doppler_Angle_1")->Value(), Doppler_Angle);
     EXPECT_DOUBLE_EQ(VB("Btn_Resolution_mm_2")->Value(), Resol);
     EXPECT_DOUBLE_EQ(VB("Btn_Scale_Angle")->Value(), Scale_Angle / 3141.5926535897934);
     EXPECT_DOUBLE_EQ(VB("Btn_Premier_Canal_mm_1")->Value(), Premier_Canal_mm);
@@ -405,6 +405,21 @@ TEST_F(Param_Refresh, ReadOutEdgeCases) {
   Cine_Mode = true;
   Affi_Kel::Update_Button_Value();
   EXPECT_TRUE(Get<TNy_Value_Button>("Btn_Nb_Gates")->Disabled());
+}
+
+// The Doppler angle boxes show the angle in force, 0 (no angle: the flow rate is
+// refused) as well as any other.
+TEST_F(Param_Refresh, DopplerAngleBoxesShowTheAngleInForce) {
+  Use_Model(3010);
+  Display_Info_Byte = 4;
+  for (const Integer Angle : {0, 1, 30, 89}) {
+    Doppler_Angle = Angle;
+    Affi_Kel::Update_Button_Value();
+    for (const char* B : {"Btn_Doppler_Angle_1", "Btn_Doppler_Angle_2", "Btn_Doppler_Angle_3"}) {
+      EXPECT_EQ(Get<TNy_Value_Button>(B)->Value(), Angle) << B;
+      EXPECT_EQ(Get<TNy_Value_Button>(B)->IntValue(), Angle) << B;
+    }
+  }
 }
 
 // On screen: the fast panel's channel labels red (RGB 255, 0, 0) with the current one

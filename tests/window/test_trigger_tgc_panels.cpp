@@ -315,11 +315,14 @@ TEST_F(Panels_Test, CustomCellsAreWrittenInsideTheirRowOnly) {
     int Model, Mod5000, From, To;
     int First_Index, Last_Index;  // of the row, -1: none
   } Cases[] = {
-      {3010, 0, 10, 20, 9, 19},
+      // Models 3000/3010 hold cell c in byte c, models 4000 and 5000 in byte c - 1.
+      {3010, 0, 10, 20, 10, 20},
+      {4000, 0, 10, 20, 9, 19},
       {5000, 2 << 10, 10, 20, 7, 17},         // shifted by 2 cells
       {5000, 3 << 10, 1, 5, 0, 1},            // below the row's start: cut
-      {3010, 0, 2040, 2100, 2039, 2047},      // beyond its end: cut
-      {3010, 0, -5, 0, -1, -1},
+      {3010, 0, 2040, 2100, 2040, 2047},      // beyond its end: cut
+      {3010, 0, -5, 0, 0, 0},                 // cell 0 only
+      {4000, 0, -5, 0, -1, -1},               // none
   };
   for (const auto& C : Cases) {
     Model(C.Model);

@@ -1,5 +1,6 @@
-// The operator window run end to end on a virtual model 3010: a temporary program
-// directory with a test bundle, the virtual board on the virtual bus, the window's
+// The operator window run end to end on a virtual model 3010 (or, with Model set
+// before Run, a model 4000 or 5000 behind its USB bridge): a temporary program
+// directory with a test bundle, the virtual instrument on the virtual bus, the window's
 // start-up and its measurement loop, and the operator's actions scripted as steps
 // tried at the pump points of the acquisition (a step returns false to be tried
 // again at the next one). Message panels are answered with their first button and
@@ -115,7 +116,16 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
     Clock.SetStepPerRead(1000);
     auto Bus = std::make_shared<D2xx::TVirtual_D2xx>();
     D2xx::TScoped_Backend Installed{Bus};
-    Bus->Plug(Board);
+    if (Model == 3000 || Model == 3010) {
+      Bus->Plug(Board);
+    } else {
+      const auto B = Bundle_Maker::Make_Family_Bundle(Model);
+      std::ofstream F(Prog + "/" + Bundle_Maker::File_Name(Model), std::ios::binary);
+      F.write(reinterpret_cast<const char*>(B.data()), static_cast<std::streamsize>(B.size()));
+      Bridge = std::make_shared<D2xx::TVirtual_Bridge>(Model == 4000 ? "13ABCD0421234X" : "14ABCD1175678Y",
+                                                        Model == 4000 ? "KEL4000" : "KEL5000");
+      Bridge->Plug_Into(*Bus);
+    }
     Reset_Start_Globals();
     Form = new TMain_Scr(nullptr);
     Application->SetOnIdle(nullptr);
@@ -132,7 +142,12 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
         Messages.push_back(Text("Lbl_Info_Msg1"));
         Exit_Panel = 1;
       }
-      if (!Main_Initialize) Board->Produce(1);
+      if (!Main_Initialize) {
+        if (Bridge)
+          Bridge->A->Produce(1);
+        else
+          Board->Produce(1);
+      }
       // A step's handlers may pump messages themselves: no step runs inside another.
       if (In_Step || Step >= Steps.size() || Show_Info_In_Progress) return;
       In_Step = true;
@@ -143,7 +158,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
     bool Done = true;
     Form->GoInitialize(Form, Done);
     Application->SetOnIdle(nullptr);
-    ASSERT_EQ(Kel_Model, 3010);
+    ASSERT_EQ(Kel_Model, Model);
     Form->GoMesure(Form, Done);
     String Seen;
     for (const String& M : Messages) Seen += M + "; ";
@@ -157,6 +172,8 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
   QTemporaryDir Root;
   String Prog;
   std::shared_ptr<D2xx::TVirtual_Board> Board;
+  int Model = 3010;  // 3010 on Board; 4000 or 5000 on Bridge
+  std::shared_ptr<D2xx::TVirtual_Bridge> Bridge;
   std::vector<std::function<bool()>> Steps;
   std::size_t Step = 0;
   int Restarts = 0;
