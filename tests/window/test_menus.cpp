@@ -162,6 +162,24 @@ TEST_F(Menus_Test, MenuFaultHidesEveryDropDownPanel) {
   EXPECT_FALSE(Shown("Pnl_MD_Compute"));
 }
 
+// The two sub-panels of the update-files panel carry the Compute and Preferences
+// menus' leave handlers: leaving one closes that menu when the pointer is off it.
+TEST_F(Menus_Test, UpdateFilesSubPanelsCloseTheirMenus) {
+  const struct {
+    const char *Sub_Panel, *Menu, *Menu_Panel;
+  } Cases[] = {{"Pnl_Asci_Update_Files", "Btn_Menu_Compute", "Pnl_Compute"},
+               {"Pnl_Dir_Update_Files", "Btn_Menu_Preferences", "Pnl_Preferences"}};
+  for (const auto& C : Cases) {
+    EXPECT_EQ(Ctl(C.Sub_Panel)->Parent(), Ctl("Pnl_Update_Files")) << C.Sub_Panel;
+    Enter(C.Menu);
+    ASSERT_TRUE(Shown(C.Menu_Panel)) << C.Menu;
+    SetCursorPos(1500, 800);
+    Ctl(C.Sub_Panel)->MouseLeave();
+    EXPECT_EQ(Flg_Menu.NoMenu, 0) << C.Sub_Panel;
+    EXPECT_FALSE(Shown(C.Menu_Panel)) << C.Sub_Panel;
+  }
+}
+
 // While the start-up runs no menu opens.
 TEST_F(Menus_Test, NoMenuDuringStartUp) {
   Main_Initialize = true;
