@@ -404,9 +404,7 @@ int KEL2000_To_KEL3010_Current_Version(const TTarn_Header& H, int Read_Mode, TOr
       Text += static_cast<char>(0x80 | (C & 0x3F));
     }
   }
-  std::size_t Cut = std::min<std::size_t>(Text.size(), sizeof Out.Comments);
-  while (Cut < Text.size() && Cut > 0 && (static_cast<std::uint8_t>(Text[Cut]) & 0xC0) == 0x80) --Cut;
-  std::memcpy(Out.Comments, Text.data(), Cut);
+  Uti::String_To_ByteArray(Text, reinterpret_cast<std::uint8_t*>(Out.Comments), sizeof Out.Comments);
   // 12.
   Val_Version = 4021;
   Disk::KEL3000_Update_To_Current_Version();
