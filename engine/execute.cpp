@@ -544,6 +544,7 @@ int Code_24_25(bool Three) {
   Assisted_Mode = false;
   Channel_Mod_Fct &= ~Integer{6};
   Measured_Data = Three ? 60 : 40;
+  Services::Window.Update_Button_Value();  // the panel shows the geometry just loaded
   const int A = Window.Open_Panel(Three ? "Pnl_VIZ_3D_Probes" : "Pnl_VIZ_2D_Probes");
   if (Closing()) return Close_Program;
   if (A != 1) {  // cancelled (a missing panel answers 0: not accepted either)
@@ -551,6 +552,9 @@ int Code_24_25(bool Three) {
     if (Kel_Model == 5000) return Post(23);
     Load_Block_Of(Current_Channel_Before_VIZ_MD);
     Mpx_Mode = Mpx_Mode_Before;
+  } else {
+    // The geometry applied stays with the mode's block: entering the mode again loads it.
+    Parameter::Write_Para_Probe_Geometry(Current_Channel);
   }
   if ((Mpx_Mode & Integer(0x80000000u)) != 0) return Simul_Window_And_Closing_Steps();
   return Post(2);

@@ -153,7 +153,7 @@ void Fill_File_Header() {
   std::memcpy(H.Identificateur, Id, 14);
   H.Identificateur[14] = '\r';
   H.Identificateur[15] = '\n';
-  StringToFixedField(Comment_Text(), H.Comments, Disk_Layout::Comment_Text_Bytes);
+  Uti::String_To_ByteArray(Comment_Text(), reinterpret_cast<std::uint8_t*>(H.Comments), Disk_Layout::Comment_Text_Bytes);
   H.Comments[510] = '\r';
   H.Comments[511] = '\n';
   // Simulation and playback write Pld_Signature (the replayed file's), a live

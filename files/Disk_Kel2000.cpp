@@ -243,9 +243,9 @@ void Tgc_Words(Integer Start, Integer End, Integer Mode) {
   Tgc_Mode = Tgc_Mode_Of(Mode, Tgc_Mode);
 }
 
-// Maps the earlier parameters onto the ten parameter blocks and gain tables, and
-// composes the new header. 0, -22 or -20.
-int To_KEL3010(const TTarn_Header& H, int Read_Mode, TOrva_File_Header& Out) {
+}  // namespace
+
+int KEL2000_To_KEL3010_Current_Version(const TTarn_Header& H, int Read_Mode, TOrva_File_Header& Out) {
   const auto& W = H.Words;
   // 1. Signature: model code "12", serial 0, read back as a ten-channel file.
   std::memset(&Out, 0, sizeof Out);
@@ -405,14 +405,14 @@ int To_KEL3010(const TTarn_Header& H, int Read_Mode, TOrva_File_Header& Out) {
       Text += static_cast<char>(0x80 | (C & 0x3F));
     }
   }
-  std::size_t Cut = std::min<std::size_t>(Text.size(), sizeof Out.Comments);
-  while (Cut < Text.size() && Cut > 0 && (static_cast<std::uint8_t>(Text[Cut]) & 0xC0) == 0x80) --Cut;
-  std::memcpy(Out.Comments, Text.data(), Cut);
+  Uti::String_To_ByteArray(Text, reinterpret_cast<std::uint8_t*>(Out.Comments), sizeof Out.Comments);
   // 12.
   Val_Version = 4021;
   Disk::KEL3000_Update_To_Current_Version();
   return Result;
 }
+
+namespace {
 
 // ---- state kept around the translation ----
 
@@ -488,66 +488,62 @@ struct TKept_State {
 
 // ---- profiles ----
 
-struct TProfile_Reader {
-  std::FILE* F = nullptr;
-  int Count = 0;
-  int Previous_Channel = 0;
+}  // namespace
 
-  // The next record into Tmp_Profile_Data (without its first length word): its
-  // length, -1 at the end of the file, -2 damaged (a length outside 14..30722, cut
-  // short, a channel outside 1..10, a block beyond the block table), -3 closing
-  // length differs.
-  int Next() {
-    std::uint8_t Head[2];
-    if (std::fread(Head, 1, 2, F) != 2) return -1;
-    const int L = Get_U16(Head);
-    if (L < Record_Min || L > Record_Max) return -2;
-    std::uint8_t* D = Tmp_Profile_Data.data();
-    if (Tmp_Profile_Data.size() < static_cast<std::size_t>(L - 2)) return -2;
-    if (std::fread(D, 1, static_cast<std::size_t>(L - 2), F) != static_cast<std::size_t>(L - 2)) return -2;
-    // Offsets in the record less 2.
-    if (Get_U16(D + L - 4) != L) return -3;
-    const int C = D[L - 5];
-    if (C < 1 || C > 10) return -2;
-    Put_U32(D + L - 14, Get_U32(D + L - 14) / 100);
-    Put_U16(D + L - 10, 1);
-    KEL2000_Channel = C;
-    ++Count;
-    if ((Mpx_Mode & 2) == 0) {
-      KEL2000_Block = 1;
-      Nb_Profiles_Max_In_Block = Count;
-    } else if (Previous_Channel == 0) {
-      Previous_Channel = C;
-      KEL2000_Block = 1;
-      Mpx_Mode = (Mpx_Mode | (16 << (C - 1))) & ~(0xF << 16);
-      Mpx_Mode |= (C - 1) << 16;
-      Current_Channel = C;
-      Disk::Links.Mpx_Orva_Update(0);
-    } else if (C != Previous_Channel) {
-      Mpx_Mode |= 16 << (C - 1);
-      Parameter::Write_Para_Slot(Previous_Channel, 51, Count - 1);
-      Current_Channel = C;
-      Disk::Links.Mpx_Orva_Update(0);
-      if (C == ((Mpx_Mode >> 16) & 0xF) + 1) {
-        // The record keeps its block in a u16, the block table 65536 entries.
-        if (KEL2000_Block >= std::min(Max_Blocks, 65535)) return -2;
-        ++KEL2000_Block;
-        Count = 1;
-      }
-      Previous_Channel = C;
+int Read_A_KEL2000_Profile(TKel2000_Profiles& In, int& Count) {
+  std::FILE* const F = In.F;
+  int& Previous_Channel = In.Previous_Channel;
+  std::uint8_t Head[2];
+  if (std::fread(Head, 1, 2, F) != 2) return -1;
+  const int L = Get_U16(Head);
+  if (L < Record_Min || L > Record_Max) return -2;
+  std::uint8_t* D = Tmp_Profile_Data.data();
+  if (Tmp_Profile_Data.size() < static_cast<std::size_t>(L - 2)) return -2;
+  if (std::fread(D, 1, static_cast<std::size_t>(L - 2), F) != static_cast<std::size_t>(L - 2)) return -2;
+  // Offsets in the record less 2.
+  if (Get_U16(D + L - 4) != L) return -3;
+  const int C = D[L - 5];
+  if (C < 1 || C > 10) return -2;
+  Put_U32(D + L - 14, Get_U32(D + L - 14) / 100);
+  Put_U16(D + L - 10, 1);
+  KEL2000_Channel = C;
+  ++Count;
+  if ((Mpx_Mode & 2) == 0) {
+    KEL2000_Block = 1;
+    Nb_Profiles_Max_In_Block = Count;
+  } else if (Previous_Channel == 0) {
+    Previous_Channel = C;
+    KEL2000_Block = 1;
+    Mpx_Mode = (Mpx_Mode | (16 << (C - 1))) & ~(0xF << 16);
+    Mpx_Mode |= (C - 1) << 16;
+    Current_Channel = C;
+    Disk::Links.Mpx_Orva_Update(0);
+  } else if (C != Previous_Channel) {
+    Mpx_Mode |= 16 << (C - 1);
+    Parameter::Write_Para_Slot(Previous_Channel, 51, Count - 1);
+    Current_Channel = C;
+    Disk::Links.Mpx_Orva_Update(0);
+    if (C == ((Mpx_Mode >> 16) & 0xF) + 1) {
+      // The record keeps its block in a u16, the block table 65536 entries.
+      if (KEL2000_Block >= std::min(Max_Blocks, 65535)) return -2;
+      ++KEL2000_Block;
+      Count = 1;
     }
-    // The builder reads the data sections of the translated mode and gate count,
-    // then the time stamp: the record must hold them.
-    const auto& Lay = run_applic_uti::Current_Record_Layout();
-    if (Lay.Length == 0 || Lay.Frame_Data_Bytes + Record_Min > L) {
-      --Count;  // not converted
-      return -2;
-    }
-    Sharc_Nb_To_Read_Pair = true;
-    Nb_Available_Profiles = 1;
-    return L;
+    Previous_Channel = C;
   }
-};
+  // The builder reads the data sections of the translated mode and gate count,
+  // then the time stamp: the record must hold them.
+  const auto& Lay = run_applic_uti::Current_Record_Layout();
+  if (Lay.Length == 0 || Lay.Frame_Data_Bytes + Record_Min > L) {
+    --Count;  // not converted
+    return -2;
+  }
+  Sharc_Nb_To_Read_Pair = true;
+  Nb_Available_Profiles = 1;
+  return L;
+}
+
+namespace {
 
 struct TFile_Closer {
   std::FILE* F;
@@ -632,7 +628,7 @@ int Translate_File(const String& Src_Path, int Read_Mode, String& Out_Path) {
 
   TKept_State Kept;
   TOrva_File_Header Out;
-  const int Result = To_KEL3010(H, Read_Mode, Out);
+  const int Result = KEL2000_To_KEL3010_Current_Version(H, Read_Mode, Out);
   if (Result == -20) return -20;
 
   // The profiles, each rebuilt by the engine straight at the end of the translated
@@ -657,12 +653,13 @@ int Translate_File(const String& Src_Path, int Read_Mode, String& Out_Path) {
   KEL2000_Flg |= 3;
   Current_Channel = (Mpx_Mode & 4) ? 10 : 1;
   Disk::Links.Mpx_Orva_Update(0);
-  TProfile_Reader Reader{F};
+  TKel2000_Profiles Reader{F};
+  int Count = 0;
   std::vector<std::size_t> First_Record_Of(11, 0);
   std::vector<int> Channel_Order;
   int R = 0;
   for (;;) {
-    R = Reader.Next();
+    R = Read_A_KEL2000_Profile(Reader, Count);
     if (R < 1) break;
     if (!Records.Make_Room()) return No_Memory();
     Ptr_Mem_Pro_Base = Records.Data();
@@ -686,7 +683,7 @@ int Translate_File(const String& Src_Path, int Read_Mode, String& Out_Path) {
     Records.Grow_By(static_cast<std::size_t>(L));
   }
   if (R == -2 || R == -3)
-    Services::Info.Show_Info("Error", "corrupted profile", "Profiles read = " + IntToStr(Reader.Count), "",
+    Services::Info.Show_Info("Error", "corrupted profile", "Profiles read = " + IntToStr(Count), "",
                              "Continue");
 
   // 9. The recording words into every channel's block.

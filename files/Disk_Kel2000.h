@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "state/Orva_Data.h"
@@ -80,6 +81,24 @@ Integer User_Depth_Of(Integer Gates, Integer Skip, Integer Indice, double Retard
                       double Freq_AD_kHz);
 Integer Velocity_Prf_Of(double Scale_Angle, double Sound_Speed, double Prf_us, double Freq_Emi_kHz,
                         double Doppler_Angle_Deg);
+
+// Maps the earlier parameters onto the ten parameter blocks and gain tables of a
+// model 3010 and composes the new header into Out. 0, -22 (settings only, a gate
+// spacing not a whole number of A/D periods) or -20 (measured-data code 3).
+int KEL2000_To_KEL3010_Current_Version(const TTarn_Header& H, int Read_Mode, TOrva_File_Header& Out);
+
+// The earlier file being read, past its header, and the channel of the record read
+// last (0 before the first).
+struct TKel2000_Profiles {
+  std::FILE* F = nullptr;
+  int Previous_Channel = 0;
+};
+
+// The next record into Tmp_Profile_Data (without its first length word), Count the
+// records read: its length, -1 at the end of the file, -2 damaged (a length outside
+// 14..30722, cut short, a channel outside 1..10, a block beyond the block table), -3
+// closing length differs.
+int Read_A_KEL2000_Profile(TKel2000_Profiles& In, int& Count);
 
 // Translates the earlier file at Src_Path; the translated file's path in Out_Path.
 // 0 translated; -22 translated, settings only, a gate spacing not a whole number of

@@ -120,10 +120,10 @@ void Default_Record(TOrva_Cfg& C, const TCfg_Window_Geometry& W) {
   C.Usf_Yorg = 1000;
   C.Usf_Width = 200;
   C.Usf_Step = 50;
-  // The recorder bar starts at the top right, under the menu bar, leaving room for
-  // its five buttons: off the middle of the plots, where the profiles are drawn.
-  C.Pnl_Recorder_Top = Recorder_Bar_Default_Top;
-  C.Pnl_Recorder_Left = std::max<Integer>(10, C.Scr_Width - Recorder_Bar_Default_Room);
+  // Where the recorder bar shows once the window is laid out is the window's concern
+  // (it keeps every floating panel reachable).
+  C.Pnl_Recorder_Top = W.Height / 2;
+  C.Pnl_Recorder_Left = W.Width / 3;
   C.Pnl_Cinema_Setup_Top = C.Pnl_Cursors_Values_Top = C.Pnl_Flow_Parameters_Top = W.Height / 2;
   C.Pnl_Histo_Parameters_Top = C.Pnl_Flt_PRF_Top = W.Height / 2;
   C.Pnl_Cinema_Setup_Left = C.Pnl_Cursors_Values_Left = C.Pnl_Flow_Parameters_Left = W.Width / 2;

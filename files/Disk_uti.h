@@ -51,9 +51,6 @@ constexpr int Cfg_Record_Size = 9228;
 constexpr int Cfg_Dir_Max = 128;  // string[128] fields
 // Smallest window the configuration accepts.
 constexpr int Cfg_Min_Width = 200, Cfg_Min_Height = 150;
-// Default place of the recorder bar: just under the menu bar (30 pixels high), its
-// left this far from the window's right edge (the width of the bar with five buttons).
-constexpr int Recorder_Bar_Default_Top = 36, Recorder_Bar_Default_Room = 500;
 
 extern TCfg_Window_Services Cfg_Window;
 

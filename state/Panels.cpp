@@ -240,11 +240,25 @@ void Leave_Current_Menu() {
   }
 }
 
+void Close_Current_Menu() {
+  if (Flg_Menu.NoMenu == 0 || !GHost) return;
+  try {
+    TNy_Button* Btn = Menu_Button(Flg_Menu.NoMenu);
+    if (!Btn) {
+      Close_All_Menu_Panels();
+      return;
+    }
+    Close_Menu(Btn, dynamic_cast<TControl*>(Find(Btn->Tag_Str())));
+  } catch (...) {
+    Close_All_Menu_Panels();
+  }
+}
+
 void Close_All_Menu_Panels() {
   static const char* const Names[] = {"Pnl_File",    "Pnl_Preferences", "Pnl_Parameters", "Pnl_Compute",
-                                      "Pnl_Display", "Pnl_Filters",     "Pnl_Cursors",    "Pnl_Tools",
-                                      "Pnl_Mpx",     "Pnl_VIZ_MD",      "Pnl_Mpx5000",    "Pnl_Mpx_Off",
-                                      "Pnl_Help",    "Pnl_Simul"};
+                                      "Pnl_MD_Compute", "Pnl_Display", "Pnl_Filters", "Pnl_Cursors",
+                                      "Pnl_Tools", "Pnl_Mpx", "Pnl_VIZ_MD", "Pnl_Mpx5000",
+                                      "Pnl_Mpx_Off", "Pnl_Help", "Pnl_Simul"};
   for (const char* N : Names) Show_If(Ctl(N), false);
   Flg_Menu.NoMenu = 0;
 }

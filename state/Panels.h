@@ -83,6 +83,8 @@ void Enter_Menu(int NoMenu);
 // Closes the open drop-down menu unless the pointer is still over its panel or above
 // the panel within its button's span (on its way from the button down into it).
 void Leave_Current_Menu();
+// Closes the open drop-down menu wherever the pointer is (button off, panel hidden).
+void Close_Current_Menu();
 // Hides every drop-down panel and sets Flg_Menu.NoMenu := 0.
 void Close_All_Menu_Panels();
 

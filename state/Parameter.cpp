@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Orva_Data;
 
@@ -247,6 +248,13 @@ Integer Read_Para_Slot(int Channel_No, int Slot) {
 }
 
 void Write_Para_Slot(int Channel_No, int Slot, Integer Value) { Store_Slot(Channel_No, Slot, Value); }
+
+void Write_Para_Probe_Geometry(int Channel_No) {
+  const std::pair<int, Integer> Geometry[] = {{63, Tr_Data_Emi_Indice}, {64, Tr_Data_Rec_Indice}, {65, MD_Dist_EmiRec},
+                                              {66, MD_Doppler_Angle},   {107, MD_Dec_Tr1},        {108, MD_Dec_Tr2},
+                                              {109, MD_Dec_Tr3}};
+  for (const auto& [Slot, Value] : Geometry) Store_Slot(Channel_No, Slot, Value);
+}
 
 Integer Read_Para_No_Flt_ispPAC(int Ch) { return Read_Para_Slot(Ch, 27); }
 Integer Read_Para_Gain_ispPAC(int Ch) { return Read_Para_Slot(Ch, 28); }

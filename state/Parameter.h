@@ -70,6 +70,9 @@ void Write_Para_Mpx5000_Group_Mode_4(int Channel_No);
 Integer Read_Para_Slot(int Channel_No, int Slot);
 // Slot k of channel Channel_No := Value (nothing when there is no such block).
 void Write_Para_Slot(int Channel_No, int Slot, Integer Value);
+// The probe geometry of the multi-dimensional modes (probes, emitter-receiver
+// distance, receiver angle, receiver shifts) into channel Channel_No's block.
+void Write_Para_Probe_Geometry(int Channel_No);
 
 // ---- derivation ----
 void Compute_Para();

@@ -182,9 +182,8 @@ void Btn_Status_In_Cine_Mode(bool Etat) {
   Lock({"Btn_Compute_Profile", "Btn_Compute_Echo", "Btn_Compute_Profile_And_Echo", "Btn_Compute_Energy",
         "Btn_Compute_Profile_And_Energy", "Btn_Compute_Profile_Histo", "Btn_Compute_Profile_And_Vt",
         "Btn_Compute_Profile_And_Time_Space", "Btn_Compute_Profile_And_Flow", "Btn_Compute_Echo_Histo",
-        "Btn_Compute_Energy_Histo"},
+        "Btn_Compute_Energy_Histo", "Btn_Compute_Profile_And_Gate_FFT"},
        Etat);
-  Lock("Btn_Compute_Profile_And_Gate_FFT", true);  // designed disabled
   if (Etat) {
     switch (Measured_Data) {
       case 0:

@@ -139,7 +139,7 @@ void Btn_Compute_Profile_And_Gate_FFTChange_State(TObject* Sender) {
   }
   if (Cursor_On_Gate[1] > Nb_Gates) Cursor_On_Gate[1] = Nb_Gates / 2;
   if (Orva_Nb_Cursors == 0) Affi_Kel::Add_Cursor(1, Cursor_On_Gate[1]);
-  Panels::Leave_Current_Menu();
+  Panels::Close_Current_Menu();  // closed, wherever the pointer is
   Post_Reconfigure();
 }
 

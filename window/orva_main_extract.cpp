@@ -121,16 +121,21 @@ void All_Blocks(TObject*) {
   }
   Refresh();
 }
+// The block-from button back on the block the extraction uses, when the one typed is
+// not taken (the handler then ends without a refresh).
+void Show_First_Block(TObject* S) {
+  if (auto* V = dynamic_cast<TNy_Value_Button*>(S)) V->SetValue(Flt_First_Block);
+}
 void Block_From(TObject* S) {
   const int B = Int_Value(S);
   Integer First = 0, Last = 0;
-  if (!Block_Profiles(B, First, Last)) return;
+  if (!Block_Profiles(B, First, Last)) return Show_First_Block(S);
   if ((Extract_Flt_Flag & Profile_Range) == 0) {
     Flt_First_Block = B;
     Flt_First_Profile = First;
     Set_Min("Btn_Extract_Block_To", B);
   } else if (First > Flt_First_Profile) {
-    if (!Adapt("The first profile is contained in a previous block")) return;
+    if (!Adapt("The first profile is contained in a previous block")) return Show_First_Block(S);
     Flt_First_Block = B;
     Flt_First_Profile = First;
     Set_Min("Btn_Extract_Block_To", B);

@@ -435,6 +435,7 @@ void Btn_MD_Manual_ProbesChange_State(TObject* Sender) {
     else
       --Save_Kel_State_Counter;
   }
+  if (Answer == 1) Parameter::Write_Para_Probe_Geometry(Current_Channel);
   Derive_MD();
   Refresh();
 }

@@ -153,43 +153,56 @@ void Btn_Same_Read_Write_DirChange_State(TObject* Sender) {
 
 void Btn_Same_Default_DirChange_State(TObject* Sender) { Same_Default_Dir = Is_On(Sender); }
 
-// One directory of the record options: true when it exists or has just been created
-// (Shown tells whether a message was shown).
-bool Check_Directory(const String& Dir, const String& What, bool& Shown) {
+// One directory of the record options, typed in the box Edit, In_Force the one in use.
+// Taken: it exists or has just been created. Kept: the operator declined to create
+// it, so the directory in use stays and the box shows it again (when the box already
+// held it, nothing more is asked: the panel may close on it). Stop: refused.
+enum class TDir_Check { Taken, Kept, Stop };
+TDir_Check Check_Directory(const String& Dir, const String& In_Force, const char* Edit, const String& What,
+                           bool& Shown) {
   if (!Fits(Dir)) {
     Shown = true;
-    return false;
+    return TDir_Check::Stop;
   }
-  if (DirectoryExists(Dir)) return true;
-  Shown = true;
+  if (DirectoryExists(Dir)) return TDir_Check::Taken;
   if (Message("Warning", "The selected " + What + " directory does not exists", "Do you want to create it?", "No",
-              "Yes") != 1)
-    return true;  // the operator keeps the name as it is
+              "Yes") != 1) {
+    if (Dir != In_Force) Shown = true;
+    Set_Edit(Edit, In_Force);
+    return TDir_Check::Kept;
+  }
+  Shown = true;
   if (!ForceDirectories(Dir)) {
     Message("Error", "Unable to create the new directory", "", "", "Continue");
-    return false;
+    return TDir_Check::Stop;
   }
   Message("The selected directory has been created", "", "", "", "Continue");
-  return true;
+  return TDir_Check::Taken;
 }
 
-// "Done": true when the panel may close, that is when every directory exists and no
-// message was needed; a message leaves it open, and "Done" again closes it.
+// One directory box of the panel into its global; false to stop.
+bool Take_Directory(const char* Edit, String& Global, const String& What, bool& Shown) {
+  const String Typed = Edit_Text(Edit);
+  switch (Check_Directory(Typed, Global, Edit, What, Shown)) {
+    case TDir_Check::Taken: Global = Typed; return true;
+    case TDir_Check::Kept: return true;
+    case TDir_Check::Stop: return false;
+  }
+  return false;
+}
+
+// "Done": true when the panel may close, that is when every directory exists (or the
+// one in use was kept) and no message was needed; a message leaves it open, and
+// "Done" again closes it.
 bool Record_Options_Done() {
   bool Shown = false;
-  const String Read = Edit_Text("Edit_Read_Dir");
-  if (!Check_Directory(Read, "read", Shown)) return false;
-  Data_Read_Directory = Read;
+  if (!Take_Directory("Edit_Read_Dir", Data_Read_Directory, "read", Shown)) return false;
   if (!Same_Read_Write_Dir) {
-    const String Write = Edit_Text("Edit_Write_Dir");
-    if (!Check_Directory(Write, "write", Shown)) return false;
-    Data_Write_Directory = Write;
+    if (!Take_Directory("Edit_Write_Dir", Data_Write_Directory, "write", Shown)) return false;
   } else {
     Data_Write_Directory = Data_Read_Directory;
   }
-  const String Usf = Edit_Text("Edit_Usf_Dir");
-  if (!Check_Directory(Usf, "Ultrasonic probes data", Shown)) return false;
-  Usf_Directory = Usf;
+  if (!Take_Directory("Edit_Usf_Dir", Usf_Directory, "Ultrasonic probes data", Shown)) return false;
   if (Same_Default_Dir) {
     for (TPara_Setting& S : Orva_Cfg.Para_Setting) {
       Parameter::Store_Short_String(S.Data_Read_Directory.data(), 128, Data_Read_Directory);

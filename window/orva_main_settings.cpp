@@ -57,18 +57,25 @@ bool Writing_Memo = false;
 }  // namespace
 
 void Init_Affi_SaveRecall_Settings() {
+  // Every button names its setting, none is on; the chosen one is on below.
   for (int k = 1; k <= 9; ++k)
-    if (auto* B = Get<TNy_Button>("Btn_Save_Para_" + IntToStr(k))) B->SetStatus(Btn_Off);
+    if (auto* B = Get<TNy_Button>("Btn_Save_Para_" + IntToStr(k))) {
+      B->SetStatus(Btn_Off);
+      B->SetCaption(Short_Caption(k + 1));
+    }
   const int No = Selected_Setting.No;
   Selected_Setting.On_Button = No >= 2 && No <= 10 ? Get<TNy_Button>("Btn_Save_Para_" + IntToStr(No - 1)) : nullptr;
-  if (Selected_Setting.On_Button) {
-    Selected_Setting.On_Button->SetStatus(Btn_On);
-    if (auto* M = Get<TMemo>("Memo_Pnl_Save_Para"); M && M->Text() != Comment(No)) {
+  if (Selected_Setting.On_Button) Selected_Setting.On_Button->SetStatus(Btn_On);
+  // The description is the chosen setting's; with none chosen, none is shown (a text
+  // left from an earlier choice would pass for a choice that "Do Recall" refuses).
+  const String Shown = Selected_Setting.On_Button ? Comment(No) : String();
+  if (auto* M = Get<TMemo>("Memo_Pnl_Save_Para")) {
+    M->SetReadOnly(!Selected_Setting.On_Button);  // a description belongs to a setting
+    if (M->Text() != Shown) {
       Writing_Memo = true;
-      M->SetText(Comment(No));
+      M->SetText(Shown);
       Writing_Memo = false;
     }
-    Selected_Setting.On_Button->SetCaption(Short_Caption(No));
   }
   if (auto* C = Get<TComboBox>("Combo_Settings_Startup")) {
     std::vector<String> Items{"Last ORVA state"};

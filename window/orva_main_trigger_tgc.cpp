@@ -468,14 +468,12 @@ void Sync_Input(TObject* Sender, int Line) {
   Refresh();
 }
 
-// A pulse choice of line 1 (bits 0-7 whole) or line 2 (bits 8-11; bits 12-15, line
-// 3 among them, kept).
+// A pulse choice writes its line's byte whole: bits 0-7 for line 1, bits 8-15 for
+// line 2 (which clears bit 15: line 3 of model 5000 becomes the trigger's mirror).
 void Sync_Pulse(TObject* Sender, int Line, std::uint32_t Pattern) {
   if (Is_On(Sender)) {
-    if (Line == 1)
-      Set_Bits(IO_definition, 0xFFU, Pattern);
-    else
-      Set_Bits(IO_definition, 0xF00U, Pattern << 8);
+    const int Shift = Line == 1 ? 0 : 8;
+    Set_Bits(IO_definition, 0xFFU << Shift, Pattern << Shift);
   }
   Refresh();
 }

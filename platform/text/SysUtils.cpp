@@ -559,13 +559,4 @@ String FixedFieldToString(const void* Field, std::size_t FieldLength) {
   return IsValidUtf8(raw) ? raw : Latin1ToUtf8(raw);
 }
 
-void StringToFixedField(const String& S, void* Field, std::size_t FieldLength) {
-  if (!Field || FieldLength == 0) return;
-  auto* b = static_cast<char*>(Field);
-  std::memset(b, 0, FieldLength);
-  std::size_t n = std::min(S.size(), FieldLength);
-  // Back up to the start of a character when the cut falls inside one.
-  if (n < S.size())
-    while (n > 0 && (static_cast<unsigned char>(S[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(b, S.data(), n);
-}
+

@@ -76,8 +76,6 @@ String TrimRight(const String& S);
 // Reading: byte by byte up to the first zero; valid UTF-8 is kept, anything else
 // is taken as Latin-1 and converted.
 String FixedFieldToString(const void* Field, std::size_t FieldLength);
-// Writing: UTF-8, zero padded, cut at FieldLength on a character boundary.
-void StringToFixedField(const String& S, void* Field, std::size_t FieldLength);
 // True when S is well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
 bool IsValidUtf8(const String& S);
 // Each byte taken as a Latin-1 character, converted to UTF-8.

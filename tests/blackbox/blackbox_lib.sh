@@ -165,13 +165,27 @@ place() {
   [ -n "${OY:-}" ] || fail "window place not understood: $geo"
   # Places from the form (forms/Main_Scr.form) and the window's layout rules.
   MENU_FILE_X=$((OX + 60)) MENU_Y=$((OY + 15))              # Btn_Menu_File 10,4 100x22
-  REC_ROW=$((OY + 36 + 10 + 11))                            # recorder bar top 36, its buttons 10 down, 22 high
   STATUS_ROW=$((OY + CH - 30 + 3 + 11))                     # Pnl_Status 30 high, Btn_Exit 3 down
   STORE_X=$((OX + (CW - 420) / 2)) STORE_Y=$((OY + (CH - 363) / 2))  # Pnl_Store 420x363, centred
   GETF_X=$((OX + 452)) GETF_Y=$((OY + 252))                 # Pnl_GetFile at its designed place
   DIRS_X=$((GETF_X + 10 + 10)) DIRS_Y=$((GETF_Y + 38 + 88)) # Directory_List in Pnl_GetFile_Browse
   FILES_X=$((GETF_X + 10 + 185)) FILES_Y=$((GETF_Y + 38 + 31))
   CINE_ROW=$((OY + 911 / 2 + 34 + 11))                      # Pnl_Cinema_Setup top: designed height / 2; Measure 34 down
+}
+# The recorder bar floats over the plots (a fresh configuration puts it at half the
+# window's height): its row of buttons is looked for below the menu bar and above the
+# status bar, 10 rows apart (the buttons are 22 high), then its middle row is kept.
+REC_ROW=""
+find_rec_row() {
+  local y first="" last=""
+  for y in $(seq $((OY + 35)) 10 $((OY + CH - 35))); do
+    [ "$(buttons "$y" "$OX" $((OX + CW)) | wc -l)" -ge 2 ] && { first=$y; break; }
+  done
+  [ -n "$first" ] || return 1
+  for y in $(seq $((first - 10)) $((first + 10))); do
+    if [ "$(buttons "$y" "$OX" $((OX + CW)) | wc -l)" -ge 2 ]; then [ -z "$last" ] && first=$y; last=$y; fi
+  done
+  REC_ROW=$(((first + last) / 2))
 }
 rec_buttons() { buttons "$REC_ROW" "$OX" $((OX + CW)) | wc -l; }
 # The stopped bar is the tall one (profiles history and block under the buttons): its
@@ -191,7 +205,7 @@ placed_live() {
   local before=$LAST_GEO
   place
   LAST_GEO=$geo
-  [ "$geo" = "$before" ] && live_bar
+  [ "$geo" = "$before" ] && find_rec_row && live_bar
 }
 
 # "Exit" of the status bar clicked: the program ends within 10 s, with status 0 and

@@ -147,6 +147,56 @@ struct Kel2000_Read : Bdd_Fixture::TRead_Env {
   }
 };
 
+// The record reader on its own: the end of the file, a length of 0, a record cut
+// short and a closing length that differs, each with the reader's code and the count
+// of records read left as it was.
+TEST_F(Kel2000_Read, Read_A_KEL2000_Profile_Codes) {
+  Bytes Bad_Close = Tarn_Record(Gates(20, 3), 300, 1);
+  Bad_Close.back() = 0x7F;
+  Bytes Cut = Tarn_Record(Gates(20, 3), 300, 1);
+  Cut.resize(Cut.size() - 5);
+  const struct {
+    const char* What;
+    Bytes File;
+    int Code;
+  } Cases[] = {{"end of the file", {}, -1},
+               {"one byte", {7}, -1},
+               {"length 0", {0, 0, 1, 2, 3}, -2},
+               {"cut short", Cut, -2},
+               {"closing length differs", Bad_Close, -3}};
+  if (Tmp_Profile_Data.size() < 30720) Tmp_Profile_Data.resize(30720);
+  for (const auto& C : Cases) {
+    std::FILE* F = std::tmpfile();
+    ASSERT_NE(F, nullptr);
+    if (!C.File.empty()) std::fwrite(C.File.data(), 1, C.File.size(), F);
+    std::rewind(F);
+    K::TKel2000_Profiles In{F};
+    int Count = 5;
+    EXPECT_EQ(K::Read_A_KEL2000_Profile(In, Count), C.Code) << C.What;
+    EXPECT_EQ(Count, 5) << C.What;
+    std::fclose(F);
+  }
+}
+
+// The parameter mapping on its own: ten channels, the model code "12" in the
+// signature; an earlier measured-data code 3 cannot be converted (-20).
+TEST_F(Kel2000_Read, KEL2000_To_KEL3010_Current_Version_Codes) {
+  for (const std::int32_t Code : {1, 3}) {
+    TTarn_Spec S = Single_Spec();
+    S.Words[26] = Code;
+    const Bytes File = Build_Tarn(S);
+    K::TTarn_Header H;
+    ASSERT_EQ(K::Parse_Header(File.data(), static_cast<std::int64_t>(File.size()), H), 0);
+    TOrva_File_Header Out;
+    EXPECT_EQ(K::KEL2000_To_KEL3010_Current_Version(H, 0, Out), Code == 3 ? -20 : 0) << Code;
+    if (Code == 3) continue;
+    EXPECT_EQ(Nb_Max_Channels, 10);
+    EXPECT_EQ(Out.Pld_Signature.Pld_Version[0], '1');
+    EXPECT_EQ(Out.Pld_Signature.Pld_Version[1], '2');
+    EXPECT_EQ(Measured_Data, 1);  // earlier code 1, single channel
+  }
+}
+
 TEST_F(Kel2000_Read, Single_Channel_File_Replays_As_A_Ten_Channel_3010_Recording) {
   TTarn_Spec S = Single_Spec();
   for (int k = 0; k < 3; ++k) S.Records.push_back(Tarn_Record(Gates(20, 10 * k), 12300u * (k + 1), 1));

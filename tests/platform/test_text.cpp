@@ -183,23 +183,6 @@ TEST_F(TextTest, IntegersAndCase) {
   EXPECT_EQ(Trim(" \t x y \r\n"), "x y");
 }
 
-TEST(FixedField, WritingCutsOnACharacterBoundary) {
-  // "Müller": M, then ü as the two bytes C3 BC, then "ller".
-  const String name = "M\xC3\xBCller";
-  const struct { std::size_t len; const char* stored; } cases[] = {
-      {1, "M"}, {2, "M"},  // a cut inside ü drops the whole character
-      {3, "M\xC3\xBC"}, {7, "M\xC3\xBCller"}, {10, "M\xC3\xBCller"}};
-  for (const auto& c : cases) {
-    unsigned char buf[12];
-    std::memset(buf, 0xAA, sizeof buf);
-    StringToFixedField(name, buf, c.len);
-    const std::size_t n = std::strlen(c.stored);
-    EXPECT_EQ(0, std::memcmp(buf, c.stored, n)) << c.len;
-    for (std::size_t i = n; i < c.len; ++i) EXPECT_EQ(buf[i], 0) << "zero padding at " << i;
-    EXPECT_EQ(buf[c.len], 0xAA) << "nothing written past the field";
-  }
-}
-
 TEST(FixedField, ReadingStopsAtZeroAndFallsBackToLatin1) {
   const struct { std::vector<unsigned char> bytes; const char* text; } cases[] = {
       {{'A', 'B', 'C', 0, 'X', 'Y'}, "ABC"},           // ends at the first zero byte

@@ -1,6 +1,7 @@
 // Small utilities: version number, file names, byte fields, TGC cells, RainBow.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "state/Orva_Data.h"
@@ -47,6 +48,26 @@ TEST(Uti, StringToByteArrayCutsOnCharacterBoundary) {
   // "abcd" + e-acute (2 bytes) + "f": 6 bytes would cut e-acute after its first byte.
   Uti::String_To_ByteArray("abcde\xC3\xA9" "f", Buf.data(), 6);
   EXPECT_EQ((std::vector<std::uint8_t>{'a', 'b', 'c', 'd', 'e', 0, 0xEE, 0xEE}), Buf);
+}
+
+// A text longer than the field fills it exactly and writes nothing beyond it; a cut
+// that falls inside a character drops the whole character.
+TEST(Uti, StringToByteArrayFillsTheFieldOnly) {
+  // "Müller": M, then ü as the two bytes C3 BC, then "ller".
+  const String Name = "M\xC3\xBCller";
+  const struct {
+    int Len;
+    const char* Stored;
+  } Cases[] = {{1, "M"}, {2, "M"}, {3, "M\xC3\xBC"}, {7, "M\xC3\xBCller"}, {10, "M\xC3\xBCller"}};
+  for (const auto& C : Cases) {
+    std::uint8_t Buf[12];
+    std::memset(Buf, 0xAA, sizeof Buf);
+    Uti::String_To_ByteArray(Name, Buf, C.Len);
+    const std::size_t N = std::strlen(C.Stored);
+    EXPECT_EQ(0, std::memcmp(Buf, C.Stored, N)) << C.Len;
+    for (int i = static_cast<int>(N); i < C.Len; ++i) EXPECT_EQ(Buf[i], 0) << "zero padding at " << i;
+    EXPECT_EQ(Buf[C.Len], 0xAA) << "nothing written past the field";
+  }
 }
 
 TEST(Uti, RainBowScale) {

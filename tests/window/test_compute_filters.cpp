@@ -750,9 +750,13 @@ TEST_F(ComputeFilters, ComputeMenuMarksTheCurrentMode) {
   EXPECT_EQ(Btn("Btn_Compute_Md_Velocity_Comp")->Caption(), "Velocities Vx, Vy, Vz");
 }
 
+// The Parameters menu of the shipped form: "Default parameters" at top 40, 40 high;
+// the stack below its bottom (80) at 35 a row puts "Tigger parameters" (third) at
+// 80 + 2 x 35 = 150 and "Sync signal definition" at 185; the menu is 80 + 10 + 3 x 35
+// = 195 high with three rows, 230 with four. No two of its buttons touch.
 TEST_F(ComputeFilters, ParametersAndToolsMenuStacks) {
-  Ctl("Btn_Force_Default_Para")->SetTop(40);
-  Ctl("Btn_Force_Default_Para")->SetHeight(40);
+  ASSERT_EQ(Ctl("Btn_Force_Default_Para")->Top(), 40);
+  ASSERT_EQ(Ctl("Btn_Force_Default_Para")->Height(), 40);
   struct TCase {
     Integer Model;
     int Parameters_Height;
@@ -772,6 +776,15 @@ TEST_F(ComputeFilters, ParametersAndToolsMenuStacks) {
     Affi_Kel::Update_Button_Value();
     EXPECT_EQ(Ctl("Pnl_Parameters")->Height(), C.Parameters_Height);
     EXPECT_EQ(Ctl("Btn_KEL4000_SYnc_Def")->Visible(), C.Model != 3010);
+    EXPECT_EQ(Ctl("Btn_Trigger_Parameters")->Top(), 150);
+    if (C.Model != 3010) EXPECT_EQ(Ctl("Btn_KEL4000_SYnc_Def")->Top(), 185);
+    std::vector<TControl*> Stack;
+    for (const char* N : {"Btn_General_Parameters", "Btn_Force_Default_Para", "Btn_Save_Para", "Btn_Recall_Para",
+                          "Btn_Trigger_Parameters", "Btn_KEL4000_SYnc_Def"})
+      if (Ctl(N)->Visible()) Stack.push_back(Ctl(N));
+    for (std::size_t i = 1; i < Stack.size(); ++i)
+      EXPECT_GT(Stack[i]->Top(), Stack[i - 1]->Top() + Stack[i - 1]->Height()) << Stack[i]->Name() << " touches";
+    EXPECT_LT(Stack.back()->Top() + Stack.back()->Height(), C.Parameters_Height);
     EXPECT_EQ(Ctl("Pnl_Tools")->Height(), C.Tools_Height);
     for (const char* T : All_Tools) {
       const auto It = std::find_if(C.Tools.begin(), C.Tools.end(), [T](const char* N) { return std::string(N) == T; });

@@ -172,6 +172,8 @@ TEST_F(Extract_Panels, First_Block_After_The_First_Profile_Asks_To_Adapt) {
       EXPECT_EQ(Messages[0], "Warning|The first profile is contained in a previous block|Would you like to adapt its value?");
     EXPECT_EQ(Flt_First_Block, C.Want_Block);
     EXPECT_EQ(Flt_First_Profile, C.Want_Profile);
+    // The button shows the block "Execute" uses.
+    EXPECT_EQ(Val("Btn_Extract_Block_From")->IntValue(), Flt_First_Block);
     // "No" ends the handler without a refresh.
     EXPECT_EQ(Val("Btn_Extract_Gate_From")->IntValue(), C.Answers == std::deque<int>{2} ? 1 : 33);
   }

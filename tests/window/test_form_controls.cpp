@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWidget>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -128,6 +129,21 @@ TEST_F(FormControls, CaptionsAreTheWindowsOwnStrings) {
   ASSERT_NE(Assisted, nullptr);
   EXPECT_EQ(Assisted->Caption(), "Assisted mode is enabled");
   EXPECT_EQ(Assisted->Parent(), Form->FindComponent("Pnl_Preferences"));
+}
+
+// The window's hints show as the controls' tool tips.
+TEST_F(FormControls, HintsShowAsToolTips) {
+  struct {
+    const char *Name, *Hint;
+  } const Cases[] = {{"Btn_Acquire_IQ", "Available in normal mode only"},
+                     {"Combo_Emitting_Power_1", "Only selectable if TGC not Auto"}};
+  for (const auto& C : Cases) {
+    auto* Ctl = Get<TControl>(C.Name);
+    ASSERT_NE(Ctl, nullptr);
+    EXPECT_EQ(Ctl->Hint(), C.Hint) << C.Name;
+    ASSERT_NE(Ctl->Widget(), nullptr);
+    EXPECT_EQ(Ctl->Widget()->toolTip().toStdString(), C.Hint) << C.Name;
+  }
 }
 
 TEST_F(FormControls, OtherKindsOfControls) {

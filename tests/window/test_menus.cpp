@@ -130,6 +130,56 @@ TEST_F(Menus_Test, MenuStaysWhileThePointerIsOverItsPanel) {
   EXPECT_EQ(Btn("Btn_Menu_File")->Status(), Btn_Off);
 }
 
+// "Profile and gate spectrum" closes the Compute menu although the pointer is still
+// on the button it pressed; a plain choice waits for the pointer to leave the menu.
+TEST_F(Menus_Test, GateSpectrumClosesTheComputeMenu) {
+  Assisted_Mode = false;
+  Aliasing_Ctrl_1 = 0;
+  Enter("Btn_Menu_Compute");
+  ASSERT_EQ(Flg_Menu.NoMenu, 4);
+  Point_At("Btn_Compute_Profile");
+  Click("Btn_Compute_Profile");
+  EXPECT_EQ(Flg_Menu.NoMenu, 4);
+  EXPECT_TRUE(Shown("Pnl_Compute"));
+  Point_At("Btn_Compute_Profile_And_Gate_FFT");
+  Click("Btn_Compute_Profile_And_Gate_FFT");
+  EXPECT_EQ(Measured_Data, 32);
+  EXPECT_EQ(Flg_Menu.NoMenu, 0);
+  EXPECT_FALSE(Shown("Pnl_Compute"));
+  EXPECT_EQ(Btn("Btn_Menu_Compute")->Status(), Btn_Off);
+}
+
+// A fault on the menus' path (here a menu entry naming no button) hides every
+// drop-down panel, the multi-dimensional Compute menu included.
+TEST_F(Menus_Test, MenuFaultHidesEveryDropDownPanel) {
+  Btn("Btn_Menu_Compute")->SetTag_Str("Pnl_MD_Compute");
+  Enter("Btn_Menu_Compute");
+  ASSERT_TRUE(Shown("Pnl_MD_Compute"));
+  Flg_Menu.Btn_Name[4] = "Btn_No_Such_Menu";
+  SetCursorPos(1500, 800);
+  Ctl("Pnl_MD_Compute")->MouseLeave();
+  EXPECT_EQ(Flg_Menu.NoMenu, 0);
+  EXPECT_FALSE(Shown("Pnl_MD_Compute"));
+}
+
+// The two sub-panels of the update-files panel carry the Compute and Preferences
+// menus' leave handlers: leaving one closes that menu when the pointer is off it.
+TEST_F(Menus_Test, UpdateFilesSubPanelsCloseTheirMenus) {
+  const struct {
+    const char *Sub_Panel, *Menu, *Menu_Panel;
+  } Cases[] = {{"Pnl_Asci_Update_Files", "Btn_Menu_Compute", "Pnl_Compute"},
+               {"Pnl_Dir_Update_Files", "Btn_Menu_Preferences", "Pnl_Preferences"}};
+  for (const auto& C : Cases) {
+    EXPECT_EQ(Ctl(C.Sub_Panel)->Parent(), Ctl("Pnl_Update_Files")) << C.Sub_Panel;
+    Enter(C.Menu);
+    ASSERT_TRUE(Shown(C.Menu_Panel)) << C.Menu;
+    SetCursorPos(1500, 800);
+    Ctl(C.Sub_Panel)->MouseLeave();
+    EXPECT_EQ(Flg_Menu.NoMenu, 0) << C.Sub_Panel;
+    EXPECT_FALSE(Shown(C.Menu_Panel)) << C.Sub_Panel;
+  }
+}
+
 // While the start-up runs no menu opens.
 TEST_F(Menus_Test, NoMenuDuringStartUp) {
   Main_Initialize = true;

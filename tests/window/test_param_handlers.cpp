@@ -3,6 +3,7 @@
 // the command the panels promise.
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "form_walk.h"
 #include "param_panels_fixture.h"
@@ -390,6 +391,24 @@ TEST_F(Param_Panels, DefineProbesTouchesOnlyItsOwnStackEntry) {
   }
   // The push refused on a full stack says so.
   EXPECT_FALSE(Messages.empty());
+}
+
+// The geometry applied from "Define probes" stays in the current channel's block
+// (slot 66: the receiver tilt, 90 minus the angle typed); a cancel leaves the block.
+TEST_F(Param_Panels, DefineProbesKeepsTheAppliedGeometryInTheBlock) {
+  Mpx_Mode = 0x10010 | 4;
+  Save_Kel_State_Counter = 0;
+  const Integer Before = Slot(Current_Channel, 66);
+  for (const auto& [Answer, Typed, Stored] : {std::tuple{2, 35, Before}, std::tuple{1, 30, Integer{60}}}) {
+    Application->SetPumpHook([this, Answer = Answer, Typed = Typed](long) {
+      if (!Get("Pnl_VIZ_2D_Probes")->Visible()) return;
+      Type("Btn_VIZ_2D_Angle", Typed);
+      Exit_Panel = Answer;
+    });
+    Click("Btn_MD_Manual_Probes");
+    Application->SetPumpHook(nullptr);
+    EXPECT_EQ(Slot(Current_Channel, 66), Stored) << Answer;
+  }
 }
 
 // The Parameters menu posts its commands; the default-parameters choice is a pair.

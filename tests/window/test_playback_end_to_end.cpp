@@ -129,10 +129,9 @@ TEST_F(Playback_End_To_End, ReadReplayStepAndBackToMeasure) {
         EXPECT_EQ(Text("Lbl_Cine_FileName"), "Playing : run");
         EXPECT_EQ(Save_Kel_State_Counter, Depth + 1);
         EXPECT_EQ(Nb_Profiles_Max, Nb_Records);
-        // The playback panel's own controls are set up for the file, and the gate
-        // spectrum's button is disabled by design: the others were locked.
+        // The playback panel's own controls are set up for the file: the others were locked.
         for (const auto& [Name, Now] : Usable_Controls())
-          if (Live[Name] && !Now && !Inside("Pnl_Cinema_Setup", Name) && Name != "Btn_Compute_Profile_And_Gate_FFT")
+          if (Live[Name] && !Now && !Inside("Pnl_Cinema_Setup", Name))
             Locked.push_back(Name);
         for (const char* N : {"Btn_Assisted_Mode", "Btn_Memory_Size", "Btn_Compute_Profile_And_Vt", "Combo_Tgc_Mode",
                               "Btn_Nprf", "Btn_VIZ_2D", "Btn_Pnl_Settings_From_File", "Sliding_Calage"})

@@ -404,7 +404,8 @@ TEST_F(Playback_Test, LockingLeavesOnlyThePlainDisplayOfTheRecording) {
   const char* Compute[] = {"Btn_Compute_Profile", "Btn_Compute_Echo", "Btn_Compute_Profile_And_Echo",
                            "Btn_Compute_Energy", "Btn_Compute_Profile_And_Energy", "Btn_Compute_Profile_Histo",
                            "Btn_Compute_Profile_And_Vt", "Btn_Compute_Profile_And_Flow", "Btn_Compute_Echo_Histo",
-                           "Btn_Compute_Energy_Histo", "Btn_Compute_Profile_And_Time_Space"};
+                           "Btn_Compute_Energy_Histo", "Btn_Compute_Profile_And_Time_Space",
+                           "Btn_Compute_Profile_And_Gate_FFT"};
   for (const auto& C : Cases) {
     Measured_Data = C.Measured;
     Affi_Kel::Btn_Status_In_Cine_Mode(true);
@@ -424,7 +425,6 @@ TEST_F(Playback_Test, LockingLeavesOnlyThePlainDisplayOfTheRecording) {
                         "Combo_Sensitivity", "Btn_Pnl_Settings_From_File", "Btn_VIZ_2D", "Btn_MD_Prf",
                         "Combo_VIZ_2D_Tr_Emi", "Btn_Prf_2", "Sliding_Calage", "Pnl_Mpx_Define"})
     EXPECT_TRUE(Usable(N)) << N;
-  EXPECT_FALSE(Usable("Btn_Compute_Profile_And_Gate_FFT"));  // designed disabled
   EXPECT_TRUE(Get("Btn_Tgc_Define")->Visible());
   EXPECT_EQ(Get("Combo_Burst_Length_1")->Color(), 0xFFFFFFu);
 }

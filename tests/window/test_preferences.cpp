@@ -176,6 +176,47 @@ TEST_F(Preferences_Test, AssistedModeRefusalsAndTheTgcQuestion) {
   EXPECT_EQ(Messages.size(), 4u);
 }
 
+// "No" to creating a missing directory keeps the one in use: the box shows it again
+// and "Done" then closes the panel. When the one in use is itself missing, "No" keeps
+// it and the panel closes at once instead of asking on every "Done".
+TEST_F(Preferences_Test, RecordOptionsNoToCreatingKeepsTheDirectoryInUse) {
+  QTemporaryDir Tree;
+  ASSERT_TRUE(Tree.isValid());
+  const String Root = Tree.path().toStdString();
+  const String Read = Root + "/Read_Dir", Usf = Root + "/Probes", Typo = Root + "/Raed_Dir";
+  QDir().mkpath(QString::fromStdString(Read));
+  QDir().mkpath(QString::fromStdString(Usf));
+  Same_Read_Write_Dir = true;
+  Data_Read_Directory = Read;
+  Usf_Directory = Usf;
+  Edit("Edit_Read_Dir", Typo);
+  Edit("Edit_Usf_Dir", Usf);
+  Answers = {2};  // "No"
+  Press("Btn_Pnl_Options_Rec_Accept");
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], "Warning|The selected read directory does not exists");
+  EXPECT_EQ(Exit_Panel, 0);
+  EXPECT_FALSE(QDir(QString::fromStdString(Typo)).exists());
+  EXPECT_EQ(Get<TEdit>("Edit_Read_Dir")->Text(), Read);
+  EXPECT_EQ(Data_Read_Directory, Read);
+  Press("Btn_Pnl_Options_Rec_Accept");
+  EXPECT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Exit_Panel, 1);
+  EXPECT_EQ(Data_Read_Directory, Read);
+  EXPECT_EQ(Data_Write_Directory, Read);
+  // The directory in use has gone meanwhile: "No" keeps it and the panel closes.
+  const String Gone = Root + "/Gone";
+  Usf_Directory = Gone;
+  Edit("Edit_Usf_Dir", Gone);
+  Exit_Panel = 0;
+  Answers = {2};
+  Press("Btn_Pnl_Options_Rec_Accept");
+  ASSERT_EQ(Messages.size(), 2u);
+  EXPECT_EQ(Messages[1], "Warning|The selected Ultrasonic probes data directory does not exists");
+  EXPECT_EQ(Exit_Panel, 1);
+  EXPECT_EQ(Usf_Directory, Gone);
+}
+
 TEST_F(Preferences_Test, RecordOptionsDirectories) {
   QTemporaryDir Tree;
   ASSERT_TRUE(Tree.isValid());

@@ -123,6 +123,41 @@ TEST_F(Settings_Test, NoSelectionWarnsAndExitKeepsOrTakesTheStartUpSetting) {
   EXPECT_EQ(Orva_Cfg.Current_Used_Setting, 1);
 }
 
+// Opened again after a setting was chosen and saved, the panel shows no setting as
+// chosen (no button on, no description), since "Do Recall" would refuse; each button
+// names its setting, and the one pressed then is the one recalled.
+TEST_F(Settings_Test, ReopenedPanelShowsAsChosenOnlyWhatIsRecalled) {
+  Set_Comment(2, "trial A 2MHz probe");
+  Settings_Panel::Init_Affi_SaveRecall_Settings();
+  Press("Btn_Save_Para_1");
+  auto* M = Get<TMemo>("Memo_Pnl_Save_Para");
+  ASSERT_EQ(M->Text(), "trial A 2MHz probe");
+  Accept_Caption("Do save");
+  Press("Btn_Pnl_Settings_Accept");
+  ASSERT_EQ(Exit_Panel, 1);
+  // Opened again to recall (the opening command's first two steps).
+  Exit_Panel = 0;
+  Selected_Setting.No = -1;
+  Settings_Panel::Init_Affi_SaveRecall_Settings();
+  Accept_Caption("Do Recall");
+  for (int k = 1; k <= 9; ++k) EXPECT_EQ(Btn("Btn_Save_Para_" + IntToStr(k))->Status(), Btn_Off) << k;
+  EXPECT_EQ(M->Text(), "");
+  EXPECT_TRUE(M->ReadOnly());
+  EXPECT_EQ(Btn("Btn_Save_Para_1")->Caption(), "1: trial A 2MHz...");
+  EXPECT_EQ(Btn("Btn_Save_Para_4")->Caption(), "4: ...");
+  Press("Btn_Pnl_Settings_Accept");
+  EXPECT_EQ(Exit_Panel, 0);
+  ASSERT_EQ(Messages.size(), 1u);
+  // Setting 2 pressed: shown and recalled.
+  Press("Btn_Save_Para_1");
+  EXPECT_EQ(Btn("Btn_Save_Para_1")->Status(), Btn_On);
+  EXPECT_EQ(M->Text(), "trial A 2MHz probe");
+  EXPECT_FALSE(M->ReadOnly());
+  Press("Btn_Pnl_Settings_Accept");
+  EXPECT_EQ(Exit_Panel, 1);
+  EXPECT_EQ(Messages.size(), 1u);
+}
+
 TEST_F(Settings_Test, SaveThenRecallRestoresEveryBlockAndGainTable) {
   for (std::size_t i = 0; i < Channels_Tgc.size(); ++i) Channels_Tgc[i] = static_cast<std::uint8_t>(i * 7);
   Channels_Para_Fct[5] = 12345;

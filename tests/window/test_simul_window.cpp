@@ -16,6 +16,7 @@
 #include "multidim/simul_md.h"
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_Panel.h"
+#include "platform/vcl/StdCtrls.h"
 #include "state/Orva_Data.h"
 #include "state/Services.h"
 #include "window/Main_MD_Simul_Scr.h"
@@ -137,6 +138,9 @@ TEST_F(SimulWindow, FormHoldsEveryControlWithItsHandlerAndLaysItsPanelsOut) {
   EXPECT_EQ(Get("Btn_Simul_MD_Para_Accept")->Parent()->Name(), "Pnl_Simul_MD_Parameters");
   EXPECT_EQ(Get("Btn_Simul_MD_VField_Accept")->Parent()->Name(), "Pnl_Simul_MD_VField");
   EXPECT_EQ(Get("Lbl_Nb_Tot_Particules")->Parent()->Name(), "Pnl_Simul_MD_Parameters");
+  auto* Previous_Prf = dynamic_cast<TLabel*>(Get("Lbl_MD_Previous_PRF"));
+  ASSERT_NE(Previous_Prf, nullptr);
+  EXPECT_EQ(Previous_Prf->Caption(), "Previous PRF taken into acount");
 
   const char* Gallery = std::getenv("ORVA_PANEL_GALLERY");
   if (Gallery) {

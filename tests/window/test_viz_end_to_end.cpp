@@ -4,6 +4,7 @@
 // multi-dimensional program and the rebuilt profiles are stored; "VIZ 1D" leaves the
 // mode and the channel used before acquires again.
 #include "instrument/Ispac.h"
+#include "pack/Ny_Value_Button.h"
 #include "tests/window/virtual_run_fixture.h"
 
 namespace {
@@ -90,6 +91,60 @@ TEST_F(Viz_End_To_End, Live2DThroughTheVizMenuAndBack) {
         EXPECT_EQ(Board->Setup.Slot, 2);
         EXPECT_EQ(Board->Setup.Channel, Channel_Before);
         EXPECT_FALSE(Stored_Records().empty());
+        return true;
+      },
+  };
+  Run();
+}
+
+// The receiver angle typed and applied is the one in force: the panel shows it again
+// when it opens once more, after the restarts, after "VIZ 1D" and "VIZ 2D" again.
+TEST_F(Viz_End_To_End, AppliedAngleIsShownWhenThePanelOpensAgain) {
+  int Mark = 0;
+  auto Angle_Shown = [this] { return dynamic_cast<TNy_Value_Button*>(Get("Btn_VIZ_2D_Angle"))->IntValue(); };
+  auto Enter_2D = [&] {
+    Panels::Enter_Menu(11);
+    Mark = Restarts;
+    Press("Btn_VIZ_2D");
+  };
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Enter_2D();
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_VIZ_2D_Probes")) return false;
+        Type("Btn_VIZ_2D_Angle", 30);
+        EXPECT_EQ(MD_Doppler_Angle, 60);
+        Press("Btn_VIZ_2D_Apply");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) == 0) return false;
+        EXPECT_EQ(MD_Doppler_Angle, 60);
+        EXPECT_EQ(Angle_Shown(), 30);
+        Panels::Enter_Menu(11);
+        Mark = Restarts;
+        Press("Btn_VIZ_1D");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) != 0) return false;
+        Messages.clear();
+        Enter_2D();
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_VIZ_2D_Probes")) return false;
+        EXPECT_EQ(MD_Doppler_Angle, 60);
+        EXPECT_EQ(Angle_Shown(), 30);
+        Press("Btn_VIZ_2D_Apply");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) == 0) return false;
+        EXPECT_EQ(MD_Doppler_Angle, 60);
         return true;
       },
   };
