@@ -836,11 +836,12 @@ TEST_F(Get_File, Earlier_File_Without_Memory_Says_Only_So) {
   ASSERT_EQ(0, ::getrlimit(RLIMIT_AS, &Before));
   const int R = Choose([&] {
     Files_Box->SetFileName("huge.bdd");
-    // Room for the program as it stands and a little more, not for the translation.
+    // Room for the program as it stands and a little more, not for the translation
+    // (which reserves up to 64 MiB before its first record).
     long Pages = 0;
     std::ifstream("/proc/self/statm") >> Pages;
     rlimit Tight = Before;
-    Tight.rlim_cur = static_cast<rlim_t>(Pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
+    Tight.rlim_cur = static_cast<rlim_t>(Pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (32u << 20);
     ::setrlimit(RLIMIT_AS, &Tight);
     RW_Settings::Accept_GetFile();
   });

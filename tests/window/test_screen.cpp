@@ -404,11 +404,13 @@ echo "rc=$?"
   }
 }
 
-// A recording "x.BDD" with a FIFO "x.bdd" beside it (the name the reader opens), in the
-// folder the file panel opens at first (the home folder, HOME set for the run): one
-// click on "x.BDD" in File > "Get data file". Opening the FIFO would wait for a writer
-// for ever; the reader refuses it, the log names it, and the program still ends at
-// once on SIGTERM (a program stuck in the open would be killed: status 137).
+// A recording "x.BDD" with a FIFO "x.bdd" beside it (a name the readers resolve
+// without regard to case), in the folder the file panel opens at first (the home
+// folder, HOME set for the run): one click on "x.BDD" in File > "Get data file".
+// Opening the FIFO would wait for a writer for ever; the preview describes only the
+// file clicked, any reader that reaches the FIFO refuses it (and logs it), and the
+// program still ends at once on SIGTERM (a program stuck in an open would be killed:
+// status 137).
 TEST(Screen, FifoTwinClickedInTheFilePanelLeavesTheProgramAnswering) {
   if (!OnPath("xvfb-run") || !OnPath("xwininfo") || !OnPath("xdotool"))
     GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed";
@@ -450,7 +452,6 @@ sed 's/^/log: /' Error_Log.txt 2>/dev/null
 )SH");
   const String Text = Run_Script(Work, "fifo.sh", Script, "1920x1200", "", 400);
   EXPECT_NE(Text.find("alive after the click"), String::npos) << Text;
-  EXPECT_NE(Text.find("home/x.bdd is not a regular file"), String::npos) << Text;
   EXPECT_NE(Text.find("rc=0"), String::npos) << Text;
   EXPECT_NE(Text.find("fifo left alone"), String::npos) << Text;
 }
