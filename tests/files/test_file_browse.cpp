@@ -323,7 +323,7 @@ TEST_F(Browser, Accept_Offered_Only_For_A_File_The_Preview_Describes) {
   Write(Dir + "/empty.BDD", "");
   // Cut inside the parameter blocks: nothing there tells a data file; cut inside its
   // first profile (model 3000: one block, one table and a depth record of 119 bytes
-  // before it): a data file that cannot be read (the reader's cause, whichever).
+  // before it): a data file that cannot be read, not one without memory for it.
   Write(Dir + "/cut.BDD", Good.substr(0, 548 + 300));
   Write(Dir + "/cut2.BDD", Good.substr(0, 548 + 1024 + 2048 + 119 + 20));
   const Bytes Ufd = Ufd_Fixture::Current_File("scan", {Ufd_Fixture::Slice(40, 3), Ufd_Fixture::Slice(60, 3)});
@@ -350,7 +350,7 @@ TEST_F(Browser, Accept_Offered_Only_For_A_File_The_Preview_Describes) {
       {"text.BDD", false, "The selected file is not a compatible KEL file", false},
       {"empty.BDD", false, "The selected file is not a compatible KEL file", false},
       {"cut.BDD", false, "The selected file is not a compatible KEL file", false},
-      {"cut2.BDD", false, "*", false},
+      {"cut2.BDD", false, "ERROR: can't open the selected file", false},
       {"field.UFD", true, "", true},
       {"twin.BDD", false, "The selected file is not a compatible KEL file", false},
       {"runs.CDP", true, "", false},
@@ -361,8 +361,7 @@ TEST_F(Browser, Accept_Offered_Only_For_A_File_The_Preview_Describes) {
     Pick(C.File);
     EXPECT_EQ(C.Accept, Accept->Visible());
     EXPECT_EQ(C.Accept, Shown("Pnl_GetFile_Info"));
-    if (String(C.Why) == "*") EXPECT_NE("", No_Selection->Caption());
-    else EXPECT_EQ(C.Why, No_Selection->Caption());
+    EXPECT_EQ(C.Why, No_Selection->Caption());
     EXPECT_EQ(C.Beam_Field, File_Browse::Beam_Field_File_Shown());
   }
 }
