@@ -141,6 +141,12 @@ TEST_F(Usf_End_To_End, OpenedFromGetDataFileAndLeftToTheLiveStateOfBefore) {
     Mark = Restarts;
     Menu("Btn_Menu_File", "Btn_Get_File");
   };
+  // The file panel closed by "Cancel" and the acquisition running again as before.
+  auto Cancelled = [&] {
+    if (Shown("Pnl_GetFile") || !Acquiring_Since(Mark)) return false;
+    EXPECT_TRUE(Live() == Before) << "a cancelled choice keeps the live state";
+    return true;
+  };
   Steps = {
       // A file of three slices stored by the tool, then the tool left.
       [&] {
@@ -188,8 +194,7 @@ TEST_F(Usf_End_To_End, OpenedFromGetDataFileAndLeftToTheLiveStateOfBefore) {
         return true;
       },
       [&] {
-        if (Shown("Pnl_GetFile") || !Acquiring_Since(Mark)) return false;
-        EXPECT_TRUE(Live() == Before) << "a cancelled choice keeps the live state";
+        if (!Cancelled()) return false;
         EXPECT_FALSE(Shown("Pnl_Usf_Main"));
         Get_Data_File();
         return true;
@@ -239,11 +244,7 @@ TEST_F(Usf_End_To_End, OpenedFromGetDataFileAndLeftToTheLiveStateOfBefore) {
         Click("Btn_Pnl_GetFile_Cancel");
         return true;
       },
-      [&] {
-        if (Shown("Pnl_GetFile") || !Acquiring_Since(Mark)) return false;
-        EXPECT_TRUE(Live() == Before) << "a cancelled choice keeps the live state";
-        return true;
-      },
+      Cancelled,
   };
   Run();
 }
