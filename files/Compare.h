@@ -133,7 +133,9 @@ int Record_CDP_File();
 String Ascii_Export(const std::array<TCompPro, Nb_Slots + 1>& Slots);
 
 // Reads the comparison file at Path into Img: 0; -2 it cannot be opened; -3 it is
-// shorter than a comparison file; -5 a used record is damaged (Why says which).
+// shorter than a comparison file; -8 its first 7 bytes are not the comparison file's
+// "CDPFILE"; -5 a used record is damaged (Why says which). The bytes after the
+// comparison's 164128 are not read.
 // Nothing outside Img and Why changes.
 int Parse_CDP_File(const String& Path, TCompPro_File& Img, String& Why);
 // Reads Data_Read_Directory + Last_Used_FileName + ".cdp" into CompPro: 0 read (file

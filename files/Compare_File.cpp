@@ -103,6 +103,10 @@ int Parse_CDP_File(const String& Path, TCompPro_File& Img, String& Why) {
   Disk_uti::TIn_File F(Path);
   if (!F.Is_Open()) return Why = "The file can not be opened", -2;
   if (F.Size() < File_Bytes || !F.Read_At(0, &Img, sizeof Img)) return Why = "The file is too short", -3;
+  // Read only what carries the comparison's signature: zeros or another kind of file
+  // would otherwise replace the curves.
+  if (std::memcmp(Img.Identificateur, Identifier, 7) != 0)
+    return Why = "The selected file is not a compatible KEL file", -8;
   for (const TCompPro& C : Img.CompPro)
     if (Why = Check_Record(C); !Why.empty()) return -5;
   return 0;
@@ -146,7 +150,7 @@ int Read_CDP_File() {
 int Preview_CDP_File(const String& Path) {
   static TCompPro_File Img;  // the preview's own buffer
   String Why;
-  if (Parse_CDP_File(Path, Img, Why) != 0 || std::memcmp(Img.Identificateur, "CDPFILE", 7) != 0) return -1;
+  if (Parse_CDP_File(Path, Img, Why) != 0) return -1;
   Set_File_Information(Path, Img);
   if (auto* L = Panels::Host_Control<TLabel>("Lbl_Pnl_GetFile_Comments")) L->SetCaption(Comment_Of(Img));
   // Every used slot on the thumbnail, all with the ranges of the whole comparison.

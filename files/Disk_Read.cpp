@@ -118,6 +118,12 @@ int Staged_Current_Channel(const TStaged& S) {
   return C < 1 ? 1 : S.N;
 }
 
+// The code of records that are cut short or damaged. A full or settings read answers
+// -3 (the file holds fewer bytes than its records announce); the preview answers -2
+// (a file that cannot be read), so that its panel does not put a damaged file down to
+// a lack of memory: there -3 means only that the memory could not be reserved.
+int Damaged(const TStaged& S) { return S.Read_Mode == -2 ? -2 : -3; }
+
 // Header, parameter blocks, gain tables and depth records; the migration of the blocks.
 int Load_Settings(TIn_File& F, TStaged& S) {
   S.V = Uti::ValVersion(S.Version_Text);
@@ -147,9 +153,9 @@ int Load_Settings(TIn_File& F, TStaged& S) {
     std::vector<std::uint8_t> R;
     for (std::uint8_t Head[5]; F.Read_At(Ofs, Head, sizeof Head) && Is_Depth_Type(Head[4]);) {
       const int Len = Get_U16(Head);
-      if (Len < Bdd_Record_Min) return -3;
+      if (Len < Bdd_Record_Min) return Damaged(S);
       R.resize(static_cast<std::size_t>(Len));
-      if (!F.Read_At(Ofs, R.data(), R.size()) || Depth_Record_Length(R.data(), R.size()) != Len) return -3;
+      if (!F.Read_At(Ofs, R.data(), R.size()) || Depth_Record_Length(R.data(), R.size()) != Len) return Damaged(S);
       Ofs += Len;
     }
   }
@@ -175,16 +181,16 @@ int Load_Profiles(TIn_File& F, TStaged& S) {
         const std::uint64_t N = std::min(Chunk, Source_Bytes - Have);
         const std::size_t Old = Pending.size();
         Pending.resize(Old + static_cast<std::size_t>(N));
-        if (!F.Read_At(S.Data_Ofs + static_cast<std::int64_t>(Have), Pending.data() + Old, N)) return -3;
+        if (!F.Read_At(S.Data_Ofs + static_cast<std::int64_t>(Have), Pending.data() + Old, N)) return Damaged(S);
         Have += N;
         std::size_t Whole = 0;  // the complete records at the front
         while (Pending.size() - Whole >= 2) {
           const int L = Get_U16(&Pending[Whole]);
           if (static_cast<std::size_t>(L) > Pending.size() - Whole) break;
-          if (L < V1_Record_Min) return -3;
+          if (L < V1_Record_Min) return Damaged(S);
           Whole += static_cast<std::size_t>(L);
         }
-        if (Read_And_Reformat_Data_V1(Pending.data(), Whole, S.G.Record_Code, Converted) != 0) return -3;
+        if (Read_And_Reformat_Data_V1(Pending.data(), Whole, S.G.Record_Code, Converted) != 0) return Damaged(S);
         Pending.erase(Pending.begin(), Pending.begin() + static_cast<std::ptrdiff_t>(Whole));
       }
     } catch (const std::bad_alloc&) {
@@ -201,7 +207,8 @@ int Load_Profiles(TIn_File& F, TStaged& S) {
   // The preview needs room for its one record only, however long the file.
   const std::uint64_t Reserve = Preview ? std::min<std::uint64_t>(Source_Bytes, Profile_Record::Max_Record_Length)
                                         : Source_Bytes;
-  if (Source_Bytes < Bdd_Record_Min || !S.Area.Reserve(Reserve)) return -3;
+  if (Source_Bytes < Bdd_Record_Min) return Damaged(S);
+  if (!S.Area.Reserve(Reserve)) return -3;
   std::uint8_t* A = S.Area.Data();
 
   // The records are checked as the data comes in, a chunk at a time, while it is
@@ -219,12 +226,12 @@ int Load_Profiles(TIn_File& F, TStaged& S) {
         return 0;
       }
       const int L = Sound_Record_Length(R, Avail);
-      if (L == 0) return -3;
+      if (L == 0) return Damaged(S);
       int Ch = R[L - 3];
       if (Ch == 0 && S.V < 2001) R[L - 3] = static_cast<std::uint8_t>(Ch = 1);
       if (Ch < 1 || Ch > S.N) return -5;
       const int Block = Get_U16(R + L - 8);
-      if (Block < Previous_Block) return -3;
+      if (Block < Previous_Block) return Damaged(S);
       Previous_Block = Block;
       if (!Listed[static_cast<std::size_t>(Ch)]) {
         Listed[static_cast<std::size_t>(Ch)] = true;
@@ -236,9 +243,9 @@ int Load_Profiles(TIn_File& F, TStaged& S) {
     return 0;
   };
   if (Preview) {
-    if (!Read_Source(0, A, 2)) return -3;
+    if (!Read_Source(0, A, 2)) return Damaged(S);
     const std::uint64_t Size = std::min<std::uint64_t>(Get_U16(A), Source_Bytes);
-    if (!Read_Source(2, A + 2, Size - std::min<std::uint64_t>(Size, 2))) return -3;
+    if (!Read_Source(2, A + 2, Size - std::min<std::uint64_t>(Size, 2))) return Damaged(S);
     if (const int R = Check(Size, true); R != 0) return R;
   } else {
     constexpr std::uint64_t Chunk = 1 << 18;
@@ -249,7 +256,7 @@ int Load_Profiles(TIn_File& F, TStaged& S) {
       if (const int R = Check(Have, Have == Source_Bytes); R != 0) return R;
     }
   }
-  if (Ofs == 0) return -3;
+  if (Ofs == 0) return Damaged(S);  // not one whole record
   S.Used = Ofs;
   for (int Ch : S.Channels)
     if (!Channel_Para_Usable(S, Ch)) return -5;

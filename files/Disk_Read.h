@@ -25,7 +25,8 @@ namespace Disk {
 //  -3  a record that is not sound (lengths, sections, a block number of 0 or below
 //      the previous one; a last record cut short is dropped), a failed record
 //      conversion, no profile, or the profile memory cannot be reserved (the preview
-//      reserves room for its one record only)
+//      reserves room for its one record only). The preview answers -2 for all but the
+//      memory: its panel tells a damaged file from a lack of memory by this code.
 //  -5  a record's channel outside 1..N (channel 0 of a file before 2.00.1 becomes 1),
 //      or the parameters of a channel read would divide by zero
 //  -6, -20, -21  from the translation of the earlier program's files

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <vector>
 
 #include "files/Disk_Probe.h"
 #include "files/Disk_Read.h"
@@ -81,6 +82,29 @@ T* Find_Or_Make(const char* Name, TWinControl* Parent) {
 
 String Join(const String& Dir, const String& Name) {
   return !Dir.empty() && IsPathDelimiter(Dir.back()) ? Dir + Name : Dir + "/" + Name;
+}
+
+// The file last chosen in the list (its full name): the base name alone, which the
+// shared state keeps, does not tell a data file from a beam-field file of that name.
+String Last_Chosen;
+
+// The extensions under which the last file Dir/Last_Used_FileName is looked for, in
+// this order: that of the file last chosen when it is this one, the caller's, then each
+// that the list's mask names ("*.BDD;*.UFD" gives ".BDD", ".UFD").
+std::vector<String> Last_File_Extensions(const String& Dir, const String& File_extension, const String& Mask) {
+  std::vector<String> Exts;
+  if (!Last_Chosen.empty() && NormalizeDirectory(ExtractFileDir(Last_Chosen)) == Dir) {
+    const String Name = ExtractFileName(Last_Chosen), Ext = ExtractFileExt(Name);
+    if (Name.substr(0, Name.size() - Ext.size()) == Last_Used_FileName) Exts.push_back(Ext);
+  }
+  Exts.push_back(File_extension);
+  for (std::size_t At = 0; At <= Mask.size();) {
+    const std::size_t End = std::min(Mask.find(';', At), Mask.size());
+    const String M = Mask.substr(At, End - At);
+    if (M.rfind("*.", 0) == 0 && M.find_first_of("*?", 2) == String::npos) Exts.push_back(M.substr(1));
+    At = End + 1;
+  }
+  return Exts;
 }
 
 // The first free folder name in Dir: "New Folder", "New Folder (2)", ...
@@ -405,10 +429,26 @@ bool Open_GetFile_Browse(const String& File_extension) {
   if (Dirs) Dirs->SetDirectory(Dir);
   if (Files) {
     Files->SetDirectory(Dir);
-    // 4. The last file.
-    const String File = Join(Dir, Last_Used_FileName + File_extension);
-    if (Exists && !Last_Used_FileName.empty() && FileExists(File)) Files->SetFileName(ResolvePath(File));
-    else Files->SetItemIndex(-1);
+    // 4. The last file, under the first of its extensions that the list shows. Where
+    // no such file is there (leaving a replay or the beam-field tool brings back the
+    // name of before, while the folder stays that of the file read), the file last
+    // chosen in this folder, which then becomes the last file.
+    Files->SetItemIndex(-1);
+    if (Exists && !Last_Used_FileName.empty())
+      for (const String& Ext : Last_File_Extensions(Dir, File_extension, Files->Mask())) {
+        const String File = Join(Dir, Last_Used_FileName + Ext);
+        if (!FileExists(File)) continue;
+        Files->SetFileName(ResolvePath(File));
+        if (Files->ItemIndex() >= 0) break;
+      }
+    if (Exists && Files->ItemIndex() < 0 && !Last_Chosen.empty() &&
+        NormalizeDirectory(ExtractFileDir(Last_Chosen)) == Dir && FileExists(Last_Chosen)) {
+      Files->SetFileName(Last_Chosen);
+      if (Files->ItemIndex() >= 0) {
+        const String Name = ExtractFileName(Last_Chosen);
+        Last_Used_FileName = Name.substr(0, Name.size() - ExtractFileExt(Name).size());
+      }
+    }
     Found = Files->ItemIndex() >= 0;
   }
   Init_Preview_Display();
@@ -422,7 +462,8 @@ void Directory_List_Change(TObject*) { Init_Preview_Display(); }
 void Files_List_Change(TObject*) {
   auto* Files = Files_List();
   if (Files && Files->ItemIndex() >= 0) {
-    const String Name = ExtractFileName(Files->FileName());
+    Last_Chosen = Files->FileName();
+    const String Name = ExtractFileName(Last_Chosen);
     Data_Read_Directory = Files->Directory();
     Last_Used_FileName = Name.substr(0, Name.size() - ExtractFileExt(Name).size());
   }

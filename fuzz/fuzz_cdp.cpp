@@ -63,7 +63,7 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
   if (P != 0 && P != -1) return "preview answer";
   if (!Same(Before)) return "the preview changed the comparison";
   const int R = Compare::Read_CDP_File();
-  if (R != 0 && R != -2 && R != -3 && R != -5) return "reader answer";
+  if (R != 0 && R != -2 && R != -3 && R != -5 && R != -8) return "reader answer";
   if (R != 0) return Same(Before) ? "" : "a refused file changed the comparison";
   if (Probed == 0 && P != 0) return "a sound comparison file is refused by the preview";
 

@@ -233,7 +233,8 @@ TEST_F(Migrate_Read_Test, Version_1_01_1_File_Converts_Its_Records) {
   EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()), (Bytes{'m', 'i', 'n', 'e'}));
 }
 
-// A first-version file whose code has no section type cannot be converted: -3, nothing changed.
+// A first-version file whose code has no section type cannot be converted: -3 (the
+// preview: -2, a file it cannot read), nothing changed.
 TEST_F(Migrate_Read_Test, Failed_Conversion_Gives_Minus_3) {
   TFile_Spec S = First_Version_File("1.02.1");
   S.Block_Values = {Old_Usable_Block(256)};  // IQ: code 29 after S2
@@ -242,7 +243,7 @@ TEST_F(Migrate_Read_Test, Failed_Conversion_Gives_Minus_3) {
   F.insert(F.end(), R.begin(), R.end());
   const TState_Snapshot Before = TState_Snapshot::Take();
   EXPECT_EQ(Read(F, 0), -3);
-  EXPECT_EQ(Read(F, -2), -3);
+  EXPECT_EQ(Read(F, -2), -2);
   EXPECT_TRUE(TState_Snapshot::Take() == Before);
 }
 

@@ -225,7 +225,7 @@ TEST_F(Read_Test, Preview_Reads_The_First_Profile) {
 }
 
 // Without room for the recording the full read gives -3 and keeps the old one; the
-// preview needs room for its one record only.
+// preview needs room for its one record only, and gives -3 without it.
 TEST_F(Read_Test, No_Memory_For_The_Recording) {
   TFile_Spec S = Current_File(16, "14", 0);
   for (int i = 0; i < 20000; ++i) S.Profiles.push_back(Velocity_Record(100, static_cast<unsigned>(i), 1, 1));
@@ -236,6 +236,11 @@ TEST_F(Read_Test, No_Memory_For_The_Recording) {
   EXPECT_TRUE(TState_Snapshot::Take() == Before);
   EXPECT_EQ(Read(F, -2), 0);
   EXPECT_EQ(Memory(), S.Profiles[0]);
+  // Without room even for that record the preview answers the memory's -3.
+  SetVirtualAllocBudget(VirtualAllocReserved() + 16);
+  const TState_Snapshot Before_Preview = TState_Snapshot::Take();
+  EXPECT_EQ(Read(F, -2), -3);
+  EXPECT_TRUE(TState_Snapshot::Take() == Before_Preview);
   SetVirtualAllocBudget(0);
 }
 
@@ -370,42 +375,45 @@ TEST_F(Read_Test, Damaged_Files_Give_An_Error_And_Change_Nothing) {
   TFile_Spec Bad_Version = Good;
   Bad_Version.Version = "ab.cd.e";
 
+  // A damaged file is one that cannot be read (-2) for the preview, whose panel keeps
+  // -3 for the memory alone ("Not enough memory to read the selected file"); a full
+  // read answers -3 for records that announce more than the file holds.
   struct TCase {
     const char* What;
     Bytes File;
-    int Full, Settings;  // code in modes 0 and -2, and in mode -1
+    int Full, Preview, Settings;  // code in modes 0, -2 and -1
   };
   const TCase Cases[] = {
-      {"empty", {}, -2, -2},
-      {"inside the header", Cut(547), -2, -2},
-      {"inside the blocks", Cut(548 + 16 * 1024 - 1), -2, -2},
-      {"inside the tables", Cut(Records - 1), -2, -2},
-      {"inside the depth record", Cut(Records + 100), -3, -3},
-      {"no profile", Cut(Depth_End), -3, 0},
-      {"inside the only profile", Cut(Depth_End + 60), -3, 0},
-      {"profile length 0", Poke16(Depth_End, 0), -3, 0},
-      {"profile length past the end", Poke16(Depth_End, 60000), -3, 0},
-      {"unequal lengths", Poke16(P2 - 2, 118), -3, 0},
-      {"section past the end mark", Poke16(Depth_End + 2, 101), -3, 0},
-      {"depth record lengths unequal", Poke16(Depth_End - 2, 200), -3, -3},
-      {"depth record length 0", Poke16(Records, 0), -3, -3},
-      {"depth record length 4", Poke16(Records, 4), -3, -3},
-      {"channel 0", With_Profiles({Velocity_Record(100, 0, 1, 0)}), -5, 0},
-      {"channel 200", With_Profiles({Velocity_Record(100, 0, 1, 200)}), -5, 0},
-      {"channel 17 of 16", With_Profiles({Velocity_Record(100, 0, 1, 17)}), -5, 0},
-      {"block 0", With_Profiles({Velocity_Record(100, 0, 0, 1)}), -3, 0},
-      {"version ab.cd.e", Build(Bad_Version), -8, -8},
-      {"period 0", With_Block(5, 0), -5, -5},
-      {"sound speed 0", With_Block(19, 0), -5, -5},
-      {"emission frequency 0", With_Block(0, 0), -5, -5},
-      {"Doppler angle 90", With_Block(20, 90), -5, -5},
-      {"de-aliasing ratio 0", With_Block(113, 0), -5, -5},
+      {"empty", {}, -2, -2, -2},
+      {"inside the header", Cut(547), -2, -2, -2},
+      {"inside the blocks", Cut(548 + 16 * 1024 - 1), -2, -2, -2},
+      {"inside the tables", Cut(Records - 1), -2, -2, -2},
+      {"inside the depth record", Cut(Records + 100), -3, -2, -3},
+      {"no profile", Cut(Depth_End), -3, -2, 0},
+      {"inside the only profile", Cut(Depth_End + 60), -3, -2, 0},
+      {"profile length 0", Poke16(Depth_End, 0), -3, -2, 0},
+      {"profile length past the end", Poke16(Depth_End, 60000), -3, -2, 0},
+      {"unequal lengths", Poke16(P2 - 2, 118), -3, -2, 0},
+      {"section past the end mark", Poke16(Depth_End + 2, 101), -3, -2, 0},
+      {"depth record lengths unequal", Poke16(Depth_End - 2, 200), -3, -2, -3},
+      {"depth record length 0", Poke16(Records, 0), -3, -2, -3},
+      {"depth record length 4", Poke16(Records, 4), -3, -2, -3},
+      {"channel 0", With_Profiles({Velocity_Record(100, 0, 1, 0)}), -5, -5, 0},
+      {"channel 200", With_Profiles({Velocity_Record(100, 0, 1, 200)}), -5, -5, 0},
+      {"channel 17 of 16", With_Profiles({Velocity_Record(100, 0, 1, 17)}), -5, -5, 0},
+      {"block 0", With_Profiles({Velocity_Record(100, 0, 0, 1)}), -3, -2, 0},
+      {"version ab.cd.e", Build(Bad_Version), -8, -8, -8},
+      {"period 0", With_Block(5, 0), -5, -5, -5},
+      {"sound speed 0", With_Block(19, 0), -5, -5, -5},
+      {"emission frequency 0", With_Block(0, 0), -5, -5, -5},
+      {"Doppler angle 90", With_Block(20, 90), -5, -5, -5},
+      {"de-aliasing ratio 0", With_Block(113, 0), -5, -5, -5},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
     const TState_Snapshot Before = TState_Snapshot::Take();
     EXPECT_EQ(Read(C.File, 0), C.Full);
-    EXPECT_EQ(Read(C.File, -2), C.Full);
+    EXPECT_EQ(Read(C.File, -2), C.Preview);
     EXPECT_TRUE(TState_Snapshot::Take() == Before);
     const int R = Read(C.File, -1);
     EXPECT_EQ(R, C.Settings);

@@ -2,6 +2,7 @@
 // export, damaged files and write failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -202,6 +203,10 @@ TEST_F(Compare_File, DamagedFilesAreRefused) {
   const std::vector<TCase> Cases = {
       {"empty", [](Bytes& B) { B.clear(); }, -3},
       {"one byte short", [](Bytes& B) { B.pop_back(); }, -3},
+      // The full size without the signature: zeros, or a data file's identifier.
+      {"zeros", [](Bytes& B) { std::fill(B.begin(), B.end(), 0); }, -8},
+      {"no signature", [](Bytes& B) { std::memcpy(B.data(), "BINORVAV7.02.1\r\n", 16); }, -8},
+      {"signature one letter off", [](Bytes& B) { B[6] = 'F'; }, -8},
       {"points above 1000", [&](Bytes& B) { Put32(B, S2 + 312, 1); I32(S2 + 324, 1001)(B); }, -5},
       {"negative points", [&](Bytes& B) { Put32(B, S2 + 312, 1); I32(S2 + 324, -1)(B); }, -5},
       {"data type above 100", [&](Bytes& B) { Put32(B, S2 + 312, 1); I32(S2 + 320, 101)(B); }, -5},

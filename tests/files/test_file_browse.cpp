@@ -191,6 +191,56 @@ TEST_F(Browser, Restores_The_Last_Directory_And_File) {
   EXPECT_EQ(Home, Panels::Host_Control<TDriveComboBox>("Drive_List")->Drive());
 }
 
+// The last file is pre-selected whatever its extension among those the list shows: a
+// beam-field file chosen from "Get data file" is selected again, and of two files with
+// one base name the one chosen last. A name kept without its extension (as the
+// configuration keeps it) is looked for under the extensions of the list. A name of no
+// file in the folder (the name of before, brought back when a replay or the beam-field
+// tool ends, the folder staying) gives way to the file last chosen there.
+TEST_F(Browser, The_Last_File_Chosen_Is_Selected_Again_Whatever_Its_Extension) {
+  const char* const Data_Filter = "(*.BDD, *.UFD)|*.BDD;*.UFD|  (*.*)|*.*";
+  Data_File(Dir, "run.BDD");
+  Data_File(Dir, "twin.BDD");
+  const Bytes Ufd = Ufd_Fixture::Current_File("scan", {Ufd_Fixture::Slice(40, 3)});
+  Write(Dir + "/field.UFD", String(Ufd.begin(), Ufd.end()));
+  Write(Dir + "/twin.UFD", String(Ufd.begin(), Ufd.end()));
+  Filters_Type = Data_Filter;
+  Data_Read_Directory = Dir;
+  Last_Used_FileName = "none";
+  EXPECT_FALSE(Open());
+
+  struct TCase {
+    const char* Picked;  // chosen in the list before the panel opens again
+    const char* Name;    // Last_Used_FileName when it opens (empty: as the choice left it)
+    const char* Filter;
+    const char* Selected;  // empty: nothing
+  };
+  const TCase Cases[] = {
+      {"field.UFD", "", Data_Filter, "field.UFD"},
+      {"twin.UFD", "", Data_Filter, "twin.UFD"},
+      {"twin.BDD", "", Data_Filter, "twin.BDD"},
+      {"run.BDD", "field", Data_Filter, "field.UFD"},  // from the configuration
+      {"run.BDD", "twin", Data_Filter, "twin.BDD"},    // the caller's ".bdd" first
+      {"field.UFD", "", Bdd_Filter, ""},               // a list of data files only
+      {"field.UFD", "older", Data_Filter, "field.UFD"},
+      {"twin.BDD", "older", Data_Filter, "twin.BDD"},
+      {"field.UFD", "older", Bdd_Filter, ""},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(String(C.Picked) + " " + C.Name + " " + C.Filter);
+    Filters_Type = Data_Filter;
+    Open();
+    Pick(C.Picked);
+    if (*C.Name) Last_Used_FileName = C.Name;
+    Filters_Type = C.Filter;
+    EXPECT_EQ(*C.Selected != 0, Open(".bdd"));
+    EXPECT_EQ(*C.Selected ? Dir + "/" + C.Selected : String(), Files->FileName());
+    EXPECT_EQ(*C.Selected != 0, Accept->Visible());
+    if (*C.Selected) EXPECT_EQ(String(C.Selected).substr(0, String(C.Selected).find('.')), Last_Used_FileName);
+  }
+  EXPECT_EQ(Dir, Data_Read_Directory);
+}
+
 // A stored directory that differs from the folders on disk only by case is restored
 // like an exact one; where two folders differ only by case the exact one is taken.
 TEST_F(Browser, Directory_Found_Without_Case_The_Exact_Spelling_First) {
@@ -323,7 +373,7 @@ TEST_F(Browser, Accept_Offered_Only_For_A_File_The_Preview_Describes) {
   Write(Dir + "/empty.BDD", "");
   // Cut inside the parameter blocks: nothing there tells a data file; cut inside its
   // first profile (model 3000: one block, one table and a depth record of 119 bytes
-  // before it): a data file that cannot be read (the reader's cause, whichever).
+  // before it): a data file that cannot be read, not one without memory for it.
   Write(Dir + "/cut.BDD", Good.substr(0, 548 + 300));
   Write(Dir + "/cut2.BDD", Good.substr(0, 548 + 1024 + 2048 + 119 + 20));
   const Bytes Ufd = Ufd_Fixture::Current_File("scan", {Ufd_Fixture::Slice(40, 3), Ufd_Fixture::Slice(60, 3)});
@@ -350,7 +400,7 @@ TEST_F(Browser, Accept_Offered_Only_For_A_File_The_Preview_Describes) {
       {"text.BDD", false, "The selected file is not a compatible KEL file", false},
       {"empty.BDD", false, "The selected file is not a compatible KEL file", false},
       {"cut.BDD", false, "The selected file is not a compatible KEL file", false},
-      {"cut2.BDD", false, "*", false},
+      {"cut2.BDD", false, "ERROR: can't open the selected file", false},
       {"field.UFD", true, "", true},
       {"twin.BDD", false, "The selected file is not a compatible KEL file", false},
       {"runs.CDP", true, "", false},
@@ -361,8 +411,7 @@ TEST_F(Browser, Accept_Offered_Only_For_A_File_The_Preview_Describes) {
     Pick(C.File);
     EXPECT_EQ(C.Accept, Accept->Visible());
     EXPECT_EQ(C.Accept, Shown("Pnl_GetFile_Info"));
-    if (String(C.Why) == "*") EXPECT_NE("", No_Selection->Caption());
-    else EXPECT_EQ(C.Why, No_Selection->Caption());
+    EXPECT_EQ(C.Why, No_Selection->Caption());
     EXPECT_EQ(C.Beam_Field, File_Browse::Beam_Field_File_Shown());
   }
 }

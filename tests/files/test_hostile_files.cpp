@@ -152,9 +152,9 @@ TEST_F(Hostile_Files, EveryReaderRefusesSpecialAndHugeFilesLeavingMemoryAsItWas)
   String Translated;
   const std::vector<TReader> Readers = {
       // A special file fails the header read (-2); zeros where the first profile
-      // belongs are no record (-3).
+      // belongs are no record (-3; the preview's code for a damaged file is -2).
       {"data file, full", "run.bdd", Current_Head, [] { return Disk::Read_Measure(0); }, -2, -3},
-      {"data file, preview", "run.bdd", Current_Head, [] { return Disk::Read_Measure(-2); }, -2, -3},
+      {"data file, preview", "run.bdd", Current_Head, [] { return Disk::Read_Measure(-2); }, -2, -2},
       {"data file, first version", "run.bdd", First_Version_Head, [] { return Disk::Read_Measure(0); }, -2, -3},
       // The earlier program's file: the translation opens it itself; a length of 0
       // where the first record belongs ends it with no profile, which the reader of

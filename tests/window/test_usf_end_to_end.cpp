@@ -117,8 +117,9 @@ TEST_F(Usf_End_To_End, SavedIntoTheChosenDirectoryRecalledAndLeftWithoutAQuestio
 // The beam-field tool reached from File > "Get data file": a ".UFD" the tool itself
 // stored is listed beside the data files, its preview puts its parameters (the
 // beam-field mode) in force, and accepting it opens the tool on its slices; "Exit"
-// returns to the live measurement with the parameters of before. A cancelled choice
-// and a damaged file keep the live state.
+// returns to the live measurement with the parameters of before, and the next
+// "Get data file" opens on that file again. A cancelled choice and a damaged file keep
+// the live state.
 TEST_F(Usf_End_To_End, OpenedFromGetDataFileAndLeftToTheLiveStateOfBefore) {
   ASSERT_TRUE(QDir(Dir.path()).mkdir("probes"));
   const String Chosen = Dir.filePath("probes").toStdString();
@@ -139,6 +140,12 @@ TEST_F(Usf_End_To_End, OpenedFromGetDataFileAndLeftToTheLiveStateOfBefore) {
   auto Get_Data_File = [&] {
     Mark = Restarts;
     Menu("Btn_Menu_File", "Btn_Get_File");
+  };
+  // The file panel closed by "Cancel" and the acquisition running again as before.
+  auto Cancelled = [&] {
+    if (Shown("Pnl_GetFile") || !Acquiring_Since(Mark)) return false;
+    EXPECT_TRUE(Live() == Before) << "a cancelled choice keeps the live state";
+    return true;
   };
   Steps = {
       // A file of three slices stored by the tool, then the tool left.
@@ -187,8 +194,7 @@ TEST_F(Usf_End_To_End, OpenedFromGetDataFileAndLeftToTheLiveStateOfBefore) {
         return true;
       },
       [&] {
-        if (Shown("Pnl_GetFile") || !Acquiring_Since(Mark)) return false;
-        EXPECT_TRUE(Live() == Before) << "a cancelled choice keeps the live state";
+        if (!Cancelled()) return false;
         EXPECT_FALSE(Shown("Pnl_Usf_Main"));
         Get_Data_File();
         return true;
@@ -227,8 +233,18 @@ TEST_F(Usf_End_To_End, OpenedFromGetDataFileAndLeftToTheLiveStateOfBefore) {
         EXPECT_TRUE(Live() == Before) << "Exit brings back the live state of before";
         EXPECT_FALSE(Shown("Pnl_Usf_Main"));
         EXPECT_TRUE(Messages.empty()) << Messages.front();
+        Get_Data_File();
         return true;
       },
+      // The panel opens again on the beam-field file last read, ready to accept.
+      [&] {
+        if (!Shown("Pnl_GetFile")) return false;
+        EXPECT_EQ(NormalizeDirectory(Chosen + "/field.UFD"), Get<TFileListBox>("Files_List")->FileName());
+        EXPECT_TRUE(Btn("Btn_Pnl_GetFile_Accept")->Visible());
+        Click("Btn_Pnl_GetFile_Cancel");
+        return true;
+      },
+      Cancelled,
   };
   Run();
 }
