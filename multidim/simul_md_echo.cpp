@@ -27,7 +27,6 @@
 // the same emission are served by one pass (Generate_Echoes_From_Trs).
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <condition_variable>
@@ -86,16 +85,17 @@ class TPool {
       return;
     }
     Start();
+    std::uint64_t This_Round;
     {
       std::lock_guard<std::mutex> L(M);
       Current = &Job;
       Total = Nb;
-      Next.store(0);
+      Next = 0;
       Done = 0;
-      ++Round;
+      This_Round = ++Round;
     }
     Wake.notify_all();
-    Work();
+    Work(This_Round);
     std::unique_lock<std::mutex> L(M);
     Finished.wait(L, [&] { return Done == Total; });
     Current = nullptr;
@@ -107,8 +107,7 @@ class TPool {
   std::mutex M;
   std::condition_variable Wake, Finished;
   const std::function<void(int)>* Current = nullptr;
-  int Total = 0, Done = 0;
-  std::atomic<int> Next{0};
+  int Total = 0, Done = 0, Next = 0;
   std::uint64_t Round = 0;
   bool Quit = false;
 
@@ -126,11 +125,19 @@ class TPool {
     for (auto& t : Workers) t.join();
     Workers.clear();
   }
-  void Work() {
+  // Takes the jobs of round R one at a time; a thread that comes late, when R is
+  // over, takes none (the job, its count and the next index are read together).
+  void Work(std::uint64_t R) {
     for (;;) {
-      const int s = Next.fetch_add(1);
-      if (s >= Total) return;
-      (*Current)(s);
+      int s;
+      const std::function<void(int)>* Job;
+      {
+        std::lock_guard<std::mutex> L(M);
+        if (Round != R || Next >= Total) return;
+        s = Next++;
+        Job = Current;
+      }
+      (*Job)(s);
       std::lock_guard<std::mutex> L(M);
       if (++Done == Total) Finished.notify_all();
     }
@@ -144,7 +151,7 @@ class TPool {
         if (Quit) return;
         Seen = Round;
       }
-      Work();
+      Work(Seen);
     }
   }
 };

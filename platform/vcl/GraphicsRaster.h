@@ -183,10 +183,14 @@ class RunWriter {
 //
 // Pixel k has made m(k) = ceil((2Bk - A + bias) / 2A) minor steps, so its run along
 // the major axis on minor position j >= 1 starts at k = floor((A(2j - 1) - bias) / 2B) + 1.
-// With B <= 2 (nearly every segment of a dense curve: a step of one or two pixels
-// along x) the runs come from shifts and go to the run writer; other segments take
-// Bresenham's loop, pixel by pixel (the order of a solid pen's pixels does not matter).
+// A segment of at least Long_Segment pixels with B <= 2 (the long runs of a steep or
+// flat stretch) gives its runs, from shifts, to the run writer; other segments (most
+// segments of a dense curve are one or two pixels long) take Bresenham's loop, pixel
+// by pixel, which costs them less. Every pixel is written once either way, and the
+// order of a solid pen's pixels does not matter.
 // Inlined into the path's loop, which keeps the run writer's state in registers.
+constexpr int Long_Segment = 8;
+
 template <PixelWrite Op>
 [[gnu::always_inline]] inline void InsideSegment(RunWriter<Op>& W, std::ptrdiff_t Stride, int x0, int y0, int x1, int y1) {
   const int dx = x1 - x0, dy = y1 - y0;
@@ -198,18 +202,7 @@ template <PixelWrite Op>
   // Ties go towards the end point when the minor axis runs backwards (Line's biased octants).
   const int bias = xMajor ? (dy < 0) : (dx < 0);
   std::ptrdiff_t off = static_cast<std::ptrdiff_t>(y0) * Stride + x0;
-  if (B == 0) {
-    W.Add(off, A, majorStep);
-  } else if (B == 1) {
-    const int k1 = ((A - bias) >> 1) + 1;
-    off = W.Add(off, k1, majorStep) + minorStep;
-    W.Add(off, A - k1, majorStep);
-  } else if (B == 2) {
-    const int k1 = ((A - bias) >> 2) + 1, k2 = ((3 * A - bias) >> 2) + 1;
-    off = W.Add(off, k1, majorStep) + minorStep;
-    off = W.Add(off, k2 - k1, majorStep) + minorStep;
-    W.Add(off, A - k2, majorStep);
-  } else {
+  if (A < Long_Segment || B > 2) {
     const PathPixels<Op>& px = W.Pixels();
     std::int32_t err = 2 * B - A + bias;  // the error term plus the bias
     const std::int32_t twoA = 2 * A, twoB = 2 * B;
@@ -219,6 +212,17 @@ template <PixelWrite Op>
       off += majorStep + (step ? minorStep : 0);
       err += twoB - (step ? twoA : 0);
     }
+  } else if (B == 0) {
+    W.Add(off, A, majorStep);
+  } else if (B == 1) {
+    const int k1 = ((A - bias) >> 1) + 1;
+    off = W.Add(off, k1, majorStep) + minorStep;
+    W.Add(off, A - k1, majorStep);
+  } else {
+    const int k1 = ((A - bias) >> 2) + 1, k2 = ((3 * A - bias) >> 2) + 1;
+    off = W.Add(off, k1, majorStep) + minorStep;
+    off = W.Add(off, k2 - k1, majorStep) + minorStep;
+    W.Add(off, A - k2, majorStep);
   }
 }
 
