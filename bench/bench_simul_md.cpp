@@ -87,6 +87,7 @@ BENCHMARK(BM_Simul_MD_Profile)
     ->Args({3, 1})
     ->Args({3, 4})
     ->Args({3, 0})
+    ->UseRealTime()  // the time a profile takes, whatever the threads
     ->Unit(benchmark::kMillisecond);
 
 // The same profile with one call per receiver and emission, as before the receivers
@@ -107,7 +108,12 @@ void BM_Simul_MD_Profile_Per_Receiver(benchmark::State& St) {
   }
   Tear_Down();
 }
-BENCHMARK(BM_Simul_MD_Profile_Per_Receiver)->ArgNames({"threads"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Simul_MD_Profile_Per_Receiver)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Simul_MD_Profile_Straightforward(benchmark::State& St) {
   const int Dim = static_cast<int>(St.range(0));
