@@ -9,6 +9,8 @@
 // for the ratio.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 #include "multidim/MD_Compute.h"
 #include "multidim/MD_Geometry.h"
 #include "multidim/simul_md.h"
@@ -68,13 +70,25 @@ void Tear_Down() {
   Services::Reset_All();
 }
 
+// Processor time of every thread of the process, in seconds.
+double Process_Cpu_s() {
+  timespec T{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
+}
+
 void BM_Simul_MD_Profile(benchmark::State& St) {
   const int Dim = static_cast<int>(St.range(0));
   if (!Set_Up(St, Dim, static_cast<int>(St.range(1)))) return;
+  const double Cpu0 = Process_Cpu_s();
   for (auto _ : St) {
     One_Profile(Dim);
     benchmark::DoNotOptimize(Fd1_code[10]);
   }
+  // The work of all the threads per profile: on a machine whose cores are busy with
+  // other programs the wall time says little about the split, this says what it cost.
+  St.counters["cpu_all_threads_ms"] =
+      (Process_Cpu_s() - Cpu0) * 1000 / static_cast<double>(std::max<benchmark::IterationCount>(St.iterations(), 1));
   St.counters["particles"] = static_cast<double>(Sim_Nb_Part);
   St.counters["emissions"] = Nprf;
   St.counters["gates"] = Nb_Gates;
@@ -85,6 +99,7 @@ BENCHMARK(BM_Simul_MD_Profile)
     ->Args({1, 1})
     ->Args({2, 1})
     ->Args({3, 1})
+    ->Args({3, 2})
     ->Args({3, 4})
     ->Args({3, 0})
     ->UseRealTime()  // the time a profile takes, whatever the threads

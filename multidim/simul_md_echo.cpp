@@ -857,11 +857,14 @@ void Generate_Echoes(Integer From_Tr, Integer To_Tr, Integer n) {
   S.Lc.resize(N);
   S.Dr.resize(N);
   static std::array<std::vector<TContributions>, 4> Out;
+  // One slice a thread: the slices' contributions, taken in order, are in particle
+  // order whatever their number.
   const bool One = Pool.Threads() <= 1 || N < 4096;
-  const int Nbs = One ? 1 : Nb_Slices;
+  const int Nbs = One ? 1 : Pool.Threads();
   for (Integer Tr = From_Tr; Tr <= To_Tr; ++Tr) Out[static_cast<std::size_t>(Tr)].resize(static_cast<std::size_t>(Nbs));
   Pool.Run(Nbs, [&](int s) {
-    const std::size_t b = One ? 0 : Slice_Begin(N, s), e = One ? N : Slice_Begin(N, s + 1);
+    const std::size_t b = N * static_cast<std::size_t>(s) / static_cast<std::size_t>(Nbs);
+    const std::size_t e = N * static_cast<std::size_t>(s + 1) / static_cast<std::size_t>(Nbs);
     if (Emitter) Emitter_Slice(b, e);
     // Lc and Dr over b..e-1 serve one receiver after the other.
     for (Integer Tr = From_Tr; Tr <= To_Tr; ++Tr)
