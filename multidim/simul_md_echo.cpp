@@ -859,7 +859,7 @@ void Generate_Echoes(Integer From_Tr, Integer To_Tr, Integer n) {
   static std::array<std::vector<TContributions>, 4> Out;
   // One slice a thread: the slices' contributions, taken in order, are in particle
   // order whatever their number.
-  const bool One = Pool.Threads() <= 1 || N < 4096;
+  const bool One = Pool.Threads() <= 1 || N < 1024;
   const int Nbs = One ? 1 : Pool.Threads();
   for (Integer Tr = From_Tr; Tr <= To_Tr; ++Tr) Out[static_cast<std::size_t>(Tr)].resize(static_cast<std::size_t>(Nbs));
   Pool.Run(Nbs, [&](int s) {
