@@ -657,6 +657,9 @@ struct TContributions {
   std::vector<std::size_t> Apart;
   std::vector<Double> Apart_I, Apart_Q;
   std::vector<std::uint32_t> Hit;
+  // The contributions grouped by the range of gates that adds them (in order within a
+  // range): those of range p are By_Range[Range_Start[p] .. Range_Start[p + 1]).
+  std::vector<std::uint32_t> By_Range, Range_Start;
   std::size_t Count = 0;  // contributions held (the arrays may be longer)
 };
 
@@ -861,28 +864,44 @@ void Generate_Echoes(Integer From_Tr, Integer To_Tr, Integer n) {
   // order whatever their number.
   const bool One = Pool.Threads() <= 1 || N < 1024;
   const int Nbs = One ? 1 : Pool.Threads();
+  // The gates are split into Parts ranges, one a thread, for the sums.
+  const int Parts = One ? 1 : std::clamp(Pool.Threads(), 1, std::max<int>(Nb, 1));
+  static std::vector<int> Range_Of;  // gate -> its range
+  Range_Of.assign(static_cast<std::size_t>(Nb) + 1, 0);
+  for (int p = 0; p < Parts; ++p)
+    for (Integer g = 1 + static_cast<Integer>(static_cast<Int64>(Nb) * p / Parts);
+         g < 1 + static_cast<Integer>(static_cast<Int64>(Nb) * (p + 1) / Parts); ++g)
+      Range_Of[static_cast<std::size_t>(g)] = p;
   for (Integer Tr = From_Tr; Tr <= To_Tr; ++Tr) Out[static_cast<std::size_t>(Tr)].resize(static_cast<std::size_t>(Nbs));
   Pool.Run(Nbs, [&](int s) {
     const std::size_t b = N * static_cast<std::size_t>(s) / static_cast<std::size_t>(Nbs);
     const std::size_t e = N * static_cast<std::size_t>(s + 1) / static_cast<std::size_t>(Nbs);
     if (Emitter) Emitter_Slice(b, e);
     // Lc and Dr over b..e-1 serve one receiver after the other.
-    for (Integer Tr = From_Tr; Tr <= To_Tr; ++Tr)
-      Receiver_Range(Tr, n, b, e, Out[static_cast<std::size_t>(Tr)][static_cast<std::size_t>(s)]);
+    for (Integer Tr = From_Tr; Tr <= To_Tr; ++Tr) {
+      TContributions& o = Out[static_cast<std::size_t>(Tr)][static_cast<std::size_t>(s)];
+      Receiver_Range(Tr, n, b, e, o);
+      // Grouped by range, keeping their order (a counting sort).
+      o.Range_Start.assign(static_cast<std::size_t>(Parts) + 1, 0);
+      for (std::size_t i = 0; i < o.Count; ++i) ++o.Range_Start[static_cast<std::size_t>(Range_Of[static_cast<std::size_t>(o.G[i])]) + 1];
+      for (int p = 0; p < Parts; ++p) o.Range_Start[static_cast<std::size_t>(p) + 1] += o.Range_Start[static_cast<std::size_t>(p)];
+      o.By_Range.resize(o.Count);
+      std::vector<std::uint32_t> Fill(o.Range_Start.begin(), o.Range_Start.end() - 1);
+      for (std::size_t i = 0; i < o.Count; ++i)
+        o.By_Range[Fill[static_cast<std::size_t>(Range_Of[static_cast<std::size_t>(o.G[i])])]++] = static_cast<std::uint32_t>(i);
+    }
   });
-  const int Parts = One ? 1 : std::clamp(Pool.Threads(), 1, std::max<int>(Nb, 1));
   Pool.Run(Parts, [&](int p) {
-    const Integer G0 = 1 + static_cast<Integer>(static_cast<Int64>(Nb) * p / Parts);
-    const Integer G1 = 1 + static_cast<Integer>(static_cast<Int64>(Nb) * (p + 1) / Parts);
     for (Integer Tr = From_Tr; Tr <= To_Tr; ++Tr) {
       TSim_Echo_Store& I = Store_I(Tr);
       TSim_Echo_Store& Q = Store_Q(Tr);
       for (const TContributions& o : Out[static_cast<std::size_t>(Tr)]) {
         const Integer* const E = o.E.data();
         const Integer* const G = o.G.data();
-        for (std::size_t i = 0; i < o.Count; ++i) {
+        for (std::uint32_t k = o.Range_Start[static_cast<std::size_t>(p)]; k < o.Range_Start[static_cast<std::size_t>(p) + 1];
+             ++k) {
+          const std::uint32_t i = o.By_Range[k];
           const Integer g = G[i];
-          if (g < G0 || g >= G1) continue;
           I[E[i]][g] += o.I[i];
           Q[E[i]][g] += o.Q[i];
           if (Tr == 1) ++EchoR1_Nb_Part[g];
