@@ -2,7 +2,11 @@
 // profiles. "Make_Curve" walks the profiles once, every gate summed on its own;
 // "Per_Gate_Walk" is the walk once per gate that it replaces, in the same run, over
 // the same store and conversion. Counter "profiles/s": profiles of the mean per second.
-// The two give identical ordinates (checked once before timing).
+// The two give identical ordinates (checked before timing); every run builds the store
+// and its settings afresh (other benchmarks of the program, run in between under
+// random interleaving, reuse the recording memory and the globals) and checks after
+// timing that the timed work gave the ordinates over every profile: a run that
+// timed nothing fails with an error instead of reporting a rate.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -31,8 +35,6 @@ void Put16(std::uint8_t* P, int V) {
 }
 
 bool Build_Store() {
-  static bool Built = false;
-  if (Built) return true;
   Kel_Model = 3000;
   Nb_Max_Channels = 1;
   Parameter::Size_Channel_Tables();
@@ -77,7 +79,6 @@ bool Build_Store() {
   C.To_Profile = Per_Block;
   C.Multiply = 1.5;
   C.Data_Type = 0;
-  Built = true;
   return true;
 }
 
@@ -106,26 +107,46 @@ void Per_Gate_Mean(const Compare::TCompPro& C, std::vector<double>& Y) {
   }
 }
 
-bool Identical() {
+// The ordinates a mean over every profile gives, from the walk per gate.
+std::vector<double> Expected() {
   std::vector<double> Ref;
   Per_Gate_Mean(Compare::CompPro[1], Ref);
-  if (Compare::Make_Curve(1, 1) != 0) return false;
-  return std::memcmp(Ref.data(), Compare::CompPro[1].Y, sizeof(double) * Gates) == 0;
+  return Ref;
+}
+
+// The curve holds Expected's ordinates over all the gates.
+bool Curve_Is(const std::vector<double>& Ref) {
+  const Compare::TCompPro& C = Compare::CompPro[1];
+  return C.Nb_Points == Gates && Ref.size() == static_cast<std::size_t>(Gates) &&
+         std::memcmp(Ref.data(), C.Y, sizeof(double) * Gates) == 0;
+}
+
+// The per-gate walk of the check must have summed profiles: a mean of nothing is 0.
+bool Not_Empty(const std::vector<double>& Ref) {
+  for (double V : Ref)
+    if (V != 0) return true;
+  return false;
 }
 
 void BM_Make_Curve(benchmark::State& State) {
-  if (!Build_Store() || !Identical()) {
-    State.SkipWithError("store or identical ordinates");
+  if (!Build_Store()) {
+    State.SkipWithError("the recording store could not be built");
+    return;
+  }
+  const std::vector<double> Ref = Expected();
+  if (!Not_Empty(Ref)) {
+    State.SkipWithError("the walk found no profile");
     return;
   }
   for (auto _ : State) benchmark::DoNotOptimize(Compare::Make_Curve(1, 1));
+  if (!Curve_Is(Ref)) State.SkipWithError("the timed curves do not hold the mean of every profile");
   State.counters["profiles/s"] =
       benchmark::Counter(static_cast<double>(Blocks) * Per_Block, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_Per_Gate_Walk(benchmark::State& State) {
   if (!Build_Store()) {
-    State.SkipWithError("store");
+    State.SkipWithError("the recording store could not be built");
     return;
   }
   std::vector<double> Y;
@@ -133,6 +154,8 @@ void BM_Per_Gate_Walk(benchmark::State& State) {
     Per_Gate_Mean(Compare::CompPro[1], Y);
     benchmark::DoNotOptimize(Y.data());
   }
+  if (Compare::Make_Curve(1, 1) != 0 || !Not_Empty(Y) || !Curve_Is(Y))
+    State.SkipWithError("the timed walk did not give the mean of every profile");
   State.counters["profiles/s"] =
       benchmark::Counter(static_cast<double>(Blocks) * Per_Block, benchmark::Counter::kIsIterationInvariantRate);
 }

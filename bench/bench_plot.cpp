@@ -1,8 +1,11 @@
-// The live display after each profile: three profile plots, each showing a 1000-point
-// curve with two cursors, redrawn as the acquisition loop does it (erase the previous
-// polyline, repair the grid under it, map the new values, draw the polyline and the
-// cursors). BM_ThreePlotsFloor rasterises the same pixels with a minimal Bresenham
-// loop and nothing else (no grid, no mapping, no clipping): the floor of the redraw.
+// The live display: three profile plots, each showing a 1000-point curve with two
+// cursors. BM_ThreePlotsFrame is one frame as the screen shows it: each plot maps the
+// new values and then draws (the previous polyline and marks erased from the saved
+// background, the new ones drawn). BM_ThreePlotsUpdate is the part paid by every
+// profile when the plots draw at the screen's pace: the mapping and the note of the
+// change. BM_ThreePlotsFloor writes the same pixels with a plain Bresenham loop over
+// the raw scanlines (the image's address and stride taken once, outside the timing;
+// no grid, no mapping, no clipping): the floor of a frame.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -32,17 +35,37 @@ std::vector<double> Profile(unsigned Seed, double Phase, double Noise) {
   return v;
 }
 
-void BM_ThreePlotsPerProfile(benchmark::State& state) {
+// Three plots on a shown host, a 1000-point curve and two cursors each.
+struct Three_Plots {
+  TCustomControl Host;
+  std::vector<std::unique_ptr<TKel_Plot>> Plots;
+  explicit Three_Plots(const std::vector<double>& X);
+};
+
+void Run_Three_Plots(benchmark::State& state, bool Frame) {
   Offscreen_App();
   std::vector<double> X(kPoints);
   for (int i = 0; i < kPoints; ++i) X[i] = 0.2 * i;
   const double Noise = static_cast<double>(state.range(0));
   const std::vector<double> A = Profile(1, 0, Noise), B = Profile(7, 0.3, Noise);
+  Three_Plots T(X);
+  bool Odd = false;
+  for (auto _ : state) {
+    const std::vector<double>& Y = Odd ? B : A;
+    for (auto& P : T.Plots) P->Update_Curve_And_Cursor(Y, 1);
+    if (Frame)
+      for (auto& P : T.Plots) P->FlushDeferred();
+    Odd = !Odd;
+    benchmark::ClobberMemory();
+  }
+  for (auto& P : T.Plots) P->FlushDeferred();
+  state.SetItemsProcessed(state.iterations() * 3 * kPoints);
+}
+
+Three_Plots::Three_Plots(const std::vector<double>& X) {
   // Controls paint only while shown: the plots sit on one shown host.
-  TCustomControl Host;
   Host.SetBounds(0, 0, 1300, 1300);
   Host.Widget()->show();
-  std::vector<std::unique_ptr<TKel_Plot>> Plots;
   for (int p = 0; p < 3; ++p) {
     auto P = std::make_unique<TKel_Plot>(nullptr);
     P->SetParent(&Host);
@@ -63,21 +86,23 @@ void BM_ThreePlotsPerProfile(benchmark::State& state) {
     P->Add_New_Cursor(1, 750, 8, clLime);
     Plots.push_back(std::move(P));
   }
-  bool Odd = false;
-  for (auto _ : state) {
-    const std::vector<double>& Y = Odd ? B : A;
-    for (auto& P : Plots) P->Update_Curve_And_Cursor(Y, 1);
-    Odd = !Odd;
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * 3 * kPoints);
 }
-// A plain Bresenham segment, end point left out, into 32-bit scanlines.
-void Floor_Line(QImage& Img, int x0, int y0, int x1, int y1, QRgb V) {
+
+void BM_ThreePlotsFrame(benchmark::State& state) { Run_Three_Plots(state, true); }
+void BM_ThreePlotsUpdate(benchmark::State& state) { Run_Three_Plots(state, false); }
+
+// Raw 32-bit scanlines: address and stride.
+struct Raw_Image {
+  QRgb* Bits;
+  std::ptrdiff_t Stride;
+};
+
+// A plain Bresenham segment, end point left out.
+void Floor_Line(const Raw_Image& Img, int x0, int y0, int x1, int y1, QRgb V) {
   const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
   const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  auto* Bits = reinterpret_cast<QRgb*>(Img.bits());
-  const std::ptrdiff_t Stride = Img.bytesPerLine() / 4;
+  QRgb* const Bits = Img.Bits;
+  const std::ptrdiff_t Stride = Img.Stride;
   int err = dx + dy;
   while (x0 != x1 || y0 != y1) {
     Bits[y0 * Stride + x0] = V;
@@ -87,11 +112,11 @@ void Floor_Line(QImage& Img, int x0, int y0, int x1, int y1, QRgb V) {
   }
 }
 
-void Floor_Polyline(QImage& Img, const std::vector<QPoint>& P, QRgb V) {
+void Floor_Polyline(const Raw_Image& Img, const std::vector<QPoint>& P, QRgb V) {
   for (std::size_t i = 0; i + 1 < P.size(); ++i) Floor_Line(Img, P[i].x(), P[i].y(), P[i + 1].x(), P[i + 1].y(), V);
 }
 
-void Floor_Cross(QImage& Img, QPoint C, int S, QRgb V) {
+void Floor_Cross(const Raw_Image& Img, QPoint C, int S, QRgb V) {
   Floor_Line(Img, C.x() - S, C.y() + S, C.x() + S, C.y() - S, V);
   Floor_Line(Img, C.x() + S, C.y() + S, C.x() - S, C.y() - S, V);
 }
@@ -121,12 +146,16 @@ void BM_ThreePlotsFloor(benchmark::State& state) {
   }
   const QRgb Ground = ColorToQRgb(0x202840), Curve = ColorToQRgb(clYellow);
   std::vector<QImage> Images(3, QImage(1200, 400, QImage::Format_RGB32));
-  for (QImage& I : Images) I.fill(Ground);
+  std::vector<Raw_Image> Raw;
+  for (QImage& I : Images) {
+    I.fill(Ground);
+    Raw.push_back({reinterpret_cast<QRgb*>(I.bits()), I.bytesPerLine() / 4});
+  }
   bool Odd = false;
   for (auto _ : state) {
     const std::vector<QPoint>& Old = Odd ? Pix[0] : Pix[1];
     const std::vector<QPoint>& New = Odd ? Pix[1] : Pix[0];
-    for (QImage& I : Images) {
+    for (const Raw_Image& I : Raw) {
       Floor_Polyline(I, Old, Ground);
       Floor_Cross(I, Old[250], 8, Ground);
       Floor_Cross(I, Old[750], 8, Ground);
@@ -142,7 +171,8 @@ void BM_ThreePlotsFloor(benchmark::State& state) {
 
 // Noise 5 mm/s: a clean profile (about 1.5 px from gate to gate on the 300-pixel axis);
 // 30 mm/s: a noisy one (about 10 px).
-BENCHMARK(BM_ThreePlotsPerProfile)->Arg(5)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThreePlotsFrame)->Arg(5)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThreePlotsUpdate)->Arg(5)->Arg(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThreePlotsFloor)->Arg(5)->Arg(30)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

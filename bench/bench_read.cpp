@@ -3,8 +3,8 @@
 // file against a plain sequential read of the same bytes in the same run.
 //
 // The file is a 7.02.1 file of a model 5000 (16 blocks and tables, one depth record)
-// holding 100,000 100-gate velocity profiles of 119 bytes in 100 blocks over four
-// channels, written here byte by byte. Counter "bytes/s": bytes of the file per second.
+// holding 100,000 1000-gate velocity profiles of 1019 bytes (about 100 MB) in 100
+// blocks over four channels, written here byte by byte. Counter "bytes/s": bytes of the file per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -25,7 +25,9 @@ namespace {
 using namespace Orva_Data;
 
 constexpr int Nb_Records = 100000;
-constexpr int Gates = 100;
+constexpr int Gates = 1000;
+// u16 L, section header, data, u16 0, u32 time, u16 block, 4 bytes, u16 L.
+constexpr std::size_t Record_Bytes(int N) { return static_cast<std::size_t>(2 + 3 + N + 14); }
 
 void Put(std::vector<std::uint8_t>& B, std::uint32_t V, int Bytes) {
   for (int i = 0; i < Bytes; ++i) B.push_back(static_cast<std::uint8_t>(V >> (8 * i)));
@@ -127,7 +129,8 @@ BENCHMARK(BM_Plain_Sequential_Read)->ArgName("Fresh")->Arg(0)->Arg(1)->Unit(benc
 // The record check alone over the records held in memory.
 void BM_Record_Check_Walk(benchmark::State& State) {
   const std::vector<std::uint8_t> F = File_Image();
-  const std::size_t First = 548 + 16 * 3072 + 219;
+  // After the header, the 16 blocks and tables and the depth record (two bytes a gate).
+  const std::size_t First = 548 + 16 * 3072 + Record_Bytes(2 * Gates);
   for (auto _ : State) {
     std::size_t Ofs = First;
     int N = 0;

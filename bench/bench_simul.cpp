@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "instrument/Sharc_Simul.h"
+#include "platform/vcl/VectorState.h"
 #include "state/Orva_Data.h"
 
 namespace {
@@ -59,6 +60,9 @@ void Apply(const Set_Up& s) {
 
 void Run(benchmark::State& state, const Set_Up& s) {
   Apply(s);
+  // As the program's message pump leaves it: a benchmark run after one that started
+  // Qt would otherwise pay the AVX-SSE transition in every sine and exponential.
+  ClearUpperVectorState();
   for (auto _ : state) {
     Sharc_Simul::Create_Simul_Profil();
     benchmark::DoNotOptimize(Tmp_Profile_Data.data());
@@ -125,6 +129,7 @@ void BM_Simul_Floor(benchmark::State& state) {
     return static_cast<std::uint32_t>((Rng * 0x2545F4914F6CDD1Dull) >> 32);
   };
   auto Round = [](double v) { return static_cast<std::int64_t>((v + 6755399441055744.0) - 6755399441055744.0); };
+  ClearUpperVectorState();
   for (auto _ : state) {
     std::fill(Num.begin(), Num.end(), 0.0);
     std::fill(Den.begin(), Den.end(), 0.0);

@@ -18,6 +18,7 @@
 #include "instrument/Sharc_Simul.h"
 #include "pack/Ny_Timer.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Windows.h"
 #include "run_applic_uti.h"
 #include "state/Profile_Record.h"
 #include "state/Services.h"
@@ -483,32 +484,49 @@ void Playback() {
   TBP_Mean = Uti::Read_Time_Stamp(Ptr_Mem_Pro);
 }
 
-// The simulated pace: Approx_TBP_us between profiles, without pumping messages while
-// it is short. A longer wait pumps once every TNy_Timer::Poll_Interval_Us, so that
-// the operator's commands, a close and a termination request are seen within that
-// time even at the slowest legal setting (512 emissions of 100 ms: 52.8 s). Non-zero
-// when a command is pending.
+// Microseconds on the monotonic clock (the virtual one when a test installs it).
+Int64 Clock_Now_Us() { return MonotonicNanoseconds() / 1000; }
+
+// Time the next simulated profile is due; 0: the pace starts again at the next one.
+Int64 Simulated_Profile_Due_Us = 0;
+
+// The simulated pace: one profile every Approx_TBP_us, by deadline. Profile k is
+// due at the first one's time plus k periods, so the time a pass spends deciding,
+// storing and drawing does not add to the period. A profile more than a whole
+// period late (the first one, a pause, a modal panel, a slower set-up) starts the
+// count again: it comes one period from now, as the first one does. The wait pumps
+// nothing while it is short; a longer one pumps once every
+// TNy_Timer::Poll_Interval_Us, so that the operator's commands, a close and a
+// termination request are seen within that time even at the slowest legal setting
+// (512 emissions of 100 ms: 52.8 s). Non-zero when a command is pending.
 int Wait_Next_Simulated_Profile() {
   if (Waiting_Timer == nullptr || Approx_TBP_us <= 0) return 0;
+  const Int64 Period = Approx_TBP_us;
   constexpr Int64 Slice = TNy_Timer::Poll_Interval_Us;
-  Int64 Left = Approx_TBP_us;
-  while (Left > 0) {
-    const Int64 Now = std::min(Left, Slice);
-    if (Waiting_Timer->wait(static_cast<Cardinal>(Now), false, &Execution_Code) != 0) {
+  Int64& Due = Simulated_Profile_Due_Us;
+  const Int64 Start = Clock_Now_Us();
+  if (Due == 0 || Start - Due > Period || Due - Start > Period) Due = Start + Period;
+  for (Int64 Left = Due - Start; Left > 0; Left = Due - Clock_Now_Us()) {
+    const Int64 Before = Clock_Now_Us();
+    if (Waiting_Timer->wait(static_cast<Cardinal>(std::min(Left, Slice)), false, &Execution_Code) != 0) {
       // A termination request of the session becomes the window's close here.
       if (Execution_Code == 0) Links.Process_Messages();
       return 1;
     }
-    Left -= Now;
-    if (Left > 0) {
+    // A rest shorter than the timer can wait (a millisecond on the tick count) is not waited.
+    if (Clock_Now_Us() == Before) break;
+    if (Due - Clock_Now_Us() > 0) {
       Links.Process_Messages();
       if (Execution_Code != 0) return 1;
     }
   }
+  Due += Period;
   return 0;
 }
 
 }  // namespace
+
+void Restart_Simulated_Pace() { Simulated_Profile_Due_Us = 0; }
 
 int Get_Data_Profile() {
   if ((KEL2000_Flg & 1) == 0) {

@@ -77,6 +77,10 @@ void Install_Services();
 // negative code unchanged, or -6 when a wait here or the trigger stepping was
 // aborted by a command.
 int Get_Data_Profile();
+// The simulated profiles are paced by deadline (one every Approx_TBP_us after the
+// first); the next one starts the count again, one period from then. The
+// measurement loop calls it when it starts.
+void Restart_Simulated_Pace();
 
 // Decodes the stored record at Ptr_Pro into the display curves of channel No_Cha
 // (1..16) and writes the calibrated sections back into the record. A channel

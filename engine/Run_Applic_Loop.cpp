@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Engine_Services.h"
+#include "engine/Run_Applic.h"
 #include "engine/Kel_Init_Graph.h"
 #include "engine/Run_Applic_Loop.h"
 #include "engine/Run_Applic_Uti_Step.h"
@@ -685,6 +686,7 @@ void Run_Acquisition() {
   TInside_Guard Guard;
   // The beam-field views of the slices and of the divergence are drawn once, then wait.
   if (Measured_Data == 6 && (Usf_Mode == 2 || Usf_Mode == 3)) Pause = 1;
+  Restart_Simulated_Pace();
 
   for (;;) {
     // 1. Counters.

@@ -108,6 +108,10 @@ void Clear_Echo_Store(Integer From_Tr, Integer To_Tr);
 void Generate_Echo_From_Tr1(Integer No_Echo);
 void Generate_Echo_From_Tr2(Integer No_Echo);
 void Generate_Echo_From_Tr3(Integer No_Echo);
+// Receivers From_Tr..To_Tr (within 1..3) all sample emission No_Echo, the particles
+// standing where they are: the same sums as Generate_Echo_From_Tr1, 2, 3 in turn,
+// computed in one pass over the particles.
+void Generate_Echoes_From_Trs(Integer From_Tr, Integer To_Tr, Integer No_Echo);
 // The normalised echo-amplitude profiles EchoR1..EchoR3 from the stored emissions.
 void Compute_Module_Echo();
 // The coded Doppler phase profiles Fd1_code.. (and the dual-PRF differences) from
@@ -121,8 +125,9 @@ void Recall_Current_Simul_MD_Para();
 
 // ---- worker threads ----
 
-// Threads the echo synthesis may use (1, the default: the calling thread only; 0
-// restores the default). Results are identical, bit for bit, whatever the count.
+// Threads the echo synthesis may use (1, the default: the calling thread only; 0:
+// every core of the machine, as the simulation tool runs it). Results are identical,
+// bit for bit, whatever the count.
 void Set_Simul_Threads(int Count);
 
 }  // namespace simul_md

@@ -22,10 +22,11 @@
 //
 // Work may be split over threads (Set_Simul_Threads; one by default) in a fixed
 // number of slices of the lists; each slice keeps its contributions in particle order
-// and the slices are added in order, so the sums are the same, bit for bit, whatever
-// the thread count.
+// and the slices are added in order (by ranges of gates across the threads), so the
+// sums are the same, bit for bit, whatever the thread count. The receivers that sample
+// the same emission are served by one pass (Generate_Echoes_From_Trs).
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <condition_variable>
@@ -70,7 +71,7 @@ class TPool {
  public:
   ~TPool() { Stop(); }
   void Set(int Count) {
-    if (Count <= 0) Count = 1;
+    if (Count <= 0) Count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     Count = std::min(Count, 64);
     if (Count == Wanted) return;
     Stop();
@@ -84,16 +85,17 @@ class TPool {
       return;
     }
     Start();
+    std::uint64_t This_Round;
     {
       std::lock_guard<std::mutex> L(M);
       Current = &Job;
       Total = Nb;
-      Next.store(0);
+      Next = 0;
       Done = 0;
-      ++Round;
+      This_Round = ++Round;
     }
     Wake.notify_all();
-    Work();
+    Work(This_Round);
     std::unique_lock<std::mutex> L(M);
     Finished.wait(L, [&] { return Done == Total; });
     Current = nullptr;
@@ -105,8 +107,7 @@ class TPool {
   std::mutex M;
   std::condition_variable Wake, Finished;
   const std::function<void(int)>* Current = nullptr;
-  int Total = 0, Done = 0;
-  std::atomic<int> Next{0};
+  int Total = 0, Done = 0, Next = 0;
   std::uint64_t Round = 0;
   bool Quit = false;
 
@@ -124,11 +125,19 @@ class TPool {
     for (auto& t : Workers) t.join();
     Workers.clear();
   }
-  void Work() {
+  // Takes the jobs of round R one at a time; a thread that comes late, when R is
+  // over, takes none (the job, its count and the next index are read together).
+  void Work(std::uint64_t R) {
     for (;;) {
-      const int s = Next.fetch_add(1);
-      if (s >= Total) return;
-      (*Current)(s);
+      int s;
+      const std::function<void(int)>* Job;
+      {
+        std::lock_guard<std::mutex> L(M);
+        if (Round != R || Next >= Total) return;
+        s = Next++;
+        Job = Current;
+      }
+      (*Job)(s);
       std::lock_guard<std::mutex> L(M);
       if (++Done == Total) Finished.notify_all();
     }
@@ -142,7 +151,7 @@ class TPool {
         if (Quit) return;
         Seen = Round;
       }
-      Work();
+      Work(Seen);
     }
   }
 };
@@ -533,11 +542,13 @@ SIMUL_MD_VECTOR void Emitter_Logs(std::size_t b, std::size_t e, Double Zf, Doubl
   }
 }
 
-void Emitter_Pass() {
-  // The positions follow the particle time and angle (which a caller may also set).
+// Whether the candidates' positions and emitter weights must be computed again (they
+// follow the particle time and angle, which a caller may also set); when they must,
+// the state is taken as computed and the arrays are sized for Emitter_Slice.
+bool Emitter_Pass_Due() {
   if (S.Pass_Valid && S.Pass_Moves == S.Moves && S.Pass_Window == S.Window_Id && S.Pass_Time == Tot_Time &&
       S.Pass_Angle == Delta_Angle)
-    return;
+    return false;
   S.Pass_Valid = true;
   S.Pass_Moves = S.Moves;
   S.Pass_Window = S.Window_Id;
@@ -545,14 +556,18 @@ void Emitter_Pass() {
   S.Pass_Angle = Delta_Angle;
   const std::size_t N = S.O[0].size();
   for (auto* v : {&S.Px, &S.Py, &S.Pz, &S.De, &S.Lce}) v->resize(N);
+  return true;
+}
+
+// Positions and emitter weights of candidates b..e-1.
+void Emitter_Slice(std::size_t b, std::size_t e) {
   const Integer Field = S.Win_Field;
   const bool Moved = Moved_Since_Placement && Moves_Particles(Field);
   const Double Thr = MD_Attenuation_Max, Lthr = std::log(Thr);
   const Double Ka = TR_Emi_Atten_dB_mm / 40 * Ln10, Kl = MD_Liquid_Attenuation / 200000.0 * Ln10;
   const Double Zf = MD_Emit_Z_Foc, Rf = MD_Emit_Rayon_Foc, Tf = Tang_Emi_Far, Tn = Tang_Emi_Near, F = Fact_Sigma2_6dB;
   const Double Tt = Tot_Time, Low = Lthr - Log_Margin, High = Lthr + Log_Margin;
-  Pool.Run(N < 4096 ? 1 : Nb_Slices, [&](int s) {
-    const std::size_t b = N < 4096 ? 0 : Slice_Begin(N, s), e = N < 4096 ? N : Slice_Begin(N, s + 1);
+  {
     Double* const Px = S.Px.data();
     Double* const Py = S.Py.data();
     Double* const Pz = S.Pz.data();
@@ -578,7 +593,7 @@ void Emitter_Pass() {
       Double D;
       if (!(Emitter_Weight(Px[j], Py[j], Pz[j], D) > Thr)) Lv[j] = Minus_Inf;
     }
-  });
+  }
 }
 
 // The carrier as a power of the envelope's angle: 2 x burst cycles, or 0 when the
@@ -642,6 +657,9 @@ struct TContributions {
   std::vector<std::size_t> Apart;
   std::vector<Double> Apart_I, Apart_Q;
   std::vector<std::uint32_t> Hit;
+  // The contributions grouped by the range of gates that adds them (in order within a
+  // range): those of range p are By_Range[Range_Start[p] .. Range_Start[p + 1]).
+  std::vector<std::uint32_t> By_Range, Range_Start;
   std::size_t Count = 0;  // contributions held (the arrays may be longer)
 };
 
@@ -823,32 +841,78 @@ void Receiver_Range(Integer Tr, Integer n, std::size_t b, std::size_t e, TContri
   }
 }
 
-void Generate_Echo(Integer Tr, Integer n) {
+// Receivers From_Tr..To_Tr sample emission n, the particles standing still between:
+// one parallel pass over the candidates' slices (the emitter's weights when due, then
+// each receiver's contributions, in particle order), then one over ranges of gates,
+// each thread adding into the echo store the contributions to its gates, slice after
+// slice in order. Every sample thus receives its contributions in particle order,
+// whatever the thread count: the sums are the same, bit for bit.
+void Generate_Echoes(Integer From_Tr, Integer To_Tr, Integer n) {
+  From_Tr = std::max<Integer>(From_Tr, 1);
+  To_Tr = std::min<Integer>(To_Tr, 3);
   const Integer Np = Emissions(), Nb = Gates();
-  if (Tr == 1) std::fill_n(EchoR1_Nb_Part.begin() + 1, Nb, 0);
+  if (From_Tr == 1 && To_Tr >= 1) std::fill_n(EchoR1_Nb_Part.begin() + 1, Nb, 0);
+  if (From_Tr > To_Tr) return;
   if (n < 1 || n > Np || Resolution_ns <= 0 || Ptr_SimPart_Base == nullptr || SimPart_Block_Count <= 0) return;
-  if (Tr < 1 || Tr > 3) return;
   Ensure_Window();
-  Emitter_Pass();
-  TSim_Echo_Store& I = Store_I(Tr);
-  TSim_Echo_Store& Q = Store_Q(Tr);
+  const bool Emitter = Emitter_Pass_Due();
   const std::size_t N = S.O[0].size();
   S.Lc.resize(N);
   S.Dr.resize(N);
-  static std::vector<TContributions> Out(Nb_Slices);
-  const bool One = Pool.Threads() <= 1 || N < 4096;
-  const int Nbs = One ? 1 : Nb_Slices;
+  static std::array<std::vector<TContributions>, 4> Out;
+  // One slice a thread: the slices' contributions, taken in order, are in particle
+  // order whatever their number.
+  const bool One = Pool.Threads() <= 1 || N < 1024;
+  const int Nbs = One ? 1 : Pool.Threads();
+  // The gates are split into Parts ranges, one a thread, for the sums.
+  const int Parts = One ? 1 : std::clamp(Pool.Threads(), 1, std::max<int>(Nb, 1));
+  static std::vector<int> Range_Of;  // gate -> its range
+  Range_Of.assign(static_cast<std::size_t>(Nb) + 1, 0);
+  for (int p = 0; p < Parts; ++p)
+    for (Integer g = 1 + static_cast<Integer>(static_cast<Int64>(Nb) * p / Parts);
+         g < 1 + static_cast<Integer>(static_cast<Int64>(Nb) * (p + 1) / Parts); ++g)
+      Range_Of[static_cast<std::size_t>(g)] = p;
+  for (Integer Tr = From_Tr; Tr <= To_Tr; ++Tr) Out[static_cast<std::size_t>(Tr)].resize(static_cast<std::size_t>(Nbs));
   Pool.Run(Nbs, [&](int s) {
-    Receiver_Range(Tr, n, One ? 0 : Slice_Begin(N, s), One ? N : Slice_Begin(N, s + 1), Out[static_cast<std::size_t>(s)]);
-  });
-  for (int s = 0; s < Nbs; ++s) {
-    const TContributions& o = Out[static_cast<std::size_t>(s)];
-    for (std::size_t i = 0; i < o.Count; ++i) {
-      I[o.E[i]][o.G[i]] += o.I[i];
-      Q[o.E[i]][o.G[i]] += o.Q[i];
-      if (Tr == 1) ++EchoR1_Nb_Part[o.G[i]];
+    const std::size_t b = N * static_cast<std::size_t>(s) / static_cast<std::size_t>(Nbs);
+    const std::size_t e = N * static_cast<std::size_t>(s + 1) / static_cast<std::size_t>(Nbs);
+    if (Emitter) Emitter_Slice(b, e);
+    // Lc and Dr over b..e-1 serve one receiver after the other.
+    for (Integer Tr = From_Tr; Tr <= To_Tr; ++Tr) {
+      TContributions& o = Out[static_cast<std::size_t>(Tr)][static_cast<std::size_t>(s)];
+      Receiver_Range(Tr, n, b, e, o);
+      // Grouped by range, keeping their order (a counting sort).
+      o.Range_Start.assign(static_cast<std::size_t>(Parts) + 1, 0);
+      for (std::size_t i = 0; i < o.Count; ++i) ++o.Range_Start[static_cast<std::size_t>(Range_Of[static_cast<std::size_t>(o.G[i])]) + 1];
+      for (int p = 0; p < Parts; ++p) o.Range_Start[static_cast<std::size_t>(p) + 1] += o.Range_Start[static_cast<std::size_t>(p)];
+      o.By_Range.resize(o.Count);
+      std::vector<std::uint32_t> Fill(o.Range_Start.begin(), o.Range_Start.end() - 1);
+      for (std::size_t i = 0; i < o.Count; ++i)
+        o.By_Range[Fill[static_cast<std::size_t>(Range_Of[static_cast<std::size_t>(o.G[i])])]++] = static_cast<std::uint32_t>(i);
     }
-  }
+  });
+  Pool.Run(Parts, [&](int p) {
+    for (Integer Tr = From_Tr; Tr <= To_Tr; ++Tr) {
+      TSim_Echo_Store& I = Store_I(Tr);
+      TSim_Echo_Store& Q = Store_Q(Tr);
+      for (const TContributions& o : Out[static_cast<std::size_t>(Tr)]) {
+        const Integer* const E = o.E.data();
+        const Integer* const G = o.G.data();
+        for (std::uint32_t k = o.Range_Start[static_cast<std::size_t>(p)]; k < o.Range_Start[static_cast<std::size_t>(p) + 1];
+             ++k) {
+          const std::uint32_t i = o.By_Range[k];
+          const Integer g = G[i];
+          I[E[i]][g] += o.I[i];
+          Q[E[i]][g] += o.Q[i];
+          if (Tr == 1) ++EchoR1_Nb_Part[g];
+        }
+      }
+    }
+  });
+}
+
+void Generate_Echo(Integer Tr, Integer n) {
+  if (Tr >= 1 && Tr <= 3) Generate_Echoes(Tr, Tr, n);
 }
 
 }  // namespace
@@ -880,6 +944,10 @@ void Clear_Echo_Store(Integer From_Tr, Integer To_Tr) {
 void Generate_Echo_From_Tr1(Integer No_Echo) { Generate_Echo(1, No_Echo); }
 void Generate_Echo_From_Tr2(Integer No_Echo) { Generate_Echo(2, No_Echo); }
 void Generate_Echo_From_Tr3(Integer No_Echo) { Generate_Echo(3, No_Echo); }
+
+void Generate_Echoes_From_Trs(Integer From_Tr, Integer To_Tr, Integer No_Echo) {
+  Generate_Echoes(From_Tr, To_Tr, No_Echo);
+}
 
 void Set_Simul_Threads(int Count) { Pool.Set(Count); }
 

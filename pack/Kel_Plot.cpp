@@ -32,10 +32,6 @@ constexpr int Arrow_Pointing_Left[9][4] = {{6, 7, 7, 7},   {5, 8, 7, 8},   {4, 9
 
 constexpr int Max_Cursor_Size = 1000;
 
-// Damage of one grid line closer than this to the damage already noted is merged with
-// it: fewer, longer redraws of pixels that are grid pixels anyway.
-constexpr int Repair_Merge_Gap = 64;
-
 // Nearest integer, halves to even, of |V| < 2^51 (the offsets of the mapping are held
 // far below): adding and taking away 1.5 x 2^52 leaves V rounded in the default mode.
 inline double Nearest_Small(double V) {
@@ -69,8 +65,6 @@ TKel_Plot::TKel_Plot(TComponent* AOwner) : TCustomControl(AOwner) {
   FFont_Legende.SetColor(FColor_Text);
   FFont_Legende.SetHeight(-20);
   for (int n = 1; n <= Nb_Max_Curves; ++n) XY_Curves[n].XY_Pixels[1] = TPoint(-1, -1);
-  // Drawing on the canvas by others (the live time trace, the histogram...) may cover
-  // the grid anywhere: the next repair then draws it whole.
   FCanvas_Changed = Canvas()->OnChange;
   Canvas()->OnChange = [this] {
     if (!FOwn_Drawing) FForeign_Drawing = true;
@@ -183,6 +177,7 @@ void TKel_Plot::Resize() {
   for (int n = 1; n <= Nb_Max_Curves; ++n) {
     XY_Curves[n].Plotted = false;
     XY_Curves[n].XY_Pixels[1].Y = -1;
+    Curve_Changed(n);
   }
   for (int n = 1; n <= Nb_Max_Cursors; ++n)
     if (Cursors[n].Size > 0) {
@@ -190,7 +185,6 @@ void TKel_Plot::Resize() {
       Cursors[n].Plotted = false;
     }
   Compute_Grid();
-  FGrid_Drawn = false;
   Repaint();
 }
 
@@ -201,121 +195,6 @@ void TKel_Plot::Compute_Grid() {
     FY_Grid[i] = FYorg - 1 - Pixel_Offset((FLg_Axe_Y - 2) * (FVtic_Y[i] - R.Vmin_Y) / Range_Y, Pixel_Limit, 0);
   for (int i = 1; i <= FNTics_X; ++i)
     FX_Grid[i] = Pixel_Offset((FLg_Axe_X - 2) * (FVtic_X[i] - R.Vmin_X) / Range_X, Pixel_Limit, 0) + FXorg + 1;
-  Build_Grid_Lines();
-}
-
-void TKel_Plot::Build_Grid_Lines() {
-  FH_Lines.clear();
-  FV_Lines.clear();
-  FGrid_Lines_X = FShow_X_Grid;
-  FGrid_Lines_Y = FShow_Y_Grid;
-  const int W = Width(), H = Height();
-  // The pixels of a horizontal or vertical line from S to E (E left out), kept when
-  // the line lies in the image.
-  auto Add = [&](std::vector<TGrid_Line>& To, int Pos, int S, int E, int Size_Pos, int Size_Along) {
-    if (Pos < 0 || Pos >= Size_Pos || S == E) return;
-    TGrid_Line L;
-    L.Pos = Pos;
-    L.Lo = std::max(S < E ? S : E + 1, 0);
-    L.Hi = std::min(S < E ? E - 1 : S, Size_Along - 1);
-    if (L.Lo <= L.Hi) To.push_back(L);
-  };
-  if (FShow_X_Grid)
-    for (int i = 1; i <= FNTics_Y; ++i) Add(FH_Lines, FY_Grid[i], FXorg + FHt_Tic / 2, FXorg + FLg_Axe_X - 2, H, W);
-  if (FShow_Y_Grid)
-    for (int i = 1; i <= FNTics_X; ++i)
-      Add(FV_Lines, FX_Grid[i], FYorg - FHt_Tic / 2, FYorg - FLg_Axe_Y + FHt_Tic / 2 + 2, W, H);
-  const int Top = FYorg - FLg_Axe_Y, Right = FXorg + FLg_Axe_X;
-  Add(FV_Lines, FXorg, FYorg, Top, W, H);
-  Add(FH_Lines, Top, FXorg, Right, H, W);
-  Add(FV_Lines, Right, Top, FYorg, W, H);
-  Add(FH_Lines, FYorg, Right, FXorg, H, W);
-  auto By_Pos = [](const TGrid_Line& A, const TGrid_Line& B) { return A.Pos < B.Pos; };
-  std::stable_sort(FH_Lines.begin(), FH_Lines.end(), By_Pos);
-  std::stable_sort(FV_Lines.begin(), FV_Lines.end(), By_Pos);
-  auto Index = [](const std::vector<TGrid_Line>& Lines, std::vector<int>& First, int Size) {
-    First.assign(static_cast<std::size_t>(Size) + 1, 0);
-    std::size_t i = 0;
-    for (int p = 0; p <= Size; ++p) {
-      while (i < Lines.size() && Lines[i].Pos < p) ++i;
-      First[static_cast<std::size_t>(p)] = static_cast<int>(i);
-    }
-  };
-  Index(FH_Lines, FH_First, H);
-  Index(FV_Lines, FV_First, W);
-}
-
-void TKel_Plot::Damage_Line(TGrid_Line& L, int A, int B, bool Horizontal) {
-  A = std::max(A, L.Lo);
-  B = std::min(B, L.Hi);
-  if (A > B) return;
-  if (L.Pending) {
-    if (A <= L.Pend_Hi + Repair_Merge_Gap && B >= L.Pend_Lo - Repair_Merge_Gap) {
-      L.Pend_Lo = std::min(L.Pend_Lo, A);
-      L.Pend_Hi = std::max(L.Pend_Hi, B);
-      return;
-    }
-    Flush_Line(L, Horizontal);
-  }
-  L.Pending = true;
-  L.Pend_Lo = A;
-  L.Pend_Hi = B;
-}
-
-bool TKel_Plot::Damage_Tables_Ready() {
-  if (!FGrid_Drawn) return false;  // the whole grid comes at the next repair
-  if (FH_First.size() != static_cast<std::size_t>(Height()) + 1 ||
-      FV_First.size() != static_cast<std::size_t>(Width()) + 1) {
-    FGrid_Drawn = false;  // resized since the tables were made
-    return false;
-  }
-  return true;
-}
-
-void TKel_Plot::Damage_Polyline(const TPoint* P, int N) {
-  if (N < 2 || !Damage_Tables_Ready()) return;
-  const int H = static_cast<int>(FH_First.size()) - 1, W = static_cast<int>(FV_First.size()) - 1;
-  const int* HF = FH_First.data();
-  const int* VF = FV_First.data();
-  for (int i = 0; i + 1 < N; ++i) {
-    // Bounding box of the segment: its pixels (GDI's rule) lie inside it.
-    const int Xa = std::min(P[i].X, P[i + 1].X), Xb = std::max(P[i].X, P[i + 1].X);
-    const int Ya = std::min(P[i].Y, P[i + 1].Y), Yb = std::max(P[i].Y, P[i + 1].Y);
-    const int Ra = std::max(Ya, 0), Rb = std::min(Yb, H - 1);
-    if (Ra <= Rb && HF[Rb + 1] > HF[Ra])  // horizontal lines on rows Ra .. Rb
-      for (int k = HF[Ra]; k < HF[Rb + 1]; ++k) Damage_Line(FH_Lines[static_cast<std::size_t>(k)], Xa, Xb, true);
-    const int Ca = std::max(Xa, 0), Cb = std::min(Xb, W - 1);
-    if (Ca <= Cb && VF[Cb + 1] > VF[Ca])  // vertical lines on columns Ca .. Cb
-      for (int k = VF[Ca]; k < VF[Cb + 1]; ++k) Damage_Line(FV_Lines[static_cast<std::size_t>(k)], Ya, Yb, false);
-  }
-}
-
-void TKel_Plot::Flush_Line(TGrid_Line& L, bool Horizontal) {
-  if (!L.Pending) return;
-  L.Pending = false;
-  const TOwn_Drawing Own(this);
-  TCanvas* C = Canvas();
-  Solid_Pen(C, FColor_Axe);
-  if (Horizontal) {
-    C->MoveTo(L.Pend_Lo, L.Pos);
-    C->LineTo(L.Pend_Hi + 1, L.Pos);
-  } else {
-    C->MoveTo(L.Pos, L.Pend_Lo);
-    C->LineTo(L.Pos, L.Pend_Hi + 1);
-  }
-}
-
-void TKel_Plot::Repair_Grid() {
-  const bool Tables_Stale = FGrid_Lines_X != FShow_X_Grid || FGrid_Lines_Y != FShow_Y_Grid ||
-                            FH_First.size() != static_cast<std::size_t>(Height()) + 1 ||
-                            FV_First.size() != static_cast<std::size_t>(Width()) + 1;
-  // An accumulating display draws the whole grid over the piled-up curves each time.
-  if (!FGrid_Drawn || Tables_Stale || FPersistence || FForeign_Drawing) {
-    Plot_Grid();
-    return;
-  }
-  for (auto& L : FH_Lines) Flush_Line(L, true);
-  for (auto& L : FV_Lines) Flush_Line(L, false);
 }
 
 // ---------------------------------------------------------------- painting
@@ -399,11 +278,24 @@ void TKel_Plot::Paint() {
     Draw_Arrow_Down(FX_Arrow_Area_UP, FY_Arrow_Area_Down);
   }
   Plot_Grid();
+  // What the curves are drawn over and erased back to. The image holds no curve and
+  // no mark now; those plotted come back before it is next shown.
+  C->SaveBackground();
+  bool Shown = false;
+  for (int n = 1; n <= Nb_Max_Curves; ++n) {
+    FDrawn[n].On = false;
+    Shown = Shown || XY_Curves[n].Plotted;
+  }
+  for (int k = 1; k <= Nb_Max_Cursors; ++k) {
+    FDrawn_Marks[k].On = false;
+    Shown = Shown || (Cursors[k].Size > 0 && Cursors[k].Plotted);
+  }
+  if (Shown) DeferDrawing();
 }
 
 void TKel_Plot::Plot_Grid() {
-  const TOwn_Drawing Own(this);
   TCanvas* C = Canvas();
+  const TOwn_Drawing Own(this);
   Solid_Pen(C, FColor_Axe);
   if (FShow_X_Grid)
     for (int i = 1; i <= FNTics_Y; ++i) {
@@ -416,10 +308,6 @@ void TKel_Plot::Plot_Grid() {
       C->LineTo(FX_Grid[i], FYorg - FLg_Axe_Y + FHt_Tic / 2 + 2);
     }
   Draw_Frame();
-  if (FGrid_Lines_X != FShow_X_Grid || FGrid_Lines_Y != FShow_Y_Grid) Build_Grid_Lines();
-  for (auto& L : FH_Lines) L.Pending = false;
-  for (auto& L : FV_Lines) L.Pending = false;
-  FGrid_Drawn = true;
   FForeign_Drawing = false;
 }
 
@@ -442,27 +330,79 @@ void TKel_Plot::Draw_Arrow_Right(int Ix, int Iy) { Arrow(Ix, Iy, Arrow_Pointing_
 
 void TKel_Plot::Draw_Polyline(const TXY_Curve& Curve, TColor Color) {
   if (Curve.Nb_Points < 1) return;
-  const TOwn_Drawing Own(this);
   TCanvas* C = Canvas();
+  const TOwn_Drawing Own(this);
   Solid_Pen(C, Color);
   C->Polyline(&Curve.XY_Pixels[1], std::min(Curve.Nb_Points, Nb_Max_Points));
+}
+
+void TKel_Plot::Curve_Changed(int No_Curve) {
+  FChanged[No_Curve] = true;
+  DeferDrawing();
+}
+
+void TKel_Plot::Erase_Drawn_Curve(int No_Curve, bool From_Background) {
+  TDrawn_Curve& D = FDrawn[No_Curve];
+  if (!D.On) return;
+  D.On = false;
+  TCanvas* C = Canvas();
+  const TOwn_Drawing Own(this);
+  const int N = static_cast<int>(D.Pixels.size());
+  if (From_Background) {
+    C->RestorePolyline(D.Pixels.data(), N);
+  } else {
+    Solid_Pen(C, FColor_Ground);
+    C->Polyline(D.Pixels.data(), N);
+  }
+}
+
+void TKel_Plot::Draw_Curve_Now(int No_Curve) {
+  const TXY_Curve& Curve = XY_Curves[No_Curve];
+  Draw_Polyline(Curve, Curve.Color);
+  TDrawn_Curve& D = FDrawn[No_Curve];
+  D.Pixels.assign(&Curve.XY_Pixels[1], &Curve.XY_Pixels[1] + std::min(Curve.Nb_Points, Nb_Max_Points));
+  D.On = true;
+}
+
+// The curves and marks changed since the last time: the changed curves and every mark
+// are erased; when anything was erased (it may have cut through the others) every
+// plotted curve is drawn again, in order, else the new ones; then every plotted mark.
+void TKel_Plot::DrawDeferred() {
+  const bool From_Background = Canvas()->BackgroundValid();
+  bool Erased = false;
+  for (int n = 1; n <= Nb_Max_Curves; ++n)
+    if (FChanged[n]) {
+      FChanged[n] = false;
+      Erased = Erased || FDrawn[n].On;
+      Erase_Drawn_Curve(n, From_Background);
+    }
+  for (int k = 1; k <= Nb_Max_Cursors; ++k) {
+    Erased = Erased || FDrawn_Marks[k].On;
+    Erase_Drawn_Mark(k, From_Background);
+  }
+  // Never painted at this size, the erase was in the ground colour; or others drew
+  // on the plot: the grid is drawn whole.
+  if (Erased && (!From_Background || FForeign_Drawing)) Plot_Grid();
+  for (int n = 1; n <= Nb_Max_Curves; ++n)
+    if (XY_Curves[n].Plotted && Has_Rows(XY_Curves[n]) && (Erased || !FDrawn[n].On)) Draw_Curve_Now(n);
+  for (int k = 1; k <= Nb_Max_Cursors; ++k)
+    if (Cursors[k].Size > 0 && Cursors[k].Plotted) Draw_Mark_Now(k);
 }
 
 void TKel_Plot::Plot_Curve(int No_Curve) {
   if (!Valid_Curve(No_Curve)) return;
   TXY_Curve& Curve = XY_Curves[No_Curve];
-  if (Curve.Nb_Points < 1 || Curve.XY_Pixels[1].Y <= 0) return;
-  Draw_Polyline(Curve, Curve.Color);
+  if (!Has_Rows(Curve)) return;
   Curve.Plotted = true;
+  Curve_Changed(No_Curve);
 }
 
 void TKel_Plot::Erase_Curve(int No_Curve) {
   if (!Valid_Curve(No_Curve)) return;
   TXY_Curve& Curve = XY_Curves[No_Curve];
   if (!Curve.Plotted) return;
-  Draw_Polyline(Curve, FColor_Ground);
   Curve.Plotted = false;
-  Damage_Polyline(&Curve.XY_Pixels[1], std::min(Curve.Nb_Points, Nb_Max_Points));
+  Curve_Changed(No_Curve);
 }
 
 void TKel_Plot::RePlot() {
@@ -488,6 +428,7 @@ void TKel_Plot::Duplicate_Plot(int Nr, int No_Curve, TColor Curve_Color) {
   Dst.Indice_First = Src.Indice_First;
   Dst.XY_Pixels[1].Y = -1;
   Dst.Plotted = false;
+  Curve_Changed(No_Curve);
   ++FNext_Free_Curve;
 }
 
@@ -498,7 +439,6 @@ void TKel_Plot::Plot_Initialize(std::span<const double> X_Curve, int Nbpts, int 
     for (int k = 1; k <= Nb_Max_Cursors; ++k)
       if (Cursors[k].Size > 0 && Cursors[k].On_Curve == No_Curve) Erase_Cursor(k);
     Erase_Curve(No_Curve);
-    Repair_Grid();
   }
   Curve.Color = Curve_Color;
   TXY_Curve& R = Ref();
@@ -520,6 +460,7 @@ void TKel_Plot::Plot_Initialize(std::span<const double> X_Curve, int Nbpts, int 
   Curve.Indice_First = First;
   Curve.XY_Pixels[1].Y = -1;
   Curve.Plotted = false;
+  Curve_Changed(No_Curve);
 
   for (int k = 1; k <= Nb_Max_Cursors; ++k) {
     TCursor& K = Cursors[k];
@@ -533,10 +474,17 @@ void TKel_Plot::Plot_Initialize(std::span<const double> X_Curve, int Nbpts, int 
 void TKel_Plot::Update_Curve_And_Cursor(std::span<const double> Y_Curve, int No_Curve) {
   if (!Valid_Curve(No_Curve)) return;
   TXY_Curve& Curve = XY_Curves[No_Curve];
-  if (!FPersistence && Curve.Plotted) Erase_Curve(No_Curve);
-  for (int k = 1; k <= Nb_Max_Cursors; ++k)
-    if (Cursors[k].Size > 0 && Cursors[k].On_Curve == No_Curve && Cursors[k].Plotted) Erase_Cursor(k);
-  Repair_Grid();
+  if (FPersistence) {
+    // Accumulating: what was held back is drawn first, then this curve's marks are
+    // erased and the grid drawn over the curves piled up so far.
+    FlushDeferred();
+    for (int k = 1; k <= Nb_Max_Cursors; ++k)
+      if (Cursors[k].Size > 0 && Cursors[k].On_Curve == No_Curve && Cursors[k].Plotted) {
+        Erase_Drawn_Mark(k, false);
+        Cursors[k].Plotted = false;
+      }
+    Plot_Grid();
+  }
   TXY_Curve& R = Ref();
   R.Range_Y = Safe_Range(R.Range_Y);
 
@@ -562,6 +510,24 @@ void TKel_Plot::Update_Curve_And_Cursor(std::span<const double> Y_Curve, int No_
   }
   for (int k = 1; k <= Nb_Max_Cursors; ++k)
     if (Cursors[k].Size > 0 && Cursors[k].On_Curve == No_Curve) Set_Cursor_Centre(Cursors[k]);
+  if (FPersistence) {
+    // Every profile's curve stays: drawn now, over the others.
+    if (Has_Rows(Curve)) {
+      Curve.Plotted = true;
+      Draw_Curve_Now(No_Curve);
+    }
+    for (int k = 1; k <= Nb_Max_Cursors; ++k)
+      if (Cursors[k].Size > 0 && Cursors[k].Visible) {
+        Cursors[k].Plotted = true;
+        Draw_Mark_Now(k);
+      }
+    return;
+  }
+  // The curve's marks follow it: those hidden are erased with it, the others shown.
+  for (int k = 1; k <= Nb_Max_Cursors; ++k)
+    if (Cursors[k].Size > 0 && Cursors[k].On_Curve == No_Curve) Cursors[k].Plotted = false;
+  Curve.Plotted = false;
+  Curve_Changed(No_Curve);
   Plot_Curve(No_Curve);
   for (int k = 1; k <= Nb_Max_Cursors; ++k)
     if (Cursors[k].Size > 0 && Cursors[k].Visible) Plot_Cursor(k);
@@ -587,9 +553,10 @@ void TKel_Plot::Set_Cursor_Centre(TCursor& K) {
   K.Ypixel = Pt.Y;
 }
 
+// A mark: two diagonals of half size S about (X, Y).
 void TKel_Plot::Draw_Cursor_Mark(const TCursor& K, TColor Color) {
-  const TOwn_Drawing Own(this);
   TCanvas* C = Canvas();
+  const TOwn_Drawing Own(this);
   Solid_Pen(C, Color);
   const int S = K.Size;
   C->MoveTo(K.Xpixel - S, K.Ypixel + S);
@@ -598,19 +565,42 @@ void TKel_Plot::Draw_Cursor_Mark(const TCursor& K, TColor Color) {
   C->LineTo(K.Xpixel - S, K.Ypixel - S);
 }
 
+void TKel_Plot::Draw_Mark_Now(int N) {
+  const TCursor& K = Cursors[N];
+  Draw_Cursor_Mark(K, K.Color);
+  FDrawn_Marks[N] = TDrawn_Mark{K.Xpixel, K.Ypixel, K.Size, true};
+}
+
+void TKel_Plot::Erase_Drawn_Mark(int N, bool From_Background) {
+  TDrawn_Mark& M = FDrawn_Marks[N];
+  if (!M.On) return;
+  M.On = false;
+  TCursor K;
+  K.Xpixel = M.X;
+  K.Ypixel = M.Y;
+  K.Size = M.Size;
+  if (!From_Background) {
+    Draw_Cursor_Mark(K, FColor_Ground);
+    return;
+  }
+  TCanvas* C = Canvas();
+  const TOwn_Drawing Own(this);
+  const TPoint A[2] = {TPoint(M.X - M.Size, M.Y + M.Size), TPoint(M.X + M.Size, M.Y - M.Size)};
+  const TPoint B[2] = {TPoint(M.X + M.Size, M.Y + M.Size), TPoint(M.X - M.Size, M.Y - M.Size)};
+  C->RestorePolyline(A, 2);
+  C->RestorePolyline(B, 2);
+}
+
 void TKel_Plot::Plot_Cursor(int N) {
   if (!Valid_Cursor(N) || Cursors[N].Size <= 0) return;
-  Draw_Cursor_Mark(Cursors[N], Cursors[N].Color);
   Cursors[N].Plotted = true;
+  DeferDrawing();
 }
 
 void TKel_Plot::Erase_Cursor(int N) {
   if (!Valid_Cursor(N) || Cursors[N].Size <= 0) return;
-  const TCursor& K = Cursors[N];
-  Draw_Cursor_Mark(K, FColor_Ground);
   Cursors[N].Plotted = false;
-  const TPoint Box[2] = {TPoint(K.Xpixel - K.Size, K.Ypixel - K.Size), TPoint(K.Xpixel + K.Size, K.Ypixel + K.Size)};
-  Damage_Polyline(Box, 2);
+  DeferDrawing();
 }
 
 int TKel_Plot::Add_New_Cursor(int No_Curve, int No_Gate, int Size, TColor Color) {

@@ -4,10 +4,16 @@
 // Up to 16 curves of up to 2048 points, all mapped to pixels with the scales of one
 // reference curve (Ref_Curve), and up to 4 cursor marks. The X columns of a curve are
 // computed once per set-up (Plot_Initialize), its Y rows once per new data set
-// (Update_Curve_And_Cursor). Curves and cursor marks are drawn straight onto the
-// control outside of Paint and erased by drawing them again in the background
-// colour; the grid is redrawn after each erase to repair it. Paint draws the frame,
-// labels, legends, arrows and grid only.
+// (Update_Curve_And_Cursor). Curves and cursor marks are drawn onto the control
+// outside of Paint, at the screen's pace: an update maps the new values and notes
+// the change at once, and the curves are drawn once before the image is next shown
+// (or read, or drawn on by others), whatever the number of profiles in between. The
+// picture is the one drawing after every update would leave: the changed curves and
+// all cursor marks are erased by putting back the background Paint saved (frame,
+// labels and grid) along their pixels, then every plotted curve is drawn, in order,
+// and every plotted cursor mark. A plot with persistence accumulates: each update's
+// curve is drawn at once and stays. Paint draws the frame, labels, legends, arrows
+// and grid only.
 //
 // Tables are 1-based as the system numbers them: XY_Curves[1..16], Cursors[1..4],
 // XY_Pixels[1..2048] (element 0 is unused). Methods taking a curve, cursor or point
@@ -15,6 +21,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -188,6 +195,7 @@ class TKel_Plot : public TCustomControl {
 
  protected:
   void Paint() override;
+  void DrawDeferred() override;  // the curves and cursor marks changed since the last time
 
  private:
   TXY_Curve& Ref() { return XY_Curves[FRef_Curve]; }
@@ -201,23 +209,21 @@ class TKel_Plot : public TCustomControl {
   void Compute_Tics(double Vmin, double Range, int Nb_Tics, std::array<double, Nb_Max_Tic_Values + 1>& Vtic,
                     int& NTics, int& Ndigits);
   void Compute_Grid();  // pixel rows and columns of the ticks, and the repair tables
-  // Grid repair after an erase. Every erase notes the bounding box of what it drew
-  // over; the grid and frame pixels inside it are drawn again by Repair_Grid, which is
-  // what a whole Plot_Grid does to them, at a fraction of the cost. (The grid pixels
-  // under other curves are left alone.) Before the grid was ever painted since the
-  // last layout, Repair_Grid draws it whole.
-  struct TGrid_Line {
-    int Pos = 0;         // row of a horizontal line, column of a vertical one
-    int Lo = 0, Hi = 0;  // its pixels along the line (inclusive)
-    int Pend_Lo = 0, Pend_Hi = 0;
-    bool Pending = false;  // pixels Pend_Lo .. Pend_Hi wait to be drawn again
+  // What is on the image: each curve's polyline and each cursor's mark as last drawn.
+  struct TDrawn_Curve {
+    std::vector<TPoint> Pixels;
+    bool On = false;
   };
-  void Build_Grid_Lines();
-  bool Damage_Tables_Ready();
-  void Damage_Polyline(const TPoint* P, int N);  // an erase drew this polyline
-  void Damage_Line(TGrid_Line& L, int A, int B, bool Horizontal);
-  void Flush_Line(TGrid_Line& L, bool Horizontal);
-  void Repair_Grid();
+  struct TDrawn_Mark {
+    int X = 0, Y = 0, Size = 0;
+    bool On = false;
+  };
+  void Curve_Changed(int No_Curve);  // its polyline is to be erased and drawn again
+  void Erase_Drawn_Curve(int No_Curve, bool From_Background);
+  void Erase_Drawn_Mark(int N, bool From_Background);
+  void Draw_Curve_Now(int No_Curve);
+  void Draw_Mark_Now(int N);
+  static bool Has_Rows(const TXY_Curve& C) { return C.Nb_Points >= 1 && C.XY_Pixels[1].Y > 0; }
   void Draw_Frame();
   void Arrow(int Ix, int Iy, const int (*Seg)[4]);
   void Rebind_Mouse_Button(int& Binding);
@@ -253,11 +259,9 @@ class TKel_Plot : public TCustomControl {
   int FNdigits_X = 0, FNdigits_Y = 0;
   bool FMovable_X_Scale = false, FMovable_Y_Scale = false;
   bool FAllow_Paint = true;
-  std::vector<TGrid_Line> FH_Lines, FV_Lines;  // within the image, sorted by Pos
-  std::vector<int> FH_First, FV_First;         // first line at or after a row / a column
-  bool FGrid_Drawn = false;                    // the grid is on the screen since the last layout
-  bool FGrid_Lines_X = false, FGrid_Lines_Y = false;  // show flags the tables were built for
-  // Canvas changes made by the plot itself are told apart from those of others.
+  // Canvas changes made by the plot itself are told apart from those of others (the
+  // live time trace, the histogram... may cover the grid anywhere: the next redraw of
+  // the curves then draws it whole).
   struct TOwn_Drawing {
     explicit TOwn_Drawing(TKel_Plot* P) : Plot(P), Was(P->FOwn_Drawing) { P->FOwn_Drawing = true; }
     ~TOwn_Drawing() { Plot->FOwn_Drawing = Was; }
@@ -267,6 +271,9 @@ class TKel_Plot : public TCustomControl {
   bool FOwn_Drawing = false;
   bool FForeign_Drawing = false;
   std::function<void()> FCanvas_Changed;  // the control's own reaction to a canvas change
+  std::array<TDrawn_Curve, Nb_Max_Curves + 1> FDrawn;
+  std::array<bool, Nb_Max_Curves + 1> FChanged{};
+  std::array<TDrawn_Mark, Nb_Max_Cursors + 1> FDrawn_Marks;
 };
 
 // A range of exactly 0 (or one that is not a finite number) is taken as 1.

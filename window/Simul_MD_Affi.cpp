@@ -563,6 +563,10 @@ bool Emission_Cycle() {
     if (One) {
       Model.Generate_Echo(1, n);
       Model.Move_Particules();
+    } else if (Fast && Model.Generate_Echoes) {
+      // Every receiver samples the same emission.
+      Model.Generate_Echoes(1, Tri ? 3 : 2, n);
+      Model.Move_Particules();
     } else {
       Model.Generate_Echo(1, n);
       if (!Fast) Model.Move_Particules();

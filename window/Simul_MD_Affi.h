@@ -34,6 +34,9 @@ struct TSimul_Model {
   std::function<void()> Move_Particules = [] {};
   // Echo of every particle into emission No_Echo of receiver Tr (1..3).
   std::function<void(int Tr, int No_Echo)> Generate_Echo = [](int, int) {};
+  // Receivers From_Tr..To_Tr all sampling emission No_Echo, the particles standing
+  // still: what Generate_Echo does for each in turn, in one pass (empty: that).
+  std::function<void(int From_Tr, int To_Tr, int No_Echo)> Generate_Echoes;
   // Emissions 1..Nb_Emissions and gates 1..Nb_Gates of the three receivers := 0.
   std::function<void(int Nb_Emissions, int Nb_Gates)> Clear_Echo_Store = [](int, int) {};
   std::function<void()> Compute_Module_Echo = [] {};

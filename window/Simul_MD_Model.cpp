@@ -22,6 +22,9 @@ void Install_Model() {
     if (Tr == 2) simul_md::Generate_Echo_From_Tr2(n);
     if (Tr == 3) simul_md::Generate_Echo_From_Tr3(n);
   };
+  M.Generate_Echoes = [](int From_Tr, int To_Tr, int n) { simul_md::Generate_Echoes_From_Trs(From_Tr, To_Tr, n); };
+  // The echo synthesis uses every core (the same sums, bit for bit, as on one).
+  simul_md::Set_Simul_Threads(0);
   // The store's own bounds: emissions 1..Nprf and gates 1..Nb_Gates.
   M.Clear_Echo_Store = [](int, int) { simul_md::Clear_Echo_Store(1, 3); };
   M.Compute_Module_Echo = [] { simul_md::Compute_Module_Echo(); };

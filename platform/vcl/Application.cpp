@@ -16,6 +16,7 @@
 
 #include "platform/vcl/ControlsPrivate.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/VectorState.h"
 
 struct TApplication::Impl {
   QApplication* OwnedApp = nullptr;  // made by Initialize; lives as long as the process
@@ -47,6 +48,14 @@ TApplication* MakeApplication() { return new TApplication; }
 }  // namespace
 
 TApplication* Application = MakeApplication();
+
+void ClearUpperVectorState() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool Avx = __builtin_cpu_supports("avx");
+  // vzeroupper keeps the low 128 bits, where the code around it holds its values.
+  if (Avx) asm volatile("vzeroupper");
+#endif
+}
 
 void EnsureGuiApplication() {
   if (!QCoreApplication::instance()) Application->Initialize();
@@ -149,6 +158,7 @@ void TApplication::ProcessMessages() {
   } leave{this};
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ClearUpperVectorState();
 }
 
 void TApplication::HandleMessage() {
@@ -157,6 +167,7 @@ void TApplication::HandleMessage() {
   // Sleeps in the dispatcher until an event (input, timer, posted call) arrives.
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ClearUpperVectorState();
 }
 
 void TApplication::SetOnIdle(TIdleEvent E) {

@@ -267,8 +267,23 @@ class TCustomControl : public TWinControl {
   ~TCustomControl() override;
   String ClassName() const override { return "TCustomControl"; }
 
-  TCanvas* Canvas() { return &FCanvas; }
-  QImage& Image() { return FImage; }  // the retained image (for tests and the blitter)
+  // Drawing held back (see DeferDrawing) is done before the canvas is handed out and
+  // before the image is read: whoever draws or looks sees every drawing in order.
+  TCanvas* Canvas() {
+    FlushDeferred();
+    return &FCanvas;
+  }
+  QImage& Image() {  // the retained image (for tests and the blitter)
+    FlushDeferred();
+    return FImage;
+  }
+  // Runs the drawing held back, if any.
+  void FlushDeferred() {
+    if (!FDeferred) return;
+    FDeferred = false;
+    DrawDeferred();
+  }
+  bool DrawingDeferred() const { return FDeferred; }
   void Invalidate() override;
   void Repaint() override;
   void Update() override;
@@ -283,6 +298,13 @@ class TCustomControl : public TWinControl {
 
  protected:
   virtual void Paint() {}
+  // Drawing at the screen's pace: a control whose state changes far more often than
+  // the screen shows it (a curve redrawn after every profile) notes the change and
+  // asks for DrawDeferred to run once, just before the image is next copied to the
+  // screen (or handed out by Canvas or Image, whichever comes first). What the screen
+  // shows is then what drawing after every change would have left.
+  void DeferDrawing();
+  virtual void DrawDeferred() {}
   bool WidgetEvent(QEvent* E) override;
   void SizeChanged() override;
 
@@ -294,6 +316,7 @@ class TCustomControl : public TWinControl {
   TCanvas FCanvas;
   bool FPainting = false;
   bool FPaintPending = false;
+  bool FDeferred = false;
 };
 
 // Pointer confinement and position (screen coordinates). One service holds the

@@ -39,6 +39,10 @@ class TCustomControlWidget : public TPlainWidget {
 
  protected:
   void paintEvent(QPaintEvent* E) override {
+    // Drawing held back for the screen is done first (a request it makes is merged
+    // into this copy, still pending).
+    if (FControl && FControl->DrawingDeferred())
+      Application->Guarded(FControl, [C = FControl] { C->FlushDeferred(); });
     FBlitPending = false;
     FLastBlit.start();
     QPainter P(this);
@@ -68,6 +72,12 @@ TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {
 TCustomControl::~TCustomControl() {
   FCanvas.OnChange = nullptr;
   if (auto* W = dynamic_cast<TCustomControlWidget*>(Widget())) W->FControl = nullptr;
+}
+
+void TCustomControl::DeferDrawing() {
+  if (FDeferred) return;
+  FDeferred = true;
+  RequestBlit();
 }
 
 void TCustomControl::RequestBlit() {

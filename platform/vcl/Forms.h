@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/VectorState.h"
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
@@ -128,8 +129,11 @@ class TApplication : public TComponent {
   TExceptionEvent OnException;
   void HandleException(TObject* Sender, const std::exception& E);
   // Runs F, handing any exception it throws to HandleException.
+  // The system's code entered from Qt's event loop starts with the vector unit clean
+  // (see VectorState.h).
   template <class F>
   void Guarded(TObject* Sender, F&& Fn) {
+    ClearUpperVectorState();
     try {
       Fn();
     } catch (const std::exception& E) {

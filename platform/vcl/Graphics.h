@@ -218,6 +218,16 @@ class TCanvas {
   void CopyRect(const TRect& Dest, TCanvas* Source, const TRect& Src);
   TRect ClipRect() const;  // the whole target image
 
+  // A saved copy of the target: the background of what is drawn over it (a plot's
+  // frame, labels and grid). RestorePolyline puts back, from that copy, the pixels a
+  // solid 1-pixel pen covers along the points (GDI's rule, as Polyline): erasing a
+  // curve restores exactly what lay under it. It does nothing while there is no copy
+  // of the target's present size.
+  void SaveBackground();
+  void DropBackground() { FBackground = QImage(); }
+  bool BackgroundValid() const;
+  void RestorePolyline(const TPoint* Points, int Count);
+
   // Called after each drawing operation (the owning control marks itself for blitting).
   std::function<void()> OnChange;
 
@@ -232,6 +242,7 @@ class TCanvas {
   TFont FFont;
   TPoint FPenPos;
   int FDashPos = 0;  // position in the pen's dash pattern, restarted by MoveTo
+  QImage FBackground;
 };
 
 class TBitmap {

@@ -279,6 +279,29 @@ void TCanvas::LineTo(int X, int Y) {
   Changed();
 }
 
+void TCanvas::SaveBackground() {
+  if (!Ready()) {
+    FBackground = QImage();
+    return;
+  }
+  FBackground = FTarget->copy();
+}
+
+bool TCanvas::BackgroundValid() const {
+  return FTarget && !FTarget->isNull() && !FBackground.isNull() && FBackground.size() == FTarget->size() &&
+         FBackground.format() == FTarget->format() && FBackground.bytesPerLine() == FTarget->bytesPerLine();
+}
+
+void TCanvas::RestorePolyline(const TPoint* Points, int Count) {
+  if (!Points || Count < 2 || !BackgroundValid() || !Ready()) return;
+  const Surface s = SurfaceOf(*FTarget);
+  using GraphicsRaster::PixelWrite;
+  const auto* From = reinterpret_cast<const std::uint32_t*>(FBackground.constBits());
+  GraphicsRaster::SolidPath<PixelWrite::Restore>(s, Points, Count, false,
+                                                 GraphicsRaster::PathPixels<PixelWrite::Restore>{s.Bits, 0, From});
+  Changed();
+}
+
 void TCanvas::Polyline(const TPoint* Points, int Count) {
   if (!Points || Count < 2 || !Ready()) return;
   int dash = 0;

@@ -111,22 +111,38 @@ std::int64_t Line(const Surface& S, int x0, int y0, int x1, int y1, PlotFn&& Plo
   return A;
 }
 
+// What a solid path does to each of its pixels: write a value (Copy), xor it (Xor),
+// or put back the pixel at the same place of another image of the same size
+// (Restore: erasing a curve from a saved background).
+enum class PixelWrite { Copy, Xor, Restore };
+
+template <PixelWrite Op>
+struct PathPixels {
+  std::uint32_t* Bits;
+  std::uint32_t Value;         // Copy, Xor
+  const std::uint32_t* Source;  // Restore: the same offsets
+  [[gnu::always_inline]] void Put(std::ptrdiff_t Off) const {
+    if constexpr (Op == PixelWrite::Xor) Bits[Off] ^= Value;
+    else if constexpr (Op == PixelWrite::Restore) Bits[Off] = Source[Off];
+    else Bits[Off] = Value;
+  }
+};
+
 // Collects the runs of a path (pixels Off, Off + Step, ... of Bits) and writes them,
 // joining a run to the pending one when it carries on from it: same step, starting
 // where the pending run would go on (the last run of one segment of a dense curve and
 // the first run of the next lie on the same column). The same pixels are written, each
-// as often; only in fewer loops. A copy pen also joins a run that turns back over the
-// pending one, writing the overlap once (the same value either way).
-template <bool Xor>
+// as often; only in fewer loops. A copy or a restore also joins a run that turns back
+// over the pending one, writing the overlap once (the same value either way).
+template <PixelWrite Op>
 class RunWriter {
  public:
-  RunWriter(std::uint32_t* Bits, std::uint32_t Value) : FBits(Bits), FValue(Value) {}
+  explicit RunWriter(const PathPixels<Op>& Px) : FPx(Px) {}
   RunWriter(const RunWriter&) = delete;
   RunWriter& operator=(const RunWriter&) = delete;
   ~RunWriter() { Write(); }
 
-  std::uint32_t* Bits() const { return FBits; }
-  std::uint32_t Value() const { return FValue; }
+  const PathPixels<Op>& Pixels() const { return FPx; }
 
   // Count pixels from Off on; returns the offset after them.
   std::ptrdiff_t Add(std::ptrdiff_t Off, int Count, std::ptrdiff_t Step) {
@@ -136,7 +152,7 @@ class RunWriter {
         FCount += Count;
         return Off + Count * Step;
       }
-      if (!Xor && Step == -FStep) {  // Off, Off - FStep, ... back over the pending run
+      if (Op != PixelWrite::Xor && Step == -FStep) {  // Off, Off - FStep, ... back over the pending run
         FStart = Off;
         FCount = std::max(FCount + 1, Count);
         FStep = Step;
@@ -152,13 +168,10 @@ class RunWriter {
 
  private:
   void Write() {
-    std::uint32_t* p = FBits + FStart;
-    for (int n = FCount; n > 0; --n, p += FStep) {
-      if constexpr (Xor) *p ^= FValue; else *p = FValue;
-    }
+    std::ptrdiff_t off = FStart;
+    for (int n = FCount; n > 0; --n, off += FStep) FPx.Put(off);
   }
-  std::uint32_t* FBits;
-  std::uint32_t FValue;
+  const PathPixels<Op> FPx;
   std::ptrdiff_t FStart = -1;  // no pixel continues an empty run
   int FCount = 0;
   std::ptrdiff_t FStep = 0;
@@ -170,12 +183,16 @@ class RunWriter {
 //
 // Pixel k has made m(k) = ceil((2Bk - A + bias) / 2A) minor steps, so its run along
 // the major axis on minor position j >= 1 starts at k = floor((A(2j - 1) - bias) / 2B) + 1.
-// With B <= 2 (nearly every segment of a dense curve: a step of one or two pixels
-// along x) the runs come from shifts and go to the run writer; other segments take
-// Bresenham's loop, pixel by pixel (the order of a solid pen's pixels does not matter).
+// A segment of at least Long_Segment pixels with B <= 2 (the long runs of a steep or
+// flat stretch) gives its runs, from shifts, to the run writer; other segments (most
+// segments of a dense curve are one or two pixels long) take Bresenham's loop, pixel
+// by pixel, which costs them less. Every pixel is written once either way, and the
+// order of a solid pen's pixels does not matter.
 // Inlined into the path's loop, which keeps the run writer's state in registers.
-template <bool Xor>
-[[gnu::always_inline]] inline void InsideSegment(RunWriter<Xor>& W, std::ptrdiff_t Stride, int x0, int y0, int x1, int y1) {
+constexpr int Long_Segment = 8;
+
+template <PixelWrite Op>
+[[gnu::always_inline]] inline void InsideSegment(RunWriter<Op>& W, std::ptrdiff_t Stride, int x0, int y0, int x1, int y1) {
   const int dx = x1 - x0, dy = y1 - y0;
   const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   const std::ptrdiff_t xStep = dx < 0 ? -1 : 1, yStep = dy < 0 ? -Stride : Stride;
@@ -185,37 +202,36 @@ template <bool Xor>
   // Ties go towards the end point when the minor axis runs backwards (Line's biased octants).
   const int bias = xMajor ? (dy < 0) : (dx < 0);
   std::ptrdiff_t off = static_cast<std::ptrdiff_t>(y0) * Stride + x0;
-  if (B == 0) {
+  if (A < Long_Segment || B > 2) {
+    const PathPixels<Op>& px = W.Pixels();
+    std::int32_t err = 2 * B - A + bias;  // the error term plus the bias
+    const std::int32_t twoA = 2 * A, twoB = 2 * B;
+    for (int k = 0; k < A; ++k) {
+      px.Put(off);
+      const bool step = err > 0;
+      off += majorStep + (step ? minorStep : 0);
+      err += twoB - (step ? twoA : 0);
+    }
+  } else if (B == 0) {
     W.Add(off, A, majorStep);
   } else if (B == 1) {
     const int k1 = ((A - bias) >> 1) + 1;
     off = W.Add(off, k1, majorStep) + minorStep;
     W.Add(off, A - k1, majorStep);
-  } else if (B == 2) {
+  } else {
     const int k1 = ((A - bias) >> 2) + 1, k2 = ((3 * A - bias) >> 2) + 1;
     off = W.Add(off, k1, majorStep) + minorStep;
     off = W.Add(off, k2 - k1, majorStep) + minorStep;
     W.Add(off, A - k2, majorStep);
-  } else {
-    std::uint32_t* const bits = W.Bits();
-    const std::uint32_t value = W.Value();
-    std::int32_t err = 2 * B - A + bias;  // the error term plus the bias
-    const std::int32_t twoA = 2 * A, twoB = 2 * B;
-    for (int k = 0; k < A; ++k) {
-      if constexpr (Xor) bits[off] ^= value; else bits[off] = value;
-      const bool step = err > 0;
-      off += majorStep + (step ? minorStep : 0);
-      err += twoB - (step ? twoA : 0);
-    }
   }
 }
 
-// A 1-pixel solid path (closed: back to the first point): pixel = Value, or
-// pixel ^= Value with Xor. The same pixels as Line over each segment; segments inside
-// the surface take InsideSegment (their runs joined across segments by one RunWriter),
-// and when the whole path is inside no segment is tested.
-template <bool Xor, class Point>
-void SolidPath(const Surface& S, const Point* P, int N, bool Closed, std::uint32_t Value) {
+// A 1-pixel solid path (closed: back to the first point), each pixel written by Px.
+// The same pixels as Line over each segment; segments inside the surface take
+// InsideSegment (their runs joined across segments by one RunWriter), and when the
+// whole path is inside no segment is tested.
+template <PixelWrite Op, class Point>
+void SolidPath(const Surface& S, const Point* P, int N, bool Closed, const PathPixels<Op>& Px) {
   if (N < 2 || S.Width <= 0 || S.Height <= 0) return;
   int l = P[0].X, r = P[0].X, t = P[0].Y, b = P[0].Y;
   for (int i = 1; i < N; ++i) {
@@ -224,11 +240,11 @@ void SolidPath(const Surface& S, const Point* P, int N, bool Closed, std::uint32
   }
   const int segments = Closed ? N : N - 1;
   auto next = [N](int i) { return i + 1 < N ? i + 1 : 0; };
-  RunWriter<Xor> runs(S.Bits, Value);
+  RunWriter<Op> runs(Px);
   if (l >= 0 && t >= 0 && r < S.Width && b < S.Height) {
     for (int i = 0; i < segments; ++i) {
       const int j = next(i);
-      InsideSegment<Xor>(runs, S.Stride, P[i].X, P[i].Y, P[j].X, P[j].Y);
+      InsideSegment<Op>(runs, S.Stride, P[i].X, P[i].Y, P[j].X, P[j].Y);
     }
     return;
   }
@@ -239,13 +255,18 @@ void SolidPath(const Surface& S, const Point* P, int N, bool Closed, std::uint32
   for (int i = 0; i < segments; ++i) {
     const int j = next(i);
     if (inside(P[i]) && inside(P[j])) {
-      InsideSegment<Xor>(runs, S.Stride, P[i].X, P[i].Y, P[j].X, P[j].Y);
+      InsideSegment<Op>(runs, S.Stride, P[i].X, P[i].Y, P[j].X, P[j].Y);
     } else {
-      Line(S, P[i].X, P[i].Y, P[j].X, P[j].Y, [Value](std::uint32_t& px, std::int64_t) {
-        if constexpr (Xor) px ^= Value; else px = Value;
-      });
+      Line(S, P[i].X, P[i].Y, P[j].X, P[j].Y, [&Px, &S](std::uint32_t& px, std::int64_t) { Px.Put(&px - S.Bits); });
     }
   }
+}
+
+// A solid path of one value: pixel = Value, or pixel ^= Value with Xor.
+template <bool Xor, class Point>
+void SolidPath(const Surface& S, const Point* P, int N, bool Closed, std::uint32_t Value) {
+  constexpr PixelWrite Op = Xor ? PixelWrite::Xor : PixelWrite::Copy;
+  SolidPath<Op>(S, P, N, Closed, PathPixels<Op>{S.Bits, Value, nullptr});
 }
 
 }  // namespace GraphicsRaster

@@ -109,5 +109,35 @@ TEST_F(Profile_Read_Simul, LongestWaitForAProfileHearsACloseAndATermination) {
   Waiting_Timer = nullptr;
 }
 
+// Profiles come by deadline: at 10 ms a profile, with 3 ms of work after each (what a
+// pass spends storing and drawing), profile k still returns k x 10 ms after the
+// first wait began, not k x 13 ms. A pass more than a whole period late starts the
+// count again: the next profile comes one period after it.
+TEST_F(Profile_Read_Simul, SimulatedProfilesComeByDeadline) {
+  Start(4, 39);
+  ScopedVirtualClock Clock;
+  Clock.SetStepPerRead(1000);  // 1 us per reading
+  TNy_Timer Timer;
+  Waiting_Timer = &Timer;
+  Approx_TBP_us = 10000;
+  Run_Applic::Links.Process_Messages = [] {};
+  constexpr Int64 Period_Ns = 10'000'000, Work_Ns = 3'000'000, Slack_Ns = 100'000;
+  Run_Applic::Restart_Simulated_Pace();
+  const Int64 T0 = Clock.Now();
+  for (int k = 1; k <= 5; ++k) {
+    ASSERT_EQ(1, Run_Applic::Get_Data_Profile());
+    const Int64 At = Clock.Now() - T0;
+    EXPECT_GE(At, k * Period_Ns) << k;
+    EXPECT_LT(At, k * Period_Ns + Slack_Ns) << k;
+    Clock.Advance(Work_Ns);
+  }
+  Clock.Advance(25'000'000);  // a pause: the sixth profile would be 2.8 periods late
+  const Int64 T1 = Clock.Now();
+  ASSERT_EQ(1, Run_Applic::Get_Data_Profile());
+  EXPECT_GE(Clock.Now() - T1, Period_Ns);
+  EXPECT_LT(Clock.Now() - T1, Period_Ns + Slack_Ns);
+  Waiting_Timer = nullptr;
+}
+
 }  // namespace
 }  // namespace Read_Test

@@ -41,7 +41,7 @@ class Simul_MD_Test : public md_test::MD_Geometry_Test {
   void TearDown() override {
     Release_Particle_Block();
     Set_Simul_Random(nullptr);
-    Set_Simul_Threads(0);
+    Set_Simul_Threads(1);
     MD_Geometry_Test::TearDown();
   }
   // A block of Count particles; the caller fills them.
@@ -736,12 +736,19 @@ class Simul_MD_Reference_Test : public Simul_MD_Test, public ::testing::WithPara
     return P;
   }
   // One profile: the model's own synthesis, or the straightforward form on Copy.
-  TProfile Profile(const TReference_Case& c, std::vector<TSim_Particle>* Copy) {
+  // Together: the receivers of an emission in one pass (when no move comes between them).
+  TProfile Profile(const TReference_Case& c, std::vector<TSim_Particle>* Copy, bool Together = false) {
     Clear_Echo_Store(1, 3);
     TProfile P;
     Tot_Time = 0;
     Dt_Prf_Indice = 1;
     for (Integer n = 1; n <= Nprf; ++n) {
+      if (Together && !Copy && !c.Move_Between) {
+        Generate_Echoes_From_Trs(1, Nrec, n);
+        for (int g = 1; g <= Nb_Gates; ++g) P.Count.push_back(EchoR1_Nb_Part[g]);
+        Move_Particules();
+        continue;
+      }
       for (Integer k = 1; k <= Nrec; ++k) {
         if (Copy)
           simul_md_reference::Generate_Echo(Copy->data(), static_cast<Int64>(Copy->size()), k, n);
@@ -792,6 +799,15 @@ TEST_P(Simul_MD_Reference_Test, Same_Echoes_As_The_Straightforward_Form) {
   const TProfile Threads = Profile(c, nullptr);
   EXPECT_TRUE(Threads.IQ == Fast.IQ) << c.Name;
   EXPECT_EQ(Fast.Count, Threads.Count);
+  // The receivers of each emission in one pass, on three threads and on one.
+  for (int Count : {3, 1}) {
+    Set_Simul_Threads(Count);
+    Randomize_Simul(20261214);
+    Place_Particles();
+    const TProfile Together = Profile(c, nullptr, true);
+    EXPECT_TRUE(Together.IQ == Fast.IQ) << c.Name << " " << Count;
+    EXPECT_EQ(Fast.Count, Together.Count) << Count;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -106,7 +106,11 @@ TEST(KelPlotCursors, MarksFollowTheCurveAndAreErasedBeforeEachUpdate) {
   EXPECT_EQ(C.P->Cursors[1].Xpixel, 70);
   EXPECT_EQ(C.P->Cursors[1].Ypixel, 325 - 20);
   C.P->Remove_Cursor(1);
-  EXPECT_EQ(C.P->Canvas()->Pixel(70 - 8, 305 + 8), C.P->Color_Ground());
+  // The mark is gone; the curve it lay on (along one of its diagonals) is whole.
+  EXPECT_EQ(C.P->Canvas()->Pixel(70 + 8, 305 + 8), C.P->Color_Ground());
+  EXPECT_EQ(C.P->Canvas()->Pixel(70 - 8, 305 - 8), C.P->Color_Ground());
+  EXPECT_EQ(C.P->Canvas()->Pixel(70 - 8, 305 + 8), C.P->XY_Curves[1].Color);
+  EXPECT_EQ(C.P->Canvas()->Pixel(70 + 8, 305 - 8), C.P->XY_Curves[1].Color);
 }
 
 // The window sets a drawn curve up again (new scale, new depths) without removing it

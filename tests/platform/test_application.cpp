@@ -272,3 +272,49 @@ TEST_F(ApplicationTest, PostedCallRunsAfterTheCurrentHandlerEvenInsideTheIdleHan
   Application->ProcessMessages();
   EXPECT_EQ(Log, (std::vector<std::string>{"posted", "pump", "pump"}));
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <QLabel>
+#include <QPainter>
+#include <cpuid.h>
+
+namespace {
+
+// Whether the processor reports which parts of the vector state are in use (xgetbv
+// with ecx = 1) and has AVX.
+bool Vector_State_Readable() {
+  unsigned a, b, c, d;
+  if (!__builtin_cpu_supports("avx") || !__get_cpuid_count(0xD, 1, &a, &b, &c, &d)) return false;
+  return (a & 4) != 0;
+}
+
+// The upper halves of the AVX registers are in use (bit 2 of the in-use mask).
+bool Upper_Halves_In_Use() {
+  unsigned Lo, Hi;
+  asm volatile("xgetbv" : "=a"(Lo), "=d"(Hi) : "c"(1));
+  return (Lo & 4) != 0;
+}
+
+}  // namespace
+
+// Qt's drawing leaves the upper halves of the AVX registers in use, after which the C
+// library's SSE code (sin, cos, exp of the emulation) runs ten times slower; the
+// application clears them when control comes back from Qt (after the pump, at the
+// entry of every handler).
+TEST(ApplicationVectorState, QtsDrawingLeavesTheUpperHalvesInUseUntilCleared) {
+  EnsureApp();
+  if (!Vector_State_Readable()) GTEST_SKIP() << "no AVX, or its state cannot be read";
+  QLabel L("a label drawn by Qt");
+  L.resize(300, 40);
+  L.show();
+  for (int i = 0; i < 3; ++i) {
+    QImage I(640, 480, QImage::Format_RGB32);
+    QPainter(&I).fillRect(0, 0, 640, 480, QColor(10 * i, 20, 30));
+    L.setText(QString::number(i));
+    L.repaint();
+    if (!Upper_Halves_In_Use()) GTEST_SKIP() << "Qt's drawing left the vector unit clean here";
+    ClearUpperVectorState();
+    EXPECT_FALSE(Upper_Halves_In_Use()) << i;
+  }
+}
+#endif

@@ -1,0 +1,185 @@
+// Curves at the screen's pace: a plot draws its changed curves once before its image is
+// shown or read, however many updates came in between. What it then shows must be,
+// pixel for pixel, what drawing after every update leaves, for every kind of plot:
+// curves replaced by each profile (with their cursor marks, one curve or several
+// crossing each other), curves piling up (persistence), and plots on which others
+// draw a column per profile (the time-space sweeps and the time trace).
+//
+// Each case runs the same script of N profiles on two plots laid out alike: one is
+// read (hence drawn) after every profile, the other only at the end.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "pack/Kel_Plot.h"
+#include "test_ny_support.h"
+
+std::unique_ptr<TKel_Plot> Plot_Test_Mapping_Plot();
+
+namespace {
+
+constexpr int Profiles = 9;
+constexpr int Points = 400;
+
+// Profile k: a sine of 300 (half the 620 range) with gate-to-gate noise, shifted
+// with k so that successive curves cross each other and the grid.
+std::vector<double> Profile(int k, double Shift = 0) {
+  std::vector<double> Y(Points);
+  unsigned Seed = 17u * static_cast<unsigned>(k) + 3u;
+  for (int i = 0; i < Points; ++i) {
+    Seed = Seed * 1664525u + 1013904223u;
+    const double Noise = (static_cast<double>(Seed >> 24) / 255.0 - 0.5) * 60;
+    Y[static_cast<std::size_t>(i)] = 310 + Shift + 250 * std::sin(0.02 * i + 0.7 * k) + Noise;
+  }
+  return Y;
+}
+
+std::vector<double> Depths() {
+  std::vector<double> X(Points);
+  for (int i = 0; i < Points; ++i) X[static_cast<std::size_t>(i)] = 2.5 * i + 30;
+  return X;
+}
+
+using TScript = std::function<void(TKel_Plot&, int Profile)>;
+
+// The picture after the script's profiles, the plot read after every profile or
+// only at the end.
+QImage Run_Profiles(const std::function<void(TKel_Plot&)>& Set_Up, const TScript& Step, bool Every_Profile) {
+  auto P = Plot_Test_Mapping_Plot();
+  Set_Up(*P);
+  for (int k = 1; k <= Profiles; ++k) {
+    Step(*P, k);
+    if (Every_Profile) P->Image();
+  }
+  return P->Image().copy();
+}
+
+struct Plot_Kind {
+  const char* Name;
+  std::function<void(TKel_Plot&)> Set_Up;
+  TScript Step;
+};
+
+void One_Curve_Two_Cursors(TKel_Plot& P) {
+  P.Plot_Initialize(Depths(), Points, 1, clYellow);
+  P.Add_New_Cursor(1, 100, 8, clRed);
+  P.Add_New_Cursor(1, 300, 8, clLime);
+}
+
+void Three_Curves(TKel_Plot& P) {
+  const TColor Colors[] = {clYellow, clAqua, clFuchsia};
+  for (int c = 1; c <= 3; ++c) P.Plot_Initialize(Depths(), Points, c, Colors[c - 1]);
+  P.Add_New_Cursor(1, 120, 8, clRed);
+  P.Add_New_Cursor(3, 260, 6, clLime);
+}
+
+void Update_Three(TKel_Plot& P, int k) {
+  for (int c = 1; c <= 3; ++c) P.Update_Curve_And_Cursor(Profile(k, 40.0 * (c - 2)), c);
+}
+
+// A sweep's column per profile, drawn on the plot by others as the colour history
+// and the time trace do: a vertical line at column 60 + 7k, and a segment of the
+// trace from the last profile's point to this one's.
+TColor Sweep_Colour(int k) { return static_cast<TColor>((25 * k) | ((200 - 10 * k) << 8) | (90 << 16)); }
+
+void Sweep_Column(TKel_Plot& P, int k) {
+  TCanvas* C = P.Canvas();
+  Kel_Plot::Solid_Pen(C, Sweep_Colour(k));
+  C->MoveTo(60 + 7 * k, 300);
+  C->LineTo(60 + 7 * k, 100);
+  Kel_Plot::Solid_Pen(C, clWhite);
+  C->MoveTo(60 + 7 * (k - 1), 200 + 9 * ((k - 1) % 3));
+  C->LineTo(60 + 7 * k, 200 + 9 * (k % 3));
+}
+
+std::vector<Plot_Kind> Kinds() {
+  return {
+      {"one curve replaced by each profile, two cursors", One_Curve_Two_Cursors,
+       [](TKel_Plot& P, int k) { P.Update_Curve_And_Cursor(Profile(k), 1); }},
+      {"three crossing curves, cursors on two of them", Three_Curves, Update_Three},
+      {"a cursor moved between profiles", One_Curve_Two_Cursors,
+       [](TKel_Plot& P, int k) {
+         P.Update_Curve_And_Cursor(Profile(k), 1);
+         P.Move_Cursor_At_Gate(2, 40 * k);
+         if (k == 5) P.Erase_Curve(1);
+       }},
+      {"persistence: every profile's curve stays",
+       [](TKel_Plot& P) {
+         P.SetPersistence(true);
+         One_Curve_Two_Cursors(P);
+       },
+       [](TKel_Plot& P, int k) { P.Update_Curve_And_Cursor(Profile(k), 1); }},
+      {"a sweep drawn by others beside the curve", One_Curve_Two_Cursors,
+       [](TKel_Plot& P, int k) {
+         P.Update_Curve_And_Cursor(Profile(k), 1);
+         Sweep_Column(P, k);
+       }},
+  };
+}
+
+TEST(KelPlotPaced, EachKindShowsWhatDrawingEveryProfileShows) {
+  for (const Plot_Kind& K : Kinds()) {
+    const QImage Every = Run_Profiles(K.Set_Up, K.Step, true);
+    const QImage Paced = Run_Profiles(K.Set_Up, K.Step, false);
+    EXPECT_EQ(Every, Paced) << K.Name;
+  }
+}
+
+// An update only notes the change; the plot draws when its image is next wanted.
+TEST(KelPlotPaced, AnUpdateWaitsForTheNextShow) {
+  auto P = Plot_Test_Mapping_Plot();
+  One_Curve_Two_Cursors(*P);
+  P->Image();
+  EXPECT_FALSE(P->DrawingDeferred());
+  P->Update_Curve_And_Cursor(Profile(1), 1);
+  EXPECT_TRUE(P->DrawingDeferred());
+  P->Image();
+  EXPECT_FALSE(P->DrawingDeferred());
+}
+
+// Erasing from the saved background is exact: after many profiles the plot is, bit
+// for bit, a fresh plot on which only the last profile was drawn.
+TEST(KelPlotPaced, ManyProfilesLeaveWhatTheLastOneAloneLeaves) {
+  for (bool Every : {true, false}) {
+    const QImage Many = Run_Profiles(One_Curve_Two_Cursors, [](TKel_Plot& P, int k) { P.Update_Curve_And_Cursor(Profile(k), 1); },
+                            Every);
+    auto Fresh = Plot_Test_Mapping_Plot();
+    One_Curve_Two_Cursors(*Fresh);
+    Fresh->Update_Curve_And_Cursor(Profile(Profiles), 1);
+    EXPECT_EQ(Many, Fresh->Image()) << Every;
+  }
+}
+
+// Plots that accumulate keep every profile: each persisted curve and each column of
+// the sweep is on the picture drawn at the end only (a later curve may cut through
+// a column and the grid is drawn over it: half of its pixels).
+TEST(KelPlotPaced, AccumulatingPlotsKeepEveryProfile) {
+  const std::vector<Plot_Kind> K = Kinds();
+  const QImage Piled = Run_Profiles(K[3].Set_Up, K[3].Step, false);
+  auto Probe = Plot_Test_Mapping_Plot();
+  Probe->Plot_Initialize(Depths(), Points, 1, clYellow);
+  const QRgb Yellow = ColorToQRgb(clYellow);
+  for (int k = 1; k <= Profiles; ++k) {
+    Probe->Update_Curve_And_Cursor(Profile(k), 1);
+    int On_Curve = 0;  // of the points of profile k, those still yellow
+    for (int i = 1; i <= Points; ++i) {
+      const TPoint& Pt = Probe->XY_Curves[1].XY_Pixels[i];
+      if (Piled.pixel(Pt.X, Pt.Y) == Yellow) ++On_Curve;
+    }
+    EXPECT_GT(On_Curve, Points / 4) << k;
+  }
+  const QImage Swept = Run_Profiles(K[4].Set_Up, K[4].Step, false);
+  for (int k = 1; k <= Profiles; ++k) {
+    int In_Colour = 0;
+    for (int y = 101; y <= 300; ++y)
+      if (Swept.pixel(60 + 7 * k, y) == ColorToQRgb(Sweep_Colour(k))) ++In_Colour;
+    EXPECT_GT(In_Colour, 100) << k;
+  }
+}
+
+}  // namespace
