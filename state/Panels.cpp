@@ -288,6 +288,16 @@ void Close_All_Menu_Panels() {
   Flg_Menu.NoMenu = 0;
 }
 
+void Keep_Whole_In_Window(TControl* Panel) {
+  const TWinControl* Host = Panel ? Panel->Parent() : nullptr;
+  if (!Host) return;
+  const int W = Host->ClientWidth(), H = Host->ClientHeight();
+  int L = Panel->Left(), T = Panel->Top();
+  if (L + Panel->Width() > W) L = std::max(0, W - Panel->Width());
+  if (T + Panel->Height() > H) T = std::max(0, H - Panel->Height());
+  if (L != Panel->Left() || T != Panel->Top()) Panel->SetBounds(L, T, Panel->Width(), Panel->Height());
+}
+
 // ---------------------------------------------------------------- file-selection panel
 
 void Size_Panel_GetFile() {

@@ -274,7 +274,9 @@ void Init_Pnl_Recorder(const String& Txt_Btn1, const String& Txt_Btn2, const Str
     X += W + 10;
   }
   Bar->SetVisible(Any);
-  if (Any) Bar->SetWidth(X + 10);
+  if (!Any) return;
+  Bar->SetWidth(X + 10);
+  Panels::Keep_Whole_In_Window(Bar);
 }
 
 void Check_For_Panel_Visibility(TNy_Panel* Panel) {

@@ -1,0 +1,108 @@
+// Panels of the real operator window laid out so that their texts show whole: the
+// store's progress, the extraction's depth read-out, the recorder bar and its review
+// inside the window at its smallest size.
+#include <QFontMetrics>
+#include <QLabel>
+
+#include "files/Disk.h"
+#include "state/Panels.h"
+#include "window/Affi_Kel.h"
+#include "window_panel_fixture.h"
+
+using namespace Orva_Data;
+
+namespace {
+
+class Covered_Panels : public Window_Panel_Test {
+ protected:
+  // Width in pixels of Text in the label's own font, as the screen draws it.
+  int Text_Width(TLabel* L, const String& Text) {
+    return QFontMetrics(L->Widget()->font()).horizontalAdvance(QString::fromStdString(Text));
+  }
+  // The label shows Text whole inside its panel.
+  void Expect_Whole(const char* Label, const char* Panel, const String& Text) {
+    auto* L = Get<TLabel>(Label);
+    TControl* P = Get(Panel);
+    ASSERT_TRUE(L && P);
+    EXPECT_EQ(L->Caption(), Text);
+    EXPECT_GE(L->Width(), Text_Width(L, Text)) << Text;
+    EXPECT_GE(L->Left(), 0);
+    EXPECT_LE(L->Left() + L->Width(), P->Width()) << Text;
+  }
+};
+
+}  // namespace
+
+// The store's progress: the label takes the text's width, the wait panel 3/2 of it
+// with the label a quarter in, so the percentage at the end shows.
+TEST_F(Covered_Panels, StoreProgressShowsItsPercentage) {
+  for (const String Text : {String("Recording ..."), String("Recording the ASCII and/or the binary file 7 %"),
+                            String("Recording the ASCII and/or the binary file 100 %")}) {
+    SCOPED_TRACE(Text);
+    Disk::Links.Show_Progress(Text);
+    Expect_Whole("Lbl_Pnl_Wait_Info", "Pnl_Wait_Info", Text);
+    auto* L = Get<TLabel>("Lbl_Pnl_Wait_Info");
+    EXPECT_EQ(Get("Pnl_Wait_Info")->Width(), L->Width() * 3 / 2);
+    EXPECT_EQ(L->Left(), L->Width() / 4);
+  }
+}
+
+// The extraction's depth range, first and last gate in mm with one decimal, shows
+// whole however long the depths are: the panel widens for it.
+TEST_F(Covered_Panels, ExtractionDepthRangeShowsWhole) {
+  Nb_Gates = 100;
+  Skip_Gate = 0;
+  Get("Pnl_Extract_Data_From_File")->SetVisible(true);
+  struct TCase {
+    int First, Last;
+  };
+  for (const TCase& C : {TCase{1, 2}, TCase{1, 100}, TCase{3, 90}}) {
+    Flt_First_Gate = C.First;
+    Flt_Last_Gate = C.Last;
+    Affi_Kel::Update_Button_Value();
+    const String Text = Get<TLabel>("Lbl_Extract_Gate_mm")->Caption();
+    SCOPED_TRACE(Text);
+    ASSERT_EQ(Text.rfind("(from ", 0), 0u);
+    ASSERT_EQ(Text.substr(Text.size() - 3), "mm)");
+    Expect_Whole("Lbl_Extract_Gate_mm", "Pnl_Extract_Data_From_File", Text);
+  }
+  // A long range, the deepest gates of a slow sound speed far away.
+  Get<TLabel>("Lbl_Extract_Gate_mm")->SetCaption("(from 1234.5mm to 11234.5mm)");
+  Affi_Kel::Update_Button_Value();
+  const String Text = Get<TLabel>("Lbl_Extract_Gate_mm")->Caption();
+  Expect_Whole("Lbl_Extract_Gate_mm", "Pnl_Extract_Data_From_File", Text);
+}
+
+// The recorder bar laid out at the window's smallest client size (1335 x 730) from
+// wherever it was left: the review's buttons, "Clear and restart" included, and its
+// sliding bar inside the window.
+TEST_F(Covered_Panels, RecorderBarInsideTheSmallestWindow) {
+  Form->SetClientWidth(1335);
+  Form->SetClientHeight(730);
+  ASSERT_EQ(Form->ClientWidth(), 1335);
+  ASSERT_EQ(Form->ClientHeight(), 730);
+  auto* Bar = Get<TNy_Panel>("Pnl_Recorder");
+  ASSERT_NE(Bar, nullptr);
+  struct TCase {
+    int Left, Top;
+  };
+  // Near the right edge (the place a larger window gave it), near the bottom, inside.
+  for (const TCase& C : {TCase{1100, 40}, TCase{1300, 700}, TCase{200, 100}}) {
+    SCOPED_TRACE(::testing::Message() << C.Left << "," << C.Top);
+    Bar->SetBounds(C.Left, C.Top, 100, 40);
+    Affi_Kel::Init_Pnl_Recorder("Resume", "", "Do store", "Clear and restart", "");
+    EXPECT_LE(Bar->Left() + Bar->Width(), 1335);
+    EXPECT_LE(Bar->Top() + Bar->Height(), 730);
+    TControl* Clear = Get("Btn_Recorder_ClearAll");
+    EXPECT_LE(Bar->Left() + Clear->Left() + Clear->Width(), 1335);
+    if (C.Left == 200) {
+      EXPECT_EQ(Bar->Left(), 200);  // a bar that fits stays where it is
+      EXPECT_EQ(Bar->Top(), 100);
+    }
+    // The review makes the bar taller: it stays above the window's bottom edge.
+    Bar->SetHeight(120);
+    Panels::Keep_Whole_In_Window(Bar);
+    EXPECT_LE(Bar->Top() + Bar->Height(), 730);
+    EXPECT_GE(Bar->Top(), 0);
+  }
+}
