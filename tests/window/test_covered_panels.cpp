@@ -3,8 +3,11 @@
 // inside the window at its smallest size.
 #include <QFontMetrics>
 #include <QLabel>
+#include <algorithm>
+#include <vector>
 
 #include "files/Disk.h"
+#include "pack/Ny_Sliding_Bar.h"
 #include "state/Panels.h"
 #include "window/Affi_Kel.h"
 #include "window_panel_fixture.h"
@@ -15,6 +18,7 @@ namespace {
 
 class Covered_Panels : public Window_Panel_Test {
  protected:
+  void Set_On(const char* Name, bool On) { Btn(Name)->SetStatus(On ? Btn_On : Btn_Off); }
   // Width in pixels of Text in the label's own font, as the screen draws it.
   int Text_Width(TLabel* L, const String& Text) {
     return QFontMetrics(L->Widget()->font()).horizontalAdvance(QString::fromStdString(Text));
@@ -105,4 +109,71 @@ TEST_F(Covered_Panels, RecorderBarInsideTheSmallestWindow) {
     EXPECT_LE(Bar->Top() + Bar->Height(), 730);
     EXPECT_GE(Bar->Top(), 0);
   }
+}
+
+namespace {
+
+// Pixels of Colour in the rectangle of a control's retained image.
+int Count_Colour(TCustomControl* C, TColor Colour, const TRect& R) {
+  int N = 0;
+  for (int y = R.Top; y < R.Bottom; ++y)
+    for (int x = R.Left; x < R.Right; ++x)
+      if (C->Canvas()->Pixel(x, y) == Colour) ++N;
+  return N;
+}
+
+}  // namespace
+
+// The playback's step buttons (rewind, one back, one forward, to the end) carry no
+// caption: each shows its own 16-pixel arrow picture (light grey #E8E8E8) on its face.
+TEST_F(Covered_Panels, PlaybackStepButtonsShowArrowPictures) {
+  Form->Show();
+  Get("Pnl_Cinema_Setup")->SetVisible(true);
+  Get("Pnl_Cinema_Step_Setup")->SetVisible(true);
+  std::vector<String> Names;
+  for (const char* N : {"Btn_Cinema_Rewind", "Btn_Cinema_Step_Minus", "Btn_Cinema_Step_Plus", "Btn_Cinema_To_End"}) {
+    SCOPED_TRACE(N);
+    TNy_Button* B = Btn(N);
+    ASSERT_NE(B, nullptr);
+    EXPECT_TRUE(B->Image_Visible());
+    TBitmap Picture;
+    ASSERT_TRUE(Ny_Load_Picture(B->Image_Name_Off(), Picture));
+    EXPECT_EQ(Picture.Width(), B->Image_Size());
+    EXPECT_EQ(B->Image_Name_On(), B->Image_Name_Off());
+    Names.push_back(B->Image_Name_Off());
+    B->Repaint();
+    const TColor Arrow = 0xE8E8E8;
+    EXPECT_GT(Count_Colour(B, Arrow, TRect(0, 0, B->Width(), B->Height())), 20) << "no arrow on the face";
+  }
+  std::sort(Names.begin(), Names.end());
+  EXPECT_EQ(std::unique(Names.begin(), Names.end()), Names.end()) << "two buttons share a picture";
+}
+
+// The step slider shows its text (yellow, above its cursor) while dragged (the speed
+// as "¦+++") and after its release (the profile number), inside its panel and clear of
+// the step buttons below it.
+TEST_F(Covered_Panels, StepSliderShowsItsText) {
+  Form->Show();
+  Get("Pnl_Cinema_Setup")->SetVisible(true);
+  Get("Pnl_Cinema_Step_Setup")->SetVisible(true);
+  auto* S = Get<TNy_Sliding_Bar>("Sliding_Bar_Cinema_Step");
+  ASSERT_NE(S, nullptr);
+  const TColor Yellow = 0x00FFFF;
+  auto Text_Pixels = [&] {
+    S->Repaint();
+    return Count_Colour(S, Yellow, TRect(0, 0, S->Width(), S->Height()));
+  };
+  No_Profile = 1234;
+  S->SetCursor1_Position(800);
+  S->On_Cursor1_Movement(S);
+  EXPECT_EQ(S->Cursor1_Txt(), "\u00A6++++++");
+  EXPECT_GT(Text_Pixels(), 10) << "no text while dragged";
+  Set_On("Btn_Cinema_Step_Unit_Profile", true);
+  S->OnNew_Cursor1_Position(S);
+  EXPECT_EQ(S->Cursor1_Txt(), "1234");
+  EXPECT_GT(Text_Pixels(), 10) << "no text after the release";
+  TControl* P = Get("Pnl_Cinema_Step_Setup");
+  EXPECT_LE(S->Left() + S->Width(), P->Width());
+  for (const char* N : {"Btn_Cinema_Rewind", "Btn_Cinema_Step_Unit_Profile"})
+    EXPECT_LE(S->Top() + S->Height(), Get(N)->Top()) << N;
 }
