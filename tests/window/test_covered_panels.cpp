@@ -177,3 +177,29 @@ TEST_F(Covered_Panels, StepSliderShowsItsText) {
   for (const char* N : {"Btn_Cinema_Rewind", "Btn_Cinema_Step_Unit_Profile"})
     EXPECT_LE(S->Top() + S->Height(), Get(N)->Top()) << N;
 }
+
+// The plot colour buttons show the chosen colour on their face; their captions stay
+// readable on it: a brightness difference of at least 125 of 255 between caption and
+// face (the usual legibility threshold), whatever the colour.
+TEST_F(Covered_Panels, ColourButtonCaptionsReadOnTheirColour) {
+  auto Brightness = [](TColor C) {
+    return (299 * (C & 0xFF) + 587 * ((C >> 8) & 0xFF) + 114 * ((C >> 16) & 0xFF)) / 1000;
+  };
+  const TColor Saved_Ground = Profil_Plot_Color_Ground, Saved_Text = Profil_Plot_Color_Text,
+               Saved_Axe = Profil_Plot_Color_Axe;
+  for (const TColor C : {TColor(0xFFFFFF), TColor(0x00FFFF), TColor(0xC0C0C0), TColor(0x00FF00), TColor(0x000000),
+                         TColor(0x800000), TColor(0x0000FF)}) {
+    SCOPED_TRACE(::testing::Message() << std::hex << C);
+    Profil_Plot_Color_Ground = Profil_Plot_Color_Text = Profil_Plot_Color_Axe = static_cast<Integer>(C);
+    Affi_Kel::Update_Button_Value();
+    for (const char* N : {"Btn_BackgroundColor", "Btn_TextColor", "Btn_AxeColor"}) {
+      TNy_Button* B = Btn(N);
+      ASSERT_NE(B, nullptr);
+      EXPECT_EQ(B->Color_Button_Off(), C) << N;
+      EXPECT_GE(std::abs(Brightness(B->Caption_Color()) - Brightness(C)), 125) << N;
+    }
+  }
+  Profil_Plot_Color_Ground = Saved_Ground;
+  Profil_Plot_Color_Text = Saved_Text;
+  Profil_Plot_Color_Axe = Saved_Axe;
+}
