@@ -203,3 +203,42 @@ TEST_F(Covered_Panels, ColourButtonCaptionsReadOnTheirColour) {
   Profil_Plot_Color_Text = Saved_Text;
   Profil_Plot_Color_Axe = Saved_Axe;
 }
+
+// Cursor read-outs from the curves' legends and units, as the plot set-up declares
+// them: a legend without its own " = " and a unit without its own space get one.
+TEST(Cursor_Read_Out, LegendValueAndUnitApart) {
+  struct TCase {
+    const char *Legende, *Unit;
+    double V;
+    const char* Expected;
+  };
+  const TCase Cases[] = {
+      {"Depth = ", " mm", 12.5, "Depth = 12.5 mm"},
+      {"Velocity = ", " mm/s", -250, "Velocity = -250.0 mm/s"},
+      {"Echo amplitude", "", 640, "Echo amplitude = 640.0"},
+      {"Energy amplitude", "", 3, "Energy amplitude = 3.0"},
+      {"Module", "", 12, "Module = 12.0"},
+      {"Phase", "Deg", 45, "Phase = 45.0 Deg"},
+      {"TGC", "dB", -4, "TGC = -4.0 dB"},
+      {"Power = ", "dBm", -30, "Power = -30.0 dBm"},
+      {"Velocity = ", "mm/s", 7, "Velocity = 7.0 mm/s"},
+      {"Amplitude = ", "", 1, "Amplitude = 1.0"},
+      {"", "", 2, "2.0"},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(Affi_Kel::Cursor_Read_Out(C.Legende, C.V, C.Unit), C.Expected) << C.Legende;
+}
+
+// The cursor read-out labels hold the longest read-outs whole.
+TEST_F(Covered_Panels, CursorReadOutsFitTheirLabels) {
+  for (int i = 1; i <= 4; ++i)
+    for (const char* Row : {"_Depth", "_Value"}) {
+      const String Name = "Lbl_Cursor" + IntToStr(i) + Row;
+      auto* L = Get<TLabel>(Name);
+      ASSERT_NE(L, nullptr);
+      for (const String Text : {Affi_Kel::Cursor_Read_Out("Energy amplitude", 65535, ""),
+                                Affi_Kel::Cursor_Read_Out("Velocity = ", -12345.6, " mm/s"),
+                                Affi_Kel::Cursor_Read_Out("Depth = ", 1234.5, " mm")})
+        EXPECT_LE(Text_Width(L, Text), L->Width()) << Name << ": " << Text;
+      EXPECT_LE(L->Left() + L->Width(), L->Parent()->Width()) << Name;
+    }
+}
