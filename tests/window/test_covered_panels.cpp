@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "files/Disk.h"
@@ -241,4 +242,26 @@ TEST_F(Covered_Panels, CursorReadOutsFitTheirLabels) {
         EXPECT_LE(Text_Width(L, Text), L->Width()) << Name << ": " << Text;
       EXPECT_LE(L->Left() + L->Width(), L->Parent()->Width()) << Name;
     }
+}
+
+// The trigger panel's buttons with their caption on the face: each caption clear of
+// the face's edges by at least 4 pixels on either side.
+TEST_F(Covered_Panels, TriggerPanelCaptionsClearOfTheirBorders) {
+  Form->Show();
+  int Checked = 0;
+  std::function<void(TWinControl*)> Walk = [&](TWinControl* P) {
+    for (int i = 0; i < P->ControlCount(); ++i) {
+      TControl* C = P->Controls(i);
+      if (auto* B = dynamic_cast<TNy_Button*>(C); B && B->Caption_Pos() == T_Inside && !B->Caption().empty()) {
+        QFont F = B->Caption_Font()->ToQFont();
+        F.setPixelSize(std::abs(B->Caption_Height()));
+        const int W = QFontMetrics(F).horizontalAdvance(QString::fromStdString(B->Caption()));
+        EXPECT_LE(W + 8, B->Width_Button()) << B->Name() << ": " << B->Caption();
+        ++Checked;
+      }
+      if (auto* WC = dynamic_cast<TWinControl*>(C)) Walk(WC);
+    }
+  };
+  Walk(Get<TWinControl>("Pnl_Trigger"));
+  EXPECT_GE(Checked, 10);
 }
