@@ -265,3 +265,27 @@ TEST_F(Covered_Panels, TriggerPanelCaptionsClearOfTheirBorders) {
   Walk(Get<TWinControl>("Pnl_Trigger"));
   EXPECT_GE(Checked, 10);
 }
+
+// A value button whose value is chosen from a list (burst length, sensitivity,
+// emitting power, spatial filter) carries the list over its edit box: the list covers
+// the box whole, so none of the box's digits or edges peek out around it.
+TEST_F(Covered_Panels, ListsCoverTheValueBoxesUnderThem) {
+  int Checked = 0;
+  std::function<void(TWinControl*)> Walk = [&](TWinControl* P) {
+    for (int i = 0; i < P->ControlCount(); ++i) {
+      TControl* C = P->Controls(i);
+      if (auto* Combo = dynamic_cast<TComboBox*>(C)) {
+        if (auto* V = dynamic_cast<TNy_Value_Button*>(P); V && V->Num()) {
+          const TRect E = V->Num()->BoundsRect(), L = Combo->BoundsRect();
+          EXPECT_TRUE(L.Left <= E.Left && L.Top <= E.Top && L.Right >= E.Right && L.Bottom >= E.Bottom)
+              << Combo->Name() << " (" << L.Left << "," << L.Top << "," << L.Right << "," << L.Bottom
+              << ") over the box (" << E.Left << "," << E.Top << "," << E.Right << "," << E.Bottom << ")";
+          ++Checked;
+        }
+      }
+      if (auto* WC = dynamic_cast<TWinControl*>(C)) Walk(WC);
+    }
+  };
+  Walk(Form);
+  EXPECT_GE(Checked, 6);
+}
