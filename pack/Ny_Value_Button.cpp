@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/vcl/FormLoader.h"
+#include "platform/vcl/StdCtrls.h"
 
 namespace {
 // Value rounded half to even, held inside the range of an Integer.
@@ -324,7 +325,12 @@ void TNy_Value_Button::Paint() {
   C->Polyline({TPoint(Edit_Left - 1, Edit_Top + HE), TPoint(Edit_Left - 1, Edit_Top - 1),
                TPoint(Edit_Left + WE, Edit_Top - 1)});
   FNum->SetColor(FDisabled ? Disabled_Color(FEdit_Color) : FEdit_Color);
-  FNum->SetVisible(true);
+  // A list laid over the edit box (the value chosen from a list) takes its place: the
+  // box stays hidden, so that none of its text shows around the list.
+  bool Covered = false;
+  for (int i = 0; i < ControlCount() && !Covered; ++i)
+    Covered = dynamic_cast<TComboBox*>(Controls(i)) != nullptr && Controls(i)->Visible();
+  FNum->SetVisible(!Covered);
 
   if (FFine_And_Corse == 1 || FFine_And_Corse == 2) {
     const int SX = Icon_Pot_SizeX, SY = Icon_Pot_SizeY, IW = FIcon_Width;

@@ -280,12 +280,22 @@ TEST_F(Covered_Panels, ListsCoverTheValueBoxesUnderThem) {
           EXPECT_TRUE(L.Left <= E.Left && L.Top <= E.Top && L.Right >= E.Right && L.Bottom >= E.Bottom)
               << Combo->Name() << " (" << L.Left << "," << L.Top << "," << L.Right << "," << L.Bottom
               << ") over the box (" << E.Left << "," << E.Top << "," << E.Right << "," << E.Bottom << ")";
+          // Drawn, the box under a shown list stays hidden (a list is drawn as high as
+          // its style wants, whatever its height says).
+          for (TControl* A = V; A && A != Form; A = A->Parent()) A->SetVisible(true);
+          Combo->SetVisible(true);
+          V->Repaint();
+          EXPECT_FALSE(V->Num()->Visible()) << Combo->Name();
+          Combo->SetVisible(false);
+          V->Repaint();
+          EXPECT_TRUE(V->Num()->Visible()) << Combo->Name();
           ++Checked;
         }
       }
       if (auto* WC = dynamic_cast<TWinControl*>(C)) Walk(WC);
     }
   };
+  Form->Show();
   Walk(Form);
   EXPECT_GE(Checked, 6);
 }
