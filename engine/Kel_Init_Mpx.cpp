@@ -16,6 +16,7 @@
 #include "engine/execute.h"
 #include "instrument/Analog.h"
 #include "instrument/FTDI_USB.h"
+#include "pack/Ny_Button.h"
 #include "pack/Ny_Timer.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Compute.h"
@@ -173,8 +174,13 @@ void Channel_Strip() {
   if (L == nullptr) return;
   L->SetCaption(IntToStr(Current_Channel));
   L->SetLeft(Compo_Left);
-  if (Current_Channel >= 1 && Current_Channel < static_cast<int>(Color_Channel.size()))
-    L->Font()->SetColor(Color_Channel[static_cast<std::size_t>(Current_Channel)]);
+  // The number on its channel's colour, as the status bar's refresh shows it, in a
+  // text colour that reads on it.
+  if (Current_Channel >= 1 && Current_Channel < static_cast<int>(Color_Channel.size())) {
+    const auto Colour = static_cast<TColor>(Color_Channel[static_cast<std::size_t>(Current_Channel)]);
+    L->SetColor(Colour);
+    L->Font()->SetColor(Ny_Readable_Caption_Color(Colour));
+  }
   L->SetVisible(true);
   Compo_Left += L->Width() + 6;
 }

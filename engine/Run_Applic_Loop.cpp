@@ -537,9 +537,13 @@ void Time_Read_Outs() {
     Previous_Time_Stamp = A_Time_Stamp;
     Previous_In_Block = No_Profile_In_Block;
     Acq_Window.Show_Cinema_No_Block(No_Block);
-    Text(TAcq_Text::Cinema_Step_Cursor, Acq_Window.Cinema_Step_Unit_Time()
-                                            ? FloatToStrF(A_Time_Stamp / 1000.0, ffFixed, 15, 2)
-                                            : IntToStr(No_Profile));
+    // While the operator drags the step slider (step mode, a speed set) it shows the
+    // speed; the replay's position comes back on its release.
+    const bool Slider_Dragged = (Cine_Run_Mode & 1) != 0 && Cine_Step_Speed_ms != 0;
+    if (!Slider_Dragged)
+      Text(TAcq_Text::Cinema_Step_Cursor, Acq_Window.Cinema_Step_Unit_Time()
+                                              ? FloatToStrF(A_Time_Stamp / 1000.0, ffFixed, 15, 2)
+                                              : IntToStr(No_Profile));
     return;
   }
   const String S = Allow_Display_TBP ? Fixed1(TBP_Mean, 8) : String("?");

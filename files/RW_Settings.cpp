@@ -269,6 +269,7 @@ void Open_Review(const String& T1, const String& T2, const String& T3, const Str
   if (Combo_Block) Combo_Block->SetItemIndex(No_Block - 1);
   auto* Pnl = Ctl<TNy_Panel>("Pnl_Recorder");
   if (Pnl && Combo_Block) Pnl->SetHeight(Combo_Block->Top() + Combo_Block->Height() + 10);
+  Panels::Keep_Whole_In_Window(Pnl);  // cursor 2 and its read-out inside the window
   Set_Label_Visible("Lbl_Recorder_History_Unit", true);
   if (auto* Bar = Ctl<TNy_Sliding_Bar>("Slide_Bar_Pnl_Recorder")) {
     Bar->SetVisible(true);

@@ -121,10 +121,8 @@ void Select_Files_To_Update_And_Update() {
   Panels::Hide_Panel(Pnl);
   if (Run) {
     auto* Progress = Ctl<TNy_Panel>("Pnl_Update_Files_Progress");
-    if (Progress) {
-      Progress->SetVisible(true);
-      Progress->BringToFront();
-    }
+    // A modal panel: in front of everything the refresh raises, the pointer held in it.
+    if (Progress) Panels::Show_Panel(Progress);
     if (auto* L = Ctl<TListBox>("Info_Update_Files")) L->Items()->Clear();
     Show("Btn_Update_Files_Proc_Cancel", false);
     Set_Title("Processing ...");
@@ -148,7 +146,7 @@ void Select_Files_To_Update_And_Update() {
     Show("Btn_Update_Files_Proc_Cancel", true);
     Set_Title("Done");
     const bool Open = Wait_Answer();
-    if (Progress) Progress->SetVisible(false);
+    if (Progress) Panels::Hide_Panel(Progress);
     Cine_Mode = false;
     Nbytes_By_Profile = Uti::Fixe_Nb_Bytes_By_Profile();
     Uti::Allocate_memory(static_cast<std::int64_t>(Nbytes_By_Profile) * Nb_Profiles_Max);

@@ -37,6 +37,12 @@ bool Ny_Load_Picture(const String& Name, TBitmap& Bitmap) {
   return false;
 }
 
+TColor Ny_Readable_Caption_Color(TColor Face) {
+  const int R = Face & 0xFF, G = (Face >> 8) & 0xFF, B = (Face >> 16) & 0xFF;
+  // Perceived brightness (ITU-R BT.601 weights), 0..255.
+  return (299 * R + 587 * G + 114 * B) / 1000 >= 140 ? TColor(0x000000) : TColor(0xFFFFFF);
+}
+
 TNy_Button::TNy_Button(TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(1, 1, 70, 25);
   FCaption_Font.Assign(*Canvas()->Font());

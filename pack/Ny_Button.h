@@ -18,6 +18,9 @@ String Ny_Image_Folder();
 void Ny_Set_Image_Folder(const String& Folder);
 // Loads the named picture; false (and an empty bitmap) when there is none.
 bool Ny_Load_Picture(const String& Name, class TBitmap& Bitmap);
+// A caption colour that reads on a face of colour Face ($00BBGGRR): black on a light
+// face, white on a dark one.
+TColor Ny_Readable_Caption_Color(TColor Face);
 
 class TNy_Button : public TCustomControl {
  public:

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/vcl/FormLoader.h"
+#include "platform/vcl/StdCtrls.h"
 
 namespace {
 // Value rounded half to even, held inside the range of an Integer.
@@ -320,11 +321,18 @@ void TNy_Value_Button::Paint() {
     C->Polyline({TPoint(0, 0), TPoint(W - 1, 0), TPoint(W - 1, Ht - 1), TPoint(0, Ht - 1), TPoint(0, 0)});
     C->Pen()->SetWidth(1);
   }
-  C->Pen()->SetColor(clBlack);
-  C->Polyline({TPoint(Edit_Left - 1, Edit_Top + HE), TPoint(Edit_Left - 1, Edit_Top - 1),
-               TPoint(Edit_Left + WE, Edit_Top - 1)});
+  // A list laid over the edit box (the value chosen from a list) takes its place: the
+  // box and its edge stay hidden, so that none of them shows around the list.
+  bool Covered = false;
+  for (int i = 0; i < ControlCount() && !Covered; ++i)
+    Covered = dynamic_cast<TComboBox*>(Controls(i)) != nullptr && Controls(i)->Visible();
+  if (!Covered) {
+    C->Pen()->SetColor(clBlack);
+    C->Polyline({TPoint(Edit_Left - 1, Edit_Top + HE), TPoint(Edit_Left - 1, Edit_Top - 1),
+                 TPoint(Edit_Left + WE, Edit_Top - 1)});
+  }
   FNum->SetColor(FDisabled ? Disabled_Color(FEdit_Color) : FEdit_Color);
-  FNum->SetVisible(true);
+  FNum->SetVisible(!Covered);
 
   if (FFine_And_Corse == 1 || FFine_And_Corse == 2) {
     const int SX = Icon_Pot_SizeX, SY = Icon_Pot_SizeY, IW = FIcon_Width;

@@ -85,7 +85,14 @@ void TVector_Plot::Paint() {
   C->LineTo(Width() - 1, 0);
   C->LineTo(0, 0);
   Draw_Axis();
+  Draw_Depth_Labels();
+}
 
+// The depth range's labels on the ground colour, also over arrows that reach them.
+void TVector_Plot::Draw_Depth_Labels() {
+  TCanvas* C = Canvas();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(FColor_Ground);
   C->Font()->Assign(FFont_Label);
   C->Font()->SetColor(FColor_Axe);
   const String From = "From " + FloatToStrF(FDepth_From, ffFixed, 5, 1) + " mm";
@@ -108,9 +115,24 @@ void TVector_Plot::Update_Vectors() {
     V.Iyd = Kel_Plot::Pixel_Offset((V.Depth - FDepth_From) * FK_Depth, Pixel_Limit, 0) + FYorg;
     V.Ixf = V.Ixd + Kel_Plot::Pixel_Offset(V.Vx * FK_Vx, Pixel_Limit, 0);
     V.Iyf = V.Iyd + Kel_Plot::Pixel_Offset(V.Vy * FK_Vy, Pixel_Limit, 0);
+    // A vector longer than the plot ends on its frame, along its own direction, so
+    // that its head shows.
+    double t = 1;
+    const double dx = double(V.Ixf) - V.Ixd, dy = double(V.Iyf) - V.Iyd;
+    const double X_Lo = 1, X_Hi = Width() - 2, Y_Lo = 1, Y_Hi = Height() - 2;
+    if (V.Ixf < X_Lo && dx < 0) t = std::min(t, (X_Lo - V.Ixd) / dx);
+    if (V.Ixf > X_Hi && dx > 0) t = std::min(t, (X_Hi - V.Ixd) / dx);
+    if (V.Iyf < Y_Lo && dy < 0) t = std::min(t, (Y_Lo - V.Iyd) / dy);
+    if (V.Iyf > Y_Hi && dy > 0) t = std::min(t, (Y_Hi - V.Iyd) / dy);
+    if (t < 1) {
+      t = std::max(t, 0.0);
+      V.Ixf = V.Ixd + static_cast<int>(std::trunc(dx * t));
+      V.Iyf = V.Iyd + static_cast<int>(std::trunc(dy * t));
+    }
   }
   C->Pen()->SetColor(FColor_Vector);
   Plot_Vectors();
+  Draw_Depth_Labels();
   FNo_Vectors_Displayed = false;
 }
 

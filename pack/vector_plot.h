@@ -92,6 +92,7 @@ class TVector_Plot : public TCustomControl {
  private:
   void Axis_From_Offsets();
   void Draw_Axis();
+  void Draw_Depth_Labels();
   // Stores V and invalidates the control when it differs.
   template <typename T>
   void Store(T V, T& Field) {

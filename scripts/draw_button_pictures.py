@@ -69,8 +69,35 @@ def lamp(n, rim, body, light):
 COLOURS = {
     "white": "#FFFFFF", "green": "#1FA12F", "dkgreen": "#0B5E17", "ltgreen": "#A8F0A0",
     "red": "#D62020", "dkred": "#7A0A0A", "ltred": "#FFB0A8", "yellow": "#F2C230",
-    "dkyellow": "#C8951A", "brown": "#6B4A10",
+    "dkyellow": "#C8951A", "brown": "#6B4A10", "ltgrey": "#E8E8E8",
 }
+
+
+def triangle(img, x_tip, x_base, y_mid, half, c):
+    """A filled triangle with its tip at (x_tip, y_mid) and its base at x_base."""
+    lo, hi = min(x_tip, x_base), max(x_tip, x_base)
+    for x in range(lo, hi + 1):
+        h = int(half * (x - x_tip) / (x_base - x_tip) + 0.5)
+        for y in range(y_mid - h, y_mid + h + 1):
+            put(img, x, y, c)
+
+
+def step_arrows(n, heads, bar, pointing_right, c):
+    """Playback step pictures: one or two arrowheads, with a bar at the end they reach
+    when bar is set; drawn pointing right and mirrored for the backward ones."""
+    img = canvas(n)
+    mid = n // 2 - 1
+    half = n * 5 // 16
+    w = half + 1  # width of one head
+    total = heads * w + (2 if bar else 0)
+    x0 = (n - total) // 2
+    for k in range(heads):
+        triangle(img, x0 + (k + 1) * w - 1, x0 + k * w, mid, half, c)
+    if bar:
+        rect(img, x0 + heads * w, mid - half, x0 + heads * w + 1, mid + half, c)
+    if not pointing_right:
+        img = [row[::-1] for row in img]
+    return img
 
 
 def write(name, img):
@@ -115,6 +142,11 @@ def main():
     rect(img, 23, 1, 26, 14, "green")
     rect(img, 18, 6, 31, 9, "green")
     write("New_Repertoire_32X32", img)
+    # Playback steps: rewind, one back, one forward, to the end.
+    write("Cine_Rewind", step_arrows(16, 2, True, False, "ltgrey"))
+    write("Cine_Step_Minus", step_arrows(16, 1, False, False, "ltgrey"))
+    write("Cine_Step_Plus", step_arrows(16, 1, False, True, "ltgrey"))
+    write("Cine_To_End", step_arrows(16, 2, True, True, "ltgrey"))
 
 
 if __name__ == "__main__":

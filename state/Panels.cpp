@@ -78,6 +78,39 @@ void Close_Menu(TNy_Button* Btn, TControl* Pnl) {
 
 bool Strictly_Between(int V, int Low, int High) { return V > Low && V < High; }
 
+// The panel of the open menu, nullptr when none is open or it names no panel.
+TControl* Open_Menu_Panel() {
+  if (Flg_Menu.NoMenu == 0) return nullptr;
+  TNy_Button* Btn = Menu_Button(Flg_Menu.NoMenu);
+  return Btn ? dynamic_cast<TControl*>(Find(Btn->Tag_Str())) : nullptr;
+}
+
+// A panel waits for an answer: one is stacked, or the message panel holds the pointer.
+bool Modal_Panel_Waits() { return Stack_Height() > 0 || Mouse_Is_Forced_In_A_Panel; }
+
+// The pointer goes to a panel: the open menu closes (button off, panel hidden) without
+// pumping messages, so that nothing runs in between.
+void Close_Open_Menu_Quietly() {
+  if (Flg_Menu.NoMenu == 0) return;
+  TNy_Button* Btn = Menu_Button(Flg_Menu.NoMenu);
+  TControl* Pnl = Open_Menu_Panel();
+  Flg_Menu.NoMenu = 0;
+  if (Btn) Btn->SetStatus(Btn_Off);
+  if (Pnl) Pnl->SetVisible(false);
+}
+
+// Whatever the program brings to the front, the open menu, the waiting panels (from the
+// bottom of the stack up) and the message panel holding the pointer stay above it.
+void Keep_In_Front(TControl*) {
+  auto Raise = [](TControl* C) {
+    if (C && C->Visible()) C->BringToFront();
+  };
+  Raise(Open_Menu_Panel());
+  const int H = Stack_Height();
+  for (int i = 1; i <= H; ++i) Raise(Current_Open_Panel[i]);
+  if (Mouse_Is_Forced_In_A_Panel) Raise(Panel_In_Which_Mouse_Is_Forced);
+}
+
 // ---------------------------------------------------------------- file-selection panel
 
 TControl* Ctl(const char* Name) { return dynamic_cast<TControl*>(Find(Name)); }
@@ -89,7 +122,10 @@ void Show_If(TControl* C, bool V) {
 
 }  // namespace
 
-void Set_Host_Form(TForm* Form) { GHost = Form; }
+void Set_Host_Form(TForm* Form) {
+  GHost = Form;
+  TControl::SetOnBroughtToFront(Form ? std::function<void(TControl*)>(Keep_In_Front) : nullptr);
+}
 TForm* Host_Form() { return GHost; }
 
 void Take_Mouse(TNy_Panel* Panel) {
@@ -155,6 +191,7 @@ void Hide_Panel(TNy_Panel* Panel) {
 
 void Force_Mouse_In_Panel(TNy_Panel* A_Panel) {
   if (!A_Panel) return;
+  Close_Open_Menu_Quietly();
   // Only the confinement in force before any panel is worth restoring later.
   if (!Mouse_Is_Forced_In_A_Panel) GetClipCursor(&Org_Clip_Rect);
   const TPoint O = A_Panel->ClientOrigin();
@@ -176,6 +213,7 @@ void Free_Mouse_From_Panel() {
 void Place_Mouse_In_Panel(TNy_Panel* A_Panel) {
   Free_Mouse_From_Panel();
   if (!A_Panel) return;
+  Close_Open_Menu_Quietly();
   const TPoint O = A_Panel->ClientOrigin();
   SetCursorPos(O.X + A_Panel->Width() / 2, O.Y + A_Panel->Height() / 2);
 }
@@ -183,7 +221,8 @@ void Place_Mouse_In_Panel(TNy_Panel* A_Panel) {
 // ---------------------------------------------------------------- menus
 
 void Enter_Menu(int NoMenu) {
-  if (Main_Initialize || !GHost) return;
+  // No menu opens over a panel waiting for its answer, wherever the pointer got to.
+  if (Main_Initialize || !GHost || Modal_Panel_Waits()) return;
   try {
     const int Open = Flg_Menu.NoMenu;
     if (Open != 0 && Open != NoMenu) {
@@ -261,6 +300,16 @@ void Close_All_Menu_Panels() {
                                       "Pnl_Mpx_Off", "Pnl_Help", "Pnl_Simul"};
   for (const char* N : Names) Show_If(Ctl(N), false);
   Flg_Menu.NoMenu = 0;
+}
+
+void Keep_Whole_In_Window(TControl* Panel) {
+  const TWinControl* Host = Panel ? Panel->Parent() : nullptr;
+  if (!Host) return;
+  const int W = Host->ClientWidth(), H = Host->ClientHeight();
+  int L = Panel->Left(), T = Panel->Top();
+  if (L + Panel->Width() > W) L = std::max(0, W - Panel->Width());
+  if (T + Panel->Height() > H) T = std::max(0, H - Panel->Height());
+  if (L != Panel->Left() || T != Panel->Top()) Panel->SetBounds(L, T, Panel->Width(), Panel->Height());
 }
 
 // ---------------------------------------------------------------- file-selection panel

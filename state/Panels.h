@@ -88,6 +88,10 @@ void Close_Current_Menu();
 // Hides every drop-down panel and sets Flg_Menu.NoMenu := 0.
 void Close_All_Menu_Panels();
 
+// A panel that reaches past the right or bottom edge of its parent moves back inside,
+// as far as it fits (its left and top edges stay at 0 or more).
+void Keep_Whole_In_Window(TControl* Panel);
+
 // Lays the file-selection panel Pnl_GetFile out for CompPro_Mode and GetFile_Preview.
 void Size_Panel_GetFile();
 // Lays out the browser inside Pnl_GetFile_Browse (the data-file unit's

@@ -3,6 +3,7 @@
 #include "window/Affi_Kel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/Kel_Init_Graph.h"
@@ -114,6 +115,14 @@ String Cursor_Value_Text(double V) {
   return FloatToStrF(V, ffFixed, 5, 1);
 }
 
+String Cursor_Read_Out(const String& Legende, double V, const String& Unit) {
+  // A legend written as a title ("Echo amplitude") is set off from the value, and a
+  // unit written close ("Deg") from the number.
+  const auto Word_End = [](const String& S) { return !S.empty() && std::isalnum(static_cast<unsigned char>(S.back())); };
+  const auto Word_Start = [](const String& S) { return !S.empty() && std::isalpha(static_cast<unsigned char>(S.front())); };
+  return Legende + (Word_End(Legende) ? " = " : "") + Cursor_Value_Text(V) + (Word_Start(Unit) ? " " : "") + Unit;
+}
+
 int Update_Affi_Cursors() {
   for (int i = 1; i <= 4; ++i) {
     TOrva_Cursors& C = Slot(i);
@@ -131,8 +140,8 @@ int Update_Affi_Cursors() {
     else
       C.X_Value = Table_Value(((Mpx_Mode >> 2) & 1) && !Flow ? MD_Depths : Depths, g);
     C.Y_Value = Curve_Value(Nc, g);
-    Write_Label(C.X_Lbl_Value, Cv.X_Legende + Cursor_Value_Text(C.X_Value) + Cv.X_Unit);
-    Write_Label(C.Y_Lbl_Value, Cv.Y_Legende + Cursor_Value_Text(C.Y_Value) + Cv.Y_Unit);
+    Write_Label(C.X_Lbl_Value, Cursor_Read_Out(Cv.X_Legende, C.X_Value, Cv.X_Unit));
+    Write_Label(C.Y_Lbl_Value, Cursor_Read_Out(Cv.Y_Legende, C.Y_Value, Cv.Y_Unit));
   }
   if (Measured_Data == 32) {
     if (const TPlot_Cursor* K = Plot_Cursor(Slot(1)); K && Slot(1).Visible && K->On_Gate != Cursor_On_Gate[1]) {
@@ -276,7 +285,9 @@ void Init_Pnl_Recorder(const String& Txt_Btn1, const String& Txt_Btn2, const Str
     X += W + 10;
   }
   Bar->SetVisible(Any);
-  if (Any) Bar->SetWidth(X + 10);
+  if (!Any) return;
+  Bar->SetWidth(X + 10);
+  Panels::Keep_Whole_In_Window(Bar);
 }
 
 void Check_For_Panel_Visibility(TNy_Panel* Panel) {

@@ -29,6 +29,9 @@ int Update_Affi_Cursors();
 // The read-out text of a value: fixed point, one decimal, at most five significant
 // digits (scientific notation beyond).
 String Cursor_Value_Text(double V);
+// A cursor's read-out: legend, value and unit ("Depth = 12.5 mm", "Echo amplitude =
+// 640.0"), with a separator where the legend or the unit has none of its own.
+String Cursor_Read_Out(const String& Legende, double V, const String& Unit);
 
 // Next point of the sweeping time trace Nl (a slot whose point lists the trace
 // set-up reserved; other slots are skipped) on Profil_Plot[Graph]: in V(t) mode the

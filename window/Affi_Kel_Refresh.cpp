@@ -109,6 +109,7 @@ void Show_Channel_Label(int n, int Ch) {
   if (Ch >= 1 && Ch < static_cast<int>(Color_Channel.size())) {
     const TColor Color = static_cast<TColor>(Color_Channel[static_cast<std::size_t>(Ch)]);
     if (L->Color() != Color) L->SetColor(Color);
+    if (const TColor Text = Ny_Readable_Caption_Color(Color); L->Font()->Color() != Text) L->Font()->SetColor(Text);
   }
   Compo_Left += L->Width() + 6;
 }

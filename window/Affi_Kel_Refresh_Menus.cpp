@@ -61,8 +61,11 @@ void On_Off(const String& Name, bool On) { On_Off(Button(Name), On); }
 void Caption_Colour(TNy_Button* B, TColor C) {
   if (B && B->Caption_Color() != C) B->SetCaption_Color(C);
 }
+// A colour button's face shows the colour, its caption stays readable on it.
 void Off_Colour(TNy_Button* B, TColor C) {
-  if (B && B->Color_Button_Off() != C) B->SetColor_Button_Off(C);
+  if (!B) return;
+  if (B->Color_Button_Off() != C) B->SetColor_Button_Off(C);
+  if (const TColor T = Ny_Readable_Caption_Color(C); B->Caption_Color() != T) B->SetCaption_Color(T);
 }
 void Caption(TNy_Button* B, const String& Text) {
   if (B && B->Caption() != Text) B->SetCaption(Text);

@@ -436,6 +436,9 @@ void Extraction_Panel() {
   Value("Btn_Extract_Gate_To", Flt_Last_Gate);
   Label("Lbl_Extract_Gate_mm", "(from " + Fixed_1(Gate_Depth_mm(Flt_First_Gate)) + "mm to " +
                                    Fixed_1(Gate_Depth_mm(Flt_Last_Gate)) + "mm)");
+  // The depth read-out takes the width of its text; the panel widens to hold it.
+  if (const TControl* P = Ctl("Pnl_Extract_Data_From_File"); P && Right("Lbl_Extract_Gate_mm") + 10 > P->Width())
+    Width("Pnl_Extract_Data_From_File", Right("Lbl_Extract_Gate_mm") + 10);
   Value("Btn_Extract_Profile_From", Flt_First_Profile);
   Value("Btn_Extract_Profile_To", Flt_Last_Profile);
   Value("Btn_Extract_Block_From", Flt_First_Block);

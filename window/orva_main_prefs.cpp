@@ -268,8 +268,11 @@ int Chosen_Channel() {
   return k >= 1 && k <= 16 ? k : 1;
 }
 void Draw_Curve_Colour_Button() {
-  if (auto* B = Get<TNy_Button>("Btn_CurveColor"))
-    B->SetColor_Button_Off(static_cast<TColor>(Color_Channel[static_cast<std::size_t>(Chosen_Channel())]));
+  if (auto* B = Get<TNy_Button>("Btn_CurveColor")) {
+    const auto C = static_cast<TColor>(Color_Channel[static_cast<std::size_t>(Chosen_Channel())]);
+    B->SetColor_Button_Off(C);
+    B->SetCaption_Color(Ny_Readable_Caption_Color(C));
+  }
 }
 
 void Btn_OptionsChange_State(TObject* Sender) {

@@ -483,6 +483,16 @@ void TControl::ApplyHint() {
   if (FWidget) FWidget->setToolTip(FShowHint ? QString::fromStdString(FHint) : QString());
 }
 
+namespace {
+std::function<void(TControl*)>& Brought_To_Front_Hook() {
+  static std::function<void(TControl*)> Hook;
+  return Hook;
+}
+bool In_Brought_To_Front_Hook = false;
+}  // namespace
+
+void TControl::SetOnBroughtToFront(std::function<void(TControl*)> Hook) { Brought_To_Front_Hook() = std::move(Hook); }
+
 void TControl::BringToFront() {
   if (!FWidget) return;
   FWidget->raise();
@@ -492,6 +502,13 @@ void TControl::BringToFront() {
     L.erase(std::remove(L.begin(), L.end(), this), L.end());
     L.push_back(this);
   }
+  if (In_Brought_To_Front_Hook || !Brought_To_Front_Hook()) return;
+  In_Brought_To_Front_Hook = true;
+  struct Reset {
+    ~Reset() { In_Brought_To_Front_Hook = false; }
+  } reset;
+  const auto Hook = Brought_To_Front_Hook();  // a copy: the hook may replace itself
+  Hook(this);
 }
 
 void TControl::SendToBack() {

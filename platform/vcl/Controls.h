@@ -155,6 +155,9 @@ class TControl : public TComponent {
 
   void BringToFront();
   void SendToBack();
+  // Called after any control was brought to the front (not again while it runs), so
+  // that the program can keep the panels that must stay on top above it. Empty: none.
+  static void SetOnBroughtToFront(std::function<void(TControl*)> Hook);
   virtual void Invalidate();
   virtual void Repaint();
   virtual void Update();

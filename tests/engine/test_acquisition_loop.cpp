@@ -517,6 +517,23 @@ TEST_F(Loop_Test, PlaybackReadOuts) {
   Run_Applic::Run_Acquisition();
   EXPECT_EQ(Texts[TAcq_Text::Time_Between_Profile_Stat], "[ ? ]");
   EXPECT_EQ(Texts[TAcq_Text::Cinema_Step_Cursor], "17");
+
+  // The step slider dragged (step mode, a step speed set): its text keeps the speed
+  // its handler wrote; the replay's position shows again once the speed is 0.
+  Cine_Run_Mode |= 1;
+  for (const Integer Speed : {Integer(63), Integer(-1)}) {
+    Execution_Code = 0;
+    Cine_Step_Speed_ms = Speed;
+    Texts[TAcq_Text::Cinema_Step_Cursor] = "\u00A6++++";
+    No_Profile = 18;
+    Run_Applic::Run_Acquisition();
+    EXPECT_EQ(Texts[TAcq_Text::Cinema_Step_Cursor], "\u00A6++++") << Speed;
+  }
+  Execution_Code = 0;
+  Cine_Step_Speed_ms = 0;
+  Run_Applic::Run_Acquisition();
+  EXPECT_EQ(Texts[TAcq_Text::Cinema_Step_Cursor], "18");
+  Cine_Run_Mode &= ~Integer{1};
   Ptr_Mem_Pro = nullptr;
 }
 

@@ -177,7 +177,7 @@ TEST_F(Mpx_Update, BoardRegistersOfTheChannel) {
   EXPECT_EQ(Plot_Set_Ups, 2);
 }
 
-// The channel strip: "CH: " then the channel's number in its colour, 2 pixels after
+// The channel strip: "CH: " then the channel's number on its colour, 2 pixels after
 // the label, and the next place 6 pixels after the number; model 4000 shows "2D/3D"
 // for channel 10 and no number.
 TEST_F(Mpx_Update, ChannelStrip) {
@@ -200,7 +200,10 @@ TEST_F(Mpx_Update, ChannelStrip) {
   EXPECT_EQ(Lbl_Channel->Caption(), "CH: ");
   EXPECT_EQ(Number->Caption(), "3");
   EXPECT_EQ(Number->Left(), 42);
-  EXPECT_EQ(Number->Font()->Color(), static_cast<TColor>(0x0000FFFF));
+  // On its channel's colour (yellow), in a text colour that reads on it (not yellow
+  // on yellow): black.
+  EXPECT_EQ(Number->Color(), static_cast<TColor>(0x0000FFFF));
+  EXPECT_EQ(Number->Font()->Color(), static_cast<TColor>(0x000000));
   EXPECT_TRUE(Number->Visible());
   EXPECT_FALSE(Other->Visible());
   EXPECT_EQ(Compo_Left, 42 + 12 + 6);

@@ -522,6 +522,42 @@ TEST_F(Batch, Unset_Directories_Start_At_The_Last_Folders) {
   EXPECT_EQ(Root + "/written", Dest);
 }
 
+// The progress panel's "Done" waits for its "Close" as a modal panel: the pointer
+// held in it, and it stays in front of a floating panel that a refresh brings to the
+// front meanwhile (the cursor read-out over its "Close" button); it closes after.
+TEST_F(Batch, Done_Waits_In_Front_Of_Floating_Panels) {
+  auto* Floating = Add<TNy_Panel>("Pnl_Cursors_Values", Window.get(), 300, 250, 300, 60);
+  auto* Progress = Panels::Host_Control<TNy_Panel>("Pnl_Update_Files_Progress");
+  ASSERT_NE(Progress, nullptr);
+  auto Z = [this](TControl* C) {
+    for (int i = 0; i < Window->ControlCount(); ++i)
+      if (Window->Controls(i) == C) return i;
+    return -1;
+  };
+  bool Seen_Done = false;
+  Application->SetPumpHook([&](long) {
+    if (Title->Caption() == "Done") {
+      Seen_Done = true;
+      Floating->SetVisible(true);
+      Floating->BringToFront();
+      EXPECT_GT(Z(Progress), Z(Floating)) << "the read-out over the Done panel";
+      EXPECT_TRUE(Mouse_Is_Forced_In_A_Panel);
+      EXPECT_EQ(Panel_In_Which_Mouse_Is_Forced, Progress);
+      Exit_Panel = 2;
+      return;
+    }
+    Panels::Host_Control<TEdit>("Edit_Src_Update_Files")->SetText(Dir);
+    Panels::Host_Control<TEdit>("Edit_Dest_Update_Files")->SetText(Dir);
+    Exit_Panel = 1;
+  });
+  RW_Settings::Select_Files_To_Update_And_Update();
+  Application->SetPumpHook(nullptr);
+  EXPECT_TRUE(Seen_Done);
+  EXPECT_FALSE(Progress->Visible());
+  EXPECT_EQ(Current_Open_Panel_Indice, 0);
+  EXPECT_FALSE(Mouse_Is_Forced_In_A_Panel);
+}
+
 // A source directory that does not exist is refused with its message; cancel leaves.
 TEST_F(Batch, Missing_Source_Is_Refused) {
   int Step = 0;

@@ -28,7 +28,8 @@ TEST_F(NyPictures, EveryNamedPictureIsShipped) {
   };
   for (const TCase& C : {TCase{"New_Repertoire_32X32", 32}, TCase{"NEW_REPERTOIRE_32X32", 32}, TCase{"VU_12x12", 12},
                          TCase{"CANCEL_12x12", 12}, TCase{"Channel_green", 20}, TCase{"CHANNEL_RED", 20},
-                         TCase{"REPERTOIRE_19X19", 19}, TCase{"REPERTOIRE", 16}}) {
+                         TCase{"REPERTOIRE_19X19", 19}, TCase{"REPERTOIRE", 16}, TCase{"Cine_Rewind", 16},
+                         TCase{"Cine_Step_Minus", 16}, TCase{"Cine_Step_Plus", 16}, TCase{"Cine_To_End", 16}}) {
     SCOPED_TRACE(C.Name);
     TBitmap B;
     ASSERT_TRUE(Ny_Load_Picture(C.Name, B));

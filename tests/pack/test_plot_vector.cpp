@@ -1,6 +1,7 @@
 // Vector plot: layout, arrow heads, erasing by redrawing, bad values and axis dragging.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -148,8 +149,11 @@ TEST(VectorPlot, BadValuesAndCountsAreHeld) {
   P->Update_Vectors();
   EXPECT_EQ(P->Info_Vectors[1].Ixf, 200);
   EXPECT_EQ(P->Info_Vectors[1].Iyd, 30);
-  EXPECT_GT(P->Info_Vectors[2].Ixf, 400);
-  EXPECT_LT(P->Info_Vectors[2].Iyf, 0);
+  // Held, then ended on the frame up and to the right.
+  EXPECT_GT(P->Info_Vectors[2].Ixf, 200);
+  EXPECT_LE(P->Info_Vectors[2].Ixf, 398);
+  EXPECT_LT(P->Info_Vectors[2].Iyf, P->Info_Vectors[2].Iyd);
+  EXPECT_GE(P->Info_Vectors[2].Iyf, 1);
   P->Update_Vectors();
 
   // A control too small for a head (length 0): a zero vector is drawn safely.
@@ -191,3 +195,39 @@ TEST(VectorPlot, DraggingTheEndsShortensTheAxis) {
 }
 
 }  // namespace
+
+// Vectors longer than the plot end on its frame along their own direction, their
+// heads drawn; the depth labels stay readable over an arrow that reaches them.
+TEST(VectorPlot, LongArrowsEndOnTheFrameAndLabelsStayOnTop) {
+  auto P = Make_Vectors();
+  // Depth 5..100 mm over 340 pixels from y 30: depth 55 at y 30 + 50 * K_Depth.
+  // Far left (tip beyond x 1), far right and down-left past the bottom, and one at the
+  // last depth pointing down over the "To" label.
+  const std::vector<Arrow> Long = {
+      {55, -5000, 0, {}, {}, {}, {}}, {105, 5000, 0, {}, {}, {}, {}}, {155, -300, 2000, {}, {}, {}, {}},
+      {100, 0, 25, {}, {}, {}, {}}};
+  Load(*P, Long);
+  P->Update_Vectors();
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& V = P->Info_Vectors[i + 1];
+    SCOPED_TRACE(i);
+    EXPECT_GE(V.Ixf, 1);
+    EXPECT_LE(V.Ixf, 398);
+    EXPECT_GE(V.Iyf, 1);
+    EXPECT_LE(V.Iyf, 398);
+    // The direction kept: the tip on the line from the start through the full vector.
+    const double Dx = Long[i].Vx * P->K_Vx(), Dy = Long[i].Vy * P->K_Vy();
+    EXPECT_NEAR((V.Ixf - V.Ixd) * Dy - (V.Iyf - V.Iyd) * Dx, 0.0, std::hypot(Dx, Dy) * 1.5);
+    // Its head: vector pixels a head's length back from the tip, off the shaft.
+    int Head = 0;
+    for (int y = V.Iyf - 6; y <= V.Iyf + 6; ++y)
+      for (int x = V.Ixf - 6; x <= V.Ixf + 6; ++x)
+        if (x >= 0 && y >= 0 && x < 400 && y < 400 && P->Canvas()->Pixel(x, y) == P->Color_Vector()) ++Head;
+    EXPECT_GE(Head, 8);
+  }
+  TFont F;
+  F.Assign(*P->Font_Label());
+  F.SetColor(clGray);
+  const QImage To = Plot_Test_Text_Cell(F, P->Color_Ground(), "To 100.0 mm");
+  EXPECT_EQ(P->Image().copy(200 - To.width() / 2, 370 + 10, To.width(), To.height()), To);
+}

@@ -18,6 +18,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
 #include "state/Orva_Data.h"
+#include "state/Panels.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
 
@@ -394,4 +395,107 @@ TEST_F(Menus_Test, FloatingPanelsStayReachable) {
   Affi_Kel::Update_Button_Value();
   EXPECT_EQ(P->Left(), -150);
   EXPECT_EQ(P->Top(), 750);
+}
+
+namespace {
+
+// Place of a control among its parent's children, from the back (0) to the front.
+int Z_Order(TControl* C) {
+  TWinControl* P = C->Parent();
+  for (int i = 0; P && i < P->ControlCount(); ++i)
+    if (P->Controls(i) == C) return i;
+  return -1;
+}
+
+}  // namespace
+
+// While a panel waits for its answer (stacked, or the message panel holding the
+// pointer), the pointer reaching a menu button opens no menu; a menu open when such
+// a panel takes the pointer closes. Once the panel is answered the menus open again.
+TEST_F(Menus_Test, NoMenuOpensWhileAPanelWaits) {
+  auto* Alia = dynamic_cast<TNy_Panel*>(Ctl("Pnl_Aliasing_Define"));
+  auto* Info_Pnl = dynamic_cast<TNy_Panel*>(Ctl("Pnl_Info"));
+  ASSERT_TRUE(Alia && Info_Pnl);
+  struct TCase {
+    const char* What;
+    std::function<void()> Wait, Answer;
+  };
+  const TCase Cases[] = {
+      {"stacked panel", [&] { Panels::Show_Panel(Alia); }, [&] { Panels::Hide_Panel(Alia); }},
+      {"message panel",
+       [&] {
+         Info_Pnl->SetVisible(true);
+         Panels::Take_Mouse(Info_Pnl);
+       },
+       [&] {
+         Panels::Free_Mouse_From_Panel();
+         Info_Pnl->SetVisible(false);
+       }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    // The Filters menu open when the panel comes: it closes, its button back to off.
+    Enter("Btn_Menu_Filters");
+    ASSERT_EQ(Flg_Menu.NoMenu, 6);
+    C.Wait();
+    EXPECT_EQ(Flg_Menu.NoMenu, 0);
+    EXPECT_FALSE(Shown("Pnl_Filters"));
+    EXPECT_EQ(Btn("Btn_Menu_Filters")->Status(), Btn_Off);
+    // The pointer on the menu bar while the panel waits: no menu.
+    for (const char* B : {"Btn_Menu_Filters", "Btn_Menu_File", "Btn_Menu_Simul"}) {
+      Enter(B);
+      EXPECT_EQ(Flg_Menu.NoMenu, 0) << B;
+    }
+    EXPECT_FALSE(Shown("Pnl_Filters"));
+    EXPECT_FALSE(Shown("Pnl_File"));
+    EXPECT_FALSE(Shown("Pnl_Simul"));
+    C.Answer();
+    Enter("Btn_Menu_Filters");
+    EXPECT_EQ(Flg_Menu.NoMenu, 6);
+    EXPECT_TRUE(Shown("Pnl_Filters"));
+    SetCursorPos(1500, 800);
+    Panels::Leave_Current_Menu();
+    ASSERT_EQ(Flg_Menu.NoMenu, 0);
+  }
+}
+
+// What the refresh and the restart bring to the front (the recorder bar, the cursor
+// read-out, the PRF filter panel) stays behind an open menu, a waiting panel and the
+// message panel holding the pointer.
+TEST_F(Menus_Test, OpenMenuAndWaitingPanelsStayInFront) {
+  const char* Floating[] = {"Pnl_Recorder", "Pnl_Cursors_Values", "Pnl_Flt_PRF", "Pnl_Cinema_Setup"};
+  for (const char* F : Floating) Ctl(F)->SetVisible(true);
+  auto Behind = [&](const char* Front) {
+    for (const char* F : Floating) {
+      Ctl(F)->BringToFront();
+      EXPECT_GT(Z_Order(Ctl(Front)), Z_Order(Ctl(F))) << F << " over " << Front;
+    }
+  };
+  // Open menus: Simulation, Mpx Mode (its channel buttons under the recorder bar).
+  for (const auto& [Button, Panel] : {Menus[11], Menus[9], Menus[0]}) {
+    SCOPED_TRACE(Panel);
+    Enter(Button);
+    ASSERT_TRUE(Shown(Panel));
+    Behind(Panel);
+  }
+  SetCursorPos(1500, 800);
+  Panels::Leave_Current_Menu();
+  // The "Done" message over a waiting panel: the message on top, the panel under it.
+  auto* Update = dynamic_cast<TNy_Panel*>(Ctl("Pnl_Update_Files_Progress"));
+  auto* Info_Pnl = dynamic_cast<TNy_Panel*>(Ctl("Pnl_Info"));
+  ASSERT_TRUE(Update && Info_Pnl);
+  Panels::Show_Panel(Update);
+  Behind("Pnl_Update_Files_Progress");
+  Info_Pnl->SetVisible(true);
+  Info_Pnl->BringToFront();
+  Panels::Take_Mouse(Info_Pnl);
+  Behind("Pnl_Info");
+  EXPECT_GT(Z_Order(Info_Pnl), Z_Order(Update));
+  Panels::Free_Mouse_From_Panel();
+  Info_Pnl->SetVisible(false);
+  Panels::Hide_Panel(Update);
+  // Nothing waits and no menu is open: the last one brought to the front is on top.
+  Ctl("Pnl_Recorder")->BringToFront();
+  Ctl("Pnl_Cursors_Values")->BringToFront();
+  EXPECT_GT(Z_Order(Ctl("Pnl_Cursors_Values")), Z_Order(Ctl("Pnl_Recorder")));
 }

@@ -1,0 +1,301 @@
+// Panels of the real operator window laid out so that their texts show whole: the
+// store's progress, the extraction's depth read-out, the recorder bar and its review
+// inside the window at its smallest size.
+#include <QFontMetrics>
+#include <QLabel>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "files/Disk.h"
+#include "pack/Ny_Sliding_Bar.h"
+#include "state/Panels.h"
+#include "window/Affi_Kel.h"
+#include "window_panel_fixture.h"
+
+using namespace Orva_Data;
+
+namespace {
+
+class Covered_Panels : public Window_Panel_Test {
+ protected:
+  void Set_On(const char* Name, bool On) { Btn(Name)->SetStatus(On ? Btn_On : Btn_Off); }
+  // Width in pixels of Text in the label's own font, as the screen draws it.
+  int Text_Width(TLabel* L, const String& Text) {
+    return QFontMetrics(L->Widget()->font()).horizontalAdvance(QString::fromStdString(Text));
+  }
+  // The label shows Text whole inside its panel.
+  void Expect_Whole(const char* Label, const char* Panel, const String& Text) {
+    auto* L = Get<TLabel>(Label);
+    TControl* P = Get(Panel);
+    ASSERT_TRUE(L && P);
+    EXPECT_EQ(L->Caption(), Text);
+    EXPECT_GE(L->Width(), Text_Width(L, Text)) << Text;
+    EXPECT_GE(L->Left(), 0);
+    EXPECT_LE(L->Left() + L->Width(), P->Width()) << Text;
+  }
+};
+
+}  // namespace
+
+// The store's progress: the label takes the text's width, the wait panel 3/2 of it
+// with the label a quarter in, so the percentage at the end shows.
+TEST_F(Covered_Panels, StoreProgressShowsItsPercentage) {
+  for (const String Text : {String("Recording ..."), String("Recording the ASCII and/or the binary file 7 %"),
+                            String("Recording the ASCII and/or the binary file 100 %")}) {
+    SCOPED_TRACE(Text);
+    Disk::Links.Show_Progress(Text);
+    Expect_Whole("Lbl_Pnl_Wait_Info", "Pnl_Wait_Info", Text);
+    auto* L = Get<TLabel>("Lbl_Pnl_Wait_Info");
+    EXPECT_EQ(Get("Pnl_Wait_Info")->Width(), L->Width() * 3 / 2);
+    EXPECT_EQ(L->Left(), L->Width() / 4);
+  }
+}
+
+// The extraction's depth range, first and last gate in mm with one decimal, shows
+// whole however long the depths are: the panel widens for it.
+TEST_F(Covered_Panels, ExtractionDepthRangeShowsWhole) {
+  Nb_Gates = 100;
+  Skip_Gate = 0;
+  Get("Pnl_Extract_Data_From_File")->SetVisible(true);
+  struct TCase {
+    int First, Last;
+  };
+  for (const TCase& C : {TCase{1, 2}, TCase{1, 100}, TCase{3, 90}}) {
+    Flt_First_Gate = C.First;
+    Flt_Last_Gate = C.Last;
+    Affi_Kel::Update_Button_Value();
+    const String Text = Get<TLabel>("Lbl_Extract_Gate_mm")->Caption();
+    SCOPED_TRACE(Text);
+    ASSERT_EQ(Text.rfind("(from ", 0), 0u);
+    ASSERT_EQ(Text.substr(Text.size() - 3), "mm)");
+    Expect_Whole("Lbl_Extract_Gate_mm", "Pnl_Extract_Data_From_File", Text);
+  }
+  // A long range, the deepest gates of a slow sound speed far away.
+  Get<TLabel>("Lbl_Extract_Gate_mm")->SetCaption("(from 1234.5mm to 11234.5mm)");
+  Affi_Kel::Update_Button_Value();
+  const String Text = Get<TLabel>("Lbl_Extract_Gate_mm")->Caption();
+  Expect_Whole("Lbl_Extract_Gate_mm", "Pnl_Extract_Data_From_File", Text);
+}
+
+// The recorder bar laid out at the window's smallest client size (1335 x 730) from
+// wherever it was left: the review's buttons, "Clear and restart" included, and its
+// sliding bar inside the window.
+TEST_F(Covered_Panels, RecorderBarInsideTheSmallestWindow) {
+  Form->SetClientWidth(1335);
+  Form->SetClientHeight(730);
+  ASSERT_EQ(Form->ClientWidth(), 1335);
+  ASSERT_EQ(Form->ClientHeight(), 730);
+  auto* Bar = Get<TNy_Panel>("Pnl_Recorder");
+  ASSERT_NE(Bar, nullptr);
+  struct TCase {
+    int Left, Top;
+  };
+  // Near the right edge (the place a larger window gave it), near the bottom, inside.
+  for (const TCase& C : {TCase{1100, 40}, TCase{1300, 700}, TCase{200, 100}}) {
+    SCOPED_TRACE(::testing::Message() << C.Left << "," << C.Top);
+    Bar->SetBounds(C.Left, C.Top, 100, 40);
+    Affi_Kel::Init_Pnl_Recorder("Resume", "", "Do store", "Clear and restart", "");
+    EXPECT_LE(Bar->Left() + Bar->Width(), 1335);
+    EXPECT_LE(Bar->Top() + Bar->Height(), 730);
+    TControl* Clear = Get("Btn_Recorder_ClearAll");
+    EXPECT_LE(Bar->Left() + Clear->Left() + Clear->Width(), 1335);
+    if (C.Left == 200) {
+      EXPECT_EQ(Bar->Left(), 200);  // a bar that fits stays where it is
+      EXPECT_EQ(Bar->Top(), 100);
+    }
+    // The review makes the bar taller: it stays above the window's bottom edge.
+    Bar->SetHeight(120);
+    Panels::Keep_Whole_In_Window(Bar);
+    EXPECT_LE(Bar->Top() + Bar->Height(), 730);
+    EXPECT_GE(Bar->Top(), 0);
+  }
+}
+
+namespace {
+
+// Pixels of Colour in the rectangle of a control's retained image.
+int Count_Colour(TCustomControl* C, TColor Colour, const TRect& R) {
+  int N = 0;
+  for (int y = R.Top; y < R.Bottom; ++y)
+    for (int x = R.Left; x < R.Right; ++x)
+      if (C->Canvas()->Pixel(x, y) == Colour) ++N;
+  return N;
+}
+
+}  // namespace
+
+// The playback's step buttons (rewind, one back, one forward, to the end) carry no
+// caption: each shows its own 16-pixel arrow picture (light grey #E8E8E8) on its face.
+TEST_F(Covered_Panels, PlaybackStepButtonsShowArrowPictures) {
+  Form->Show();
+  Get("Pnl_Cinema_Setup")->SetVisible(true);
+  Get("Pnl_Cinema_Step_Setup")->SetVisible(true);
+  std::vector<String> Names;
+  for (const char* N : {"Btn_Cinema_Rewind", "Btn_Cinema_Step_Minus", "Btn_Cinema_Step_Plus", "Btn_Cinema_To_End"}) {
+    SCOPED_TRACE(N);
+    TNy_Button* B = Btn(N);
+    ASSERT_NE(B, nullptr);
+    EXPECT_TRUE(B->Image_Visible());
+    TBitmap Picture;
+    ASSERT_TRUE(Ny_Load_Picture(B->Image_Name_Off(), Picture));
+    EXPECT_EQ(Picture.Width(), B->Image_Size());
+    EXPECT_EQ(B->Image_Name_On(), B->Image_Name_Off());
+    Names.push_back(B->Image_Name_Off());
+    B->Repaint();
+    const TColor Arrow = 0xE8E8E8;
+    EXPECT_GT(Count_Colour(B, Arrow, TRect(0, 0, B->Width(), B->Height())), 20) << "no arrow on the face";
+  }
+  std::sort(Names.begin(), Names.end());
+  EXPECT_EQ(std::unique(Names.begin(), Names.end()), Names.end()) << "two buttons share a picture";
+}
+
+// The step slider shows its text (yellow, above its cursor) while dragged (the speed
+// as "¦+++") and after its release (the profile number), inside its panel and clear of
+// the step buttons below it.
+TEST_F(Covered_Panels, StepSliderShowsItsText) {
+  Form->Show();
+  Get("Pnl_Cinema_Setup")->SetVisible(true);
+  Get("Pnl_Cinema_Step_Setup")->SetVisible(true);
+  auto* S = Get<TNy_Sliding_Bar>("Sliding_Bar_Cinema_Step");
+  ASSERT_NE(S, nullptr);
+  const TColor Yellow = 0x00FFFF;
+  auto Text_Pixels = [&] {
+    S->Repaint();
+    return Count_Colour(S, Yellow, TRect(0, 0, S->Width(), S->Height()));
+  };
+  No_Profile = 1234;
+  S->SetCursor1_Position(800);
+  S->On_Cursor1_Movement(S);
+  EXPECT_EQ(S->Cursor1_Txt(), "\u00A6++++++");
+  EXPECT_GT(Text_Pixels(), 10) << "no text while dragged";
+  Set_On("Btn_Cinema_Step_Unit_Profile", true);
+  S->OnNew_Cursor1_Position(S);
+  EXPECT_EQ(S->Cursor1_Txt(), "1234");
+  EXPECT_GT(Text_Pixels(), 10) << "no text after the release";
+  TControl* P = Get("Pnl_Cinema_Step_Setup");
+  EXPECT_LE(S->Left() + S->Width(), P->Width());
+  for (const char* N : {"Btn_Cinema_Rewind", "Btn_Cinema_Step_Unit_Profile"})
+    EXPECT_LE(S->Top() + S->Height(), Get(N)->Top()) << N;
+}
+
+// The plot colour buttons show the chosen colour on their face; their captions stay
+// readable on it: a brightness difference of at least 125 of 255 between caption and
+// face (the usual legibility threshold), whatever the colour.
+TEST_F(Covered_Panels, ColourButtonCaptionsReadOnTheirColour) {
+  auto Brightness = [](TColor C) {
+    return (299 * (C & 0xFF) + 587 * ((C >> 8) & 0xFF) + 114 * ((C >> 16) & 0xFF)) / 1000;
+  };
+  const TColor Saved_Ground = Profil_Plot_Color_Ground, Saved_Text = Profil_Plot_Color_Text,
+               Saved_Axe = Profil_Plot_Color_Axe;
+  for (const TColor C : {TColor(0xFFFFFF), TColor(0x00FFFF), TColor(0xC0C0C0), TColor(0x00FF00), TColor(0x000000),
+                         TColor(0x800000), TColor(0x0000FF)}) {
+    SCOPED_TRACE(::testing::Message() << std::hex << C);
+    Profil_Plot_Color_Ground = Profil_Plot_Color_Text = Profil_Plot_Color_Axe = static_cast<Integer>(C);
+    Affi_Kel::Update_Button_Value();
+    for (const char* N : {"Btn_BackgroundColor", "Btn_TextColor", "Btn_AxeColor"}) {
+      TNy_Button* B = Btn(N);
+      ASSERT_NE(B, nullptr);
+      EXPECT_EQ(B->Color_Button_Off(), C) << N;
+      EXPECT_GE(std::abs(Brightness(B->Caption_Color()) - Brightness(C)), 125) << N;
+    }
+  }
+  Profil_Plot_Color_Ground = Saved_Ground;
+  Profil_Plot_Color_Text = Saved_Text;
+  Profil_Plot_Color_Axe = Saved_Axe;
+}
+
+// Cursor read-outs from the curves' legends and units, as the plot set-up declares
+// them: a legend without its own " = " and a unit without its own space get one.
+TEST(Cursor_Read_Out, LegendValueAndUnitApart) {
+  struct TCase {
+    const char *Legende, *Unit;
+    double V;
+    const char* Expected;
+  };
+  const TCase Cases[] = {
+      {"Depth = ", " mm", 12.5, "Depth = 12.5 mm"},
+      {"Velocity = ", " mm/s", -250, "Velocity = -250.0 mm/s"},
+      {"Echo amplitude", "", 640, "Echo amplitude = 640.0"},
+      {"Energy amplitude", "", 3, "Energy amplitude = 3.0"},
+      {"Module", "", 12, "Module = 12.0"},
+      {"Phase", "Deg", 45, "Phase = 45.0 Deg"},
+      {"TGC", "dB", -4, "TGC = -4.0 dB"},
+      {"Power = ", "dBm", -30, "Power = -30.0 dBm"},
+      {"Velocity = ", "mm/s", 7, "Velocity = 7.0 mm/s"},
+      {"Amplitude = ", "", 1, "Amplitude = 1.0"},
+      {"", "", 2, "2.0"},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(Affi_Kel::Cursor_Read_Out(C.Legende, C.V, C.Unit), C.Expected) << C.Legende;
+}
+
+// The cursor read-out labels hold the longest read-outs whole.
+TEST_F(Covered_Panels, CursorReadOutsFitTheirLabels) {
+  for (int i = 1; i <= 4; ++i)
+    for (const char* Row : {"_Depth", "_Value"}) {
+      const String Name = "Lbl_Cursor" + IntToStr(i) + Row;
+      auto* L = Get<TLabel>(Name);
+      ASSERT_NE(L, nullptr);
+      for (const String Text : {Affi_Kel::Cursor_Read_Out("Energy amplitude", 65535, ""),
+                                Affi_Kel::Cursor_Read_Out("Velocity = ", -12345.6, " mm/s"),
+                                Affi_Kel::Cursor_Read_Out("Depth = ", 1234.5, " mm")})
+        EXPECT_LE(Text_Width(L, Text), L->Width()) << Name << ": " << Text;
+      EXPECT_LE(L->Left() + L->Width(), L->Parent()->Width()) << Name;
+    }
+}
+
+// The trigger panel's buttons with their caption on the face: each caption clear of
+// the face's edges by at least 4 pixels on either side.
+TEST_F(Covered_Panels, TriggerPanelCaptionsClearOfTheirBorders) {
+  Form->Show();
+  int Checked = 0;
+  std::function<void(TWinControl*)> Walk = [&](TWinControl* P) {
+    for (int i = 0; i < P->ControlCount(); ++i) {
+      TControl* C = P->Controls(i);
+      if (auto* B = dynamic_cast<TNy_Button*>(C); B && B->Caption_Pos() == T_Inside && !B->Caption().empty()) {
+        QFont F = B->Caption_Font()->ToQFont();
+        F.setPixelSize(std::abs(B->Caption_Height()));
+        const int W = QFontMetrics(F).horizontalAdvance(QString::fromStdString(B->Caption()));
+        EXPECT_LE(W + 8, B->Width_Button()) << B->Name() << ": " << B->Caption();
+        ++Checked;
+      }
+      if (auto* WC = dynamic_cast<TWinControl*>(C)) Walk(WC);
+    }
+  };
+  Walk(Get<TWinControl>("Pnl_Trigger"));
+  EXPECT_GE(Checked, 10);
+}
+
+// A value button whose value is chosen from a list (burst length, sensitivity,
+// emitting power, spatial filter) carries the list over its edit box: the list covers
+// the box whole, so none of the box's digits or edges peek out around it.
+TEST_F(Covered_Panels, ListsCoverTheValueBoxesUnderThem) {
+  int Checked = 0;
+  std::function<void(TWinControl*)> Walk = [&](TWinControl* P) {
+    for (int i = 0; i < P->ControlCount(); ++i) {
+      TControl* C = P->Controls(i);
+      if (auto* Combo = dynamic_cast<TComboBox*>(C)) {
+        if (auto* V = dynamic_cast<TNy_Value_Button*>(P); V && V->Num()) {
+          const TRect E = V->Num()->BoundsRect(), L = Combo->BoundsRect();
+          EXPECT_TRUE(L.Left <= E.Left && L.Top <= E.Top && L.Right >= E.Right && L.Bottom >= E.Bottom)
+              << Combo->Name() << " (" << L.Left << "," << L.Top << "," << L.Right << "," << L.Bottom
+              << ") over the box (" << E.Left << "," << E.Top << "," << E.Right << "," << E.Bottom << ")";
+          // Drawn, the box under a shown list stays hidden (a list is drawn as high as
+          // its style wants, whatever its height says).
+          for (TControl* A = V; A && A != Form; A = A->Parent()) A->SetVisible(true);
+          Combo->SetVisible(true);
+          V->Repaint();
+          EXPECT_FALSE(V->Num()->Visible()) << Combo->Name();
+          Combo->SetVisible(false);
+          V->Repaint();
+          EXPECT_TRUE(V->Num()->Visible()) << Combo->Name();
+          ++Checked;
+        }
+      }
+      if (auto* WC = dynamic_cast<TWinControl*>(C)) Walk(WC);
+    }
+  };
+  Form->Show();
+  Walk(Form);
+  EXPECT_GE(Checked, 6);
+}
