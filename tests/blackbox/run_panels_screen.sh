@@ -113,9 +113,10 @@ for size in "1335 730" "1920 1181"; do
   xdotool mousemove $((X0 + 600)) $((Y0 + H / 2)); sleep 1.5
   shot "${S}_bar" "$W" "$H"
 
-  # The recorder bar: the first button face found on the rows under the menu bar.
+  # The recorder bar (it floats: a fresh configuration puts it at half the window's
+  # height): the first button face found on the rows under the menu bar.
   BY="" BX=""
-  for y in $(seq 40 6 160); do
+  for y in $(seq 40 6 $((H - 40))); do
     r=$(row "${S}_bar" "$y" 0 "$W" | runs "$FACE" | awk '$2 - $1 >= 30' | head -1)
     if [ -n "$r" ]; then BY=$y; BX=$(echo "$r" | awk '{print int(($1 + $2) / 2)}'); break; fi
   done

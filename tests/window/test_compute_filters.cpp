@@ -626,7 +626,7 @@ TEST_F(ComputeFilters, GateSpectrumReadOutsFollowTheirPlot) {
   Affi_Kel::Update_Affi_Cursors();
   // Gate 10: 3 + 9 x 0.5 = 7.5 mm; point 40: -630 + 39 x 20 = 150 mm/s.
   EXPECT_EQ(dynamic_cast<TLabel*>(Ctl("Lbl_Cursor1_Depth"))->Caption(), "Depth = 7.5 mm");
-  EXPECT_EQ(dynamic_cast<TLabel*>(Ctl("Lbl_Cursor2_Depth"))->Caption(), "Velocity = 150.0mm/s");
+  EXPECT_EQ(dynamic_cast<TLabel*>(Ctl("Lbl_Cursor2_Depth"))->Caption(), "Velocity = 150.0 mm/s");
   EXPECT_EQ(Execution_Code, 0);
 }
 
