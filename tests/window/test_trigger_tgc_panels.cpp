@@ -354,7 +354,7 @@ TEST_F(Panels_Test, TgcModesAreRefusedOnlyUnderTheDualPrfCorrection) {
     Choose("Combo_Tgc_Mode", C.Chosen);
     EXPECT_EQ(Tgc_Mode, C.Want) << C.Aliasing << " " << C.Chosen;
     EXPECT_EQ(Messages.size(), C.Message ? 1u : 0u) << C.Aliasing << " " << C.Chosen;
-    if (C.Message) EXPECT_EQ(Messages[0], "The selected TGC mode is not available");
+    if (C.Message) { EXPECT_EQ(Messages[0], "The selected TGC mode is not available"); }
     EXPECT_EQ(Execution_Code, 2);
     Execution_Code = 0;
   }
