@@ -63,9 +63,10 @@ struct TWriters : Ufd_Fixture::Ufd_Env {
       for (int i = 0; i < Per_Block; ++i)
         Store_Blocks[static_cast<std::size_t>(b)].push_back(
             Disk_Test::Make_Record({{0, Disk_Test::Velocity(G, i)}}, 1000u * static_cast<unsigned>(i) + 5, b + 1, 1, 0, 0x40));
-    Store(Store_Blocks);
+    Disk_Writer::Store(Store_Blocks);
     Comment = {"seed of model " + std::to_string(Model)};
-    Nb_Profiles_Max_In_Block = Per_Block;
+    Orva_Data::Nb_Profiles_Max_In_Block = Per_Block;
+    Orva_Data::Last_Used_FileName = "run.bdd";
     Bytes F;
     if (Disk::Record_Measure() == 0) F = Read(Path("run.BDD"));
     Close();

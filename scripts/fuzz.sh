@@ -39,7 +39,7 @@ for t in "${targets[@]}"; do
     fuzz_cdp) max_len=165000 ;;     # a comparison file is 164128 bytes
     fuzz_cfg) max_len=40000 ;;      # a whole file of a one-channel model is 39948 bytes
     fuzz_probes) max_len=2600 ;;    # 32 records of 80 bytes
-    fuzz_bundle) max_len=40000 ;;   # the test bundles of every family with small programs
+    fuzz_bundle) max_len=80000 ;;   # bundles of every family with small programs (up to 72 kB)
     *) max_len=4096 ;;
   esac
   mkdir -p "$build/corpus/$t"
