@@ -445,7 +445,7 @@ TEST_F(Panels_Test, ForceAllWritesTheShownPairOfAModel5000Group) {
   struct TCase {
     int Group_Word, Channel, Want_Word;
     std::vector<int> Rows;
-  } Cases[] = {{0x13, 2, 0x33, {1, 2}}, {0x83, 4, 0xC3, {3, 4}}, {0x03, 3, {0x03}, {3}}};
+  } Cases[] = {{0x13, 2, 0x33, {1, 2}}, {0x83, 4, 0xC3, {3, 4}}, {0x03, 3, 0x03, {3}}};
   for (const auto& C : Cases) {
     Model(5000);
     KEL5000_Mod_Fct1 = 1;
