@@ -8,9 +8,8 @@
 // preview, full); the rest is the file, whose first seven bytes are made "BINTARN"
 // so that every input reaches the translation.
 //
-// Seeds: the file tests write their hand-built files into a directory when asked,
-//   ORVA_FUZZ_SEED_DIR=seeds ./tests/test_files --gtest_filter='Fuzz_Kel2000*'
-//   ./fuzz/fuzz_kel2000 seeds -max_total_time=60
+// Seeds: written by the build (make_seeds) into seeds/fuzz_kel2000; scripts/fuzz.sh runs the
+// target on them with its dictionary and size limit.
 // The body is also run by the file tests (ORVA_FUZZ_KEL2000_NO_MAIN defined).
 #include <cstdint>
 #include <cstdio>
