@@ -61,11 +61,10 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
 }  // namespace Fuzz_Kel2000
 
 #ifndef ORVA_FUZZ_KEL2000_NO_MAIN
+#include "fuzz/fuzz_scratch.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  static const String Dir = [] {
-    char Tmpl[] = "/tmp/orva_fuzz_kel2000_XXXXXX";
-    return String(mkdtemp(Tmpl));
-  }();
+  const String& Dir = Fuzz_Scratch::Dir("kel2000");
   const String Fault = Fuzz_Kel2000::One_Input(Data, Size, Dir);
   if (!Fault.empty()) {
     std::fprintf(stderr, "fuzz_kel2000: %s\n", Fault.c_str());
