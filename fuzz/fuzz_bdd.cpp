@@ -7,9 +7,8 @@
 // The first byte picks the model in force (its low two bits: 3000, 3010, 4000, 5000)
 // and the code of the record conversion; the rest is the file.
 //
-// Seeds: the file tests write their hand-built files into a directory when asked,
-//   ORVA_FUZZ_SEED_DIR=seeds ./tests/test_files --gtest_filter='Fuzz_Bdd*'
-//   ./fuzz/fuzz_bdd seeds -max_total_time=60
+// Seeds: written by the build (make_seeds) into seeds/fuzz_bdd; scripts/fuzz.sh runs the
+// target on them with its dictionary and size limit.
 // The body is also run by the file tests (they include this file with
 // ORVA_FUZZ_BDD_NO_MAIN defined).
 #include <algorithm>
@@ -161,11 +160,10 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
 }  // namespace Fuzz_Bdd
 
 #ifndef ORVA_FUZZ_BDD_NO_MAIN
+#include "fuzz/fuzz_scratch.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  static const String Dir = [] {
-    char Tmpl[] = "/tmp/orva_fuzz_bdd_XXXXXX";
-    return String(mkdtemp(Tmpl));
-  }();
+  const String& Dir = Fuzz_Scratch::Dir("bdd");
   const String Fault = Fuzz_Bdd::One_Input(Data, Size, Dir);
   if (!Fault.empty()) {
     std::fprintf(stderr, "fuzz_bdd: %s\n", Fault.c_str());

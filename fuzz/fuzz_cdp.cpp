@@ -6,9 +6,8 @@
 // The first byte's bit 0 pads the rest with zeros to a whole comparison file (so that
 // short inputs reach the records); the rest is the file.
 //
-// Seeds: the file tests write their files into a directory when asked,
-//   ORVA_FUZZ_SEED_DIR=seeds ./tests/test_files --gtest_filter='Fuzz_Cdp*'
-//   ./fuzz/fuzz_cdp seeds -max_total_time=60 -max_len=165000
+// Seeds: written by the build (make_seeds) into seeds/fuzz_cdp; scripts/fuzz.sh runs the
+// target on them with its dictionary and size limit.
 // The body is also run by the file tests (they include this file with
 // ORVA_FUZZ_CDP_NO_MAIN defined).
 #include <cstdint>
@@ -80,11 +79,10 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
 }  // namespace Fuzz_Cdp
 
 #ifndef ORVA_FUZZ_CDP_NO_MAIN
+#include "fuzz/fuzz_scratch.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  static const String Dir = [] {
-    char Tmpl[] = "/tmp/orva_fuzz_cdp_XXXXXX";
-    return String(mkdtemp(Tmpl));
-  }();
+  const String& Dir = Fuzz_Scratch::Dir("cdp");
   const String Fault = Fuzz_Cdp::One_Input(Data, Size, Dir);
   if (!Fault.empty()) {
     std::fprintf(stderr, "fuzz_cdp: %s\n", Fault.c_str());

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "files/Disk_uti.h"
+#include "fuzz/fuzz_scratch.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Safe_File.h"
 #include "state/Parameter.h"
@@ -31,13 +32,6 @@ inline std::vector<std::uint8_t> Read_Bytes(const String& Path) {
   std::vector<std::uint8_t> B;
   Disk_uti::Read_Whole_File(Path, B, std::size_t{1} << 20);
   return B;
-}
-
-inline void Write_Bytes(const String& Path, const std::uint8_t* Data, std::size_t Size) {
-  std::FILE* F = std::fopen(Path.c_str(), "wb");
-  if (F == nullptr) return;
-  if (Size > 0) std::fwrite(Data, 1, Size, F);
-  std::fclose(F);
 }
 
 // A simulated model 3000 with the limits the start-up sets, its file in Dir + "/prog".
@@ -99,7 +93,7 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
   Set_Up(Dir);
   const String Path = Dir + "/prog/" + Orva_Cfg_File_Name;
   std::remove((Path + ".bak").c_str());
-  Write_Bytes(Path, Data, Size);
+  Fuzz_Scratch::Write(Path, Data, Size);
 
   if (Disk_uti::Load_Or_Create_Cfg_File() != 0) return "the start-up road failed";
   const std::size_t Expected = Disk_uti::Cfg_File_Size(1, 2048);
@@ -160,20 +154,8 @@ inline String One_Edit_Input(const std::uint8_t* Data, std::size_t Size, const S
 }  // namespace Fuzz_Cfg
 
 #ifndef ORVA_FUZZ_CFG_NO_MAIN
-namespace {
-String gDir;
-void Remove_Dir() {
-  if (!gDir.empty()) std::system(("rm -rf '" + gDir + "'").c_str());
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  if (gDir.empty()) {
-    char Tmpl[] = "/tmp/orva_fuzz_cfg_XXXXXX";
-    gDir = mkdtemp(Tmpl);
-    std::atexit(Remove_Dir);
-    Set_Durable_Writes(false);  // thousands of files a second: no flush to disk
-  }
+  const String& gDir = Fuzz_Scratch::Dir("cfg");
   const String Fault = Size > 0 && (Data[0] & 1) ? Fuzz_Cfg::One_Edit_Input(Data + 1, Size - 1, gDir)
                                                  : Fuzz_Cfg::One_Input(Data, Size, gDir);
   if (!Fault.empty()) {

@@ -8,9 +8,8 @@
 // preview, full); the rest is the file, whose first seven bytes are made "BINTARN"
 // so that every input reaches the translation.
 //
-// Seeds: the file tests write their hand-built files into a directory when asked,
-//   ORVA_FUZZ_SEED_DIR=seeds ./tests/test_files --gtest_filter='Fuzz_Kel2000*'
-//   ./fuzz/fuzz_kel2000 seeds -max_total_time=60
+// Seeds: written by the build (make_seeds) into seeds/fuzz_kel2000; scripts/fuzz.sh runs the
+// target on them with its dictionary and size limit.
 // The body is also run by the file tests (ORVA_FUZZ_KEL2000_NO_MAIN defined).
 #include <cstdint>
 #include <cstdio>
@@ -62,11 +61,10 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
 }  // namespace Fuzz_Kel2000
 
 #ifndef ORVA_FUZZ_KEL2000_NO_MAIN
+#include "fuzz/fuzz_scratch.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  static const String Dir = [] {
-    char Tmpl[] = "/tmp/orva_fuzz_kel2000_XXXXXX";
-    return String(mkdtemp(Tmpl));
-  }();
+  const String& Dir = Fuzz_Scratch::Dir("kel2000");
   const String Fault = Fuzz_Kel2000::One_Input(Data, Size, Dir);
   if (!Fault.empty()) {
     std::fprintf(stderr, "fuzz_kel2000: %s\n", Fault.c_str());

@@ -7,9 +7,8 @@
 // The first byte picks the A/D range the earlier amplitudes are scaled by (its low
 // two bits: 2048, 512, 4096, 1); the rest is the file.
 //
-// Seeds: the file tests write their hand-built files into a directory when asked,
-//   ORVA_FUZZ_SEED_DIR=seeds ./tests/test_files --gtest_filter='Fuzz_Ufd*'
-//   ./fuzz/fuzz_ufd seeds -max_total_time=60
+// Seeds: written by the build (make_seeds) into seeds/fuzz_ufd; scripts/fuzz.sh runs the
+// target on them with its dictionary and size limit.
 // The body is also run by the file tests (they include this file with
 // ORVA_FUZZ_UFD_NO_MAIN defined).
 #include <cstdint>
@@ -107,11 +106,10 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
 }  // namespace Fuzz_Ufd
 
 #ifndef ORVA_FUZZ_UFD_NO_MAIN
+#include "fuzz/fuzz_scratch.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  static const String Dir = [] {
-    char Tmpl[] = "/tmp/orva_fuzz_ufd_XXXXXX";
-    return String(mkdtemp(Tmpl));
-  }();
+  const String& Dir = Fuzz_Scratch::Dir("ufd");
   const String Fault = Fuzz_Ufd::One_Input(Data, Size, Dir);
   if (!Fault.empty()) {
     std::fprintf(stderr, "fuzz_ufd: %s\n", Fault.c_str());

@@ -424,7 +424,7 @@ void TMain_MD_Simul_Scr::Register_Handlers(TFormBindings& B) {
                                                {"Btn_Simul_MD_Show_Module", 4}, {"Btn_Simul_MD_Show_Echo", 7},
                                                {"Btn_Simul_MD_Show_IQ", 5},     {"Btn_Simul_MD_Show_Nb_Part", 6}};
   for (const auto& [Name, View] : Views)
-    On(String(Name) + "Change_State", [View](TObject* S) { View_Button(S, View); });
+    On(String(Name) + "Change_State", [View = View](TObject* S) { View_Button(S, View); });
   On("Btn_Simul_FilterChange_State", [](TObject* S) {
     Filter_Selected = Is_On(S) ? 1 : 0;
     Simulation_Runing = 3;

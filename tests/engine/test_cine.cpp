@@ -32,7 +32,10 @@ class Replay : public Stepping {
   void Block_Of_Channels(std::initializer_list<int> Channels) {
     Memory(static_cast<int>(Channels.size()), static_cast<int>(Channels.size()));
     int i = 1;
-    for (int Ch : Channels) Put(i++, Ch, 1, 0, i);
+    for (int Ch : Channels) {
+      Put(i, Ch, 1, 0, i);  // the record's tag is its place in the area
+      ++i;
+    }
   }
 };
 

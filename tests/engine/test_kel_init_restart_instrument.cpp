@@ -150,8 +150,8 @@ TEST_F(Restart_Test, GainTablesPerModelAndMode) {
     EXPECT_EQ(Kel_Init::Set_Tgc_Tables(), 0);
     for (const auto& [Cell, Code] : C.Cells)
       EXPECT_EQ(Tgc_Values[static_cast<std::size_t>(Cell)], Code) << C.Model << " mode " << C.Mode << " cell " << Cell;
-    if (C.Model == 4000) EXPECT_EQ(KEL4000_Mod_Fct1 & 0xC0, C.Mod_Fct_Bits);
-    if (C.Tgc_Word >= 0) EXPECT_EQ(KEL4000_Tgc_values, C.Tgc_Word);
+    if (C.Model == 4000) { EXPECT_EQ(KEL4000_Mod_Fct1 & 0xC0, C.Mod_Fct_Bits); }
+    if (C.Tgc_Word >= 0) { EXPECT_EQ(KEL4000_Tgc_values, C.Tgc_Word); }
   }
 }
 
@@ -269,8 +269,8 @@ TEST_F(Restart_Test, EarlyReturnsLeaveAConsistentStateThenANormalRunFollows) {
     Kel_Init::Update_And_Restart();
     EXPECT_EQ(Searches, 1);
     EXPECT_EQ(Boots, (std::vector<std::string>{C.Code == 4 ? "Sound_Speed" : "Fkel"}));
-    if (C.Code == 4) EXPECT_EQ(Sound_Speed_Mode_Fct, 1);
-    if (C.Code == 0) EXPECT_EQ(KEL4000_Mod_Fct1 & 0xC0, 0xC0);
+    if (C.Code == 4) { EXPECT_EQ(Sound_Speed_Mode_Fct, 1); }
+    if (C.Code == 0) { EXPECT_EQ(KEL4000_Mod_Fct1 & 0xC0, 0xC0); }
     EXPECT_EQ(Pause, 0);
     EXPECT_EQ(Plot_Set_Ups, 1);
     EXPECT_FALSE(Initialize_In_Progress);

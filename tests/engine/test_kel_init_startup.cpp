@@ -163,7 +163,7 @@ TEST_F(Kel_Init_Test, BoardSoftwareVersionDecidesTheRun) {
       EXPECT_TRUE(Messages.empty());
       EXPECT_TRUE(Log.empty());
     }
-    if (C.Simulation) EXPECT_EQ(Orva_Cfg_File_Name, "ORVACFG_7021.BIN");
+    if (C.Simulation) { EXPECT_EQ(Orva_Cfg_File_Name, "ORVACFG_7021.BIN"); }
     FT_Close(USB_Handle);
     USB_Handle = nullptr;
     Bus->Unplug(Board);
@@ -327,7 +327,7 @@ TEST_F(Kel_Init_Test, MeasuredDataOfTheSettingIsMadeSafe) {
     ASSERT_EQ(Kel_Init::Initialize_General(), Kel_Init::Init_Ok);
     EXPECT_EQ(Measured_Data, C.Expected);
     EXPECT_EQ(Nb_Gates, C.Code == 6 ? 200 : 77);  // code 6: every parameter at its default
-    if (C.Mpx_Bits) EXPECT_EQ(Mpx_Mode & 0xE, C.Mpx_Bits);
+    if (C.Mpx_Bits) { EXPECT_EQ(Mpx_Mode & 0xE, C.Mpx_Bits); }
   }
 }
 

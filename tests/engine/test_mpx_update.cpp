@@ -263,7 +263,7 @@ TEST_F(Mpx_Update, RefusedMemory) {
   EXPECT_EQ(Nb_Gates, 77);
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Messages[0], "ERROR|Could not allocate memory|");
-  EXPECT_NE(Log.find(" " + std::to_string(Bytes) + " bytes"), std::string::npos) << Log;
+  EXPECT_NE(Log.find(std::string(" ") + std::to_string(Bytes) + " bytes"), std::string::npos) << Log;
   // The earlier area went with the attempt: nothing points into it, acquisition paused.
   EXPECT_EQ(Ptr_Mem_Pro_Base, nullptr);
   EXPECT_EQ(Ptr_Mem_Pro, nullptr);

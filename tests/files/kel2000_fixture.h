@@ -27,8 +27,9 @@ using Bdd_Fixture::Put16;
 using Bdd_Fixture::Put32;
 
 inline Bytes Tarn_Record(const Bytes& Data, std::uint32_t Stamp, int Channel, int Trig = 0) {
-  Bytes R;
   const unsigned L = static_cast<unsigned>(2 + Data.size() + 12);
+  Bytes R;
+  R.reserve(L);
   Put16(R, L);
   R.insert(R.end(), Data.begin(), Data.end());
   Put32(R, Stamp);
@@ -88,10 +89,10 @@ inline Bytes Build_Tarn(const TTarn_Spec& S) {
   const int V = (S.Version[0] - '0') * 1000 + (S.Version[2] - '0') * 100 + (S.Version[3] - '0') * 10 +
                 (S.Version[5] - '0');
   const int Word_Bytes = V < 4001 ? 512 : 1024;
-  Bytes F(16, ' ');
+  Bytes F(1040, 'a');
+  std::memset(F.data(), ' ', 16);
   std::memcpy(F.data(), "BINTARN", 7);
   std::memcpy(F.data() + 8, S.Version.data(), 6);
-  F.resize(1040, 'a');
   Bytes C(476, 0);
   std::memcpy(C.data(), S.Comment.data(), std::min<std::size_t>(S.Comment.size(), 475));
   F.insert(F.end(), C.begin(), C.end());

@@ -417,7 +417,7 @@ TEST_F(Read_Test, Damaged_Files_Give_An_Error_And_Change_Nothing) {
     EXPECT_TRUE(TState_Snapshot::Take() == Before);
     const int R = Read(C.File, -1);
     EXPECT_EQ(R, C.Settings);
-    if (R != 0) EXPECT_TRUE(TState_Snapshot::Take() == Before);
+    if (R != 0) { EXPECT_TRUE(TState_Snapshot::Take() == Before); }
   }
   // Blocks that go back (1, 2, 1) are refused in a full read; the preview sees only
   // the first record.

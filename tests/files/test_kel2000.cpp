@@ -253,10 +253,10 @@ TEST_F(Kel2000_Read, Versions_And_Where_Their_Profiles_Start) {
     S.Version = C.Version;
     S.Records = {Tarn_Record(Gates(20, 1), 100, 1), Tarn_Record(Gates(20, 2), 200, 1)};
     const Bytes F = Build_Tarn(S);
-    if (C.Records_At != 0) EXPECT_EQ(F.size(), C.Records_At + 2 * (2 + 20 + 12));
+    if (C.Records_At != 0) { EXPECT_EQ(F.size(), C.Records_At + 2 * (2 + 20 + 12)); }
     EXPECT_EQ(Read(F, 0), C.Result);
     EXPECT_EQ(Translated_Files_Left(), 0);
-    if (C.Result == 0) EXPECT_EQ(Records().size(), 2u);
+    if (C.Result == 0) { EXPECT_EQ(Records().size(), 2u); }
   }
   // A "_orvaformat.bdd" of the old way in the directory is left alone.
   Write({1, 2, 3}, "run_orvaformat.bdd");

@@ -842,7 +842,7 @@ TEST_P(Get_File_Purposes, Choice) {
   }
   EXPECT_EQ(Depth + C.Depth_Change, Save_Kel_State_Counter);
   EXPECT_EQ(C.Usf_Init, Usf_Init_Called);
-  if (C.CompPro == 0) EXPECT_EQ(2, Execution_Code);  // every path but a comparison's restarts
+  if (C.CompPro == 0) { EXPECT_EQ(2, Execution_Code); }  // every path but a comparison's restarts
   Cine_Mode = false;
   Execute::Links.Usf_Init = nullptr;
   Save_Kel_State_Counter = 0;

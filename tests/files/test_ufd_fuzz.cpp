@@ -1,9 +1,8 @@
-// The beam-field fuzz body on the hand-built files and on their truncations and
-// damaged copies; with ORVA_FUZZ_SEED_DIR set, the files are also written there as
-// the fuzz target's seeds.
+// The beam-field fuzz body on the hand-built files of both formats (the fuzz target's
+// seeds) and on their truncations and damaged copies.
 #include <random>
 
-#include "ufd_fixture.h"
+#include "fuzz_seeds.h"
 #define ORVA_FUZZ_UFD_NO_MAIN
 #include "fuzz/fuzz_ufd.cpp"
 
@@ -11,29 +10,10 @@ using namespace Ufd_Fixture;
 
 namespace {
 
-// The hand-built files, each behind its A/D range byte.
-std::vector<Bytes> Seeds() {
-  const Words P = {-100, 128, 0, 384, 100, 7};
-  std::vector<Bytes> Files = {
-      Current_File("abc", {}),
-      Current_File("beam \xC3\xA9", {Slice(10, 1), Slice(20, 3), Slice(35, 7, 25)}),
-      Earlier_File("4.0.00", "old", 512, {Old_Slice(40, 3, P), Old_Slice(20, 3, P, 2), Old_Slice(20, 3, P, 4)}),
-      Earlier_File("4.0.01", "", 1024, {Old_Slice(30, 3, P)}),
-  };
-  for (std::size_t i = 0; i < Files.size(); ++i) Files[i].insert(Files[i].begin(), static_cast<std::uint8_t>(i));
-  return Files;
-}
-
 using Fuzz_Ufd_Test = Ufd_Env;
 
 TEST_F(Fuzz_Ufd_Test, Seeds_Truncations_And_Damaged_Copies) {
-  const std::vector<Bytes> Files = Seeds();
-  if (const char* Out = std::getenv("ORVA_FUZZ_SEED_DIR")) {
-    ForceDirectories(Out);
-    for (std::size_t i = 0; i < Files.size(); ++i)
-      std::ofstream(String(Out) + "/ufd_seed_" + std::to_string(i), std::ios::binary)
-          .write(reinterpret_cast<const char*>(Files[i].data()), static_cast<std::streamsize>(Files[i].size()));
-  }
+  const std::vector<Bytes> Files = Fuzz_Seeds::Ufd_Files();
   std::mt19937 Rng(28);
   for (const Bytes& F : Files) {
     ASSERT_EQ(Fuzz_Ufd::One_Input(F.data(), F.size(), Dir), "");

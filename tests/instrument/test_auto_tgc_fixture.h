@@ -72,7 +72,7 @@ struct TSaved_Search_State {
     using namespace Orva_Data;
     Kel_Model = Model, Nb_Gates = Gates, Skip_Gate = Skip, Indice_First_Gate = First, Retard_analog_ns = Retard;
     Tgc_Start = Start, US_Power_Level = Power, Execute_Reg = Exec, Trigger_Mode = Trigger, Measured_Data = Md;
-    Measured_Data_Saved = Md_Saved, Nprf = this->Nprf, Module_Scale = Scale, Nb_Pro_DMA = Dma, No_Profile = Pro;
+    Measured_Data_Saved = Md_Saved, Orva_Data::Nprf = this->Nprf, Module_Scale = Scale, Nb_Pro_DMA = Dma, No_Profile = Pro;
     AD_Vmax = Vmax, Idep_Tgc = Idep, Ifin_Tgc = Ifin, Nb_Max_Bytes_Tgc = Cells, Current_Channel = Channel;
     Sharc_Nbytes_To_Read = Nbytes, SX_Timeout = Timeout, Mpx_Mode = Mpx, MD_Module_Scale_Tr1 = Tr1;
     MD_Module_Scale_Tr2 = Tr2, MD_Module_Scale_Tr3 = Tr3, Channel_Mod_Fct = Mod, KEL4000_Tgc_values = Tgc4000;

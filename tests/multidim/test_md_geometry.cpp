@@ -112,7 +112,7 @@ TEST_F(MD_Geometry_Test, Frequencies_Give_The_Vector_Back) {
     Mpx_Mode = Three ? 12 : 4;
     ASSERT_EQ(0, Init_VIZ_MD_Mode());
     const double R[4][3] = {{},
-                            {Three ? 10 * Sqrt3 : 0, Three ? -10 : -20, 0},
+                            {Three ? 10 * Sqrt3 : 0, Three ? -10.0 : -20.0, 0},
                             {0, 20, 0},
                             {-10 * Sqrt3, -10, 0}};
     for (TCase C : Cases) {

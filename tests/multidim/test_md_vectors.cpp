@@ -150,7 +150,7 @@ TEST_F(MD_Vectors_Test, Zero_Determinant_Clears_Every_Gate_Not_Set_Up) {
     ASSERT_NE(0, MD_Deter[1]) << Mode;
     ASSERT_NE(0, MD_Deter[100]) << Mode;
     // 2D gate 1 of the 45-degree crossing: Vy_Fd1 = C2 / K = 300 (see test_md_geometry).
-    if (Mode == 4) ASSERT_NEAR(300, MD_Fact_Vy_Fd1[1], 1e-6);
+    if (Mode == 4) { ASSERT_NEAR(300, MD_Fact_Vy_Fd1[1], 1e-6); }
 
     MD_Depth_From = 0;
     EXPECT_EQ(MD_Compute::MD_Zero_Determinant, MD_Compute::Init_VIZ_MD_Mode()) << Mode;

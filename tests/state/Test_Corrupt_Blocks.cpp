@@ -55,7 +55,7 @@ TEST(CorruptBlocks, DerivationEndsAndStaysInBounds) {
       EXPECT_LE(Ifin_Tgc, Nb_Max_Bytes_Tgc);
       EXPECT_GE(Ifin_Tgc, Idep_Tgc);
       EXPECT_GE(Idep_Tgc, 1);
-      if (Model >= 4000) EXPECT_GE(Nb_Pro_DMA, 1);
+      if (Model >= 4000) { EXPECT_GE(Nb_Pro_DMA, 1); }
       Parameter::Compute_Para();  // a second call starts from the first one's results
       Compute::Compute_Calibration_Factor(1);
       double V = 0;

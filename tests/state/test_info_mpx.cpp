@@ -25,7 +25,7 @@ class MpxRunCheck : public ::testing::Test {
   // Every channel block: PRF period 999 us, 100 gates, code 0. With Freq_AD 1000 and
   // no dead time, a model 4000 places T gates in a period of T us (first gate 0, no
   // skipped samples), so that counts are easy to derive.
-  void Setup(int Model, std::vector<int> Channels, bool Simultaneous, int Start_Channel = 0) {
+  void Set_Up_Run(int Model, std::vector<int> Channels, bool Simultaneous, int Start_Channel = 0) {
     Services::Reset_All();
     Services::Info.Show_Info = [this](const std::string& T, const std::string& M1, const std::string& M2,
                                       const std::string&, const std::string& Accept) {
@@ -100,7 +100,7 @@ TEST_F(MpxRunCheck, RefusalsNameTheirReason) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Message);
-    Setup(C.Model, C.Channels, C.Simultaneous, C.Start_Channel);
+    Set_Up_Run(C.Model, C.Channels, C.Simultaneous, C.Start_Channel);
     if (C.All_In_One_Plot) Mpx_Mode |= 1 << 20;
     for (const TSlot_Set& S : C.Sets) Slot(S.Ch, S.Slot) = S.Value;
     const auto Gates_Before = Slot(1, S_Gates);
@@ -119,7 +119,7 @@ TEST_F(MpxRunCheck, RefusalsNameTheirReason) {
 //  - T = 999 div 3 = 333 us holds 333 gates: channel 2 reduced from 400 to 333;
 //  - the run starts with channel 1.
 TEST_F(MpxRunCheck, SimultaneousRunIsAdapted) {
-  Setup(4000, {1, 2, 3}, true);
+  Set_Up_Run(4000, {1, 2, 3}, true);
   for (int Ch = 1; Ch <= 4; ++Ch) Slot(Ch, S_Prf) = 1000;
   Skip_Profiles = 11;
   Slot(2, S_Gates) = 400;
@@ -149,7 +149,7 @@ TEST_F(MpxRunCheck, SequentialRunStartsWithTheChosenChannel) {
     int Start_Channel;
   };
   for (const Case& C : {Case{3010, {2, 4}, 4}, Case{5000, {1, 16}, 16}}) {
-    Setup(C.Model, C.Channels, false, C.Start_Channel);
+    Set_Up_Run(C.Model, C.Channels, false, C.Start_Channel);
     Slot(C.Channels[1], S_Code) = 2;
     EXPECT_EQ(Info::Check_If_Mpx_Run_Allowed(), C.Start_Channel);
     EXPECT_TRUE(Messages.empty());

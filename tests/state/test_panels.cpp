@@ -176,7 +176,7 @@ TEST_F(PanelsTest, CloseRequestPopsEveryPanel) {
     });
     EXPECT_EQ(Panels::Open_Panel(Outer), 0);
     EXPECT_EQ(Application->PumpPoints(), Before ? 0 : 2);
-    if (!Before) EXPECT_EQ(Inner_Result, 0);
+    if (!Before) { EXPECT_EQ(Inner_Result, 0); }
     EXPECT_EQ(Current_Open_Panel_Indice, 0);
     EXPECT_FALSE(Outer->Visible());
     EXPECT_FALSE(Inner->Visible());

@@ -789,7 +789,7 @@ TEST_F(ComputeFilters, ParametersAndToolsMenuStacks) {
     for (const char* T : All_Tools) {
       const auto It = std::find_if(C.Tools.begin(), C.Tools.end(), [T](const char* N) { return std::string(N) == T; });
       EXPECT_EQ(Ctl(T)->Visible(), It != C.Tools.end()) << T;
-      if (It != C.Tools.end()) EXPECT_EQ(Ctl(T)->Top(), 10 + 40 * int(It - C.Tools.begin())) << T;
+      if (It != C.Tools.end()) { EXPECT_EQ(Ctl(T)->Top(), 10 + 40 * int(It - C.Tools.begin())) << T; }
     }
     EXPECT_TRUE(Btn("Btn_Mes_Sound_Speed")->Disabled());
     EXPECT_TRUE(Btn("Btn_Mes_US_Field")->Disabled());

@@ -144,7 +144,9 @@ TEST_F(ComputeLive, DraggedCursorReadsItsNewGate) {
   EXPECT_DOUBLE_EQ(C.X_Value, Depths[70]);
   EXPECT_DOUBLE_EQ(C.Y_Value, Orva_Curves[1].Y[70]);
   EXPECT_NE(C.X_Lbl_Value, nullptr);
-  if (C.X_Lbl_Value) EXPECT_EQ(C.X_Lbl_Value->Caption(), Orva_Curves[1].X_Legende + Affi_Kel::Cursor_Value_Text(Depths[70]) + Orva_Curves[1].X_Unit);
+  if (C.X_Lbl_Value) {
+    EXPECT_EQ(C.X_Lbl_Value->Caption(), Orva_Curves[1].X_Legende + Affi_Kel::Cursor_Value_Text(Depths[70]) + Orva_Curves[1].X_Unit);
+  }
 }
 
 // In gate spectrum a drag of cursor 1 gives exactly one restart, and the spectrum's

@@ -168,8 +168,9 @@ TEST_F(Extract_Panels, First_Block_After_The_First_Profile_Asks_To_Adapt) {
     Flt_First_Gate = 33;  // a refresh would show it
     Type("Btn_Extract_Block_From", 3);
     EXPECT_EQ(Messages.size(), C.Asked);
-    if (C.Asked)
+    if (C.Asked) {
       EXPECT_EQ(Messages[0], "Warning|The first profile is contained in a previous block|Would you like to adapt its value?");
+    }
     EXPECT_EQ(Flt_First_Block, C.Want_Block);
     EXPECT_EQ(Flt_First_Profile, C.Want_Profile);
     // The button shows the block "Execute" uses.

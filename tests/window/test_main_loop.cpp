@@ -416,9 +416,10 @@ TEST_F(RunCycle, ErrorPathsLogTheirLines) {
     Title->SetCaption("");
     Run();
     EXPECT_EQ(Log_Lines(), C.Log) << C.What;
-    if (!C.Title.empty()) EXPECT_EQ(Last_Title(), C.Title) << C.What;
-    if (C.Notice)
+    if (!C.Title.empty()) { EXPECT_EQ(Last_Title(), C.Title) << C.What; }
+    if (C.Notice) {
       EXPECT_EQ(Notice, "USB error detected / ORVA will try to recover from USB error") << C.What;
+    }
     New_Window();
   }
 }

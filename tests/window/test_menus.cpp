@@ -109,7 +109,7 @@ TEST_F(Menus_Test, EachButtonOpensItsPanelAndClosesTheOther) {
     Enter(Button);
     EXPECT_EQ(Flg_Menu.NoMenu, n) << Button;
     EXPECT_TRUE(Shown(Panel)) << Panel;
-    if (n > 1) EXPECT_FALSE(Shown(Menus[n - 2].second)) << Menus[n - 2].second;
+    if (n > 1) { EXPECT_FALSE(Shown(Menus[n - 2].second)) << Menus[n - 2].second; }
   }
 }
 
@@ -271,7 +271,7 @@ TEST_F(Menus_Test, DisplayMenuRefresh) {
                                                    {"Btn_Show_Vectors_Vx_Vy", C.Vx_Vy_Top}};
     for (const auto& [V, Top] : Vectors) {
       EXPECT_EQ(Shown(V), Top != 0) << V << " " << Where;
-      if (Top) EXPECT_EQ(Ctl(V)->Top(), Top) << V << " " << Where;
+      if (Top) { EXPECT_EQ(Ctl(V)->Top(), Top) << V << " " << Where; }
       const bool On = C.Lime_Vector && String(V) == C.Lime_Vector;
       EXPECT_EQ(Btn(V)->Status(), On ? Btn_On : Btn_Off) << V << " " << Where;
       EXPECT_EQ(Btn(V)->Caption_Color(), On ? TColor(0x00FF00) : TColor(0xFFFFFF)) << V << " " << Where;

@@ -654,9 +654,9 @@ TEST_F(Mpx_Panels, RefreshOfTheOperatingModePanel) {
       EXPECT_EQ(Shown(N), Want) << Mode << " " << N;
       EXPECT_EQ(Get(N)->Left(), 10) << N;
       EXPECT_EQ(Get(N)->Top(), 69) << N;
-      if (Want) EXPECT_EQ(P->Height(), 69 + Get(N)->Height() + 10) << Mode;
+      if (Want) { EXPECT_EQ(P->Height(), 69 + Get(N)->Height() + 10) << Mode; }
     }
-    if (Mode > 5) EXPECT_EQ(P->Height(), 10 + 54 + 10);
+    if (Mode > 5) { EXPECT_EQ(P->Height(), 10 + 54 + 10); }
     EXPECT_EQ(Btn("Btn_Mpx5000_Run")->Visible(), Mode == 2 || Mode == 5) << Mode;
   }
 }
@@ -782,7 +782,7 @@ TEST_F(Mpx_Panels, RefreshModes3And4) {
     EXPECT_EQ(Text("Lbl_VIZ_MD_Rec_Probe_1"), "Receiving probe 1: CH 13");
     EXPECT_EQ(Text("Lbl_VIZ_MD_Rec_Probe_2"), "Receiving probe 2: CH 14");
     EXPECT_EQ(Shown("Lbl_VIZ_MD_Rec_Probe_3"), Mode == 4);
-    if (Mode == 4) EXPECT_EQ(Text("Lbl_VIZ_MD_Rec_Probe_3"), "Receiving probe 3: CH 15");
+    if (Mode == 4) { EXPECT_EQ(Text("Lbl_VIZ_MD_Rec_Probe_3"), "Receiving probe 3: CH 15"); }
   }
 }
 

@@ -195,7 +195,7 @@ TEST_F(Playback_End_To_End, ReadReplayStepAndBackToMeasure) {
 // it (red and blue in their places), and after Exit the configuration file holds it
 // as the u32 at offset 8560.
 TEST_F(Playback_End_To_End, BackgroundColourPickedReachesThePlotsAndTheConfigurationFile) {
-  const QRgb Picked = qRgb(255, 64, 0);
+  constexpr QRgb Picked = qRgb(255, 64, 0);
   int Mark = 0;
   Steps = {
       [&] {
@@ -207,7 +207,7 @@ TEST_F(Playback_End_To_End, BackgroundColourPickedReachesThePlotsAndTheConfigura
       // Inside the Options panel.
       [&] {
         if (!Ctl("Pnl_Options_Preferences")->Visible()) return false;
-        QTimer::singleShot(0, [Picked] {
+        QTimer::singleShot(0, [] {
           auto* D = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
           ASSERT_NE(D, nullptr) << "no colour dialog";
           D->setCurrentColor(QColor(Picked));

@@ -152,7 +152,7 @@ TEST(Playback_Step_Speed, FromTheSliderPosition) {
   };
   for (const auto& C : Cases) {
     EXPECT_EQ(Playback_Panel::Step_Speed_ms(C.P), C.Ms) << C.P;
-    if (C.Ms != 0) EXPECT_EQ(Playback_Panel::Step_Speed_Text(C.P), C.Text) << C.P;
+    if (C.Ms != 0) { EXPECT_EQ(Playback_Panel::Step_Speed_Text(C.P), C.Text) << C.P; }
   }
 }
 

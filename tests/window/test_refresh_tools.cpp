@@ -169,7 +169,7 @@ TEST_F(Tools_Refresh, AliasingPanelFollowsItsWords) {
     for (const char* N : C.Hidden_Ctls) EXPECT_FALSE(Shown(N)) << C.What << " " << N;
     EXPECT_EQ(Caption("Lbl_Alia_Correction"), C.Correction) << C.What;
     EXPECT_EQ(Caption("Btn_Aliasing_Auto_Correct"), String(C.Correction) == "ON" ? "Disable" : "Enable") << C.What;
-    if (C.Uncorrected_Caption) EXPECT_EQ(Caption("Btn_Alia_Show_Uncorrected"), C.Uncorrected_Caption) << C.What;
+    if (C.Uncorrected_Caption) { EXPECT_EQ(Caption("Btn_Alia_Show_Uncorrected"), C.Uncorrected_Caption) << C.What; }
   }
   // The first case's values: filter lengths 5 and 7, hysteresis 50, gate 12, scale 3.
   Aliasing_Ctrl_1 = static_cast<Integer>(0x2 | (20u << 8) | (5u << 25) | (7u << 16));
@@ -290,7 +290,7 @@ TEST_F(Tools_Refresh, TgcPanelByMode) {
       EXPECT_EQ(dynamic_cast<TNy_Value_Button*>(Ctl("Btn_Tgc_Start"))->Caption_Color(), C.Colour) << C.Mode;
       EXPECT_EQ(Value("Btn_Tgc_Start"), C.Start_dB) << C.Mode;
     }
-    if (C.End) EXPECT_EQ(Value("Btn_Tgc_End"), 0);
+    if (C.End) { EXPECT_EQ(Value("Btn_Tgc_End"), 0); }
     EXPECT_EQ(On("Btn_Tgc_Display_Profile_Tgc"), Measured_Data == 34) << C.Mode;
     EXPECT_EQ(On("Btn_Tgc_Display_Echo_Tgc"), Measured_Data == 35) << C.Mode;
   }
@@ -578,7 +578,7 @@ TEST_F(Tools_Refresh, EveryControlOfThesePanelsDoesSomething) {
     Trigger_Root_FileName = "Run";
     Data_Write_Directory = "/data";
     for (std::size_t c = 1; c <= 16; ++c) Sharc_Simul_Flg[c] = Sharc_Simul_Fkel[c] = Full ? -1 : 0;
-    std::fill(Channels_Tgc.begin(), Channels_Tgc.end(), std::uint8_t{Full ? 200 : 0});
+    std::fill(Channels_Tgc.begin(), Channels_Tgc.end(), static_cast<std::uint8_t>(Full ? 200 : 0));
   };
   std::vector<String> Idle;
   for (const char* Panel : {"Pnl_Trigger", "Pnl_Tgc", "Pnl_Tgc_Custom_Help", "Pnl_Simul", "Pnl_Sync_Definition"}) {

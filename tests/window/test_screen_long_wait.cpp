@@ -242,6 +242,6 @@ TEST(Screen, DamagedConfigurationsStartAndAcquire) {
     EXPECT_NE(Text.find("rc=0"), String::npos) << Text;
     EXPECT_NE(Text.find("file: ORVACFG_KEL5000__7021.BIN.bak"), String::npos) << Text;
     EXPECT_NE(Text.find(C.Logged), String::npos) << Text;
-    if (C.Slot >= 0) EXPECT_NE(Text.find("setting 1, channel 1: " + String(C.Logged)), String::npos) << Text;
+    if (C.Slot >= 0) { EXPECT_NE(Text.find("setting 1, channel 1: " + String(C.Logged)), String::npos) << Text; }
   }
 }

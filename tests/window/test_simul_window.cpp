@@ -186,7 +186,7 @@ TEST_F(SimulWindow, LayoutOfTheStripAndThePlots) {
     Simul_MD_Affi::Simul_MD_Fixe_Display();
     for (int k = 1; k <= 3; ++k) {
       EXPECT_EQ(Plot(k)->Visible(), k <= C.Plots) << C.View << " plot " << k;
-      if (k <= C.Plots) EXPECT_EQ(Bounds(Plot(k)), C.Expected[std::size_t(k - 1)]) << C.View << " plot " << k;
+      if (k <= C.Plots) { EXPECT_EQ(Bounds(Plot(k)), C.Expected[std::size_t(k - 1)]) << C.View << " plot " << k; }
     }
   }
 }
@@ -592,7 +592,7 @@ TEST_F(SimulWindow, EchoAndCountViewsScaleOnce) {
   Profiles = 0;
   Model.Compute_Module_Echo = [&] {
     ++Profiles;
-    if (Profiles == 2) EXPECT_DOUBLE_EQ(Plot(1)->XY_Curves[1].Range_Y, 1);
+    if (Profiles == 2) { EXPECT_DOUBLE_EQ(Plot(1)->XY_Curves[1].Range_Y, 1); }
   };
   Press("Btn_Simul_MD_Run");
   EXPECT_EQ(Step, 3);

@@ -357,7 +357,7 @@ TEST_F(Panels_Test, TgcModesAreRefusedOnlyUnderTheDualPrfCorrection) {
     Choose("Combo_Tgc_Mode", C.Chosen);
     EXPECT_EQ(Tgc_Mode, C.Want) << C.Aliasing << " " << C.Chosen;
     EXPECT_EQ(Messages.size(), C.Message ? 1u : 0u) << C.Aliasing << " " << C.Chosen;
-    if (C.Message) EXPECT_EQ(Messages[0], "The selected TGC mode is not available");
+    if (C.Message) { EXPECT_EQ(Messages[0], "The selected TGC mode is not available"); }
     EXPECT_EQ(Execution_Code, 2);
     Execution_Code = 0;
   }
@@ -448,7 +448,7 @@ TEST_F(Panels_Test, ForceAllWritesTheShownPairOfAModel5000Group) {
   struct TCase {
     int Group_Word, Channel, Want_Word;
     std::vector<int> Rows;
-  } Cases[] = {{0x13, 2, 0x33, {1, 2}}, {0x83, 4, 0xC3, {3, 4}}, {0x03, 3, {0x03}, {3}}};
+  } Cases[] = {{0x13, 2, 0x33, {1, 2}}, {0x83, 4, 0xC3, {3, 4}}, {0x03, 3, 0x03, {3}}};
   for (const auto& C : Cases) {
     Model(5000);
     KEL5000_Mod_Fct1 = 1;
