@@ -17,7 +17,7 @@ launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 # One sanitized build serves the tests and the fuzz targets.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
-  -DORVA_SANITIZE=ON -DORVA_FUZZ=ON -DORVA_TESTS=ON -DORVA_BENCH=OFF >/dev/null
+  -DORVA_SANITIZE=ON -DORVA_FUZZ=ON -DORVA_TESTS=ON -DORVA_BENCH=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 if [ "$fuzz" = 1 ]; then FUZZ_BUILD_DIR=build-asan bash scripts/fuzz.sh; fi
 export QT_QPA_PLATFORM=offscreen

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds Orva with its tests and runs every test.
+# Installs the dependencies, builds Orva with its tests, benchmarks and fuzz targets
+# under AddressSanitizer and UndefinedBehaviorSanitizer (clang, ./build-asan), runs
+# every fuzz target briefly on its seeds (FUZZ_SECONDS each, 20 by default), then every
+# test. Extra arguments go to ctest (e.g. -R Screen).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh -DORVA_TESTS=ON -DORVA_BENCH=ON
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300
+FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash scripts/sanitize.sh --fuzz "$@"
