@@ -86,8 +86,15 @@ void TMain_Scr::FormCreate(TObject* Sender) {
       };
     }
   FormResize(this);
-  if (Application)
+  if (Application) {
     Application->SetOnIdle([this](TObject* S, bool& Done) { GoInitialize(S, Done); });
+    // The start-up keeps the window hidden while it connects the instrument and shows
+    // it then: the window is mapped once. Shown by the loop first, it would be hidden
+    // again on the first idle event while the window manager is still mapping it, and
+    // a window manager that sees the second map before it has withdrawn the window
+    // may leave it unmapped for good.
+    Application->SetShowMainForm(false);
+  }
 }
 
 // The smallest client area at which the menu bar, the status bar and what hangs
