@@ -51,10 +51,15 @@ int Initialize_General();
 void Instal_Options();
 
 // Last call of the program: releases the large buffers, the timers and the
-// file-selection components, stops the DSP and closes the instrument, and (outside
-// playback, once the configuration was read) stores the parameters as setting 1 and
-// saves the configuration file.
+// file-selection components, stops the DSP and closes the instrument, and (once the
+// configuration was read) stores the parameters as setting 1 and saves the
+// configuration file. A close during a playback first leaves it as "Measure" does
+// (Leave_Playback_State): what is stored is the live state, with every setting the
+// operator changed or saved before the playback.
 void End_And_Close();
+// Leaves playback for the live state: the state saved when the file was read comes
+// back, the multiplexer and the trigger are off, and the model is the live one.
+void Leave_Playback_State();
 
 // Leaves the TGC display and definition modes (measured-data codes 34 and 35).
 void Check_For_Forbidden_Parameters();
