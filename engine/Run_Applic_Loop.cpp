@@ -521,7 +521,7 @@ bool Update_Cursors() {
 // Step 7.
 void Time_Read_Outs() {
   if (Cine_Mode) {
-    A_Time_Stamp = Ptr_Mem_Pro ? Uti::Read_Time_Stamp(Ptr_Mem_Pro) : 0.0;
+    A_Time_Stamp = Ptr_Mem_Pro ? Uti::Read_Time_From_Origin(Ptr_Mem_Pro) : 0.0;  // negative before the origin
     Acq_Window.Set_Time_Between_Profile_Color(0xFFFFFF);
     Text(TAcq_Text::Time_Between_Profile, "Time stamp = " + Fixed1(A_Time_Stamp, 8) + " ms");
     const String D = No_Profile_In_Block == 0 ? String("?") : Fixed1(A_Time_Stamp - Previous_Time_Stamp, 8);
