@@ -134,6 +134,14 @@ extern bool Parameters_From_Cfg_File;
 // time-between-profiles ring cleared, the time traces restarted, the trigger armed,
 // and the acquisition back at the start of the current block.
 void Restart_After_Pause();
+// True while the recording memory holds profiles the operator has not stored or
+// cleared: a recording under way, a paused or reviewed one, or earlier blocks kept
+// (trigger sequences, multiplexer sequences). A reconfiguration would clear them.
+bool Recording_Held();
+// The plots laid out again for the window's present size, and the profile under
+// review drawn again, without the reconfiguration that clears the recording memory.
+// A resize while a recording is held does this instead of the restart.
+void Lay_Out_Plots_Again();
 // The gain tables of the current channel for the model (Tgc_Mode, Tgc_Start,
 // Tgc_End, Idep_Tgc, Ifin_Tgc, Nb_Tgc_Cells; cells numbered from 0, cell c at byte
 // c of Tgc_Values) and the model's gain words; in automatic mode with an

@@ -2,6 +2,7 @@
 // vector plots, preview and comparison plots, cursor and legend buttons, channel
 // labels) and what every resize recomputes.
 
+#include "engine/Kel_Init.h"
 #include "files/Compare.h"
 #include <algorithm>
 
@@ -317,6 +318,14 @@ void TMain_Scr::FormResize(TObject* Sender) {
   Main_Border = (Width() - W) / 2;
   Client_Top = Height() - H - Main_Border;
   // 10. The plots are rebuilt by a reconfiguration; a pending command (above all
-  // "close the program") is not overwritten: it reconfigures or ends anyway.
-  if (Execution_Code == 0) Execution_Code = 2;
+  // "close the program") is not overwritten: it reconfigures or ends anyway. The
+  // reconfiguration starts the recording memory again: while it holds a recording not
+  // stored (recording, paused, reviewed, earlier blocks), the plots are laid out again
+  // between two passes instead, and the recording stays.
+  if (Kel_Init::Recording_Held()) {
+    Plots_Layout_Pending = true;
+    if (Execution_Code == 0) Execution_Code = 7;
+  } else if (Execution_Code == 0) {
+    Execution_Code = 2;
+  }
 }
