@@ -2,7 +2,9 @@
 # The black-box run: the real program on a virtual X server, driven by clicks on its
 # window as an operator would: start (simulation, no instrument), Record, Stop,
 # "Do store" into a temporary directory, File > "Get data file" of what was stored,
-# replay past the last profile, "Measure" (live again), "Exit". Every step waits for
+# replay past the last profile, "Measure" (live again), "Exit"; then started again,
+# the window moved, the file replayed and "Exit" during the replay, and started once
+# more: the window must come back where it was moved. Every step waits for
 # its result on the screen (pixels of a screen picture, or the file), with a time-out,
 # and leaves a picture shot_NN_<step>.png in the output directory.
 # At the end: exit status 0, the stored file exists, and it reads back equal to what
@@ -145,6 +147,46 @@ wait_for() {
   done
 }
 
+# File > "Get data file", the store directory, the stored file, "Accept". $1 prefixes
+# the steps' picture names.
+get_stored_file() {
+  sleep 0.1
+  xdotool mousemove $((MENU_FILE_X + 2)) $((MENU_Y + 1))
+  file_menu() { [ "$(pixels $((OX + 10 + 10 + 5)) $((OY + 30 + 10 + 11)))" = "$FACE" ]; }  # Btn_Get_File in Pnl_File
+  wait_for "${1}07_file_menu" 5 file_menu
+  click $((OX + 10 + 10 + 83)) $((OY + 30 + 10 + 11))
+  log "clicked Get data file"
+  getfile_panel() { [ "$(pixels $((GETF_X + 5)) $((GETF_Y + 30)) $((DIRS_X + 100)) $((DIRS_Y + 200)))" = "$PANEL $WHITE" ]; }
+  wait_for "${1}08_get_file" 10 getfile_panel
+  # The file list is the second white box crossed by a row through the middle of the
+  # directory list (the browser lays it out for the panel's size).
+  FILES_X=$(row $((DIRS_Y + 150)) "$DIRS_X" $((GETF_X + 640)) |
+    awk -v w="$WHITE" '{ if ($2 == w && !in_w) { n++; in_w = 1; if (n == 2) { print $1; exit } } else if ($2 != w) in_w = 0 }')
+  [ -n "$FILES_X" ] || fail "file list not found"
+  FILES_Y=$(region $((FILES_X + 5)) $((GETF_Y + 30)) $((FILES_X + 6)) $((DIRS_Y + 150)) |
+    awk -v w="$WHITE" '{ n = $3 == w ? n + 1 : 0 } n == 10 { print $2 - 11; exit }')  # not the frame's white line
+  [ -n "$FILES_Y" ] || fail "file list top not found"
+  FILES_X=$((FILES_X - 2))
+  log "file list at $FILES_X,$FILES_Y"
+  # The directory list: the home "drive" on the first row (selected), its folders below
+  # in order: the store directory is the only one. Rows are as high as the selected one.
+  row_h=$(region $((DIRS_X + 100)) "$DIRS_Y" $((DIRS_X + 101)) $((DIRS_Y + 60)) | grep -vc "$WHITE")
+  [ "$row_h" -ge 10 ] && [ "$row_h" -le 40 ] || fail "directory list rows not found (height $row_h)"
+  xdotool mousemove $((DIRS_X + 60)) $((DIRS_Y + 2 + row_h + row_h / 2))
+  xdotool click --repeat 2 --delay 80 1
+  file_listed() {  # dark text on the first row of the file list
+    region $((FILES_X + 3)) $((FILES_Y + 2)) $((FILES_X + 100)) $((FILES_Y + 2 + row_h)) |
+      awk '{ if (substr($3, 1, 2) < "80") f = 1 } END { exit !f }'
+  }
+  wait_for "${1}09_store_dir" 5 file_listed
+  click $((FILES_X + 40)) $((FILES_Y + 2 + row_h / 2))
+  accept_shown() { [ "$(buttons $((GETF_Y + 418 + 12)) "$GETF_X" $((GETF_X + 620)) | wc -l)" = 3 ]; }  # Preview, Cancel, Accept
+  wait_for "${1}10_file_selected" 5 accept_shown
+  read -r L R < <(nth_button $((GETF_Y + 418 + 12)) "$GETF_X" $((GETF_X + 620)) 3)
+  click "$(center "$L" "$R")" $((GETF_Y + 418 + 12))
+  log "clicked Accept"
+}
+
 # ---- 1. start ------------------------------------------------------------------
 cd "$WORK/prog" || exit 1
 ./orva >program.out 2>&1 &
@@ -230,41 +272,7 @@ log "stored: $(stat -c '%n %s bytes' "$FILE")"
 
 # ---- 4. File > Get data file ---------------------------------------------------
 xdotool mousemove "$MENU_FILE_X" "$MENU_Y"
-sleep 0.1
-xdotool mousemove $((MENU_FILE_X + 2)) $((MENU_Y + 1))
-file_menu() { [ "$(pixels $((OX + 10 + 10 + 5)) $((OY + 30 + 10 + 11)))" = "$FACE" ]; }  # Btn_Get_File in Pnl_File
-wait_for 07_file_menu 5 file_menu
-click $((OX + 10 + 10 + 83)) $((OY + 30 + 10 + 11))
-log "clicked Get data file"
-getfile_panel() { [ "$(pixels $((GETF_X + 5)) $((GETF_Y + 30)) $((DIRS_X + 100)) $((DIRS_Y + 200)))" = "$PANEL $WHITE" ]; }
-wait_for 08_get_file 10 getfile_panel
-# The file list is the second white box crossed by a row through the middle of the
-# directory list (the browser lays it out for the panel's size).
-FILES_X=$(row $((DIRS_Y + 150)) "$DIRS_X" $((GETF_X + 640)) |
-  awk -v w="$WHITE" '{ if ($2 == w && !in_w) { n++; in_w = 1; if (n == 2) { print $1; exit } } else if ($2 != w) in_w = 0 }')
-[ -n "$FILES_X" ] || fail "file list not found"
-FILES_Y=$(region $((FILES_X + 5)) $((GETF_Y + 30)) $((FILES_X + 6)) $((DIRS_Y + 150)) |
-  awk -v w="$WHITE" '{ n = $3 == w ? n + 1 : 0 } n == 10 { print $2 - 11; exit }')  # not the frame's white line
-[ -n "$FILES_Y" ] || fail "file list top not found"
-FILES_X=$((FILES_X - 2))
-log "file list at $FILES_X,$FILES_Y"
-# The directory list: the home "drive" on the first row (selected), its folders below
-# in order: the store directory is the only one. Rows are as high as the selected one.
-row_h=$(region $((DIRS_X + 100)) "$DIRS_Y" $((DIRS_X + 101)) $((DIRS_Y + 60)) | grep -vc "$WHITE")
-[ "$row_h" -ge 10 ] && [ "$row_h" -le 40 ] || fail "directory list rows not found (height $row_h)"
-xdotool mousemove $((DIRS_X + 60)) $((DIRS_Y + 2 + row_h + row_h / 2))
-xdotool click --repeat 2 --delay 80 1
-file_listed() {  # dark text on the first row of the file list
-  region $((FILES_X + 3)) $((FILES_Y + 2)) $((FILES_X + 100)) $((FILES_Y + 2 + row_h)) |
-    awk '{ if (substr($3, 1, 2) < "80") f = 1 } END { exit !f }'
-}
-wait_for 09_store_dir 5 file_listed
-click $((FILES_X + 40)) $((FILES_Y + 2 + row_h / 2))
-accept_shown() { [ "$(buttons $((GETF_Y + 418 + 12)) "$GETF_X" $((GETF_X + 620)) | wc -l)" = 3 ]; }  # Preview, Cancel, Accept
-wait_for 10_file_selected 5 accept_shown
-read -r L R < <(nth_button $((GETF_Y + 418 + 12)) "$GETF_X" $((GETF_X + 620)) 3)
-click "$(center "$L" "$R")" $((GETF_Y + 418 + 12))
-log "clicked Accept"
+get_stored_file ""
 
 # ---- 5. replay to the end ------------------------------------------------------
 playback() { ! getfile_panel && [ "$(buttons "$CINE_ROW" "$OX" $((OX + CW)) | wc -l)" -ge 1 ] && [ "$(rec_buttons)" = 0 ]; }
@@ -306,21 +314,62 @@ live_again() { live_bar && [ "$(buttons "$CINE_ROW" "$OX" $((OX + CW)) | wc -l)"
 wait_for 14_live_again 15 live_again
 
 # ---- 7. Exit ---------------------------------------------------------------------
-read -r L R < <(buttons "$STATUS_ROW" "$OX" $((OX + CW)) | tail -1)
-[ -n "${R:-}" ] || fail "no Exit button in the status bar"
-click "$(center "$L" "$R")" "$STATUS_ROW"
-T_EXIT=$(ms)
-log "clicked Exit"
-for _ in $(seq 1 200); do kill -0 $P 2>/dev/null || break; sleep 0.05; done
-if kill -0 $P 2>/dev/null; then kill -KILL $P; fail "the program did not end within 10 s of Exit"; fi
-wait $P
-RC=$?
-log "ended with status $RC, $(($(ms) - T_EXIT)) ms after the click on Exit"
-P=""
-sed 's/^/program: /' program.out
-[ $RC = 0 ] || fail "exit status $RC"
-grep -q '^orva:' program.out && fail "the program reported an error"
+# exit_program STEP: "Exit" clicked, the end awaited: status 0, no error of the
+# program's own, and the configuration file written whole.
+CFG=ORVACFG_KEL5000__7021.BIN CFG_SIZE=500748  # simulated model 5000: 9228 + 30720 x 16 bytes
+exit_program() {
+  read -r L R < <(buttons "$STATUS_ROW" "$OX" $((OX + CW)) | tail -1)
+  [ -n "${R:-}" ] || fail "no Exit button in the status bar ($1)"
+  click "$(center "$L" "$R")" "$STATUS_ROW"
+  T_EXIT=$(ms)
+  log "clicked Exit ($1)"
+  for _ in $(seq 1 200); do kill -0 $P 2>/dev/null || break; sleep 0.05; done
+  if kill -0 $P 2>/dev/null; then kill -KILL $P; fail "the program did not end within 10 s of Exit ($1)"; fi
+  wait $P
+  RC=$?
+  log "ended with status $RC, $(($(ms) - T_EXIT)) ms after the click on Exit"
+  P=""
+  sed 's/^/program: /' program.out
+  [ $RC = 0 ] || fail "exit status $RC ($1)"
+  grep -q '^orva:' program.out && fail "the program reported an error ($1)"
+  [ "$(stat -c %s "$CFG" 2>/dev/null)" = $CFG_SIZE ] || fail "the configuration is not whole after the exit ($1)"
+}
+exit_program "live"
 [ -s "$FILE" ] || fail "the stored file is gone"
+
+# ---- 8. A setting changed, then Exit during a replay: the setting is kept ---------
+# The window moved (its place is a setting of the configuration file), the stored file
+# read and replayed, "Exit" while it replays. At the next start the window must come
+# back where it was moved: the exit during the replay wrote the configuration.
+start_program() {  # start_program STEP: started, its window found and live
+  ./orva >program.out 2>&1 &
+  P=$!
+  log "started again, pid $P"
+  for _ in $(seq 1 300); do
+    xwininfo -root -tree 2>/dev/null | grep -q '"ORVA' && break
+    kill -0 $P 2>/dev/null || fail "the program ended before its window showed ($1)"
+    sleep 0.1
+  done
+  LAST_GEO=""
+  wait_for "$1" 20 placed_live
+}
+start_program 15_started_again
+WANT_X=$((OX + 40)) WANT_Y=$((OY + 30))
+xdotool windowmove "$(xdotool search --onlyvisible --name '^ORVA' | head -1)" $WANT_X $WANT_Y
+moved() { place; [ "$OX $OY" = "$WANT_X $WANT_Y" ] && live_bar; }
+wait_for 16_window_moved 10 moved
+log "window moved to +$OX+$OY"
+get_stored_file 17_
+wait_for 17_11_playback 15 playback
+sleep 1
+shot
+keep 18_replaying
+playback || fail "the playback left before Exit"
+exit_program "during the replay"
+start_program 19_started_after_replay_exit
+[ "$OX $OY" = "$WANT_X $WANT_Y" ] || fail "the window at +$OX+$OY, moved to +$WANT_X+$WANT_Y before the replay: the setting was lost"
+log "the window back at +$OX+$OY"
+exit_program "after the restart"
 converted
 log "PASS"
 exit 0
