@@ -4,11 +4,16 @@
 #
 #   screen_wm.sh place PROGRAM [STARTS]        the window where it was left, every start
 #   screen_wm.sh show PROGRAM [STARTS] [ARGS]  the window shows at every start
+#   screen_wm.sh resize PROGRAM                 a resize while recording keeps it
 #
 # place: the first start moves and sizes the window as an operator would, and ends by
 #   "Exit"; every later start must show the window's client area exactly there, and
 #   ends alternately by the window manager's close (alt+F4) and by "Exit"; each end
 #   must come with status 0 and the configuration file written whole.
+# resize: the window resized while recording (Record on the recorder bar); the
+#   recording must go on (the bar still shows its one button, "Stop") where a
+#   reconfiguration would have cleared it (the bar back to "Pause", "Record", "Clear
+#   and restart"); then closed by the window manager.
 # show: STARTS starts of PROGRAM ARGS (the operator program, or tests/tools/orva_virtual
 #   with a model); each must map its window within 15 s (a window left unmapped fails
 #   the test), and is then closed by the window manager.
@@ -124,7 +129,55 @@ start() {
   P=$!
 }
 
+# The recorder bar's buttons crossed by screen row Y between X0 and X1, one "left
+# right" a line: a button's face starts at its light top-left border (D0D2E0) and ends
+# at its dark bottom-right one (50657D).
+buttons() {  # buttons Y X0 X1
+  import -window root -crop "$(($3 - $2))x1+$2+$1" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^\([0-9]*\),0: .* #\([0-9A-F]\{6\}\).*/\1 \2/p' |
+    awk -v x0="$2" '{ x = $1 + x0; if ($2 == "D0D2E0" && !b) { s = x; b = 1 } else if ($2 == "50657D" && b) { print s, x; b = 0 } }'
+}
+
 case $MODE in
+  resize)
+    command -v import >/dev/null 2>&1 || { echo "import (ImageMagick) is missing: skipped"; exit 77; }
+    start
+    W=$(mapped_window)
+    [ -n "$W" ] || fail "the window was never mapped"
+    read -r X Y CW CH < <(settled_geometry "$W")
+    ROW=$((Y + 36 + 10 + 11))  # the recorder bar under the menu bar, its buttons 10 down, 22 high
+    N=""
+    for _ in $(seq 1 100); do
+      N=$(buttons $ROW $X $((X + CW)) | wc -l)
+      [ "$N" = 3 ] && break
+      sleep 0.1
+    done
+    [ "$N" = 3 ] || fail "the live recorder bar (Pause, Record, Clear and restart) not found: $N buttons"
+    read -r L R < <(buttons $ROW $X $((X + CW)) | sed -n 2p)
+    xdotool mousemove $(((L + R) / 2)) $ROW click 1
+    for _ in $(seq 1 100); do
+      N=$(buttons $ROW $X $((X + CW)) | wc -l)
+      [ "$N" = 1 ] && break
+      sleep 0.1
+    done
+    [ "$N" = 1 ] || fail "Record did not start the recording: $N buttons"
+    echo "recording in a window of ${CW}x${CH}"
+    xdotool windowsize "$W" $((CW - 100)) $((CH - 60))
+    for _ in $(seq 1 50); do
+      read -r X Y W2 H2 < <(geometry "$W")
+      [ "$W2 $H2" = "$((CW - 100)) $((CH - 60))" ] && break
+      sleep 0.1
+    done
+    [ "$W2 $H2" = "$((CW - 100)) $((CH - 60))" ] || fail "the window was not resized: ${W2}x${H2}"
+    sleep 2
+    ROW=$((Y + 36 + 10 + 11))
+    N=$(buttons $ROW $X $((X + W2)) | wc -l)
+    echo "resized to ${W2}x${H2}: $N recorder button(s)"
+    [ "$N" = 1 ] || fail "the recording ended when the window was resized ($N recorder buttons)"
+    end_program "$W" close
+    SIZE=$(stat -c %s ORVACFG_KEL5000__7021.BIN 2>/dev/null)
+    [ "$SIZE" = 500748 ] || fail "configuration not written whole: ${SIZE:-none} bytes"
+    ;;
   place)
     # First start: the operator moves and sizes the window, then leaves by "Exit".
     start
