@@ -146,21 +146,20 @@ case $MODE in
     [ -n "$W" ] || fail "the window was never mapped"
     read -r X Y CW CH < <(settled_geometry "$W")
     ROW=$((Y + 36 + 10 + 11))  # the recorder bar under the menu bar, its buttons 10 down, 22 high
-    N=""
-    for _ in $(seq 1 100); do
-      N=$(buttons $ROW $X $((X + CW)) | wc -l)
-      [ "$N" = 3 ] && break
-      sleep 0.1
-    done
-    [ "$N" = 3 ] || fail "the live recorder bar (Pause, Record, Clear and restart) not found: $N buttons"
+    # wait_buttons COUNT: the bar shows COUNT buttons within 10 s (N: the last count).
+    wait_buttons() {
+      N=""
+      for _ in $(seq 1 100); do
+        N=$(buttons $ROW $X $((X + CW)) | wc -l)
+        [ "$N" = "$1" ] && return 0
+        sleep 0.1
+      done
+      return 1
+    }
+    wait_buttons 3 || fail "the live recorder bar (Pause, Record, Clear and restart) not found: $N buttons"
     read -r L R < <(buttons $ROW $X $((X + CW)) | sed -n 2p)
     xdotool mousemove $(((L + R) / 2)) $ROW click 1
-    for _ in $(seq 1 100); do
-      N=$(buttons $ROW $X $((X + CW)) | wc -l)
-      [ "$N" = 1 ] && break
-      sleep 0.1
-    done
-    [ "$N" = 1 ] || fail "Record did not start the recording: $N buttons"
+    wait_buttons 1 || fail "Record did not start the recording: $N buttons"
     echo "recording in a window of ${CW}x${CH}"
     xdotool windowsize "$W" $((CW - 100)) $((CH - 60))
     for _ in $(seq 1 50); do
