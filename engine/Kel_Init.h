@@ -51,10 +51,15 @@ int Initialize_General();
 void Instal_Options();
 
 // Last call of the program: releases the large buffers, the timers and the
-// file-selection components, stops the DSP and closes the instrument, and (outside
-// playback, once the configuration was read) stores the parameters as setting 1 and
-// saves the configuration file.
+// file-selection components, stops the DSP and closes the instrument, and (once the
+// configuration was read) stores the parameters as setting 1 and saves the
+// configuration file. A close during a playback first leaves it as "Measure" does
+// (Leave_Playback_State): what is stored is the live state, with every setting the
+// operator changed or saved before the playback.
 void End_And_Close();
+// Leaves playback for the live state: the state saved when the file was read comes
+// back, the multiplexer and the trigger are off, and the model is the live one.
+void Leave_Playback_State();
 
 // Leaves the TGC display and definition modes (measured-data codes 34 and 35).
 void Check_For_Forbidden_Parameters();
@@ -129,6 +134,14 @@ extern bool Parameters_From_Cfg_File;
 // time-between-profiles ring cleared, the time traces restarted, the trigger armed,
 // and the acquisition back at the start of the current block.
 void Restart_After_Pause();
+// True while the recording memory holds profiles the operator has not stored or
+// cleared: a recording under way, a paused or reviewed one, or earlier blocks kept
+// (trigger sequences, multiplexer sequences). A reconfiguration would clear them.
+bool Recording_Held();
+// The plots laid out again for the window's present size, and the profile under
+// review drawn again, without the reconfiguration that clears the recording memory.
+// A resize while a recording is held does this instead of the restart.
+void Lay_Out_Plots_Again();
 // The gain tables of the current channel for the model (Tgc_Mode, Tgc_Start,
 // Tgc_End, Idep_Tgc, Ifin_Tgc, Nb_Tgc_Cells; cells numbered from 0, cell c at byte
 // c of Tgc_Values) and the model's gain words; in automatic mode with an

@@ -691,6 +691,23 @@ void Update_And_Restart() {
   Parameters_From_Cfg_File = false;
 }
 
+bool Recording_Held() {
+  if (Cine_Mode || Ptr_Mem_Pro_Base == nullptr) return false;
+  return Record_future || Pause != 0 || Uti::Get_No_Block_In_Profile(Ptr_Mem_Pro) > 1;
+}
+
+void Lay_Out_Plots_Again() {
+  if ((Mpx_Mode & (1 << 20)) != 0 && (Mpx_Mode & (1 << 21)) != 0 && (Mpx_Mode & 2) != 0) {
+    Engine_Services::Restart.Kel_Plot_Init_Mpx_All_Display();
+  } else {
+    Engine_Services::Restart.Kel_Plot_Init();
+    Engine_Services::Restart.Kel_Plot_Ini_Orva_Curves();
+  }
+  Services::Window.Update_Button_Value();
+  // A paused recorder holds its profile on screen (Pause -1): the loop draws it once more.
+  if (Pause == -1) Pause = No_Profile;
+}
+
 void Restart_After_Pause() {
   Clear_Command();
   if (!Simul) {

@@ -459,6 +459,16 @@ void Instal_Options() {
 
 // ---- shut-down ----
 
+void Leave_Playback_State() {
+  Cine_Mode = false;
+  Services::Window.Btn_Status_In_Cine_Mode(false);
+  Parameter::Recall_Saved_Kel_State();
+  Mpx_Mode &= ~Integer{6};
+  Trigger_Mode &= ~Integer{2};
+  const Integer Live_Model = Simul || Kel_Model_Connected == 0 ? Kel_Model_Simul : Kel_Model_Connected;
+  if (Live_Model != 0) Kel_Model = Live_Model;
+}
+
 void End_And_Close() {
   // 1. Large buffers.
   Sharc_Simul::Sharc_Release_Simulation();
@@ -497,8 +507,11 @@ void End_And_Close() {
     Ignoring_Link_Errors([] { ZKRB_Uti::Reset_ZKRB_Board(); });
   }
   if (USB_Handle) Ignoring_Link_Errors([] { FTDI_USB::USB_Close(USB_Handle); });
-  // 4. Nothing is stored after a playback, nor before the configuration was read.
-  if (Cine_Mode || !Cfg_Loaded) return;
+  // 4. Nothing is stored before the configuration was read. During a playback the
+  // live state comes back first, as "Measure" brings it back: the file's parameters
+  // are not the operator's, and the settings saved before the playback are kept.
+  if (!Cfg_Loaded) return;
+  if (Cine_Mode) Leave_Playback_State();
   // 5. Transient modes.
   if (Measured_Data == 29)
     Parameter::Recall_Saved_Kel_State();

@@ -522,7 +522,7 @@ bool Update_Cursors() {
 // Step 7.
 void Time_Read_Outs() {
   if (Cine_Mode) {
-    A_Time_Stamp = Ptr_Mem_Pro ? Uti::Read_Time_Stamp(Ptr_Mem_Pro) : 0.0;
+    A_Time_Stamp = Ptr_Mem_Pro ? Uti::Read_Time_From_Origin(Ptr_Mem_Pro) : 0.0;  // negative before the origin
     Acq_Window.Set_Time_Between_Profile_Color(0xFFFFFF);
     Text(TAcq_Text::Time_Between_Profile, "Time stamp = " + Fixed1(A_Time_Stamp, 8) + " ms");
     // No difference where the replay's time base starts again: at a block's first

@@ -236,13 +236,7 @@ int Code_5() {
 
 // 6: leave playback.
 int Code_6() {
-  Cine_Mode = false;
-  Services::Window.Btn_Status_In_Cine_Mode(false);
-  Parameter::Recall_Saved_Kel_State();
-  Mpx_Mode &= ~Integer{6};
-  Trigger_Mode &= ~Integer{2};
-  const Integer Live_Model = Simul || Kel_Model_Connected == 0 ? Kel_Model_Simul : Kel_Model_Connected;
-  if (Live_Model != 0) Kel_Model = Live_Model;
+  Kel_Init::Leave_Playback_State();
   Mpx_Menu_Tag();
   Window.Show_Control("Pnl_Mpx_Off", false);
   return Post(2);

@@ -196,7 +196,7 @@ String Make_Value_Line(const std::uint8_t* Ptr) {
       S += Tab;
     }
   }
-  S += Fixed(R.Trailer.Time_Stamp / 10.0, 8, 2) + Tab + IntToStr(R.Trailer.No_Block) + Tab +
+  S += Fixed(Profile_Record::Time_From_Origin_Ms(R.Trailer.Time_Stamp), 8, 2) + Tab + IntToStr(R.Trailer.No_Block) + Tab +
        IntToStr(R.Trailer.Channel) + Crlf;
   return S;
 }
@@ -211,7 +211,7 @@ int Create_TBP_ASCI_File() {
     const int N = Uti::Nb_Blocks();
     for (int B = 1; B <= N; ++B) {
       For_Each_Record_In_Block(B, [&](std::uint8_t* P) {
-        const double T = Profile_Record::Get_Time_Stamp(P) / 10.0;
+        const double T = Profile_Record::Time_From_Origin_Ms(Profile_Record::Get_Time_Stamp(P));
         Lines += Fixed(T, 8, 1) + Tab + Fixed(First ? T : T - Previous, 8, 1) + Crlf;
         First = false;
         Previous = T;

@@ -22,7 +22,9 @@
 
 // Placement of the operator window as the configuration file keeps it.
 struct TCfg_Window_Geometry {
-  Integer Top = 0, Left = 0, Width = 0, Height = 0;  // outer frame, pixels
+  // The client area on the screen, pixels: the window manager's frame is not part of
+  // it, so a place kept at the end is given back exactly at the next start.
+  Integer Top = 0, Left = 0, Width = 0, Height = 0;
   Integer Client_Width = 0, Client_Height = 0;
   Boolean Maximized = false;
   // The floating panels in the record's order: Pnl_Recorder, Pnl_Cinema_Setup,

@@ -427,8 +427,9 @@ void Update_Text_Cursor_Sliding_Bar() {
   int Dec;
   const char* Unit;
   if (Profile_Previsu_Unit == 1) {
-    V1 = Stamp_Ms(Ptr_Mem_Pro_Cursor1) / 1000.0;
-    V2 = Stamp_Ms(Ptr_Mem_Pro_Cursor2) / 1000.0;
+    // The block is closed: times count from its origin, negative before it.
+    V1 = Uti::Read_Time_From_Origin(Ptr_Mem_Pro_Cursor1) / 1000.0;
+    V2 = Uti::Read_Time_From_Origin(Ptr_Mem_Pro_Cursor2) / 1000.0;
     D = V2 - V1;
     Dec = 1;
     Unit = "s";

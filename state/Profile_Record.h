@@ -108,6 +108,11 @@ int Parse_Record(const std::uint8_t* Src, std::size_t Available, TParsed_Record&
 // Trailer fields of a record whose start is Rec (the leading length is trusted).
 std::uint16_t Get_Length(const std::uint8_t* Rec);
 std::uint32_t Get_Time_Stamp(const std::uint8_t* Rec);
+// A stored stamp (0.1 ms counts) of a record of a closed block, as time from the
+// block's origin in ms. The origin is subtracted with a 32-bit wrap, so records from
+// before it (pre-recorded, pre-trigger) hold the wrapped difference: read as a signed
+// count, they come out negative. The stored bytes stay as written.
+inline double Time_From_Origin_Ms(std::uint32_t Stamp) { return static_cast<std::int32_t>(Stamp) * 0.1; }
 std::uint16_t Get_No_Block(const std::uint8_t* Rec);
 std::uint8_t Get_Mark_Byte(const std::uint8_t* Rec);
 std::uint8_t Get_Sync_Status(const std::uint8_t* Rec);

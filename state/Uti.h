@@ -122,6 +122,11 @@ int Point_A_Profile_In_Block_For_Channel(int No_Block, int Channel, int Cursor_P
                                          std::uint8_t*& Ptr_Cursor, int& Npro_Cursor);
 int Nb_Simultaneous_Channels_In_Block(int No_Block);
 double Read_Time_Stamp(const std::uint8_t* Ptr);
+// The time stamp of a record of a closed block (rebased on the block's origin), in ms.
+// The origin is subtracted with a 32-bit wrap; a record from before the origin (a
+// pre-recorded or pre-trigger profile) keeps the wrapped difference in its stored
+// stamp, and reads back here as the negative time it is.
+double Read_Time_From_Origin(const std::uint8_t* Ptr);
 std::uint8_t* Point_Oldest_Time_Stamp_In_Block(int Bl_Start, int Bl_End);
 void Fixe_Origin_Time_Stamp_In_Block(int No_Bl, double Origin, std::uint8_t* Ptr_First_Profile);
 void Set_Mark_Profiles_Bits(std::uint8_t* Ptr_d, std::uint8_t* Ptr_f, int Channel, std::uint8_t Mark_Byte);

@@ -683,6 +683,11 @@ double Read_Time_Stamp(const std::uint8_t* Ptr) {
   return Stamp_Of(Ptr) * 0.1;
 }
 
+double Read_Time_From_Origin(const std::uint8_t* Ptr) {
+  if (!Trailer_Readable(Ptr)) return 0.0;
+  return Profile_Record::Time_From_Origin_Ms(Stamp_Of(Ptr));
+}
+
 std::uint8_t* Point_Oldest_Time_Stamp_In_Block(int Bl_Start, int Bl_End) {
   if (!Block_Exists(Bl_Start) || !Block_Exists(Bl_End) || Bl_End < Bl_Start) return nullptr;
   Byte* P = Bl(Bl_Start).Start_Address;

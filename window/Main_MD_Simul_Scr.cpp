@@ -646,7 +646,7 @@ void TMain_MD_Simul_Scr::Velocity_Offset_Clear(TObject* Sender) {
 void TMain_MD_Simul_Scr::Main_MD_Simul_Scr_Update_Affi_TR_Data() { Editor().Update_Affi(); }
 
 void TMain_MD_Simul_Scr::Show_Over_Main_Window() {
-  if (Main_Scr) SetBounds(Main_Scr->Left(), Main_Scr->Top(), Main_Scr->Width(), Main_Scr->Height());
+  if (Main_Scr) SetClientBounds(Main_Scr->ClientBounds());
   Program_Ending = false;
   SetModalResult(mrNone);
   ShowModal();

@@ -157,7 +157,8 @@ void TMain_Scr::GoInitialize(TObject* Sender, bool& Done) {
         Show();
         Info::Show_Info("Fatal error", "Incompatible software on ZKRB board", "Orva will continue in simulation mode", "",
                         "Continue");
-        Hide();
+        // The window stays: the fall-back is at once, and hiding it here only to show
+        // it again in the same pass could leave it unmapped under a window manager.
         Simulate_Model_5000();
         break;
       default: break;

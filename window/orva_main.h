@@ -177,6 +177,9 @@ class TMain_Scr : public TForm {
   std::array<int, 6> Cfg_Panel_Top{}, Cfg_Panel_Left{};
   // The operator asked to end the program (set by closing and by "Exit").
   bool Close_Requested = false;
+  // A resize while a recording is held: the plots are laid out again before the next
+  // acquisition pass, without the reconfiguration that would clear the recording.
+  bool Plots_Layout_Pending = false;
   // Reopens of the link since the last acquisition pass that ended normally.
   int USB_Reopens_Without_Pass = 0;
 };

@@ -2,6 +2,7 @@
 // vector plots, preview and comparison plots, cursor and legend buttons, channel
 // labels) and what every resize recomputes.
 
+#include "engine/Kel_Init.h"
 #include "files/Compare.h"
 #include <algorithm>
 
@@ -86,8 +87,15 @@ void TMain_Scr::FormCreate(TObject* Sender) {
       };
     }
   FormResize(this);
-  if (Application)
+  if (Application) {
     Application->SetOnIdle([this](TObject* S, bool& Done) { GoInitialize(S, Done); });
+    // The start-up keeps the window hidden while it connects the instrument and shows
+    // it then: the window is mapped once. Shown by the loop first, it would be hidden
+    // again on the first idle event while the window manager is still mapping it, and
+    // a window manager that sees the second map before it has withdrawn the window
+    // may leave it unmapped for good.
+    Application->SetShowMainForm(false);
+  }
 }
 
 // The smallest client area at which the menu bar, the status bar and what hangs
@@ -310,6 +318,14 @@ void TMain_Scr::FormResize(TObject* Sender) {
   Main_Border = (Width() - W) / 2;
   Client_Top = Height() - H - Main_Border;
   // 10. The plots are rebuilt by a reconfiguration; a pending command (above all
-  // "close the program") is not overwritten: it reconfigures or ends anyway.
-  if (Execution_Code == 0) Execution_Code = 2;
+  // "close the program") is not overwritten: it reconfigures or ends anyway. The
+  // reconfiguration starts the recording memory again: while it holds a recording not
+  // stored (recording, paused, reviewed, earlier blocks), the plots are laid out again
+  // between two passes instead, and the recording stays.
+  if (Kel_Init::Recording_Held()) {
+    Plots_Layout_Pending = true;
+    if (Execution_Code == 0) Execution_Code = 7;
+  } else if (Execution_Code == 0) {
+    Execution_Code = 2;
+  }
 }

@@ -173,6 +173,12 @@ void TMain_Scr::GoMesure(TObject* Sender, bool& Done) {
         if (Execution_Code == 1) Acquire = false;
       }
       if (Acquire) {
+        // A resize while a recording was held (a reconfiguration just run has laid
+        // the plots out already).
+        if (Plots_Layout_Pending) {
+          Plots_Layout_Pending = false;
+          if (!Reconfigure) Kel_Init::Lay_Out_Plots_Again();
+        }
         try {
           Cycle.Run_Acquisition();
           USB_Reopens_Without_Pass = 0;

@@ -110,11 +110,14 @@ void TMain_Scr::Install_Engine_Services() {
   static constexpr const char* Cfg_Panels[6] = {"Pnl_Recorder",        "Pnl_Cinema_Setup",     "Pnl_Cursors_Values",
                                                 "Pnl_Flow_Parameters", "Pnl_Histo_Parameters", "Pnl_Flt_PRF"};
   Disk_uti::Cfg_Window.Get = [this] {
+    // The client area: what the window manager's frame adds is not known before the
+    // window is mapped, so the place kept is the one the next start can give back.
     TCfg_Window_Geometry G;
-    G.Top = Top();
-    G.Left = Left();
-    G.Width = Width();
-    G.Height = Height();
+    const TRect R = ClientBounds();
+    G.Top = R.Top;
+    G.Left = R.Left;
+    G.Width = R.Width();
+    G.Height = R.Height();
     G.Client_Width = ClientWidth();
     G.Client_Height = ClientHeight();
     G.Maximized = WindowState() == wsMaximized;
@@ -127,8 +130,7 @@ void TMain_Scr::Install_Engine_Services() {
   };
   Disk_uti::Cfg_Window.Apply = [this](const TCfg_Window_Geometry& G) {
     // Never smaller than the window's minimum, whatever the file says.
-    SetBounds(G.Left, G.Top, std::max(G.Width, Min_Client.X + Width() - ClientWidth()),
-              std::max(G.Height, Min_Client.Y + Height() - ClientHeight()));
+    SetClientBounds(TRect(G.Left, G.Top, G.Left + std::max(G.Width, Min_Client.X), G.Top + std::max(G.Height, Min_Client.Y)));
     if (G.Maximized) SetWindowState(wsMaximized);
     for (std::size_t i = 0; i < 6; ++i) {
       Cfg_Panel_Top[i] = G.Panel_Top[i];

@@ -53,7 +53,7 @@ std::int64_t TVirtual_Device::Next_Arrival() const {
 }
 
 void TVirtual_Device::Receive(const std::uint8_t* P, std::size_t N) {
-  Writes.emplace_back(P, P + N);
+  if (Keep_Log) Writes.emplace_back(P, P + N);
   On_Write(P, N);
 }
 
@@ -132,7 +132,7 @@ TVirtual_D2xx::TSlot* TVirtual_D2xx::Slot_Of(const TVirtual_Device* D) {
 }
 
 FT_STATUS TVirtual_D2xx::Enter(const std::string& Call, const std::string& Args) {
-  Calls.push_back(Args.empty() ? Call : Call + " " + Args);
+  if (Keep_Calls) Calls.push_back(Args.empty() ? Call : Call + " " + Args);
   auto It = FFail.find(Call);
   if (It == FFail.end()) return FT_OK;
   const FT_STATUS St = It->second.Status;

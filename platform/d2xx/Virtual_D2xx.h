@@ -48,6 +48,10 @@ class TVirtual_Device {
   bool Opened_Elsewhere = false;
   TDevice_Faults Faults;
 
+  // What the device keeps of the traffic for the tests to read (Writes here, and the
+  // messages and pin histories of the instruments). A long run that reads none of it
+  // turns it off: the traffic then costs no memory.
+  bool Keep_Log = true;
   // Every FT_Write as the device received it.
   std::vector<TBytes> Writes;
   // Everything written, in one stream.
@@ -107,7 +111,8 @@ class TVirtual_D2xx : public TBackend {
   bool Close_Fails_When_Gone = false;
 
   // Every driver call: "FT_OpenEx 13ABCD0421234XA", "FT_SetTimeouts 1000 1000",
-  // "FT_Read 2", "FT_Write 13", ...
+  // "FT_Read 2", "FT_Write 13", ... (none while Keep_Calls is off: a long run).
+  bool Keep_Calls = true;
   std::vector<std::string> Calls;
   // The calls without FT_GetQueueStatus, FT_Read and FT_Write.
   std::vector<std::string> Setup_Calls() const;

@@ -181,7 +181,7 @@ void TVirtual_Board::Parse() {
     if (L == 0) return;
     TBytes M(FIn.begin(), FIn.begin() + static_cast<std::ptrdiff_t>(L));
     FIn.erase(FIn.begin(), FIn.begin() + static_cast<std::ptrdiff_t>(L));
-    Messages.push_back(M);
+    if (Keep_Log) Messages.push_back(M);
     Execute(M);
   }
 }
@@ -385,7 +385,7 @@ void TVirtual_Bridge_A::Set_Low(std::uint8_t V, std::uint8_t Dir) {
   const std::uint8_t Old = FLow & FLow_Dir;
   FLow = V;
   FLow_Dir = Dir;
-  FLow_History.push_back(V);
+  if (Keep_Log) FLow_History.push_back(V);
   const std::uint8_t New = V & Dir;
   if (!(New & 0x10)) {  // DSP in reset
     FBooting = false;

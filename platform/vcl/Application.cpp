@@ -108,7 +108,7 @@ void TApplication::ForgetForm(TForm* F) {
 void TApplication::Run() {
   if (!QCoreApplication::instance()) Initialize();
   EnsureLoop();
-  if (!FTerminated && FMainForm) FMainForm->Show();
+  if (!FTerminated && FMainForm && FShowMainForm) FMainForm->Show();
   if (!FTerminated) QCoreApplication::exec();
   FTerminated = true;
   if (FEndProcessAfterRun) {

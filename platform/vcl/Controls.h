@@ -202,6 +202,7 @@ class TControl : public TComponent {
 
  private:
   friend class TWinControl;
+  friend class TForm;
   friend class TControlEvents;
   void DispatchMouse(QMouseEvent* E);
   void NoteSize();

@@ -86,6 +86,22 @@ void TForm::SetMinClientSize(int W, int H) {
   if (QWidget* Wd = Widget()) Wd->setMinimumSize(std::max(0, W), std::max(0, H));
 }
 
+TRect TForm::ClientBounds() const {
+  const QWidget* W = Widget();
+  if (!W) return TRect();
+  const QRect G = W->geometry();
+  return TRect(G.left(), G.top(), G.left() + G.width(), G.top() + G.height());
+}
+
+void TForm::SetClientBounds(const TRect& R) {
+  QWidget* W = Widget();
+  if (!W) return;
+  // The client geometry of a top-level window: the window manager keeps the client
+  // area at this place (static gravity) and frames it outside.
+  W->setGeometry(R.Left, R.Top, std::max(R.Width(), 0), std::max(R.Height(), 0));
+  NoteSize();
+}
+
 bool TForm::CloseQuery() {
   bool CanClose = true;
   if (OnCloseQuery) OnCloseQuery(this, CanClose);

@@ -42,6 +42,12 @@ class TForm : public TWinControl {
   void SetActiveControl(TWinControl* C);
   // The smallest client area the operator can size the window to (0: no limit).
   void SetMinClientSize(int W, int H);
+  // The client area's place on the screen and its size, the window manager's frame
+  // left out. Known before the window is mapped and framed, unlike the outer size:
+  // a place taken here and given back to SetClientBounds puts the window exactly
+  // where it was, whatever frame the window manager draws around it.
+  TRect ClientBounds() const;
+  void SetClientBounds(const TRect& R);
 
   // Asks OnCloseQuery, then OnClose with caHide (the main form: the application ends
   // when its loop does). A modal form only gets ModalResult mrCancel. Closing the
@@ -89,6 +95,9 @@ class TApplication : public TComponent {
   void CreateForm(TForm* Form);  // the first form becomes the main form
   TForm* MainForm() const { return FMainForm; }
   void Run();  // QApplication::exec() until Terminate()
+  // Run shows the main form first (on by default). Off: the main form shows when the
+  // program shows it, mapped once by the window manager.
+  void SetShowMainForm(bool On) { FShowMainForm = On; }
   // For the program itself: once Run's loop has ended, the process ends at once with
   // status 0 (standard streams flushed) instead of freeing every form, control and
   // image one by one, which takes longer than the shut-down itself. What the program
@@ -156,6 +165,7 @@ class TApplication : public TComponent {
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
   bool FEndProcessAfterRun = false;
+  bool FShowMainForm = true;
   TIdleEvent FOnIdle;
   TPumpHook FPumpHook;
   long FPumpPoints = 0;

@@ -210,20 +210,21 @@ placed_live() {
 
 # "Exit" of the status bar clicked: the program ends within 10 s, with status 0 and
 # no error reported.
+# bb_exit [STEP]: "Exit" clicked, the end awaited: status 0, no error of the program's own.
 bb_exit() {
   local L R
   read -r L R < <(buttons "$STATUS_ROW" "$OX" $((OX + CW)) | tail -1)
-  [ -n "${R:-}" ] || fail "no Exit button in the status bar"
+  [ -n "${R:-}" ] || fail "no Exit button in the status bar${1:+ ($1)}"
   click "$(center "$L" "$R")" "$STATUS_ROW"
   local T_EXIT=$(ms)
-  log "clicked Exit"
+  log "clicked Exit${1:+ ($1)}"
   for _ in $(seq 1 200); do kill -0 $P 2>/dev/null || break; sleep 0.05; done
-  if kill -0 $P 2>/dev/null; then kill -KILL $P; fail "the program did not end within 10 s of Exit"; fi
+  if kill -0 $P 2>/dev/null; then kill -KILL $P; fail "the program did not end within 10 s of Exit${1:+ ($1)}"; fi
   wait $P
   local RC=$?
   log "ended with status $RC, $(($(ms) - T_EXIT)) ms after the click on Exit"
   P=""
   sed 's/^/program: /' program.out
-  [ $RC = 0 ] || fail "exit status $RC"
-  grep -q '^orva:' program.out && fail "the program reported an error"
+  [ $RC = 0 ] || fail "exit status $RC${1:+ ($1)}"
+  grep -q '^orva:' program.out && fail "the program reported an error${1:+ ($1)}"
 }

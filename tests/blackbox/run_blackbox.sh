@@ -2,7 +2,9 @@
 # The black-box run: the real program on a virtual X server, driven by clicks on its
 # window as an operator would: start (simulation, no instrument), Record, Stop,
 # "Do store" into a temporary directory, File > "Get data file" of what was stored,
-# replay past the last profile, "Measure" (live again), "Exit". Every step waits for
+# replay past the last profile, "Measure" (live again), "Exit"; then started again,
+# the window moved, the file replayed and "Exit" during the replay, and started once
+# more: the window must come back where it was moved. Every step waits for
 # its result on the screen (pixels of a screen picture, or the file), with a time-out,
 # and leaves a picture shot_NN_<step>.png in the output directory.
 # At the end: exit status 0, the stored file exists, and it reads back equal to what
@@ -28,6 +30,46 @@ STORE_DIR="$HOME/bb_store"  # the temporary directory the recording is stored in
 mkdir -p "$STORE_DIR"
 NAME=bb_run
 
+# File > "Get data file", the store directory, the stored file, "Accept". $1 prefixes
+# the steps' picture names.
+get_stored_file() {
+  sleep 0.1
+  xdotool mousemove $((MENU_FILE_X + 2)) $((MENU_Y + 1))
+  file_menu() { [ "$(pixels $((OX + 10 + 10 + 5)) $((OY + 30 + 10 + 11)))" = "$FACE" ]; }  # Btn_Get_File in Pnl_File
+  wait_for "${1}07_file_menu" 5 file_menu
+  click $((OX + 10 + 10 + 83)) $((OY + 30 + 10 + 11))
+  log "clicked Get data file"
+  getfile_panel() { [ "$(pixels $((GETF_X + 5)) $((GETF_Y + 30)) $((DIRS_X + 100)) $((DIRS_Y + 200)))" = "$PANEL $WHITE" ]; }
+  wait_for "${1}08_get_file" 10 getfile_panel
+  # The file list is the second white box crossed by a row through the middle of the
+  # directory list (the browser lays it out for the panel's size).
+  FILES_X=$(row $((DIRS_Y + 150)) "$DIRS_X" $((GETF_X + 640)) |
+    awk -v w="$WHITE" '{ if ($2 == w && !in_w) { n++; in_w = 1; if (n == 2) { print $1; exit } } else if ($2 != w) in_w = 0 }')
+  [ -n "$FILES_X" ] || fail "file list not found"
+  FILES_Y=$(region $((FILES_X + 5)) $((GETF_Y + 30)) $((FILES_X + 6)) $((DIRS_Y + 150)) |
+    awk -v w="$WHITE" '{ n = $3 == w ? n + 1 : 0 } n == 10 { print $2 - 11; exit }')  # not the frame's white line
+  [ -n "$FILES_Y" ] || fail "file list top not found"
+  FILES_X=$((FILES_X - 2))
+  log "file list at $FILES_X,$FILES_Y"
+  # The directory list: the home "drive" on the first row (selected), its folders below
+  # in order: the store directory is the only one. Rows are as high as the selected one.
+  row_h=$(region $((DIRS_X + 100)) "$DIRS_Y" $((DIRS_X + 101)) $((DIRS_Y + 60)) | grep -vc "$WHITE")
+  [ "$row_h" -ge 10 ] && [ "$row_h" -le 40 ] || fail "directory list rows not found (height $row_h)"
+  xdotool mousemove $((DIRS_X + 60)) $((DIRS_Y + 2 + row_h + row_h / 2))
+  xdotool click --repeat 2 --delay 80 1
+  file_listed() {  # dark text on the first row of the file list
+    region $((FILES_X + 3)) $((FILES_Y + 2)) $((FILES_X + 100)) $((FILES_Y + 2 + row_h)) |
+      awk '{ if (substr($3, 1, 2) < "80") f = 1 } END { exit !f }'
+  }
+  wait_for "${1}09_store_dir" 5 file_listed
+  click $((FILES_X + 40)) $((FILES_Y + 2 + row_h / 2))
+  accept_shown() { [ "$(buttons $((GETF_Y + 418 + 12)) "$GETF_X" $((GETF_X + 620)) | wc -l)" = 3 ]; }  # Preview, Cancel, Accept
+  wait_for "${1}10_file_selected" 5 accept_shown
+  read -r L R < <(nth_button $((GETF_Y + 418 + 12)) "$GETF_X" $((GETF_X + 620)) 3)
+  click "$(center "$L" "$R")" $((GETF_Y + 418 + 12))
+  log "clicked Accept"
+}
+
 # ---- 1. start ------------------------------------------------------------------
 bb_start
 wait_for 01_live 20 placed_live
@@ -38,69 +80,50 @@ read -r L R < <(nth_button "$REC_ROW" "$OX" $((OX + CW)) 2)
 click "$(center "$L" "$R")" "$REC_ROW"
 log "clicked Record"
 wait_for 02_recording 10 recording_bar
+# The window resized while recording: the recording goes on (a resize must not start
+# the recording memory again), with the recorder bar still showing "Stop".
+WANT_CW=$((CW - 100)) WANT_CH=$((CH - 60))  # still above the smallest size, 1335 x 730
+xdotool windowsize "$(xdotool search --onlyvisible --name '^ORVA' | head -1)" $WANT_CW $WANT_CH
+resized_recording() { place; [ "$CW $CH" = "$WANT_CW $WANT_CH" ] && recording_bar; }
+wait_for 02_resized_recording 10 resized_recording
+sleep 1.5
+shot
+recording_bar || { keep 02_resized_recording_lost; fail "the recording ended when the window was resized"; }
+log "still recording after the resize to ${CW}x${CH}"
 read -r L R < <(nth_button "$REC_ROW" "$OX" $((OX + CW)) 1)
 click "$(center "$L" "$R")" "$REC_ROW"
 log "clicked Stop"
 wait_for 03_stopped 10 stopped_bar
 
 # ---- 3. Do store into the temporary directory ----------------------------------
-read -r L R < <(buttons "$REC_ROW" "$OX" $((OX + CW)) | tail -2 | head -1)  # the one before "Clear and restart"
-click "$(center "$L" "$R")" "$REC_ROW"
-log "clicked Do store"
-store_panel() { [ "$(pixels $((STORE_X + 5)) $((STORE_Y + 30)) $((STORE_X + 370)) $((STORE_Y + 322)))" = "$PANEL $FACE" ]; }
-wait_for 04_store_panel 10 store_panel
-# Working directory (Edit_Write_Dir_2 at 10,54) and file name (Edit_Filename_Save at 10,99).
-click $((STORE_X + 150)) $((STORE_Y + 64))
-xdotool key ctrl+a
-xdotool type --delay 2 "$STORE_DIR"
-click $((STORE_X + 200)) $((STORE_Y + 109))
-xdotool key ctrl+a
-xdotool type --delay 2 "$NAME"
-wait_for 05_store_filled 5 store_panel
-click $((STORE_X + 370)) $((STORE_Y + 322))  # Btn_Pnl_Store_Accept at 330,310 80x25
-log "clicked Do store (store panel)"
-FILE="$STORE_DIR/$NAME.BDD"
-stored() { [ -s "$FILE" ] && ! store_panel && live_bar; }
-wait_for 06_stored_live 15 stored
-log "stored: $(stat -c '%n %s bytes' "$FILE")"
+# do_store STEP BASE: "Do store" on the stopped bar, the store panel filled with the
+# store directory and BASE, its "Do store"; the file written and the live display back.
+do_store() {
+  read -r L R < <(buttons "$REC_ROW" "$OX" $((OX + CW)) | tail -2 | head -1)  # the one before "Clear and restart"
+  click "$(center "$L" "$R")" "$REC_ROW"
+  log "clicked Do store"
+  store_panel() { [ "$(pixels $((STORE_X + 5)) $((STORE_Y + 30)) $((STORE_X + 370)) $((STORE_Y + 322)))" = "$PANEL $FACE" ]; }
+  wait_for "${1}_store_panel" 10 store_panel
+  # Working directory (Edit_Write_Dir_2 at 10,54) and file name (Edit_Filename_Save at 10,99).
+  click $((STORE_X + 150)) $((STORE_Y + 64))
+  xdotool key ctrl+a
+  xdotool type --delay 2 "$STORE_DIR"
+  click $((STORE_X + 200)) $((STORE_Y + 109))
+  xdotool key ctrl+a
+  xdotool type --delay 2 "$2"
+  wait_for "${1}_store_filled" 5 store_panel
+  click $((STORE_X + 370)) $((STORE_Y + 322))  # Btn_Pnl_Store_Accept at 330,310 80x25
+  log "clicked Do store (store panel)"
+  FILE="$STORE_DIR/$2.BDD"
+  stored() { [ -s "$FILE" ] && ! store_panel && live_bar; }
+  wait_for "${1}_stored_live" 15 stored
+  log "stored: $(stat -c '%n %s bytes' "$FILE")"
+}
+do_store 04 "$NAME"
 
 # ---- 4. File > Get data file ---------------------------------------------------
 xdotool mousemove "$MENU_FILE_X" "$MENU_Y"
-sleep 0.1
-xdotool mousemove $((MENU_FILE_X + 2)) $((MENU_Y + 1))
-file_menu() { [ "$(pixels $((OX + 10 + 10 + 5)) $((OY + 30 + 10 + 11)))" = "$FACE" ]; }  # Btn_Get_File in Pnl_File
-wait_for 07_file_menu 5 file_menu
-click $((OX + 10 + 10 + 83)) $((OY + 30 + 10 + 11))
-log "clicked Get data file"
-getfile_panel() { [ "$(pixels $((GETF_X + 5)) $((GETF_Y + 30)) $((DIRS_X + 100)) $((DIRS_Y + 200)))" = "$PANEL $WHITE" ]; }
-wait_for 08_get_file 10 getfile_panel
-# The file list is the second white box crossed by a row through the middle of the
-# directory list (the browser lays it out for the panel's size).
-FILES_X=$(row $((DIRS_Y + 150)) "$DIRS_X" $((GETF_X + 640)) |
-  awk -v w="$WHITE" '{ if ($2 == w && !in_w) { n++; in_w = 1; if (n == 2) { print $1; exit } } else if ($2 != w) in_w = 0 }')
-[ -n "$FILES_X" ] || fail "file list not found"
-FILES_Y=$(region $((FILES_X + 5)) $((GETF_Y + 30)) $((FILES_X + 6)) $((DIRS_Y + 150)) |
-  awk -v w="$WHITE" '{ n = $3 == w ? n + 1 : 0 } n == 10 { print $2 - 11; exit }')  # not the frame's white line
-[ -n "$FILES_Y" ] || fail "file list top not found"
-FILES_X=$((FILES_X - 2))
-log "file list at $FILES_X,$FILES_Y"
-# The directory list: the home "drive" on the first row (selected), its folders below
-# in order: the store directory is the only one. Rows are as high as the selected one.
-row_h=$(region $((DIRS_X + 100)) "$DIRS_Y" $((DIRS_X + 101)) $((DIRS_Y + 60)) | grep -vc "$WHITE")
-[ "$row_h" -ge 10 ] && [ "$row_h" -le 40 ] || fail "directory list rows not found (height $row_h)"
-xdotool mousemove $((DIRS_X + 60)) $((DIRS_Y + 2 + row_h + row_h / 2))
-xdotool click --repeat 2 --delay 80 1
-file_listed() {  # dark text on the first row of the file list
-  region $((FILES_X + 3)) $((FILES_Y + 2)) $((FILES_X + 100)) $((FILES_Y + 2 + row_h)) |
-    awk '{ if (substr($3, 1, 2) < "80") f = 1 } END { exit !f }'
-}
-wait_for 09_store_dir 5 file_listed
-click $((FILES_X + 40)) $((FILES_Y + 2 + row_h / 2))
-accept_shown() { [ "$(buttons $((GETF_Y + 418 + 12)) "$GETF_X" $((GETF_X + 620)) | wc -l)" = 3 ]; }  # Preview, Cancel, Accept
-wait_for 10_file_selected 5 accept_shown
-read -r L R < <(nth_button $((GETF_Y + 418 + 12)) "$GETF_X" $((GETF_X + 620)) 3)
-click "$(center "$L" "$R")" $((GETF_Y + 418 + 12))
-log "clicked Accept"
+get_stored_file ""
 
 # ---- 5. replay to the end ------------------------------------------------------
 playback() { ! getfile_panel && [ "$(buttons "$CINE_ROW" "$OX" $((OX + CW)) | wc -l)" -ge 1 ] && [ "$(rec_buttons)" = 0 ]; }
@@ -142,8 +165,95 @@ live_again() { live_bar && [ "$(buttons "$CINE_ROW" "$OX" $((OX + CW)) | wc -l)"
 wait_for 14_live_again 15 live_again
 
 # ---- 7. Exit ---------------------------------------------------------------------
-bb_exit
+# exit_program STEP: "Exit" clicked, the end awaited: status 0, no error of the
+# program's own, and the configuration file written whole.
+CFG=ORVACFG_KEL5000__7021.BIN CFG_SIZE=500748  # simulated model 5000: 9228 + 30720 x 16 bytes
+exit_program() {
+  bb_exit "$1"
+  [ "$(stat -c %s "$CFG" 2>/dev/null)" = $CFG_SIZE ] || fail "the configuration is not whole after the exit ($1)"
+}
+exit_program "live"
 [ -s "$FILE" ] || fail "the stored file is gone"
+
+# ---- 8. A setting changed, then Exit during a replay: the setting is kept ---------
+# The window moved (its place is a setting of the configuration file), the stored file
+# read and replayed, "Exit" while it replays. At the next start the window must come
+# back where it was moved: the exit during the replay wrote the configuration.
+start_program() {  # start_program STEP: started, its window found and live
+  bb_start
+  LAST_GEO=""
+  wait_for "$1" 20 placed_live
+}
+start_program 15_started_again
+# Moved by 40 and 30 pixels; a window manager may frame it so that the client area
+# lands a few pixels off: the place kept is the one it takes.
+FROM="$OX $OY"
+xdotool windowmove "$(xdotool search --onlyvisible --name '^ORVA' | head -1)" $((OX + 40)) $((OY + 30))
+LAST_GEO=""
+moved() { placed_live && [ "$OX $OY" != "$FROM" ]; }
+wait_for 16_window_moved 10 moved
+WANT_X=$OX WANT_Y=$OY
+log "window moved to +$OX+$OY"
+get_stored_file 17_
+wait_for 17_11_playback 15 playback
+sleep 1
+shot
+keep 18_replaying
+playback || fail "the playback left before Exit"
+exit_program "during the replay"
+start_program 19_started_after_replay_exit
+[ "$OX $OY" = "$WANT_X $WANT_Y" ] || fail "the window at +$OX+$OY, moved to +$WANT_X+$WANT_Y before the replay: the setting was lost"
+log "the window back at +$OX+$OY"
+exit_program "after the restart"
+
+# ---- 9. A recording with 50 pre-recorded profiles -----------------------------------
+# The configuration the last session wrote, with setting 1 (loaded at start) asking
+# for 50 pre-recorded profiles (slot 39 of channel 1's parameter block, at 9228 +
+# 4 x 39), the text export with the binary file (Record_Format 3, setting 1's record
+# at 2600, field at 584) and the review read-outs in seconds (offset 28).
+poke() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($2 & 255)) $(($2 >> 8 & 255)) $(($2 >> 16 & 255)) $(($2 >> 24 & 255)))" |
+  dd of="$CFG" bs=1 seek="$1" conv=notrunc status=none; }
+poke $((9228 + 4 * 39)) 50
+poke $((2600 + 584)) 3
+poke 28 1
+start_program 20_pre_recording
+# "Record" shows once the ring holds the 50 profiles; a little more so that all 50
+# are before the one the recording starts on.
+wait_for 21_record_offered 20 live_bar
+sleep 3
+shot
+read -r L R < <(nth_button "$REC_ROW" "$OX" $((OX + CW)) 2)
+click "$(center "$L" "$R")" "$REC_ROW"
+log "clicked Record (50 pre-recorded profiles)"
+wait_for 22_recording 10 recording_bar
+sleep 1
+read -r L R < <(nth_button "$REC_ROW" "$OX" $((OX + CW)) 1)
+click "$(center "$L" "$R")" "$REC_ROW"
+log "clicked Stop"
+wait_for 23_review_in_seconds 10 stopped_bar  # the picture shows the read-outs
+# The read-out of cursor 1 (yellow, at the left end of the sliding bar's top line) is
+# the first profile's time: about -1.9 s, a short text ("-1.8s"). Read back unsigned,
+# it was "429494.0s", nearly twice as wide.
+read -r YX0 YX1 YW < <(region $((OX + CW - 520)) $((REC_ROW + 25)) $((OX + CW)) $((REC_ROW + 65)) |
+  awk '$3 == "FFFF00" { print $1, $2 }' | sort -n | awk 'NR == 1 { s = $1; e = $1 } NR > 1 && $1 <= e + 4 { e = $1 } END { print s, e, e - s + 1 }')
+log "cursor 1 read-out: yellow from x $YX0 to $YX1 ($YW pixels)"
+[ -n "${YW:-}" ] && [ "$YW" -ge 12 ] && [ "$YW" -le 34 ] || fail "the cursor 1 read-out is ${YW:-not} pixels wide: not a time of about -2 s"
+do_store 24 bb_pre
+ADD=$(ls "$STORE_DIR"/bb_pre.[Aa][Dd][Dd] 2>/dev/null | head -1)
+[ -n "$ADD" ] || fail "no text export bb_pre.ADD beside $FILE"
+# The time column (third cell from the end of each value line, tab separated): the 50
+# pre-recorded profiles before the origin are negative and rising, the profile the
+# recording started on is at 0, the rest positive.
+TIMES=$(tr -d '\r' <"$ADD" | awk -F'\t' 'NF > 3 && $(NF-1) ~ /^[0-9]+$/ && $NF ~ /^[0-9]+$/ { print $(NF-2) }')
+COUNT=$(echo "$TIMES" | grep -c .)
+NEG=$(echo "$TIMES" | awk '$1 < 0' | wc -l)
+FIRST=$(echo "$TIMES" | head -1) ORIGIN=$(echo "$TIMES" | sed -n 51p)
+log "text export: $COUNT profiles, $NEG before the origin, first $FIRST ms, 51st $ORIGIN ms"
+[ "$NEG" = 50 ] || fail "$NEG times before the origin in $ADD, 50 pre-recorded profiles were asked for"
+echo "$ORIGIN" | grep -Eq '^-?0(\.0+)?$' || fail "the 51st profile is at $ORIGIN ms, not at the origin"
+echo "$TIMES" | awk 'NR > 1 && $1 <= prev { bad = 1 } { prev = $1 } END { exit bad }' || fail "the times do not rise"
+echo "$TIMES" | awk '$1 > 4e8 || $1 < -4e8 { bad = 1 } END { exit bad }' || fail "wrapped times in $ADD"
+exit_program "after the pre-recorded recording"
 converted
 log "PASS"
 exit 0

@@ -214,17 +214,38 @@ TEST_F(Kel_Init_Close, StopsTheDspClosesTheInstrumentAndSavesOnce) {
   EXPECT_EQ(Saves, 1);
 }
 
-TEST_F(Kel_Init_Close, PlaybackStillStopsTheInstrumentButStoresNothing) {
+// A close during a playback leaves it as "Measure" does, then stores as from live:
+// the live parameters (not the file's) become setting 1 and the configuration is
+// written once, whole. Stored nothing, every setting changed or saved during the
+// session would be lost at the next start.
+TEST_F(Kel_Init_Close, PlaybackIsLeftForTheLiveStateWhichIsStoredOnce) {
   auto Bridge = Plug_Bridge("KEL5000", "14ABCD0421234X").A;
   Write_Program_File("ORVA21489_7021.BIN", Bundle(false));
   ASSERT_EQ(Start(), Kel_Init::Init_Ok);
+  const Integer Live_Channels = Nb_Max_Channels;
+  Nb_Gates = 77;  // the live state, pushed when the data file is read
+  Parameter::Save_Current_Kel_State();
+  // The file's state: another model, other parameters, a gain mode of its own.
   Cine_Mode = true;
+  Kel_Model = 3010;
+  Nb_Max_Channels = 10;
+  Nb_Gates = 33;
+  Mpx_Mode |= 6;
   Measured_Data = 34;
   Kel_Init::End_And_Close();
   EXPECT_EQ(Bridge->Low_Value(), 0x09);  // DSP held
   EXPECT_EQ(Bus->Open_Handles(), 0);
-  EXPECT_EQ(Saves, 0);
-  EXPECT_EQ(Tgc_Cancels, 0);
+  EXPECT_FALSE(Cine_Mode);
+  EXPECT_EQ(Kel_Model, 5000);
+  EXPECT_EQ(Nb_Max_Channels, Live_Channels);
+  EXPECT_EQ(Save_Kel_State_Counter, 0);
+  EXPECT_EQ(Saves, 1);
+  EXPECT_EQ(Settings_Channels_Para_Fct[13], 77);  // the live state is setting 1
+  EXPECT_EQ(Orva_Cfg.Para_Setting[0].Mpx_Mode & 6, 0);
+  EXPECT_EQ(Tgc_Cancels, 0);  // the file's gain mode is not the live one
+
+  Kel_Init::End_And_Close();  // a second call stores nothing more
+  EXPECT_EQ(Saves, 1);
 }
 
 TEST_F(Kel_Init_Close, LeavesTheGainPanelAndIgnoresALostLink) {

@@ -73,6 +73,27 @@ TEST_F(Disk_Ascii, Golden_Value_Statistics_And_Time_Files) {
   for (std::size_t i = 5; i < Add_Lines.size(); ++i) EXPECT_EQ(6u, Cells(Add_Lines[i]).size());
 }
 
+// Records from before the block's origin (pre-recorded or pre-trigger profiles) hold
+// the origin's 32-bit wrapped difference: the time columns show them negative.
+// Stamps -520, -1 and 0 counts of 0.1 ms (stored 2^32 - 520, 2^32 - 1, 0): -52.00,
+// -0.10 and 0.00 ms; the profile-time file's differences 51.9 and 0.1 ms.
+TEST_F(Disk_Ascii, Times_Before_The_Origin_Are_Negative) {
+  Store({{Make_Record({{0, {2, 2, 2}}}, 0xFFFFFFFFu - 519u, 1, 1), Make_Record({{0, {2, 2, 2}}}, 0xFFFFFFFFu, 1, 1),
+          Make_Record({{0, {2, 2, 2}}}, 0, 1, 1)}});
+  Record_Format = 3;  // binary and text
+  ASSERT_EQ(0, Disk::Record_Measure());
+  const auto L = Lines(Read_Text(Path("run.ADD")));
+  ASSERT_EQ(8u, L.size());
+  const char* Times[3] = {"-52.00", "-0.10", "0.00"};
+  for (int k = 0; k < 3; ++k) {
+    const auto C = Cells(L[5 + static_cast<std::size_t>(k)]);
+    ASSERT_EQ(6u, C.size()) << k;
+    EXPECT_EQ(Times[k], C[3]) << k;
+  }
+  ASSERT_EQ(0, Disk::Create_TBP_ASCI_File());
+  EXPECT_EQ("-52.0\t-52.0\r\n-0.1\t51.9\r\n0.0\t0.1\r\n", Read_Text(Path("run_TBP.ADD")));
+}
+
 TEST_F(Disk_Ascii, Comment_Is_Padded_To_510_Bytes) {
   Comment = {"Run A"};
   const String H = Disk::Make_Ascii_File_Header();

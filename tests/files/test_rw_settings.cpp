@@ -212,6 +212,33 @@ TEST_F(Review, Read_Outs_In_Profiles_And_Seconds) {
   EXPECT_EQ("1.0s", Bar->Delta_Cursor_Txt());
 }
 
+// A recording with 50 pre-recorded profiles: the origin is the profile the recording
+// started on, and the 50 before it are older. Their stored stamps keep the 32-bit
+// wrapped difference (other programs read them so); the read-out shows them as the
+// negative times they are. Profiles 52 ms apart (520 counts of 0.1 ms):
+//   profile 1 = 50 x 52 ms before the origin: -2600 ms, stored 2^32 - 26000;
+//   profile 60 = 9 x 52 ms after it: 468 ms; difference 3068 ms.
+TEST_F(Review, Pre_Recorded_Profiles_Read_Out_Before_The_Origin) {
+  Store({Records(60, 70000, 520)});
+  Acquired(1, 60);
+  Record_future = true;
+  Pre_Recorded_Nb_Profiles = 50;
+  Ptr_Mem_Pro_Stamp_Origin = Rec(1, 51);
+  Pause_Now();
+  Record_future = false;
+  EXPECT_EQ(4294967296u - 26000u, Get_Time_Stamp(Rec(1, 1)));
+  EXPECT_EQ(0u, Get_Time_Stamp(Rec(1, 51)));
+  EXPECT_EQ(50, Block_Info[1].Available_Pre_Trig_Pro);
+  Ptr_Mem_Pro_Cursor1 = Rec(1, 1);
+  Ptr_Mem_Pro_Cursor2 = Rec(1, 60);
+  Profile_Previsu_Unit = 1;
+  RW_Settings::Update_Text_Cursor_Sliding_Bar();
+  EXPECT_EQ("-2.6s", Bar->Cursor1_Txt());
+  EXPECT_EQ("0.5s", Bar->Cursor2_Txt());
+  EXPECT_EQ("3.1s", Bar->Delta_Cursor_Txt());
+  EXPECT_DOUBLE_EQ(-2.6, Bar->Cursor1_Value());
+}
+
 // Moving cursor 2 left marks the records after it; back at the end none is marked.
 TEST_F(Review, Re_Marking_Follows_Cursor_2_Left_And_Back) {
   Store({Records(10, 0, 10)});

@@ -45,18 +45,28 @@ int main(int argc, char** argv) {
     F.write(reinterpret_cast<const char*>(B.data()), static_cast<std::streamsize>(B.size()));
   }
 
+  // The program reads none of the traffic the virtual bus and instrument can log for
+  // tests: kept, it would grow with every profile for as long as the program runs.
   auto Bus = std::make_shared<D2xx::TVirtual_D2xx>();
+  Bus->Keep_Calls = false;
   D2xx::TScoped_Backend Installed{Bus};
   std::function<void()> Produce;
   if (Model == 3000 || Model == 3010) {
     auto Board = std::make_shared<D2xx::TVirtual_Board>("12ABA107", Model == 3000 ? "KEL3000" : "KEL3010");
+    Board->Keep_Log = false;
     const String Version = "12ABA1C";
     std::copy(Version.begin(), Version.end(), Board->Signature.begin());
     Board->Signature[7] = 7;
     Bus->Plug(Board);
     Produce = [Board] { Board->Produce(1); };
   } else {
-    D2xx::TVirtual_Bridge Bridge(Model == 4000 ? "13ABA107" : "14ABA107", Model == 4000 ? "KEL4000" : "KEL5000");
+    // Serial numbers as the bridges of models 4000 and 5000 carry them: model digits
+    // (6), instrument serial (3), calibration (4) and one more character; the bus lists
+    // interface A with "A" appended. A shorter one is no instrument of these models.
+    D2xx::TVirtual_Bridge Bridge(Model == 4000 ? "13ABCD0421234X" : "14ABCD0421234X",
+                                 Model == 4000 ? "KEL4000" : "KEL5000");
+    Bridge.A->Keep_Log = false;
+    Bridge.B->Keep_Log = false;
     Bridge.Plug_Into(*Bus);
     Produce = [A = Bridge.A] { A->Produce(1); };
   }
@@ -65,6 +75,20 @@ int main(int argc, char** argv) {
     if (!Orva_Data::Main_Initialize) Produce();
   });
   Dsp.start(20);
+
+  // The instrument must be found: a start-up that fell back to simulation says so.
+  QTimer::singleShot(0, [Model] {
+    auto Started = std::make_shared<std::function<void()>>();
+    *Started = [Model, Started] {
+      if (Orva_Data::Main_Initialize) {
+        QTimer::singleShot(50, *Started);
+        return;
+      }
+      if (Orva_Data::Simul || Orva_Data::Kel_Model != Model)
+        std::fprintf(stderr, "orva_virtual: the program started in simulation, not on the virtual model %d\n", Model);
+    };
+    (*Started)();
+  });
 
   Main_Scr = new TMain_Scr(Application);
   Application->CreateForm(Main_Scr);

@@ -17,6 +17,7 @@
 #include "platform/vcl/FileCtrl.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Profile_Record.h"
+#include "pack/Kel_Plot.h"
 #include "state/Uti.h"
 #include "tests/files/kel2000_fixture.h"
 
@@ -85,6 +86,59 @@ class File_End_To_End : public End_To_End {
     Press("Btn_Pnl_Store_Accept");
   }
 };
+
+// Resizing the window while recording, and again while the stopped recording is
+// reviewed, keeps the recording: no reconfiguration (it would start the memory
+// again), the recorder goes on, then stays paused on the same profiles; the plots take
+// the new width.
+TEST_F(File_End_To_End, ResizeWhileRecordingKeepsTheRecording) {
+  int Restart_Mark = 0, Width_Before = 0;
+  Stamps Whole;
+  auto Resize_By = [this](int D) {
+    const TRect R = Form->ClientBounds();
+    Form->SetClientBounds(TRect(R.Left, R.Top, R.Right + D, R.Bottom + D / 2));
+  };
+  auto Plot_Width = [] { return Profil_Plot[1] ? Profil_Plot[1]->Width() : 0; };
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0) || Caption("Btn_Recorder_Record") != "Record") return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [&] {
+        if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 20) return false;
+        Restart_Mark = Restarts;
+        Width_Before = Plot_Width();
+        Resize_By(200);
+        return true;
+      },
+      [&] {
+        if (No_Profile_In_Block < 40) return false;
+        EXPECT_EQ(Restarts, Restart_Mark) << "the resize reconfigured and cleared the recording";
+        EXPECT_EQ(Caption("Btn_Recorder_Record"), "Stop");
+        EXPECT_TRUE(Record_future);
+        EXPECT_EQ(Plot_Width(), Width_Before + 200) << "the plots are not laid out for the new size";
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [&] {
+        if (Pause == 0 || !Visible("Slide_Bar_Pnl_Recorder")) return false;
+        Whole = Block_Stamps(No_Block, false);
+        EXPECT_GE(Whole.size(), 40u);
+        Resize_By(-150);
+        return true;
+      },
+      [&] {
+        if (Pause != -1) return false;
+        EXPECT_EQ(Restarts, Restart_Mark);
+        EXPECT_EQ(Caption("Btn_Recorder_Store"), "Do store");
+        EXPECT_EQ(Block_Stamps(No_Block, false), Whole);
+        EXPECT_EQ(Plot_Width(), Width_Before + 50);
+        return true;
+      },
+  };
+  Run();
+}
 
 // Record, Stop, the review cursors at 200 and 800 thousandths of the block, "Do store":
 // the file holds exactly the records between the cursors. Before that, a directory

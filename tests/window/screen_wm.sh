@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# Screen tests under a window manager (openbox): the real program started again and
+# again on a virtual X server, as an operator starts it on a desktop.
+#
+#   screen_wm.sh place PROGRAM [STARTS]        the window where it was left, every start
+#   screen_wm.sh show PROGRAM [STARTS] [ARGS]  the window shows at every start
+#   screen_wm.sh resize PROGRAM                 a resize while recording keeps it
+#
+# place: the first start moves and sizes the window as an operator would, and ends by
+#   "Exit"; every later start must show the window's client area exactly there, and
+#   ends alternately by the window manager's close (alt+F4) and by "Exit"; each end
+#   must come with status 0 and the configuration file written whole.
+# resize: the window resized while recording (Record on the recorder bar); the
+#   recording must go on (the bar still shows its one button, "Stop") where a
+#   reconfiguration would have cleared it (the bar back to "Pause", "Record", "Clear
+#   and restart"); then closed by the window manager.
+# show: STARTS starts of PROGRAM ARGS (the operator program, or tests/tools/orva_virtual
+#   with a model); each must map its window within 15 s (a window left unmapped fails
+#   the test), and is then closed by the window manager.
+# Exit status 0 on success, 1 on a failure, 77 when xvfb-run, openbox, xdotool or
+# xwininfo is missing (the test is skipped).
+set -u
+MODE=$1
+PROG=$(readlink -f "$2")
+STARTS=${3:-10}
+shift 3 2>/dev/null || shift $#
+ARGS=("$@")
+
+for t in xvfb-run openbox xdotool xwininfo; do
+  command -v $t >/dev/null 2>&1 || { echo "$t is missing: skipped"; exit 77; }
+done
+
+# Under xvfb-run: the script runs itself again inside the virtual server.
+if [ -z "${SCREEN_WM_INSIDE:-}" ]; then
+  export SCREEN_WM_INSIDE=1
+  rc=1
+  for attempt in 1 2 3; do
+    n=$((400 + ($$ % 300) * 3 + attempt * 1000))
+    xvfb-run -a -n $n -s '-screen 0 1920x1200x24 -nolisten tcp' bash "$0" "$MODE" "$PROG" "$STARTS" "${ARGS[@]}"
+    rc=$?
+    [ $rc -ne 97 ] && break  # 97: the server did not come up
+  done
+  exit $rc
+fi
+
+xwininfo -root >/dev/null 2>&1 || exit 97
+ms() { echo $(($(date +%s%N) / 1000000)); }
+WORK=$(mktemp -d /tmp/orva_screen_wm_XXXXXX)
+OB=""
+P=""
+cleanup() {
+  [ -n "$P" ] && kill -KILL "$P" 2>/dev/null
+  [ -n "$OB" ] && kill "$OB" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -f "$WORK/program.out" ] && sed 's/^/program: /' "$WORK/program.out"
+  exit 1
+}
+export HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+
+openbox >/dev/null 2>&1 &
+OB=$!
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+
+# A copy of the program with its forms: the files it writes beside itself stay here.
+cp "$PROG" "$WORK/prog"
+[ -d "$(dirname "$PROG")/forms" ] && cp -r "$(dirname "$PROG")/forms" "$WORK/forms"
+[ -d "$(dirname "$PROG")/../forms" ] && cp -r "$(dirname "$PROG")/../forms" "$WORK/forms"
+cd "$WORK" || exit 1
+
+# The program's window once mapped (viewable), within 15 s; empty when it never is.
+mapped_window() {
+  local end=$(($(ms) + 15000)) w
+  while [ "$(ms)" -lt $end ]; do
+    for w in $(xdotool search --name '^ORVA' 2>/dev/null); do
+      xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$w"; return; }
+    done
+    kill -0 "$P" 2>/dev/null || return
+    sleep 0.05
+  done
+}
+# Client origin and size: "X Y W H".
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+# The geometry once it holds still for half a second (the start-up places the window
+# when it has read the configuration).
+settled_geometry() {
+  local g="" before="" i
+  for i in $(seq 1 40); do
+    g=$(geometry "$1")
+    [ "$g" = "$before" ] && [ $i -gt 5 ] && { echo "$g"; return; }
+    before=$g
+    sleep 0.1
+  done
+  echo "$g"
+}
+# Ends the program: "close" by the window manager, "exit" by its status bar's button.
+end_program() {  # end_program WINDOW HOW
+  local X Y W H
+  read -r X Y W H < <(geometry "$1")
+  if [ "$2" = close ]; then
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1
+    xdotool key alt+F4
+  else
+    xdotool mousemove $((X + W - 50)) $((Y + H - 15)) click 1  # "Exit", 20 from the right end
+  fi
+  local end=$(($(ms) + 10000))
+  while kill -0 "$P" 2>/dev/null && [ "$(ms)" -lt $end ]; do sleep 0.01; done
+  kill -0 "$P" 2>/dev/null && fail "the program did not end within 10 s ($2)"
+  wait "$P"
+  local rc=$?
+  P=""
+  [ $rc = 0 ] || fail "exit status $rc ($2)"
+  grep -q '^orva:' program.out && fail "the program reported an error"
+  return 0
+}
+start() {
+  ./prog "${ARGS[@]}" >program.out 2>&1 &
+  P=$!
+}
+
+# The recorder bar's buttons crossed by screen row Y between X0 and X1, one "left
+# right" a line: a button's face starts at its light top-left border (D0D2E0) and ends
+# at its dark bottom-right one (50657D).
+buttons() {  # buttons Y X0 X1
+  import -window root -crop "$(($3 - $2))x1+$2+$1" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^\([0-9]*\),0: .* #\([0-9A-F]\{6\}\).*/\1 \2/p' |
+    awk -v x0="$2" '{ x = $1 + x0; if ($2 == "D0D2E0" && !b) { s = x; b = 1 } else if ($2 == "50657D" && b) { print s, x; b = 0 } }'
+}
+
+case $MODE in
+  resize)
+    command -v import >/dev/null 2>&1 || { echo "import (ImageMagick) is missing: skipped"; exit 77; }
+    start
+    W=$(mapped_window)
+    [ -n "$W" ] || fail "the window was never mapped"
+    read -r X Y CW CH < <(settled_geometry "$W")
+    ROW=$((Y + 36 + 10 + 11))  # the recorder bar under the menu bar, its buttons 10 down, 22 high
+    # wait_buttons COUNT: the bar shows COUNT buttons within 10 s (N: the last count).
+    wait_buttons() {
+      N=""
+      for _ in $(seq 1 100); do
+        N=$(buttons $ROW $X $((X + CW)) | wc -l)
+        [ "$N" = "$1" ] && return 0
+        sleep 0.1
+      done
+      return 1
+    }
+    wait_buttons 3 || fail "the live recorder bar (Pause, Record, Clear and restart) not found: $N buttons"
+    read -r L R < <(buttons $ROW $X $((X + CW)) | sed -n 2p)
+    xdotool mousemove $(((L + R) / 2)) $ROW click 1
+    wait_buttons 1 || fail "Record did not start the recording: $N buttons"
+    echo "recording in a window of ${CW}x${CH}"
+    xdotool windowsize "$W" $((CW - 100)) $((CH - 60))
+    for _ in $(seq 1 50); do
+      read -r X Y W2 H2 < <(geometry "$W")
+      [ "$W2 $H2" = "$((CW - 100)) $((CH - 60))" ] && break
+      sleep 0.1
+    done
+    [ "$W2 $H2" = "$((CW - 100)) $((CH - 60))" ] || fail "the window was not resized: ${W2}x${H2}"
+    sleep 2
+    ROW=$((Y + 36 + 10 + 11))
+    N=$(buttons $ROW $X $((X + W2)) | wc -l)
+    echo "resized to ${W2}x${H2}: $N recorder button(s)"
+    [ "$N" = 1 ] || fail "the recording ended when the window was resized ($N recorder buttons)"
+    end_program "$W" close
+    SIZE=$(stat -c %s ORVACFG_KEL5000__7021.BIN 2>/dev/null)
+    [ "$SIZE" = 500748 ] || fail "configuration not written whole: ${SIZE:-none} bytes"
+    ;;
+  place)
+    # First start: the operator moves and sizes the window, then leaves by "Exit".
+    start
+    W=$(mapped_window)
+    [ -n "$W" ] || fail "start 1: the window was never mapped"
+    echo "start 1: $(settled_geometry "$W") (designed place)"
+    xdotool windowsize "$W" 1400 800
+    sleep 0.5
+    xdotool windowmove "$W" 230 170
+    sleep 0.5
+    WANT=$(settled_geometry "$W")
+    echo "placed by the operator: $WANT"
+    end_program "$W" exit
+    SIZE=$(stat -c %s ORVACFG_KEL5000__7021.BIN 2>/dev/null)
+    [ "$SIZE" = 500748 ] || fail "configuration not written whole: ${SIZE:-none} bytes"
+    for n in $(seq 2 "$STARTS"); do
+      start
+      W=$(mapped_window)
+      [ -n "$W" ] || fail "start $n: the window was never mapped"
+      GOT=$(settled_geometry "$W")
+      echo "start $n: $GOT"
+      [ "$GOT" = "$WANT" ] || fail "start $n: the window at $GOT, left at $WANT"
+      HOW=close
+      [ $((n % 2)) = 1 ] && HOW=exit
+      end_program "$W" $HOW
+      SIZE=$(stat -c %s ORVACFG_KEL5000__7021.BIN 2>/dev/null)
+      [ "$SIZE" = 500748 ] || fail "start $n: configuration not written whole: ${SIZE:-none} bytes"
+    done
+    ;;
+  show)
+    for n in $(seq 1 "$STARTS"); do
+      T0=$(ms)
+      start
+      W=$(mapped_window)
+      [ -n "$W" ] || fail "start $n: the window was never mapped"
+      T1=$(ms)
+      # The caption names the instrument once the start-up has found it.
+      TITLE=""
+      for _ in $(seq 1 200); do
+        TITLE=$(xdotool getwindowname "$W" 2>/dev/null)
+        [ "$TITLE" != ORVA ] && break
+        sleep 0.05
+      done
+      end_program "$W" close
+      echo "start $n: \"$TITLE\" mapped after $((T1 - T0)) ms"
+      case $TITLE in
+        "ORVA Simul") ;;
+        ORVA\ KEL*) ;;
+        *) fail "start $n: window \"$TITLE\"" ;;
+      esac
+      [ -n "${WANT_TITLE:-}" ] && [ "${TITLE%%.*}" != "$WANT_TITLE" ] && fail "start $n: \"$TITLE\", not $WANT_TITLE"
+    done
+    ;;
+  *) echo "mode place or show"; exit 2 ;;
+esac
+echo PASS
+exit 0
