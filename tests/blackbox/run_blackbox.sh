@@ -41,15 +41,21 @@ get_stored_file() {
   log "clicked Get data file"
   getfile_panel() { [ "$(pixels $((GETF_X + 5)) $((GETF_Y + 30)) $((DIRS_X + 100)) $((DIRS_Y + 200)))" = "$PANEL $WHITE" ]; }
   wait_for "${1}08_get_file" 10 getfile_panel
-  # The file list is the second white box crossed by a row through the middle of the
-  # directory list (the browser lays it out for the panel's size).
-  FILES_X=$(row $((DIRS_Y + 150)) "$DIRS_X" $((GETF_X + 640)) |
-    awk -v w="$WHITE" '{ if ($2 == w && !in_w) { n++; in_w = 1; if (n == 2) { print $1; exit } } else if ($2 != w) in_w = 0 }')
-  [ -n "$FILES_X" ] || fail "file list not found"
-  FILES_Y=$(region $((FILES_X + 5)) $((GETF_Y + 30)) $((FILES_X + 6)) $((DIRS_Y + 150)) |
-    awk -v w="$WHITE" '{ n = $3 == w ? n + 1 : 0 } n == 10 { print $2 - 11; exit }')  # not the frame's white line
-  [ -n "$FILES_Y" ] || fail "file list top not found"
-  FILES_X=$((FILES_X - 2))
+  # The file list is found once, on the first opening (nothing selected in it yet: a
+  # later opening selects the last file read), and kept as a place in the window.
+  if [ -z "${FILES_DX:-}" ]; then
+    # The file list is the second white box crossed by a row through the middle of the
+    # directory list (the browser lays it out for the panel's size).
+    FILES_X=$(row $((DIRS_Y + 150)) "$DIRS_X" $((GETF_X + 640)) |
+      awk -v w="$WHITE" '{ if ($2 == w && !in_w) { n++; in_w = 1; if (n == 2) { print $1; exit } } else if ($2 != w) in_w = 0 }')
+    [ -n "$FILES_X" ] || fail "file list not found"
+    FILES_Y=$(region $((FILES_X + 5)) $((GETF_Y + 30)) $((FILES_X + 6)) $((DIRS_Y + 150)) |
+      awk -v w="$WHITE" '{ n = $3 == w ? n + 1 : 0 } n == 10 { print $2 - 11; exit }')  # not the frame's white line
+    [ -n "$FILES_Y" ] || fail "file list top not found"
+    FILES_X=$((FILES_X - 2))
+    FILES_DX=$((FILES_X - OX)) FILES_DY=$((FILES_Y - OY))
+  fi
+  FILES_X=$((OX + FILES_DX)) FILES_Y=$((OY + FILES_DY))
   log "file list at $FILES_X,$FILES_Y"
   # The directory list: the home "drive" on the first row (selected), its folders below
   # in order: the store directory is the only one. Rows are as high as the selected one.
@@ -234,7 +240,9 @@ wait_for 23_review_in_seconds 10 stopped_bar  # the picture shows the read-outs
 # The read-out of cursor 1 (yellow, at the left end of the sliding bar's top line) is
 # the first profile's time: about -1.9 s, a short text ("-1.8s"). Read back unsigned,
 # it was "429494.0s", nearly twice as wide.
-read -r YX0 YX1 YW < <(region $((OX + CW - 520)) $((REC_ROW + 25)) $((OX + CW)) $((REC_ROW + 65)) |
+# The bar floats: its first button's left end places it.
+read -r BAR_L _ < <(nth_button "$REC_ROW" "$OX" $((OX + CW)) 1)
+read -r YX0 YX1 YW < <(region $((BAR_L - 20)) $((REC_ROW + 25)) $((BAR_L + 500 < OX + CW ? BAR_L + 500 : OX + CW)) $((REC_ROW + 65)) |
   awk '$3 == "FFFF00" { print $1, $2 }' | sort -n | awk 'NR == 1 { s = $1; e = $1 } NR > 1 && $1 <= e + 4 { e = $1 } END { print s, e, e - s + 1 }')
 log "cursor 1 read-out: yellow from x $YX0 to $YX1 ($YW pixels)"
 [ -n "${YW:-}" ] && [ "$YW" -ge 12 ] && [ "$YW" -le 34 ] || fail "the cursor 1 read-out is ${YW:-not} pixels wide: not a time of about -2 s"
