@@ -138,6 +138,30 @@ buttons() {  # buttons Y X0 X1
     awk -v x0="$2" '{ x = $1 + x0; if ($2 == "D0D2E0" && !b) { s = x; b = 1 } else if ($2 == "50657D" && b) { print s, x; b = 0 } }'
 }
 
+# The recorder bar floats over the plots (a fresh configuration puts it at half the
+# window's height). find_bar MIN: a picture of the client area (X, Y, CW, CH), its rows
+# below the menu bar and above the status bar looked at 10 apart for MIN or more
+# buttons, then the rows around the first such one: ROW is the middle screen row of
+# the bar's buttons, N their count there; false when no such row is found.
+find_bar() {
+  local y first="" last="" n
+  import -window root -crop "${CW}x${CH}+$X+$Y" +repage -depth 8 bar.png 2>/dev/null || return 1
+  picture_buttons() {  # picture_buttons Y: the buttons crossed by picture row Y
+    convert bar.png -crop "${CW}x1+0+$1" +repage -depth 8 txt:- 2>/dev/null |
+      sed -n 's/^\([0-9]*\),0: .* #\([0-9A-F]\{6\}\).*/\1 \2/p' |
+      awk '{ if ($2 == "D0D2E0" && !b) { s = $1; b = 1 } else if ($2 == "50657D" && b) { print s, $1; b = 0 } }' | wc -l
+  }
+  for y in $(seq 35 10 $((CH - 35))); do
+    [ "$(picture_buttons "$y")" -ge "$1" ] && { first=$y; break; }
+  done
+  [ -n "$first" ] || return 1
+  for y in $(seq $((first - 10)) $((first + 10))); do
+    n=$(picture_buttons "$y")
+    if [ "$n" -ge "$1" ]; then [ -z "$last" ] && first=$y; last=$y; N=$n; fi
+  done
+  ROW=$((Y + (first + last) / 2))
+}
+
 case $MODE in
   resize)
     command -v import >/dev/null 2>&1 || { echo "import (ImageMagick) is missing: skipped"; exit 77; }
@@ -145,7 +169,12 @@ case $MODE in
     W=$(mapped_window)
     [ -n "$W" ] || fail "the window was never mapped"
     read -r X Y CW CH < <(settled_geometry "$W")
-    ROW=$((Y + 36 + 10 + 11))  # the recorder bar under the menu bar, its buttons 10 down, 22 high
+    # The live bar (three buttons) found within 20 s.
+    N=0
+    for _ in $(seq 1 40); do
+      find_bar 3 && break
+      sleep 0.5
+    done
     # wait_buttons COUNT: the bar shows COUNT buttons within 10 s (N: the last count).
     wait_buttons() {
       N=""
@@ -169,8 +198,9 @@ case $MODE in
     done
     [ "$W2 $H2" = "$((CW - 100)) $((CH - 60))" ] || fail "the window was not resized: ${W2}x${H2}"
     sleep 2
-    ROW=$((Y + 36 + 10 + 11))
-    N=$(buttons $ROW $X $((X + W2)) | wc -l)
+    CW=$W2 CH=$H2
+    N=0
+    find_bar 1 || N=0
     echo "resized to ${W2}x${H2}: $N recorder button(s)"
     [ "$N" = 1 ] || fail "the recording ended when the window was resized ($N recorder buttons)"
     end_program "$W" close
