@@ -278,19 +278,22 @@ void Ini_Plot_Usf() {
       R.Legende_Y = "Depth [mm]";
       P1->SetVisible(true);
       Hide(P2);
-      const int n = std::clamp(Usf_Nb_Coupes, 0, static_cast<int>(Usf_Xpos.size()) - 1);
       const TColor Color = Orva_Curves[1].Color;
+      // The computations count the slices: the curves take the count they leave.
+      const auto Slices = [] { return std::clamp(Usf_Nb_Coupes, 0, static_cast<int>(Usf_Xpos.size()) - 1); };
       if (Usf_Mode == 3) {
         // Right and left half-widths of the slices against their depths.
         Engine_Services::Links.Usf_Compute_Div();
         R.Legende_X = "Width(-6dB) [mm]";
         P1->Resize();
+        const int n = Slices();
         P1->Plot_Initialize(From_1(Usf_Xpos, n), n, 1, Color);
         P1->Plot_Initialize(From_1(Usf_Xpos_Inv, n), n, 2, Color);
       } else {
         Engine_Services::Links.Usf_Compute_Attenuation();
         R.Legende_X = "Attenuation [dB]";
         P1->Resize();
+        const int n = Slices();
         P1->Plot_Initialize(From_1(Usf_Xpos, n), n, 1, Color);
       }
       break;
