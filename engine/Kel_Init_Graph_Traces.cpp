@@ -242,6 +242,9 @@ void Ini_Plot_Usf() {
       Half_Layout(P1, U);
       P1->SetVisible(true);
       Echo_Profile(P1);
+      // "Add slice" comes from the slices view too, which left its width legend: the
+      // echo profile is over depth, as in the set-up.
+      P1->XY_Curves[P1->Ref_Curve()].Legende_X = "Depth mm";
       Kel_Plot_Module_Y_Scale_Init(P1);
       P1->Resize();
       Declare_Echo_Record(P1);

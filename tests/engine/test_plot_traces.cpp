@@ -234,6 +234,18 @@ TEST_F(Beam_Field_Plots, Acquiring_A_Slice_Adds_The_Lateral_Profile_Beside) {
   EXPECT_TRUE(std::isfinite(Ref(2).Range_X));
 }
 
+// "Add slice" pressed while the slices are shown: the echo profile of the slice being
+// measured is drawn over depth, whatever legend the slices view left on plot 1.
+TEST_F(Beam_Field_Plots, Acquiring_A_Slice_From_The_Slices_View_Labels_The_Depth) {
+  for (const char* Left : {"Width(-6dB) mm", "Depth mm"}) {
+    Ref(1).Legende_X = Left;
+    Usf_Mode = 1;
+    Ini_Plot_Usf();
+    EXPECT_EQ(Ref(1).Legende_X, "Depth mm") << Left;
+    EXPECT_EQ(Ref(1).Legende_Y, "Echo amplitude");
+  }
+}
+
 TEST_F(Beam_Field_Plots, Slices_Shown_Or_Hidden_By_The_Store) {
   Usf_Mode = 2;
   Ptr_Usf_Slice = reinterpret_cast<std::uint8_t*>(&Store_Word);
