@@ -23,6 +23,16 @@
 #include "state/Orva_Data.h"
 #include "window/orva_main.h"
 
+// Once the start-up is over: a program that fell back to simulation says so.
+static void Say_If_Started_In_Simulation(int Model) {
+  if (Orva_Data::Main_Initialize) {
+    QTimer::singleShot(50, [Model] { Say_If_Started_In_Simulation(Model); });
+    return;
+  }
+  if (Orva_Data::Simul || Orva_Data::Kel_Model != Model)
+    std::fprintf(stderr, "orva_virtual: the program started in simulation, not on the virtual model %d\n", Model);
+}
+
 int main(int argc, char** argv) {
   static int Argc = argc;
   const int Model = argc > 1 ? std::atoi(argv[1]) : 3010;
@@ -77,18 +87,7 @@ int main(int argc, char** argv) {
   Dsp.start(20);
 
   // The instrument must be found: a start-up that fell back to simulation says so.
-  QTimer::singleShot(0, [Model] {
-    auto Started = std::make_shared<std::function<void()>>();
-    *Started = [Model, Started] {
-      if (Orva_Data::Main_Initialize) {
-        QTimer::singleShot(50, *Started);
-        return;
-      }
-      if (Orva_Data::Simul || Orva_Data::Kel_Model != Model)
-        std::fprintf(stderr, "orva_virtual: the program started in simulation, not on the virtual model %d\n", Model);
-    };
-    (*Started)();
-  });
+  QTimer::singleShot(0, [Model] { Say_If_Started_In_Simulation(Model); });
 
   Main_Scr = new TMain_Scr(Application);
   Application->CreateForm(Main_Scr);
