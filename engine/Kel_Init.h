@@ -55,7 +55,8 @@ void Instal_Options();
 // configuration was read) stores the parameters as setting 1 and saves the
 // configuration file. A close during a playback first leaves it as "Measure" does
 // (Leave_Playback_State): what is stored is the live state, with every setting the
-// operator changed or saved before the playback.
+// operator changed or saved before the playback. A close while the beam-field tool is
+// open leaves it for the live state of before as its "Exit" does.
 void End_And_Close();
 // Leaves playback for the live state: the state saved when the file was read comes
 // back, the multiplexer and the trigger are off, and the model is the live one.

@@ -470,6 +470,9 @@ void Leave_Playback_State() {
 }
 
 void End_And_Close() {
+  // The beam-field tool open (its store reserved): the live state its "Exit" brings
+  // back is still pushed, and channel 1 holds the block of the slice shown.
+  const bool Beam_Field_Tool = Measured_Data == 6 && Ptr_Usf_Base != nullptr;
   // 1. Large buffers.
   Sharc_Simul::Sharc_Release_Simulation();
   Free_Area(Ptr_Mem_Pro_Base);
@@ -509,9 +512,16 @@ void End_And_Close() {
   if (USB_Handle) Ignoring_Link_Errors([] { FTDI_USB::USB_Close(USB_Handle); });
   // 4. Nothing is stored before the configuration was read. During a playback the
   // live state comes back first, as "Measure" brings it back: the file's parameters
-  // are not the operator's, and the settings saved before the playback are kept.
+  // are not the operator's, and the settings saved before the playback are kept. The
+  // beam-field tool is left the same way, as its "Exit" leaves it: a slice's
+  // acquisition settings (read from a file perhaps) are not the operator's either.
   if (!Cfg_Loaded) return;
-  if (Cine_Mode) Leave_Playback_State();
+  if (Cine_Mode) {
+    Leave_Playback_State();
+  } else if (Beam_Field_Tool) {
+    Usf_Mode = 0;
+    Parameter::Recall_Saved_Kel_State();
+  }
   // 5. Transient modes.
   if (Measured_Data == 29)
     Parameter::Recall_Saved_Kel_State();

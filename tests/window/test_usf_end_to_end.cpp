@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "files/Disk_uti.h"
 #include "files/File_Browse.h"
 #include "pack/Ny_Button.h"
 #include "platform/vcl/FileCtrl.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
 #include "state/Orva_Data.h"
+#include "state/Parameter.h"
 #include "tests/window/end_to_end_fixture.h"
 #include "tests/window/usf_store.h"
 
@@ -32,6 +34,28 @@ class Usf_End_To_End : public End_To_End {
     return D;
   }
   bool Shown(const String& Name) { return Ctl(Name) != nullptr && Ctl(Name)->Visible(); }
+  // The steps that start the tool (code 22), put these slices in its store and save
+  // them as Dir_Name/"field.UFD" through the store panel; the tool stays open.
+  void Store_Field_File(const String& Dir_Name, const std::vector<Usf_Store::Words>& Slices, int& Mark) {
+    Steps.push_back([&Mark, this] {
+      if (!Acquiring_Since(0)) return false;
+      Mark = Restarts;
+      Execution_Code = 22;
+      return true;
+    });
+    Steps.push_back([&Mark, Slices, this] {
+      if (Measured_Data != 6 || !Acquiring_Since(Mark)) return false;
+      Usf_Store::Show(Slices);
+      return Click_Into_Modal("Btn_Usf_Save");
+    });
+    Steps.push_back([Dir_Name, this] {
+      if (!Shown("Pnl_Store")) return false;
+      Get<TEdit>("Edit_Write_Dir_2")->SetText(Dir_Name);
+      Get<TEdit>("Edit_Filename_Save")->SetText("field");
+      Click("Btn_Pnl_Store_Accept");
+      return true;
+    });
+  }
 };
 
 TEST_F(Usf_End_To_End, SavedIntoTheChosenDirectoryRecalledAndLeftWithoutAQuestion) {
@@ -147,26 +171,9 @@ TEST_F(Usf_End_To_End, OpenedFromGetDataFileAndLeftToTheLiveStateOfBefore) {
     EXPECT_TRUE(Live() == Before) << "a cancelled choice keeps the live state";
     return true;
   };
-  Steps = {
-      // A file of three slices stored by the tool, then the tool left.
-      [&] {
-        if (!Acquiring_Since(0)) return false;
-        Mark = Restarts;
-        Execution_Code = 22;
-        return true;
-      },
-      [&] {
-        if (Measured_Data != 6 || !Acquiring_Since(Mark)) return false;
-        Usf_Store::Show({Usf_Store::Slice(20, 3), Usf_Store::Slice(30, 5), Usf_Store::Slice(45, 4)});
-        return Click_Into_Modal("Btn_Usf_Save");
-      },
-      [&] {
-        if (!Shown("Pnl_Store")) return false;
-        Get<TEdit>("Edit_Write_Dir_2")->SetText(Chosen);
-        Get<TEdit>("Edit_Filename_Save")->SetText("field");
-        Click("Btn_Pnl_Store_Accept");
-        return true;
-      },
+  // A file of three slices stored by the tool, then the tool left.
+  Store_Field_File(Chosen, {Usf_Store::Slice(20, 3), Usf_Store::Slice(30, 5), Usf_Store::Slice(45, 4)}, Mark);
+  Steps.insert(Steps.end(), {
       [&] {
         if (Shown("Pnl_Store") || !Usf_Saved_Done || !Shown("Pnl_Usf_Main")) return false;
         // A damaged twin: cut inside its slices.
@@ -245,8 +252,79 @@ TEST_F(Usf_End_To_End, OpenedFromGetDataFileAndLeftToTheLiveStateOfBefore) {
         return true;
       },
       Cancelled,
-  };
+  });
   Run();
+}
+
+// The program ended while the beam-field tool, opened from File > "Get data file",
+// shows a file's slices: the tool is left as its "Exit" leaves it, and the live
+// settings of before are what the configuration file keeps as setting 1, not the
+// block of the slice shown (its beam-field mode would start the next run on the
+// defaults, its acquisition settings would replace the operator's).
+TEST_F(Usf_End_To_End, EndedInTheToolOpenedFromAFileStoresTheLiveSettings) {
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("probes"));
+  const String Chosen = Dir.filePath("probes").toStdString();
+  int Mark = 0;
+  // Channel 1's block as the parameters in force write it.
+  auto Block_1 = [] {
+    Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+    return std::vector<Integer>(Channels_Para_Fct.begin(), Channels_Para_Fct.begin() + Para_Block_Size);
+  };
+  std::vector<Integer> Live;
+  // A file of two slices stored by the tool, then the tool left.
+  Store_Field_File(Chosen, {Usf_Store::Slice(20, 3), Usf_Store::Slice(30, 5)}, Mark);
+  Steps.insert(Steps.end(), {
+      [&] {
+        if (Shown("Pnl_Store") || !Usf_Saved_Done || !Shown("Pnl_Usf_Main")) return false;
+        Mark = Restarts;
+        Click("Btn_Usf_Exit");
+        return true;
+      },
+      // Live: the operator's emission power, then the file opened from "Get data file".
+      [&] {
+        if (Measured_Data == 6 || !Acquiring_Since(Mark)) return false;
+        US_Power_Level = 1;
+        Live = Block_1();
+        Mark = Restarts;
+        Menu("Btn_Menu_File", "Btn_Get_File");
+        return true;
+      },
+      [&] {
+        if (!Shown("Pnl_GetFile")) return false;
+        auto* Files = Get<TFileListBox>("Files_List");
+        Files->SetDirectory(Chosen);
+        Files->SetFileName(Chosen + "/field.UFD");
+        File_Browse::Files_List_Change(Files);
+        Click("Btn_Pnl_GetFile_Accept");
+        return true;
+      },
+      // The tool on the file's slices, its first slice's settings in force; the
+      // program ends there (the script's end closes it).
+      [&] {
+        if (Shown("Pnl_GetFile") || !Shown("Pnl_Usf_Main") || Restarts <= Mark) return false;
+        EXPECT_EQ(6, Measured_Data);
+        EXPECT_EQ(200, Prf_Periode_us);  // the first slice's period
+        EXPECT_NE(Block_1(), Live);
+        return true;
+      },
+  });
+  Run();
+  ASSERT_FALSE(Live.empty());
+  EXPECT_EQ(0, Usf_Mode);
+  EXPECT_EQ(0, Save_Kel_State_Counter);
+  // What the configuration file holds as setting 1, read back from the disk.
+  std::fill(Settings_Channels_Para_Fct.begin(), Settings_Channels_Para_Fct.end(), 0);
+  ASSERT_EQ(0, Disk_uti::Read_Cfg_File());
+  const std::vector<Integer> Stored(Settings_Channels_Para_Fct.begin(),
+                                    Settings_Channels_Para_Fct.begin() + Para_Block_Size);
+  // Word 60, the profiles per DSP transfer, is derived again at every restart (and
+  // not read back): it may keep the tool's last value.
+  for (std::size_t i = 0; i < Live.size(); ++i) {
+    if (i == 60) continue;
+    EXPECT_EQ(Stored[i], Live[i]) << "word " << i;
+  }
+  EXPECT_EQ(1, Stored[7]);  // the emission power
+  EXPECT_NE(6, Stored[31]);  // not the beam-field mode
 }
 
 }  // namespace

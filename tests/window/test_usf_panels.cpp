@@ -77,6 +77,10 @@ class Usf_Panels_Test : public ::testing::Test, public TForm_Driver {
     // Panels left open go with the window.
     Current_Open_Panel_Indice = 0;
     for (auto& P : Current_Open_Panel) P = nullptr;
+    // The tool's panel held the pointer: that hold goes with the window too (the
+    // next window's first panel would raise it again).
+    Mouse_Is_Forced_In_A_Panel = false;
+    Panel_In_Which_Mouse_Is_Forced = nullptr;
     delete Form;
     UseFakePointer(false);
     Execution_Code = 0;
