@@ -242,6 +242,9 @@ void Ini_Plot_Usf() {
       Half_Layout(P1, U);
       P1->SetVisible(true);
       Echo_Profile(P1);
+      // "Add slice" comes from the slices view too, which left its width legend: the
+      // echo profile is over depth, as in the set-up.
+      P1->XY_Curves[P1->Ref_Curve()].Legende_X = "Depth mm";
       Kel_Plot_Module_Y_Scale_Init(P1);
       P1->Resize();
       Declare_Echo_Record(P1);
@@ -278,19 +281,22 @@ void Ini_Plot_Usf() {
       R.Legende_Y = "Depth [mm]";
       P1->SetVisible(true);
       Hide(P2);
-      const int n = std::clamp(Usf_Nb_Coupes, 0, static_cast<int>(Usf_Xpos.size()) - 1);
       const TColor Color = Orva_Curves[1].Color;
+      // The computations count the slices: the curves take the count they leave.
+      const auto Slices = [] { return std::clamp(Usf_Nb_Coupes, 0, static_cast<int>(Usf_Xpos.size()) - 1); };
       if (Usf_Mode == 3) {
         // Right and left half-widths of the slices against their depths.
         Engine_Services::Links.Usf_Compute_Div();
         R.Legende_X = "Width(-6dB) [mm]";
         P1->Resize();
+        const int n = Slices();
         P1->Plot_Initialize(From_1(Usf_Xpos, n), n, 1, Color);
         P1->Plot_Initialize(From_1(Usf_Xpos_Inv, n), n, 2, Color);
       } else {
         Engine_Services::Links.Usf_Compute_Attenuation();
         R.Legende_X = "Attenuation [dB]";
         P1->Resize();
+        const int n = Slices();
         P1->Plot_Initialize(From_1(Usf_Xpos, n), n, 1, Color);
       }
       break;

@@ -18,6 +18,7 @@
 #include "platform/win/Windows.h"
 #include "state/Compute.h"
 #include "state/Panels.h"
+#include "state/Parameter_Ranges.h"
 #include "state/Services.h"
 
 static_assert(std::endian::native == std::endian::little, "the slice store is kept little-endian");
@@ -173,13 +174,18 @@ void Select_At(std::int64_t P, int Rank) {
   Usf_Step = Word(P + 3);
   Usf_Xorg = Word(P + 4);
   Usf_Yorg = Word(P + 5);
-  Freq_Emi = Word(P + 6);
-  US_Power_Level = Word(P + 7);
-  Burst_Length = Word(P + 8);
+  // The acquisition settings come from a file: one out of the range of its parameter
+  // slot (a damaged or foreign file) is not put in force, the setting stays as it was.
+  const auto Take = [P](Integer& Setting, int Word_No, int Slot) {
+    if (Parameter::In_Para_Range(Slot, Word(P + Word_No))) Setting = Word(P + Word_No);
+  };
+  Take(Freq_Emi, 6, 0);
+  Take(US_Power_Level, 7, 7);
+  Take(Burst_Length, 8, 8);
   Width_6dB = Word(P + 9);
-  Prf_Periode_us = Word(P + 10);
+  Take(Prf_Periode_us, 10, 5);
   Usf_Tgc = Word(P + 11);
-  Module_Scale = Word(P + 12);
+  Take(Module_Scale, 12, 21);
   Usf_Cst_AD_uv = Cst_AD_uv(Usf_Tgc);
   const int N = Usf_Slice_Nb_Couplets;  // 1..10000: the walk checked it
   Amp_Max_In_Slice = Slice_Peak(P);

@@ -327,6 +327,10 @@ class TCustomControl : public TWinControl {
 // confinement: presses outside it are dropped by an application-wide filter and
 // moves are clamped. Tests can switch to a fake pointer.
 bool ClipCursor(const TRect* R);  // nullptr releases the confinement
+// Confines the pointer to a control wherever it is on the screen: its rectangle is
+// taken again at every pointer event, so a window the window manager moves or
+// resizes while a modal panel waits leaves that panel answerable. nullptr releases.
+bool ClipCursorToControl(const TControl* C);
 bool GetClipCursor(TRect* R);     // the whole screen when not confined
 bool SetCursorPos(int X, int Y);
 bool GetCursorPos(TPoint* P);

@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -21,6 +22,8 @@ namespace {
 struct TPointerService {
   bool Confined = false;
   TRect Clip;
+  // The control the confinement follows (none: Clip stands as given).
+  QPointer<QWidget> Anchor;
   bool Fake = false;
   TPoint FakePos;
   bool FilterInstalled = false;
@@ -43,8 +46,18 @@ TRect ScreenRect() {
   return TRect(0, 0, 0, 0);
 }
 
+// The confinement as it stands now: a control's rectangle follows the control.
+const TRect& CurrentClip() {
+  TPointerService& S = Service();
+  if (QWidget* W = S.Anchor.data()) {
+    const QPoint O = W->mapToGlobal(QPoint(0, 0));
+    S.Clip = TRect(O.x(), O.y(), O.x() + std::max(W->width(), 1), O.y() + std::max(W->height(), 1));
+  }
+  return S.Clip;
+}
+
 TPoint ClampToClip(TPoint P) {
-  const TRect& R = Service().Clip;
+  const TRect& R = CurrentClip();
   P.X = std::clamp(P.X, R.Left, R.Right - 1);
   P.Y = std::clamp(P.Y, R.Top, R.Bottom - 1);
   return P;
@@ -77,7 +90,7 @@ class TPointerFilter : public QObject {
     auto* M = static_cast<QMouseEvent*>(E);
     const QPoint G = M->globalPosition().toPoint();
     TPoint P(G.x(), G.y());
-    const bool Inside = !S.Confined || S.Clip.Contains(P.X, P.Y);
+    const bool Inside = !S.Confined || CurrentClip().Contains(P.X, P.Y);
     if (Inside) {
       if (S.Fake) S.FakePos = P;
       return false;
@@ -112,6 +125,7 @@ void InstallFilter() {
 
 bool ClipCursor(const TRect* R) {
   TPointerService& S = Service();
+  S.Anchor = nullptr;
   if (!R) {
     S.Confined = false;
     return true;
@@ -137,9 +151,19 @@ bool ClipCursor(const TRect* R) {
   return true;
 }
 
+bool ClipCursorToControl(const TControl* C) {
+  QWidget* W = C ? C->Widget() : nullptr;
+  if (!W) return ClipCursor(nullptr);
+  const QPoint O = W->mapToGlobal(QPoint(0, 0));
+  const TRect R(O.x(), O.y(), O.x() + W->width(), O.y() + W->height());
+  ClipCursor(&R);
+  if (Service().Confined) Service().Anchor = W;
+  return true;
+}
+
 bool GetClipCursor(TRect* R) {
   if (!R) return false;
-  *R = Service().Confined ? Service().Clip : ScreenRect();
+  *R = Service().Confined ? CurrentClip() : ScreenRect();
   return true;
 }
 

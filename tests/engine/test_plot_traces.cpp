@@ -234,6 +234,18 @@ TEST_F(Beam_Field_Plots, Acquiring_A_Slice_Adds_The_Lateral_Profile_Beside) {
   EXPECT_TRUE(std::isfinite(Ref(2).Range_X));
 }
 
+// "Add slice" pressed while the slices are shown: the echo profile of the slice being
+// measured is drawn over depth, whatever legend the slices view left on plot 1.
+TEST_F(Beam_Field_Plots, Acquiring_A_Slice_From_The_Slices_View_Labels_The_Depth) {
+  for (const char* Left : {"Width(-6dB) mm", "Depth mm"}) {
+    Ref(1).Legende_X = Left;
+    Usf_Mode = 1;
+    Ini_Plot_Usf();
+    EXPECT_EQ(Ref(1).Legende_X, "Depth mm") << Left;
+    EXPECT_EQ(Ref(1).Legende_Y, "Echo amplitude");
+  }
+}
+
 TEST_F(Beam_Field_Plots, Slices_Shown_Or_Hidden_By_The_Store) {
   Usf_Mode = 2;
   Ptr_Usf_Slice = reinterpret_cast<std::uint8_t*>(&Store_Word);
@@ -288,6 +300,44 @@ TEST_F(Beam_Field_Plots, Divergence_And_Attenuation) {
   Ini_Plot_Usf();
   EXPECT_EQ(Plot(1)->Left(), 1);
   EXPECT_EQ(Plot(1)->Width(), 30);
+}
+
+// The computations count the slices (Usf_Nb_Coupes) and fill the arrays; the curves
+// take the count they leave, not the one of an earlier view: a first divergence view
+// after the tool starts (count 0 before it), and a view after a slice was added.
+TEST_F(Beam_Field_Plots, Divergence_And_Attenuation_Curves_Take_The_Count_Just_Computed) {
+  int Slices = 3;
+  const auto Fill = [&Slices] {
+    Usf_Nb_Coupes = Slices;
+    for (int i = 1; i <= Slices; ++i) {
+      Usf_Xpos[i] = 0.5 * i;
+      Usf_Xpos_Inv[i] = -0.5 * i;
+    }
+  };
+  Engine_Services::Links.Usf_Compute_Div = [this, Fill] {
+    Fill();
+    Ref(1).Vmin_X = -5;
+    Ref(1).Range_X = 10;
+    Ref(1).Vmin_Y = 0;
+    Ref(1).Range_Y = 100;
+  };
+  Engine_Services::Links.Usf_Compute_Attenuation = [this, Fill] {
+    Fill();
+    Ref(1).Vmin_X = 0;
+    Ref(1).Range_X = 5;
+  };
+  const struct {
+    int Mode, Before, Slices, Curves;
+  } Cases[] = {{3, 0, 3, 2}, {3, 3, 4, 2}, {3, 4, 2, 2}, {4, 0, 3, 1}, {4, 2, 5, 1}};
+  for (const auto& C : Cases) {
+    for (int c = 1; c <= 2; ++c) Plot(1)->XY_Curves[c].Nb_Points = 0;
+    Usf_Nb_Coupes = C.Before;
+    Slices = C.Slices;
+    Usf_Mode = C.Mode;
+    Ini_Plot_Usf();
+    for (int c = 1; c <= C.Curves; ++c)
+      EXPECT_EQ(Plot(1)->XY_Curves[c].Nb_Points, C.Slices) << "mode " << C.Mode << " from " << C.Before << ", curve " << c;
+  }
 }
 
 }  // namespace

@@ -300,6 +300,44 @@ TEST_F(Us_Field_Test, A_Hostile_Slice_Header_Is_Refused) {
   }
 }
 
+// Selecting a slice puts the acquisition settings of its header back in force; the
+// header comes from a file, so a value outside the range of its parameter slot
+// (emission frequency 450..10500 kHz, power 0..2, burst 1..255 cycles, period
+// 64..100000 us, module scale 0..2^24) leaves the setting in force as it was.
+TEST_F(Us_Field_Test, Selecting_A_Slice_Takes_Only_Settings_In_Range) {
+  const struct {
+    int Word;
+    std::int32_t Value;
+    Integer* Setting;
+    bool Taken;
+  } Cases[] = {{6, 4000, &Freq_Emi, true},        {6, 449, &Freq_Emi, false},
+               {6, 10501, &Freq_Emi, false},      {7, 2, &US_Power_Level, true},
+               {7, 3, &US_Power_Level, false},    {7, -1, &US_Power_Level, false},
+               {8, 255, &Burst_Length, true},     {8, 0, &Burst_Length, false},
+               {10, 64, &Prf_Periode_us, true},   {10, 0, &Prf_Periode_us, false},
+               {10, 100001, &Prf_Periode_us, false}, {12, 2048, &Module_Scale, true},
+               {12, -5, &Module_Scale, false}};
+  for (const auto& C : Cases) {
+    Put_Slice(0, 20, 240, {1, 4, 1});
+    // The other settings of the header in range, so that only the case's word varies.
+    Set_Word(6, 2000);
+    Set_Word(7, 1);
+    Set_Word(8, 4);
+    Set_Word(10, 500);
+    Set_Word(12, 1024);
+    Set_Word(C.Word, C.Value);
+    Freq_Emi = 1000;
+    US_Power_Level = 0;
+    Burst_Length = 8;
+    Prf_Periode_us = 300;
+    Module_Scale = 512;
+    const Integer Before = *C.Setting;
+    Usf_Ini_Visualisation();
+    EXPECT_EQ(*C.Setting, C.Taken ? C.Value : Before) << "word " << C.Word << " = " << C.Value;
+    EXPECT_EQ(USF_Slice_Depth, 20);
+  }
+}
+
 TEST_F(Us_Field_Test, Recall_From_File_Checks_What_The_Reader_Left) {
   Last_Used_FileName = "PRB18";
   Services::File.Read_UFD_File = [] {

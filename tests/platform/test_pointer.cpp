@@ -122,6 +122,31 @@ TEST_F(PointerFormTest, PressOutsideTheConfinementReachesNoControl) {
   EXPECT_EQ(Pressed, (std::vector<TObject*>{Outside, Outside}));
 }
 
+// Confined to a control, the confinement is the control's place at the time of each
+// event: after its window moved, a press on it reaches it and one beside it does not.
+TEST_F(PointerFormTest, ConfinementToAControlFollowsItsWindow) {
+  ASSERT_TRUE(ClipCursorToControl(Inside));
+  Form->SetBounds(Form->Left() + 200, Form->Top() + 150, Form->Width(), Form->Height());
+  Application->ProcessMessages();
+  TRect R;
+  ASSERT_TRUE(GetClipCursor(&R));
+  const TPoint O = Inside->ClientOrigin();
+  EXPECT_EQ(R, TRect(O.X, O.Y, O.X + Inside->Width(), O.Y + Inside->Height()));
+  Send(Outside, QEvent::MouseButtonPress, {20, 20});
+  Send(Inside, QEvent::MouseButtonPress, {20, 20});
+  Send(Inside, QEvent::MouseButtonRelease, {20, 20});
+  EXPECT_EQ(Pressed, (std::vector<TObject*>{Inside, Inside}));
+  // A plain rectangle replaces it; nullptr frees.
+  const TRect Fixed(1, 2, 3, 4);
+  ClipCursor(&Fixed);
+  ASSERT_TRUE(GetClipCursor(&R));
+  EXPECT_EQ(R, Fixed);
+  ASSERT_TRUE(ClipCursorToControl(nullptr));
+  Pressed.clear();
+  Send(Outside, QEvent::MouseButtonPress, {20, 20});
+  EXPECT_EQ(Pressed, (std::vector<TObject*>{Outside, Outside}));
+}
+
 TEST_F(PointerFormTest, MovesOutsideTheConfinementArriveClamped) {
   const TPoint O = Inside->ClientOrigin();
   const TRect Clip(O.X + 10, O.Y + 10, O.X + 40, O.Y + 30);  // client (10,10)..(39,29)

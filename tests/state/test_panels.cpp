@@ -161,6 +161,33 @@ TEST_F(PanelsTest, NestedPanelsHandThePointerBack) {
   EXPECT_EQ(Pointer(), Centre(Outer));
 }
 
+// The window manager moves or resizes the window while a modal panel waits (the
+// operator drags the title bar, or places the window at start-up): the confinement
+// goes with the panel, so its buttons can still be pressed and the pointer is never
+// held on a place of the screen where the panel no longer is.
+TEST_F(PanelsTest, ConfinementFollowsThePanelWhenTheWindowMoves) {
+  TNy_Panel* Outer = Get("Pnl_Outer");
+  Outer->SetVisible(true);
+  Panels::Force_Mouse_In_Panel(Outer);
+  const TRect Before = Screen_Rect(Outer);
+  ASSERT_TRUE(Confined_To(Outer));
+  const struct {
+    int Dx, Dy, Dw, Dh;
+  } Moves[] = {{120, 80, 0, 0}, {-60, 40, 0, 0}, {0, 0, -30, -20}};
+  for (const auto& M : Moves) {
+    Host->SetBounds(Host->Left() + M.Dx, Host->Top() + M.Dy, Host->Width() + M.Dw, Host->Height() + M.Dh);
+    Application->ProcessMessages();
+    EXPECT_TRUE(Confined_To(Outer)) << M.Dx << "," << M.Dy;
+    // The pointer is held inside the panel where it is now.
+    const TRect Now = Screen_Rect(Outer);
+    SetCursorPos(Now.Right + 50, Now.Bottom + 50);
+    EXPECT_EQ(Pointer(), TPoint(Now.Right - 1, Now.Bottom - 1));
+  }
+  EXPECT_NE(Screen_Rect(Outer), Before);
+  Panels::Free_Mouse_From_Panel();
+  EXPECT_EQ(Clip(), Free_Clip);
+}
+
 // A window-close request, made before the call or inside a nested panel, ends every
 // wait with 0 (no choice) and pops and hides the panels.
 TEST_F(PanelsTest, CloseRequestPopsEveryPanel) {
