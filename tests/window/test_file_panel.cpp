@@ -83,6 +83,12 @@ class File_Panel : public Disk_Writer, public TForm_Driver {
     Last_Used_FileName = "flow";
     ASSERT_EQ(0, Disk::Record_Measure());
   }
+  // The window of W x H client, the panel picking the data file of a comparison curve.
+  void Choose_Comparison_Source_In(int W, int H) {
+    Form->SetClientWidth(W);
+    Form->SetClientHeight(H);
+    CompPro_Mode = 3;
+  }
   TNy_Panel* Pnl() { return Get<TNy_Panel>("Pnl_GetFile"); }
   // The panel laid out and shown, the browser opened on the file (the file command's way).
   bool Open_Panel() {
@@ -208,9 +214,7 @@ TEST_F(File_Panel, Comparison_Source_Panel_Shows_Everything) {
   Install_Read_Window_Services(Form);
   for (const auto& [W, H] : {std::pair{1335, 730}, std::pair{1920, 1181}}) {
     SCOPED_TRACE(W);
-    Form->SetClientWidth(W);
-    Form->SetClientHeight(H);
-    CompPro_Mode = 3;
+    Choose_Comparison_Source_In(W, H);
     ASSERT_TRUE(Open_Panel());
     TNy_Panel* P = Pnl();
     EXPECT_TRUE(P->Left() >= 0 && P->Top() >= 0 && P->Left() + P->Width() <= Form->ClientWidth() &&
@@ -249,9 +253,7 @@ TEST_F(File_Panel, Comparison_Source_Panel_Before_A_File_Is_Chosen) {
   Install_Read_Window_Services(Form);
   for (const auto& [W, H] : {std::pair{1335, 730}, std::pair{1920, 1181}}) {
     SCOPED_TRACE(W);
-    Form->SetClientWidth(W);
-    Form->SetClientHeight(H);
-    CompPro_Mode = 3;
+    Choose_Comparison_Source_In(W, H);
     Last_Used_FileName = "no such file";
     EXPECT_FALSE(Open_Panel());
     ASSERT_LT(Get<TFileListBox>("Files_List")->ItemIndex(), 0);
