@@ -704,17 +704,26 @@ bool Beam_Field_File_Shown() { return Beam_Field_Shown; }
 void Init_Preview_Display() {
   Beam_Field_Shown = false;
   // 1.-3.
+  const std::uint32_t Mode = static_cast<std::uint32_t>(CompPro_Mode);
+  const char* Sel = (Mode & 0x10) ? "Pnl_CompPro_SelIQ" : "Pnl_CompPro_SelCurve";
   Show("Pnl_CompPro_SelCurve", false);
   Show("Pnl_CompPro_SelIQ", false);
   auto* Files = Files_List();
-  if (!Files || Files->ItemIndex() < 0) {
+  const bool Chosen = Files && Files->ItemIndex() >= 0;
+  // While a comparison curve's file is chosen the panel keeps the room above the
+  // browser for the curve choice: it stays there, unusable until a file is selected,
+  // rather than leaving an empty band.
+  if ((Mode & 3) == 3) {
+    Show(Sel, true);
+    if (auto* C = Ctl<TControl>(Sel)) C->SetEnabled(Chosen);
+  }
+  if (!Chosen) {
     Nothing_To_Show("No file selected");
     return;
   }
   Show("Btn_Pnl_GetFile_Accept", true);
   Caption("Lbl_Pnl_Get_File_No_Selection", "");
-  const std::uint32_t Mode = static_cast<std::uint32_t>(CompPro_Mode);
-  if (Mode & 1) Show((Mode & 0x10) ? "Pnl_CompPro_SelIQ" : "Pnl_CompPro_SelCurve", true);
+  if (Mode & 1) Show(Sel, true);
 
   // 4. A data file first.
   const String Selected = Files->FileName();

@@ -1,9 +1,11 @@
 // Info: the message panel, the error log and the multiplexer run check.
 #include "Info.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
 
 #include "Compute.h"
 #include "Panels.h"
@@ -67,6 +69,14 @@ void Place_Line(TLabel* L, const String& Text, int Panel_Width, int Top) {
   L->SetVisible(true);
 }
 
+// Width of a button showing Text: its caption + 20.
+int Button_Width(TNy_Button* B, const String& Text) {
+  TFont F;
+  F.Assign(*B->Caption_Font());
+  F.SetHeight(B->Caption_Height());
+  return F.TextWidth(Text) + 20;
+}
+
 // A button as wide as its caption + 20 whose right edge is at Right, 10 pixels above
 // the panel's bottom edge.
 void Place_Button(TNy_Button* B, const String& Text, int Right, int Panel_Height) {
@@ -75,15 +85,31 @@ void Place_Button(TNy_Button* B, const String& Text, int Right, int Panel_Height
     return;
   }
   B->SetCaption(Text);
-  TFont F;
-  F.Assign(*B->Caption_Font());
-  F.SetHeight(B->Caption_Height());
-  const int W = F.TextWidth(Text) + 20;
+  const int W = Button_Width(B, Text);
   B->SetWidth_Button(W);
   const int H = B->Height_Button();
   B->SetBounds(Right - W, Panel_Height - H - 10, W, H);
   B->SetStatus(Btn_Off);
   B->SetVisible(true);
+}
+
+// The panel as wide as its form gives it, or wider when a line of text or the button
+// row needs it (10 pixels of margin each side), but never wider than the window; a
+// centred panel stays centred.
+void Fit_Width(const TMessage_Panel& M, const String (&Lines)[3], const String& Cancel, const String& Accept) {
+  static std::map<const TNy_Panel*, int> Designed;
+  const int Design = Designed.try_emplace(M.Pnl, M.Pnl->Width()).first->second;
+  int Need = Design;
+  TLabel* Labels[] = {M.Title, M.Msg1, M.Msg2};
+  for (int i = 0; i < 3; ++i)
+    if (!Lines[i].empty()) Need = std::max(Need, Labels[i]->Font()->TextWidth(Lines[i]) + 40);
+  int Row = 20;
+  if (!Accept.empty()) Row += Button_Width(M.Accept, Accept);
+  if (!Cancel.empty()) Row += Button_Width(M.Cancel, Cancel) + (Accept.empty() ? 0 : 10);
+  Need = std::max(Need, Row);
+  if (const TWinControl* Host = M.Pnl->Parent()) Need = std::min(Need, std::max(Design, Host->ClientWidth()));
+  M.Pnl->SetWidth(Need);
+  if (M.Pnl->Centered() && M.Pnl->Parent()) M.Pnl->SetLeft(M.Pnl->Parent()->Width() / 2 - Need / 2);
 }
 
 int Show_Message(TForm* Host, const String& Title, const String& Msg1, const String& Msg2,
@@ -92,6 +118,7 @@ int Show_Message(TForm* Host, const String& Title, const String& Msg1, const Str
   TMessage_Panel M;
   if (!Find_Message_Panel(Host, M)) return 0;
 
+  Fit_Width(M, {Title, Msg1, Msg2}, Txt_Btn_Cancel, Txt_Btn_Accept);
   const int PW = M.Pnl->Width(), PH = M.Pnl->Height();
   Place_Line(M.Title, Title, PW, 10);
   Place_Line(M.Msg1, Msg1, PW, M.Title->Top() + M.Title->Height() + 10);

@@ -423,10 +423,12 @@ void Size_Panel_GetFile() {
     }
     L->BringToFront();
   }
-  // A panel grown for the comparison stays inside the window.
+  // A panel grown for the comparison stays inside the window, its frame clear of the
+  // window's edges (a frame on the edge is lost in the window's own border).
   if (const TForm* F = Host_Form()) {
-    if (Bottom(P) > F->ClientHeight()) P->SetTop(std::max(0, F->ClientHeight() - P->Height()));
-    if (Right(P) > F->ClientWidth()) P->SetLeft(std::max(0, F->ClientWidth() - P->Width()));
+    constexpr int Gap = 10;
+    if (Bottom(P) > F->ClientHeight() - Gap) P->SetTop(std::max(0, F->ClientHeight() - Gap - P->Height()));
+    if (Right(P) > F->ClientWidth() - Gap) P->SetLeft(std::max(0, F->ClientWidth() - Gap - P->Width()));
   }
 }
 

@@ -2,7 +2,9 @@
 // answers, the nested loop, pointer confinement, window-close requests and notices.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QTimer>
+#include <QWidget>
 #include <filesystem>
 
 #include "state/Info.h"
@@ -153,6 +155,38 @@ TEST_F(InfoPanel, LayoutAndAnswer) {
     EXPECT_FALSE(Show_Info_In_Progress);
     EXPECT_EQ(Clip(), Free_Clip);
     EXPECT_EQ(Accept->Status(), Btn_Off);
+  }
+}
+
+// A line wider than the form's 392-pixel panel, the start-up's report of a damaged
+// configuration file: the panel widens so that every line shows whole (10 pixels of
+// margin at each side), stays centred in the window; the next short message has the
+// form's width again.
+TEST_F(InfoPanel, LongLineShowsWhole) {
+  const String Long = "parameter out of range: setting 1, channel 1: Emitting power = 1234567";
+  struct Case {
+    String Msg1;
+    int Width;  // 0: the text decides
+  };
+  for (const Case& C : {Case{Long, 0}, Case{"Line", 392}}) {
+    SCOPED_TRACE(C.Msg1);
+    bool Checked = false;
+    Application->SetPumpHook([&](long) {
+      Checked = true;
+      const int Text_W = QFontMetrics(Msg1->Widget()->font()).horizontalAdvance(QString::fromStdString(C.Msg1));
+      if (C.Width) EXPECT_EQ(Pnl->Width(), C.Width);
+      else EXPECT_GE(Pnl->Width(), Text_W + 40);
+      for (TLabel* L : {Title, Msg1, Msg2}) {
+        EXPECT_GE(L->Left(), 10) << L->Name();
+        EXPECT_LE(L->Left() + L->Width(), Pnl->Width() - 10) << L->Name();
+      }
+      EXPECT_GE(Msg1->Width(), Text_W);
+      EXPECT_EQ(Pnl->Left(), Host->Width() / 2 - Pnl->Width() / 2);  // as the centred panel places itself
+      EXPECT_EQ(Accept->Left() + Accept->Width(), Pnl->Width() - 10);
+      Press(Accept);
+    });
+    EXPECT_EQ(Info::Show_Info("Configuration file error", C.Msg1, " the defaults are used for it", "", "Continue"), 1);
+    EXPECT_TRUE(Checked);
   }
 }
 

@@ -83,6 +83,12 @@ class File_Panel : public Disk_Writer, public TForm_Driver {
     Last_Used_FileName = "flow";
     ASSERT_EQ(0, Disk::Record_Measure());
   }
+  // The window of W x H client, the panel picking the data file of a comparison curve.
+  void Choose_Comparison_Source_In(int W, int H) {
+    Form->SetClientWidth(W);
+    Form->SetClientHeight(H);
+    CompPro_Mode = 3;
+  }
   TNy_Panel* Pnl() { return Get<TNy_Panel>("Pnl_GetFile"); }
   // The panel laid out and shown, the browser opened on the file (the file command's way).
   bool Open_Panel() {
@@ -208,9 +214,7 @@ TEST_F(File_Panel, Comparison_Source_Panel_Shows_Everything) {
   Install_Read_Window_Services(Form);
   for (const auto& [W, H] : {std::pair{1335, 730}, std::pair{1920, 1181}}) {
     SCOPED_TRACE(W);
-    Form->SetClientWidth(W);
-    Form->SetClientHeight(H);
-    CompPro_Mode = 3;
+    Choose_Comparison_Source_In(W, H);
     ASSERT_TRUE(Open_Panel());
     TNy_Panel* P = Pnl();
     EXPECT_TRUE(P->Left() >= 0 && P->Top() >= 0 && P->Left() + P->Width() <= Form->ClientWidth() &&
@@ -238,6 +242,53 @@ TEST_F(File_Panel, Comparison_Source_Panel_Shows_Everything) {
     EXPECT_LE(Using->Left() + Using->Width(), Get("Combo_CompPro_Channel")->Left());
     P->SetVisible(false);
   }
+  CompPro_Mode = 0;
+}
+
+// The comparison's "Get a source file" panel before any file is chosen, in the window
+// of the smallest size and a large one: the curve choice holds its place above the
+// browser (no empty band), unusable until a file is chosen, and the panel's frame
+// stays clear of the window's edges.
+TEST_F(File_Panel, Comparison_Source_Panel_Before_A_File_Is_Chosen) {
+  Install_Read_Window_Services(Form);
+  for (const auto& [W, H] : {std::pair{1335, 730}, std::pair{1920, 1181}}) {
+    SCOPED_TRACE(W);
+    Choose_Comparison_Source_In(W, H);
+    Last_Used_FileName = "no such file";
+    EXPECT_FALSE(Open_Panel());
+    ASSERT_LT(Get<TFileListBox>("Files_List")->ItemIndex(), 0);
+    EXPECT_EQ("No file selected", Text("Lbl_Pnl_Get_File_No_Selection"));
+    EXPECT_FALSE(Get("Btn_Pnl_GetFile_Accept")->Visible());
+    TNy_Panel* P = Pnl();
+    EXPECT_TRUE(P->Left() > 0 && P->Top() > 0 && P->Left() + P->Width() < Form->ClientWidth() &&
+                P->Top() + P->Height() < Form->ClientHeight())
+        << P->Left() << "," << P->Top() << " " << P->Width() << "x" << P->Height();
+    auto* Sel = Get("Pnl_CompPro_SelCurve");
+    EXPECT_TRUE(Sel->Visible());
+    EXPECT_FALSE(Sel->Enabled());
+    auto* Browse = Get("Pnl_GetFile_Browse");
+    EXPECT_EQ(Sel->Top() + Sel->Height() + 10, Browse->Top());
+    if (const char* Gallery = std::getenv("ORVA_PANEL_GALLERY")) {
+      Form->Show();
+      P->BringToFront();
+      P->Repaint();
+      for (int k = 0; k < 3; ++k) Application->ProcessMessages();
+      Form->Widget()->grab().save(QDir(Gallery).filePath(QString("Pnl_GetFile_Source_%1.png").arg(W)));
+    }
+    P->SetVisible(false);
+  }
+  // A file chosen: the same place, now usable.
+  Last_Used_FileName = "no such file";
+  Open_Panel();
+  auto* Sel = Get("Pnl_CompPro_SelCurve");
+  auto* Browse = Get("Pnl_GetFile_Browse");
+  auto* Files = Get<TFileListBox>("Files_List");
+  Files->SetFileName("flow.BDD");
+  File_Browse::Files_List_Change(Files);
+  EXPECT_TRUE(Sel->Visible());
+  EXPECT_TRUE(Sel->Enabled());
+  EXPECT_EQ(Sel->Top() + Sel->Height() + 10, Browse->Top());
+  EXPECT_TRUE(Get("Btn_Pnl_GetFile_Accept")->Visible());
   CompPro_Mode = 0;
 }
 
