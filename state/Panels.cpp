@@ -202,6 +202,9 @@ void Force_Mouse_In_Panel(TNy_Panel* A_Panel) {
   SetCursorPos(O.X + W / 2, O.Y + H / 2);
   Mouse_Is_Forced_In_A_Panel = true;
   Panel_In_Which_Mouse_Is_Forced = A_Panel;
+  // Brought to the front once it holds the pointer: when it was shown, the panel that
+  // held the pointer before was still kept in front, over it.
+  if (A_Panel->Visible()) A_Panel->BringToFront();
 }
 
 void Free_Mouse_From_Panel() {

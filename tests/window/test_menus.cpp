@@ -499,3 +499,26 @@ TEST_F(Menus_Test, OpenMenuAndWaitingPanelsStayInFront) {
   Ctl("Pnl_Cursors_Values")->BringToFront();
   EXPECT_GT(Z_Order(Ctl("Pnl_Cursors_Values")), Z_Order(Ctl("Pnl_Recorder")));
 }
+
+// A panel opened from a waiting one (the comparison's file panel over the comparison
+// tool) ends in front of it, though the tool held the pointer when the new panel was
+// brought to the front; and the one below comes back in front when it is closed.
+TEST_F(Menus_Test, PanelOpenedFromAWaitingPanelIsInFrontOfIt) {
+  auto* Tool = dynamic_cast<TNy_Panel*>(Ctl("Pnl_CompPro"));
+  auto* File = dynamic_cast<TNy_Panel*>(Ctl("Pnl_GetFile"));
+  ASSERT_TRUE(Tool && File);
+  Panels::Show_Panel(Tool);
+  ASSERT_EQ(Panel_In_Which_Mouse_Is_Forced, Tool);
+  Panels::Show_Panel(File);
+  EXPECT_EQ(Panel_In_Which_Mouse_Is_Forced, File);
+  EXPECT_GT(Z_Order(File), Z_Order(Tool));
+  Ctl("Pnl_Cursors_Values")->SetVisible(true);
+  Ctl("Pnl_Cursors_Values")->BringToFront();
+  EXPECT_GT(Z_Order(File), Z_Order(Tool));
+  EXPECT_GT(Z_Order(File), Z_Order(Ctl("Pnl_Cursors_Values")));
+  Panels::Hide_Panel(File);
+  EXPECT_FALSE(File->Visible());
+  EXPECT_EQ(Panel_In_Which_Mouse_Is_Forced, Tool);
+  EXPECT_GT(Z_Order(Tool), Z_Order(Ctl("Pnl_Cursors_Values")));
+  Panels::Hide_Panel(Tool);
+}
