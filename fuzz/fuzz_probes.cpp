@@ -31,7 +31,7 @@ inline Bytes Table_Bytes() {
 
 inline Bytes Read_Bytes(const String& Path) {
   Bytes B;
-  Disk_uti::Read_Whole_File(Path, B, MD_Compute::Probe_File_Size + 1);
+  Disk_uti::Read_Whole_File(Path, B, std::size_t{1} << 20);  // any input the fuzzer makes, whole
   return B;
 }
 
@@ -67,7 +67,8 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
   } else {
     MD_Compute::Build_Default_Probe_Table();
     if (Table_Bytes() != Table) return "a refused file did not give the default table";
-    if (Read_Bytes(Path + ".bak") != Input) return "a refused file is not kept";
+    // The refused file is kept whole, whatever its length.
+    if (Read_Bytes(Path + ".bak") != Bytes(Data, Data + Size)) return "a refused file is not kept";
   }
   if (Tr_Data_Indice < 0 || Tr_Data_Indice >= MD_Compute::Nb_Probes) return "the editor's record";
   for (const auto& Id : MD_Compute::Probe_List_Ids()) {

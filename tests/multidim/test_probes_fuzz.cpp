@@ -61,6 +61,14 @@ TEST_F(Fuzz_Probes_Test, Written_Files_Truncations_And_Damaged_Copies) {
     std::copy(E.Bytes.begin(), E.Bytes.end(), D.begin() + static_cast<std::ptrdiff_t>(E.Ofs));
     EXPECT_EQ(Fuzz_Probes::One_Input(D.data(), D.size(), Dir), "") << "edit at " << E.Ofs;
   }
+  // A refused file longer than the table is kept whole (7 bytes past it).
+  {
+    Fuzz_Probes::Bytes D = Default;
+    const auto Mark = I32(2);
+    std::copy(Mark.begin(), Mark.end(), D.begin() + 72);
+    D.insert(D.end(), 7, 0x5A);
+    EXPECT_EQ(Fuzz_Probes::One_Input(D.data(), D.size(), Dir), "");
+  }
   std::mt19937 Rng(41);
   for (int k = 0; k < 200; ++k) {
     Fuzz_Probes::Bytes D = Default;
