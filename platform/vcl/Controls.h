@@ -296,8 +296,8 @@ class TCustomControl : public TWinControl {
   bool Painting() const { return FPainting; }
   // True while a coalesced Paint() is posted and has not run yet.
   bool PaintPending() const { return FPaintPending; }
-  // Asks for the image to be copied to the screen (throttled to about 60 per second);
-  // the canvas calls it after every drawing.
+  // Asks for the whole image to be copied to the screen (throttled to about 60 per
+  // second); drawing with the canvas asks the same for the part it drew.
   void RequestBlit();
 
  protected:

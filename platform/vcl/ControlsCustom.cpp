@@ -20,53 +20,76 @@ class TCustomControlWidget : public TPlainWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     FBlitTimer.setSingleShot(true);
-    QObject::connect(&FBlitTimer, &QTimer::timeout, this, [this] { update(); });
+    QObject::connect(&FBlitTimer, &QTimer::timeout, this, [this] { Blit(); });
   }
 
-  // One copy to the screen is asked for; a request made sooner than the interval
-  // after the last copy waits for the rest of it. Requests in between are merged.
-  void RequestBlit() {
+  // One copy to the screen is asked for: at the next turn of the event loop, or when
+  // the interval since the last copy is over. Requests in between are merged. Whole:
+  // the whole image, else the part its canvas drew meanwhile.
+  void RequestBlit(bool Whole) {
+    FBlitWhole = FBlitWhole || Whole;
     if (FBlitPending) return;
     FBlitPending = true;
     const qint64 Since = FLastBlit.isValid() ? FLastBlit.elapsed() : BlitIntervalMs;
-    if (Since >= BlitIntervalMs)
-      update();
-    else
-      FBlitTimer.start(static_cast<int>(BlitIntervalMs - Since));
+    FBlitTimer.start(static_cast<int>(std::max<qint64>(0, BlitIntervalMs - Since)));
   }
 
   TCustomControl* FControl;
 
  protected:
   void paintEvent(QPaintEvent* E) override {
-    // Drawing held back for the screen is done first (a request it makes is merged
-    // into this copy, still pending).
+    // Drawing held back for the screen and done only now (a paint the system asked
+    // for) reaches the screen with the next copy.
     if (FControl && FControl->DrawingDeferred())
       Application->Guarded(FControl, [C = FControl] { C->FlushDeferred(); });
-    FBlitPending = false;
-    FLastBlit.start();
     QPainter P(this);
     const QImage* Img = FControl ? &FControl->FImage : nullptr;
     if (!Img || Img->isNull()) {
       P.fillRect(E->rect(), Qt::black);
       return;
     }
-    P.drawImage(QPoint(0, 0), *Img);
+    // Only the part asked for is copied, in bands of a few rows: Qt spreads a taller
+    // copy over its worker threads, whose wake-ups cost more than the copy itself.
+    constexpr int Band = 48;
+    for (const QRect& R : E->region()) {
+      const QRect Part = R.intersected(Img->rect());
+      for (int Y = Part.top(); Y <= Part.bottom(); Y += Band) {
+        const QRect Piece(Part.left(), Y, Part.width(), std::min(Band, Part.bottom() + 1 - Y));
+        P.drawImage(Piece.topLeft(), *Img, Piece);
+      }
+    }
     // Parts not covered by the image (it follows the size a moment later) stay black.
     if (Img->width() < width()) P.fillRect(Img->width(), 0, width() - Img->width(), height(), Qt::black);
     if (Img->height() < height()) P.fillRect(0, Img->height(), width(), height() - Img->height(), Qt::black);
   }
 
  private:
+  // The held-back drawing is done first, so that the part to copy is known; then only
+  // that part is handed to Qt.
+  void Blit() {
+    if (FControl && FControl->DrawingDeferred())
+      Application->Guarded(FControl, [C = FControl] { C->FlushDeferred(); });
+    FBlitPending = false;
+    FLastBlit.start();
+    QRect Dirty = FControl ? FControl->FCanvas.TakeDirty() : QRect();
+    if (FBlitWhole || !FControl) Dirty = rect();
+    FBlitWhole = false;
+    Dirty &= rect();
+    if (!Dirty.isEmpty()) update(Dirty);
+  }
+
   QTimer FBlitTimer;
   QElapsedTimer FLastBlit;
   bool FBlitPending = false;
+  bool FBlitWhole = false;
 };
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {
   SetWidget(new TCustomControlWidget(this));
   FCanvas.SetTarget(&FImage);
-  FCanvas.OnChange = [this] { RequestBlit(); };
+  FCanvas.OnChange = [this] {
+    if (QWidget* W = Widget()) static_cast<TCustomControlWidget*>(W)->RequestBlit(false);
+  };
 }
 
 TCustomControl::~TCustomControl() {
@@ -77,12 +100,13 @@ TCustomControl::~TCustomControl() {
 void TCustomControl::DeferDrawing() {
   if (FDeferred) return;
   FDeferred = true;
-  RequestBlit();
+  // The part to copy is what the held-back drawing draws.
+  if (QWidget* W = Widget()) static_cast<TCustomControlWidget*>(W)->RequestBlit(false);
 }
 
 void TCustomControl::RequestBlit() {
   // The widget is always the one made above (owner-drawn controls keep it).
-  if (QWidget* W = Widget()) static_cast<TCustomControlWidget*>(W)->RequestBlit();
+  if (QWidget* W = Widget()) static_cast<TCustomControlWidget*>(W)->RequestBlit(true);
 }
 
 // The image follows the control's size; what it held stays in the top-left corner,

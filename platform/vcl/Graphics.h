@@ -230,11 +230,15 @@ class TCanvas {
 
   // Called after each drawing operation (the owning control marks itself for blitting).
   std::function<void()> OnChange;
+  // The part of the target drawn since the last call (empty when nothing was): what the
+  // owning control copies to the screen.
+  QRect TakeDirty();
 
  private:
   friend struct CanvasAccess;
   bool Ready();        // target usable (converted to 32 bits when it is not)
-  void Changed() { if (OnChange) OnChange(); }
+  void Changed();                    // somewhere in the target
+  void Changed(const QRect& Area);   // within Area (clipped to the target)
   void ClosedPath(const TPoint* Points, int Count);  // outline with the current pen
   QImage* FTarget;
   TPen FPen;
@@ -243,6 +247,7 @@ class TCanvas {
   TPoint FPenPos;
   int FDashPos = 0;  // position in the pen's dash pattern, restarted by MoveTo
   QImage FBackground;
+  QRect FDirty;
 };
 
 class TBitmap {

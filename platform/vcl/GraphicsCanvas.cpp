@@ -4,6 +4,7 @@
 // into the scanlines; QPainter (antialiasing off) serves text, polygon and ellipse fills,
 // wide pens and scaled images. Shapes drawn with QPainter in a mode other than copy are
 // first drawn into a transparent layer and then combined with the image pixel by pixel.
+#include <utility>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
@@ -111,6 +112,13 @@ void FrameSpan(const Surface& S, int x1, int y1, int x2, int y2, PixelOp Op) {
 int Lim(int V) { return std::clamp(V, -(1 << 27), 1 << 27); }
 
 QColor QColorOf(TColor C) { return QColor::fromRgb(ColorToQRgb(C)); }
+
+// The pixels of R (right and bottom excluded).
+QRect Area(const TRect& R) {
+  const int l = Lim(std::min(R.Left, R.Right)), r = Lim(std::max(R.Left, R.Right));
+  const int t = Lim(std::min(R.Top, R.Bottom)), b = Lim(std::max(R.Top, R.Bottom));
+  return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+}
 
 QRect BoundsOf(const TPoint* P, int N, int Margin) {
   int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
@@ -246,7 +254,19 @@ TCanvas::TCanvas(QImage* Target) : FTarget(Target) {}
 
 TCanvas::~TCanvas() = default;
 
-void TCanvas::SetTarget(QImage* Target) { FTarget = Target; }
+void TCanvas::SetTarget(QImage* Target) {
+  FTarget = Target;
+  FDirty = FTarget ? FTarget->rect() : QRect();
+}
+
+void TCanvas::Changed() { Changed(FTarget ? FTarget->rect() : QRect()); }
+
+void TCanvas::Changed(const QRect& Area) {
+  if (FTarget) FDirty |= Area.intersected(FTarget->rect());
+  if (OnChange) OnChange();
+}
+
+QRect TCanvas::TakeDirty() { return std::exchange(FDirty, QRect()); }
 
 bool TCanvas::Ready() {
   if (!FTarget || FTarget->isNull()) return false;
@@ -276,7 +296,7 @@ void TCanvas::LineTo(int X, int Y) {
   FPenPos = TPoint(X, Y);
   if (!Ready()) return;
   CanvasAccess::Stroke(*this, segment, 2, false, FDashPos);
-  Changed();
+  Changed(BoundsOf(segment, 2, FPen.Width()));
 }
 
 void TCanvas::SaveBackground() {
@@ -299,14 +319,14 @@ void TCanvas::RestorePolyline(const TPoint* Points, int Count) {
   const auto* From = reinterpret_cast<const std::uint32_t*>(FBackground.constBits());
   GraphicsRaster::SolidPath<PixelWrite::Restore>(s, Points, Count, false,
                                                  GraphicsRaster::PathPixels<PixelWrite::Restore>{s.Bits, 0, From});
-  Changed();
+  Changed(BoundsOf(Points, Count, 1));
 }
 
 void TCanvas::Polyline(const TPoint* Points, int Count) {
   if (!Points || Count < 2 || !Ready()) return;
   int dash = 0;
   CanvasAccess::Stroke(*this, Points, Count, false, dash);
-  Changed();
+  Changed(BoundsOf(Points, Count, FPen.Width()));
 }
 
 void TCanvas::ClosedPath(const TPoint* Points, int Count) {
@@ -326,7 +346,7 @@ void TCanvas::Polygon(const TPoint* Points, int Count) {
     });
   }
   ClosedPath(Points, Count);
-  Changed();
+  Changed(BoundsOf(Points, Count, FPen.Width()));
 }
 
 void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
@@ -358,19 +378,20 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
                              p.drawRect(QRect(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1));
                            });
   }
-  Changed();
+  const int m = FPen.Width();
+  Changed(QRect(QPoint(X1 - m, Y1 - m), QPoint(X2 + m, Y2 + m)));
 }
 
 void TCanvas::FillRect(const TRect& R) {
   if (!Ready()) return;
   if (FBrush.Style() == bsSolid) FillSpan(SurfaceOf(*FTarget), R.Left, R.Top, R.Right, R.Bottom, OpFor(pmCopy, FBrush.Color()));
-  Changed();
+  Changed(Area(R));
 }
 
 void TCanvas::FrameRect(const TRect& R) {
   if (!Ready()) return;
   if (FBrush.Style() == bsSolid) FrameSpan(SurfaceOf(*FTarget), R.Left, R.Top, R.Right, R.Bottom, OpFor(pmCopy, FBrush.Color()));
-  Changed();
+  Changed(Area(R));
 }
 
 void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
@@ -390,7 +411,8 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
                              p.drawEllipse(QRect(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1));
                            });
   }
-  Changed();
+  const int m = FPen.Width();
+  Changed(QRect(QPoint(X1 - m, Y1 - m), QPoint(X2 + m, Y2 + m)));
 }
 
 void TCanvas::TextOut(int X, int Y, const String& Text) {
@@ -398,7 +420,13 @@ void TCanvas::TextOut(int X, int Y, const String& Text) {
   FPenPos = TPoint(X + width, Y);
   if (Text.empty() || !Ready()) return;
   CanvasAccess::Text(*this, nullptr, X, Y, Text, FBrush.Style() == bsSolid ? width : 0);
-  Changed();
+  if (FFont.Orientation() != 0) {
+    Changed();
+  } else {
+    // The cell, with a margin of a line height for glyphs that reach past it.
+    const int h = FFont.Ascent() + FFont.Descent();
+    Changed(QRect(QPoint(X - h, Y - h), QPoint(X + width + h, Y + 2 * h)));
+  }
 }
 
 void TCanvas::TextRect(const TRect& R, int X, int Y, const String& Text) {
@@ -408,7 +436,7 @@ void TCanvas::TextRect(const TRect& R, int X, int Y, const String& Text) {
     const QRect clip(R.Left, R.Top, R.Width(), R.Height());
     if (!Text.empty()) CanvasAccess::Text(*this, &clip, X, Y, Text, 0);
   }
-  Changed();
+  Changed(Area(R));
 }
 
 int TCanvas::TextWidth(const String& Text) { return FFont.TextWidth(Text); }
@@ -426,7 +454,7 @@ void TCanvas::SetPixel(int X, int Y, TColor C) {
   if (!Ready()) return;
   if (X >= 0 && Y >= 0 && X < FTarget->width() && Y < FTarget->height())
     SurfaceOf(*FTarget).Bits[static_cast<std::ptrdiff_t>(Y) * (FTarget->bytesPerLine() / 4) + X] = ColorToQRgb(C);
-  Changed();
+  Changed(QRect(X, Y, 1, 1));
 }
 
 namespace {
@@ -461,7 +489,7 @@ void TCanvas::Draw(int X, int Y, TBitmap* Graphic) {
   QImage holder;
   Blit(*FTarget, X, Y, As32(Graphic->Image(), holder), Graphic->Transparent(),
        ColorToQRgb(Graphic->TransparentColor()) & 0xFFFFFFu);
-  Changed();
+  Changed(QRect(X, Y, Graphic->Width(), Graphic->Height()));
 }
 
 void TCanvas::Draw(int X, int Y, const QImage& Image) {
@@ -473,7 +501,7 @@ void TCanvas::Draw(int X, int Y, const QImage& Image) {
     QImage holder;
     Blit(*FTarget, X, Y, As32(Image, holder), false, 0);
   }
-  Changed();
+  Changed(QRect(X, Y, Image.width(), Image.height()));
 }
 
 void TCanvas::StretchDraw(const TRect& R, const QImage& Image) {
@@ -481,7 +509,7 @@ void TCanvas::StretchDraw(const TRect& R, const QImage& Image) {
   QPainter p(FTarget);
   p.setRenderHint(QPainter::SmoothPixmapTransform, true);
   p.drawImage(QRect(R.Left, R.Top, R.Width(), R.Height()), Image);
-  Changed();
+  Changed(Area(R));
 }
 
 void TCanvas::StretchDraw(const TRect& R, TBitmap* Graphic) {
@@ -499,7 +527,7 @@ void TCanvas::StretchDraw(const TRect& R, TBitmap* Graphic) {
   QPainter p(FTarget);
   PreparePainter(p);
   p.drawImage(QRect(R.Left, R.Top, R.Width(), R.Height()), masked);
-  Changed();
+  Changed(Area(R));
 }
 
 void TCanvas::CopyRect(const TRect& Dest, TCanvas* Source, const TRect& Src) {
@@ -520,5 +548,5 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Source, const TRect& Src) {
     PreparePainter(p);
     p.drawImage(QRect(Dest.Left, Dest.Top, Dest.Width(), Dest.Height()), source);
   }
-  Changed();
+  Changed(Area(Dest));
 }

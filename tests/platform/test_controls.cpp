@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTimer>
 #include <stdexcept>
 #include <string>
@@ -199,6 +201,100 @@ TEST_F(ControlsTest, BlitsAreMergedHoweverOftenTheImageChanges) {
   while (!Over) Application->HandleMessage();
   EXPECT_EQ(Counter.Paints, 1);
   C->Widget()->removeEventFilter(&Counter);
+}
+
+// A control that holds its drawing back for the screen, as the profile plots do: each
+// change notes a new polyline; the drawing erases the old one in the ground colour and
+// draws the new one.
+class TDeferredLines : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  void Change(std::vector<TPoint> Points) {
+    FNext = std::move(Points);
+    DeferDrawing();
+  }
+
+ protected:
+  void DrawDeferred() override {
+    TCanvas* C = Canvas();
+    C->Pen()->SetColor(clBlack);
+    C->Polyline(FDrawn);
+    C->Pen()->SetColor(clYellow);
+    C->Polyline(FNext);
+    FDrawn = FNext;
+  }
+
+ private:
+  std::vector<TPoint> FDrawn, FNext;
+};
+
+// Records the regions the system asks a widget to paint.
+struct TPaintRegions : QObject {
+  QRegion Painted;
+  bool eventFilter(QObject*, QEvent* E) override {
+    if (E->type() == QEvent::Paint) Painted |= static_cast<QPaintEvent*>(E)->region();
+    return false;
+  }
+};
+
+// Pumps the events until the interval between two copies to the screen is over.
+void PumpPastOneCopy() {
+  bool Over = false;
+  QTimer::singleShot(60, [&] { Over = true; });
+  while (!Over) Application->HandleMessage();
+  Settle();
+}
+
+TEST_F(ControlsTest, ACanvasDrawingCopiesOnlyItsPartToTheScreen) {
+  auto* C = Add<TCustomControl>(10, 10, 300, 200);
+  C->SetColor(clBlack);
+  Settle();
+  PumpPastOneCopy();
+  TPaintRegions Regions;
+  C->Widget()->installEventFilter(&Regions);
+  // A 1-pixel line from (20, 20) to (40, 25): its pixels lie in x 20..39, y 20..25;
+  // what is copied may hold a pen's width more on every side, no more.
+  C->Canvas()->Pen()->SetColor(clWhite);
+  C->Canvas()->MoveTo(20, 20);
+  C->Canvas()->LineTo(40, 25);
+  PumpPastOneCopy();
+  C->Widget()->removeEventFilter(&Regions);
+  EXPECT_FALSE(Regions.Painted.isEmpty());
+  EXPECT_TRUE(QRect(QPoint(19, 19), QPoint(41, 26)).contains(Regions.Painted.boundingRect()))
+      << "copied " << Regions.Painted.boundingRect().width() << " x " << Regions.Painted.boundingRect().height();
+}
+
+// Whatever part each copy takes, the screen ends up showing the image: curves drawn
+// at the screen's pace over each other, a text and a whole repaint between them.
+TEST_F(ControlsTest, TheScreenShowsTheImageWhicheverPartsWereDrawn) {
+  auto* C = Add<TDeferredLines>(10, 10, 300, 200);
+  C->SetColor(clBlack);
+  Settle();
+  unsigned Seed = 12345;
+  auto Next = [&](int Max) {
+    Seed = Seed * 1664525u + 1013904223u;
+    return static_cast<int>((Seed >> 8) % static_cast<unsigned>(Max));
+  };
+  for (int Step = 0; Step < 30; ++Step) {
+    std::vector<TPoint> P;
+    const int Base = Next(180);
+    for (int X = 0; X < 300; X += 3) P.emplace_back(X, Base + Next(20));
+    C->Change(std::move(P));
+    if (Step == 10) C->Canvas()->TextOut(100, 100, "Velocity");
+    if (Step == 20) C->Repaint();
+    if (Step % 3 == 0) PumpPastOneCopy(); else Settle();
+  }
+  PumpPastOneCopy();
+  QWidget* Top = C->Widget()->window();
+  const QImage Screen = Top->screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+  const QPoint At = C->Widget()->mapToGlobal(QPoint(0, 0));
+  const QImage Shown = Screen.copy(QRect(At, QSize(300, 200)));
+  ASSERT_EQ(Shown.size(), QSize(300, 200));
+  int Differ = 0;
+  const QImage& Img = C->Image();
+  for (int Y = 0; Y < 200; ++Y)
+    for (int X = 0; X < 300; ++X) Differ += Shown.pixel(X, Y) != Img.pixel(X, Y);
+  EXPECT_EQ(Differ, 0);
 }
 
 TEST_F(ControlsTest, SelfSizingPaintKeepsTheEditBoxTyping) {
