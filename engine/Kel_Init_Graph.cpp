@@ -151,6 +151,11 @@ void Set_Up_Plot(int i, Fx X_Axis, Fy Y_Axis) {
 // Width of a plot laid out alone over the operator window.
 int Client_Width() { return Engine_Services::Window.Plot_Area().Client_Width; }
 
+// A plot alone over the rest of the window's width, from where the layout put its left
+// edge (beside the fast-access panel when that is shown) to 20 pixels short of the
+// window's right edge: its last depth label stays inside the window.
+void Whole_Width(TKel_Plot* G) { G->SetWidth(std::max(Client_Width() - G->Left() - 20, 0)); }
+
 // Time span in ms of a time trace in playback: the time stamp of the last record of
 // the block shown, plus 1.
 void Playback_Time_Scale() {
@@ -291,7 +296,7 @@ void Tgc_Record_Set_Up(int Ch, int& Nf) {
   R.Vmin_Y = 0;
   R.Range_Y = 300;
   G->SetNb_Tics_Y(8);
-  G->SetWidth(std::max(Client_Width() - 30, 0));
+  Whole_Width(G);
   Show(G);
   First_Curve_If_None(Ch, Nf);
   const int n = Nb_Tgc_Cells > 1000 ? Nb_Tgc_Cells / 2 : Nb_Tgc_Cells;
@@ -308,7 +313,7 @@ void Raw_IQ_Set_Up(int Ch, int& Nf) {
   TKel_Plot* G = Plot(1);
   if (!G) return;
   G->SetNb_Tics_Y(8);
-  G->SetWidth(std::max(Client_Width() - 30, 0));
+  Whole_Width(G);
   Fixed_XY(G);
   Show(G);
   const bool Model_5000 = Kel_Model == 5000;

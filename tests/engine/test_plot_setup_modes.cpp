@@ -4,7 +4,8 @@
 // multiplexer and the all-channel display.
 //
 // The fake window's free area is 1000 x 600 pixels below row 50 (fixture); two plots
-// side by side are 480 pixels wide, a plot alone "client width - 30" is 970.
+// side by side are 480 pixels wide, a plot alone from the left edge (10) to 20 pixels
+// short of the right edge is 970.
 #include <climits>
 #include <string>
 #include <vector>
@@ -146,6 +147,47 @@ TEST_F(Plot_Setup_Test, Raw_IQ_Scale_Colours_And_Axis) {
   EXPECT_EQ(Ref(1).Vmin_X, 5.0);
   EXPECT_EQ(Ref(1).Range_X, 10.0);
   EXPECT_EQ(Orva_Curves[1].Nb_Values, 6);
+}
+
+// The plots laid out alone (raw IQ, gain-record test) beside the fast-access panel: they
+// start right of it and end 20 pixels short of the window's right edge (1000), and every
+// depth label lies whole inside the plot. Panel hidden: left 10, width 1000 - 10 - 20 =
+// 970; single-channel panel (200) shown: left 10 + 200 = 210, width 1000 - 210 - 20 =
+// 770; multi-dimensional panel (150): left 160, width 820.
+TEST_F(Plot_Setup_Test, Plot_Alone_Stays_Inside_The_Window_Beside_The_Fast_Access_Panel) {
+  struct TCase {
+    Integer Md;
+    int Info_Byte;
+    Integer Mpx;
+    int Left, Width;
+  };
+  Kel_Model = 5000;
+  Acqui_IQ_Nb_Gates = 6;  // 5 to 15 mm: the last tick at the axis' end
+  for (const TCase& K : {TCase{29, 0, 0, 10, 970}, TCase{29, 4, 0, 210, 770}, TCase{29, 4, 4, 160, 820},
+                         TCase{28, 0, 0, 10, 970}, TCase{28, 4, 0, 210, 770}}) {
+    Measured_Data = K.Md;
+    Display_Info_Byte = K.Info_Byte;
+    Mpx_Mode = K.Mpx;
+    Set_Up_Plots();
+    TKel_Plot* G = Plot(1);
+    const std::string Case = std::to_string(K.Md) + " info " + std::to_string(K.Info_Byte) + " mpx " + std::to_string(K.Mpx);
+    EXPECT_EQ(G->Left(), K.Left) << Case;
+    EXPECT_EQ(G->Width(), K.Width) << Case;
+    EXPECT_LE(G->Left() + G->Width(), Client_Width) << Case;
+    // The labels as the plot draws them, centred on their grid line: whole inside the
+    // plot and inside the window.
+    TCanvas* C = G->Canvas();
+    C->Font()->Assign(*G->Font_Value());
+    ASSERT_GE(G->NTics_X(), 2) << Case;
+    for (int i = 1; i <= G->NTics_X(); ++i) {
+      const int w = C->TextWidth(FloatToStrF(G->Vtic_X(i), ffFixed, 10, G->Ndigits_X()));
+      const int From = G->X_Grid(i) - w / 2;
+      EXPECT_GE(From, 0) << Case << " label " << i;
+      EXPECT_LE(From + w, G->Width()) << Case << " label " << i;
+      EXPECT_LE(G->Left() + From + w, Client_Width) << Case << " label " << i;
+    }
+  }
+  Mpx_Mode = 0;
 }
 
 TEST_F(Plot_Setup_Test, Sound_Speed_Views) {

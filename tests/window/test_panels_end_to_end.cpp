@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "end_to_end_fixture.h"
+#include "pack/Kel_Plot.h"
 
 namespace {
 
@@ -177,6 +178,85 @@ TEST_F(End_To_End, SimulatedVelocityOfChannel3) {
           EXPECT_NEAR(V.Y[static_cast<std::size_t>(g)], Want, std::fabs(Coded_Value_To_Velocity)) << "gate " << g;
         return true;
       },
+  };
+  Run();
+}
+
+// Tools > "Acquire raw data" and "Execute" on the smallest window (1335 x 730 client)
+// beside the fast-access panel, then the window resized to 1920 x 1181 and back: at each
+// size the raw-IQ plot lies between the fast-access panel and the window's right edge,
+// above the status bar, and every depth label, centred on its grid line, is whole
+// inside the window.
+TEST_F(End_To_End, RawIQPlotInsideTheWindowAtBothSizes) {
+  int Mark = 0, Width_Before = 0;
+  auto Size_To = [this](int W, int H) {
+    const TRect R = Form->ClientBounds();
+    Form->SetClientBounds(TRect(R.Left, R.Top, R.Left + W, R.Top + H));
+  };
+  auto Check = [this](int W) {
+    TKel_Plot* G = Profil_Plot[1];
+    TControl* Fast = Ctl("Pnl_Fast_Access_Para");
+    TControl* Status = Ctl("Pnl_Status");
+    ASSERT_TRUE(G && Fast && Status);
+    ASSERT_EQ(Form->ClientWidth(), W);
+    EXPECT_TRUE(G->Visible()) << W;
+    EXPECT_TRUE(Fast->Visible()) << W;
+    EXPECT_GE(G->Left(), Fast->Left() + Fast->Width()) << W;
+    EXPECT_LE(G->Left() + G->Width(), W) << W;
+    EXPECT_LE(G->Top() + G->Height(), Status->Top()) << W;
+    TCanvas* C = G->Canvas();
+    C->Font()->Assign(*G->Font_Value());
+    ASSERT_GE(G->NTics_X(), 2) << W;
+    for (int i = 1; i <= G->NTics_X(); ++i) {
+      const int w = C->TextWidth(FloatToStrF(G->Vtic_X(i), ffFixed, 10, G->Ndigits_X()));
+      const int From = G->Left() + G->X_Grid(i) - w / 2;
+      EXPECT_GE(From, G->Left()) << W << " label " << i;
+      EXPECT_LE(From + w, W) << W << " label " << i;
+    }
+  };
+  // The plot laid out again for the window's width W, still in the raw-IQ view; then
+  // the window resized to the next size, if any.
+  auto Laid_Out_Again = [&](int W, int Next_W, int Next_H) -> std::function<bool()> {
+    return [&, W, Next_W, Next_H] {
+      if (Profil_Plot[1]->Width() == Width_Before || !Inside_Run_Acquisition) return false;
+      EXPECT_EQ(Measured_Data, 29);
+      Check(W);
+      Width_Before = Profil_Plot[1]->Width();
+      if (Next_W > 0) Size_To(Next_W, Next_H);
+      return true;
+    };
+  };
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Mark = Restarts;
+        Display_Info_Byte |= 4;  // the fast-access panel shown
+        if (Assisted_Mode) Press("Btn_Assisted_Mode");
+        Size_To(1335, 730);
+        Execution_Code = 2;  // laid out again with the panel, whatever the resize posted
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || Assisted_Mode) return false;
+        Mark = Restarts;
+        Press("Btn_Acquire_IQ");
+        return true;
+      },
+      [&] {
+        if (!Ctl("Pnl_Acqui_IQ")->Visible()) return false;
+        Mark = Restarts;
+        Press("Btn_Acqui_IQ_Execute");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || Measured_Data != 29) return false;
+        Check(1335);
+        Width_Before = Profil_Plot[1]->Width();
+        Size_To(1920, 1181);
+        return true;
+      },
+      Laid_Out_Again(1920, 1335, 730),
+      Laid_Out_Again(1335, 0, 0),
   };
   Run();
 }
