@@ -567,7 +567,9 @@ TEST_F(Loop_Test, PlaybackDifferenceRestartsWhereTheReplayWraps) {
     Execution_Code = 0;
     Press_At(1, 7);
     Run_Applic::Run_Acquisition();
-    if (!First) EXPECT_EQ(Texts[TAcq_Text::Time_Between_Profile_Stat], S.Shown) << S.In_Block;
+    if (!First) {
+      EXPECT_EQ(Texts[TAcq_Text::Time_Between_Profile_Stat], S.Shown) << S.In_Block;
+    }
     First = false;
   }
   Ptr_Mem_Pro = nullptr;

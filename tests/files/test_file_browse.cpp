@@ -236,7 +236,9 @@ TEST_F(Browser, The_Last_File_Chosen_Is_Selected_Again_Whatever_Its_Extension) {
     EXPECT_EQ(*C.Selected != 0, Open(".bdd"));
     EXPECT_EQ(*C.Selected ? Dir + "/" + C.Selected : String(), Files->FileName());
     EXPECT_EQ(*C.Selected != 0, Accept->Visible());
-    if (*C.Selected) EXPECT_EQ(String(C.Selected).substr(0, String(C.Selected).find('.')), Last_Used_FileName);
+    if (*C.Selected) {
+      EXPECT_EQ(String(C.Selected).substr(0, String(C.Selected).find('.')), Last_Used_FileName);
+    }
   }
   EXPECT_EQ(Dir, Data_Read_Directory);
 }

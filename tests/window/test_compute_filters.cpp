@@ -777,7 +777,9 @@ TEST_F(ComputeFilters, ParametersAndToolsMenuStacks) {
     EXPECT_EQ(Ctl("Pnl_Parameters")->Height(), C.Parameters_Height);
     EXPECT_EQ(Ctl("Btn_KEL4000_SYnc_Def")->Visible(), C.Model != 3010);
     EXPECT_EQ(Ctl("Btn_Trigger_Parameters")->Top(), 150);
-    if (C.Model != 3010) EXPECT_EQ(Ctl("Btn_KEL4000_SYnc_Def")->Top(), 185);
+    if (C.Model != 3010) {
+      EXPECT_EQ(Ctl("Btn_KEL4000_SYnc_Def")->Top(), 185);
+    }
     std::vector<TControl*> Stack;
     for (const char* N : {"Btn_General_Parameters", "Btn_Force_Default_Para", "Btn_Save_Para", "Btn_Recall_Para",
                           "Btn_Trigger_Parameters", "Btn_KEL4000_SYnc_Def"})

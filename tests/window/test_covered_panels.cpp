@@ -41,7 +41,7 @@ class Covered_Panels : public Window_Panel_Test {
 // The store's progress: the label takes the text's width, the wait panel 3/2 of it
 // with the label a quarter in, so the percentage at the end shows.
 TEST_F(Covered_Panels, StoreProgressShowsItsPercentage) {
-  for (const String Text : {String("Recording ..."), String("Recording the ASCII and/or the binary file 7 %"),
+  for (const String& Text : {String("Recording ..."), String("Recording the ASCII and/or the binary file 7 %"),
                             String("Recording the ASCII and/or the binary file 100 %")}) {
     SCOPED_TRACE(Text);
     Disk::Links.Show_Progress(Text);
@@ -236,7 +236,7 @@ TEST_F(Covered_Panels, CursorReadOutsFitTheirLabels) {
       const String Name = "Lbl_Cursor" + IntToStr(i) + Row;
       auto* L = Get<TLabel>(Name);
       ASSERT_NE(L, nullptr);
-      for (const String Text : {Affi_Kel::Cursor_Read_Out("Energy amplitude", 65535, ""),
+      for (const String& Text : {Affi_Kel::Cursor_Read_Out("Energy amplitude", 65535, ""),
                                 Affi_Kel::Cursor_Read_Out("Velocity = ", -12345.6, " mm/s"),
                                 Affi_Kel::Cursor_Read_Out("Depth = ", 1234.5, " mm")})
         EXPECT_LE(Text_Width(L, Text), L->Width()) << Name << ": " << Text;
