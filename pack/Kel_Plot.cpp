@@ -39,6 +39,60 @@ inline double Nearest_Small(double V) {
   return (V + Magic) - Magic;
 }
 
+// The rows of the values of one curve, as its plot maps them: row = Bottom - nearest(d),
+// d = Lg x (y - Vmin) / Range, within Top .. Bottom (Top = Bottom - Lg + 1). d is held
+// within -1 .. Lg + 1 before rounding, which the row clamp makes no difference to; a
+// value that is not a number lies on the bottom edge.
+struct Row_Mapping {
+  double Lg, Vmin, Range;
+  int Top, Bottom;
+
+  int Clamp(int Row) const {
+    if (Row < Top) Row = Top;
+    if (Row > Bottom) Row = Bottom;
+    return Row;
+  }
+
+  int Row(double y) const {
+    const double Hi = std::max(Lg, 0.0) + 1;
+    double d = Lg * (y - Vmin) / Range;
+    if (!(d >= -1.0)) d = (d < -1.0) ? -1.0 : 0.0;  // below the axis, or not a number
+    else if (d > Hi) d = Hi;
+    return Clamp(Bottom - static_cast<int>(Nearest_Small(d)));
+  }
+
+  // Rows of Y[0 .. N) into P[0 .. N).Y, N <= Nb_Max_Points: the same rows as Row
+  // without a division per value. The quotient is taken as a product with the
+  // reciprocal of the range; the two differ by at most 3 units in the last place
+  // (a product, a quotient and the reciprocal, each rounded once), so that their
+  // nearest integers can differ only next to a half. Each value is rounded from a
+  // little below and a little above its product; where the two disagree the value
+  // lies next to a half and takes the division. Clamping before rounding to the
+  // pixels of the axis, 0 .. Lg - 1 from the bottom, is clamping the rounded offset.
+  void Rows(const double* Y, int N, TPoint* P) const {
+    const double Inv = 1.0 / Range;
+    // Layouts that do not allow the bound (no axis, a range next to the ends of the
+    // number line) take the division.
+    if (!(Lg >= 1 && Lg <= (1 << 24) && std::isnormal(Inv) && std::isnormal(Range))) {
+      for (int i = 0; i < N; ++i) P[i].Y = Row(Y[i]);
+      return;
+    }
+    // 3 units in the last place of a quotient within Lg + 1 of zero, with room to spare.
+    const double Top_Offset = Lg - 1, Eps = (Lg + 2) * 0x1p-48;
+    std::array<int, Nb_Max_Points> Above;
+    for (int i = 0; i < N; ++i) {
+      const double t = std::min(std::max(0.0, Lg * (Y[i] - Vmin) * Inv), Top_Offset);  // NaN: 0, the bottom edge
+      P[i].Y = Bottom - static_cast<int>(Nearest_Small(t - Eps));
+      Above[i] = Bottom - static_cast<int>(Nearest_Small(t + Eps));
+    }
+    int Differ = 0;
+    for (int i = 0; i < N; ++i) Differ |= P[i].Y ^ Above[i];
+    if (Differ == 0) return;
+    for (int i = 0; i < N; ++i)
+      if (P[i].Y != Above[i]) P[i].Y = Row(Y[i]);
+  }
+};
+
 }  // namespace
 
 double Safe_Range(double Range) { return (Range == 0 || !std::isfinite(Range)) ? 1.0 : Range; }
@@ -488,26 +542,19 @@ void TKel_Plot::Update_Curve_And_Cursor(std::span<const double> Y_Curve, int No_
   TXY_Curve& R = Ref();
   R.Range_Y = Safe_Range(R.Range_Y);
 
-  // Rows Yorg - Lg_Axe_Y + 1 (top) .. Yorg (bottom). The offset is held within
-  // -1 .. Lg_Axe_Y + 1 before rounding, which the row clamp makes no difference to;
-  // a value that is not a number (or missing from the data) lies on the bottom edge.
-  const int Top = FYorg - FLg_Axe_Y + 1, Bottom = FYorg;
-  const double Lg = FLg_Axe_Y, Vmin = R.Vmin_Y, Range = R.Range_Y;
-  const double Hi = std::max(Lg, 0.0) + 1;
+  // Points whose value is missing from Y_Curve lie on the bottom edge.
+  const Row_Mapping Map{static_cast<double>(FLg_Axe_Y), R.Vmin_Y, R.Range_Y, FYorg - FLg_Axe_Y + 1, FYorg};
   const int N = std::clamp(Curve.Nb_Points, 0, Nb_Max_Points);
   const std::int64_t Size = static_cast<std::int64_t>(Y_Curve.size());
-  const std::int64_t Offset = static_cast<std::int64_t>(Curve.Indice_First) - 2;  // j - 1 = i + Offset
+  const std::int64_t Offset = static_cast<std::int64_t>(Curve.Indice_First) - 2;  // data index of point i: i + Offset
+  // Points First .. Last have data.
+  const int First = static_cast<int>(std::clamp<std::int64_t>(-Offset, 1, std::int64_t(N) + 1));
+  const int Last = static_cast<int>(std::clamp<std::int64_t>(Size - 1 - Offset, std::int64_t(First) - 1, N));
   TPoint* P = Curve.XY_Pixels.data();
-  for (int i = 1; i <= N; ++i) {
-    const std::int64_t Idx = i + Offset;
-    double d = (Idx >= 0 && Idx < Size) ? Lg * (Y_Curve[static_cast<std::size_t>(Idx)] - Vmin) / Range : 0.0;
-    if (!(d >= -1.0)) d = (d < -1.0) ? -1.0 : 0.0;  // below the axis, or not a number
-    else if (d > Hi) d = Hi;
-    int Row = Bottom - static_cast<int>(Nearest_Small(d));
-    if (Row < Top) Row = Top;
-    if (Row > Bottom) Row = Bottom;
-    P[i].Y = Row;
-  }
+  const int Missing_Row = Map.Clamp(Map.Bottom);
+  for (int i = 1; i < First; ++i) P[i].Y = Missing_Row;
+  if (Last >= First) Map.Rows(Y_Curve.data() + (First + Offset), Last - First + 1, P + First);
+  for (int i = Last + 1; i <= N; ++i) P[i].Y = Missing_Row;
   for (int k = 1; k <= Nb_Max_Cursors; ++k)
     if (Cursors[k].Size > 0 && Cursors[k].On_Curve == No_Curve) Set_Cursor_Centre(Cursors[k]);
   if (FPersistence) {

@@ -390,6 +390,37 @@ TEST(KelPlotCurves, ZeroRangesAreTakenAsOne) {
   EXPECT_EQ(P->XY_Curves[1].XY_Pixels[2].Y, 325 - 155);
 }
 
+// Values whose offset, 310 x y / Range in double arithmetic, is exactly k + 1/2 round
+// to the even neighbour, on every row of the axis: row = 325 - k for k even, 324 - k
+// for k odd. With Range 0.1 (not a power of two) many of those offsets come out a unit
+// in the last place above the half when the division is taken as a product with
+// 1 / Range, which would round them up. The values are built from the half: a = (k +
+// 1/2) x Range and y = a / 310, kept when 310 x y gives a back and a / Range gives the
+// half back, both exactly.
+TEST(KelPlotCurves, OffsetsOnAHalfRoundToEvenOnEveryRow) {
+  for (const double Range : {0.1, 0.3, 6.2, 620.0}) {
+    auto P = Mapping_Plot();
+    P->XY_Curves[1].Range_Y = Range;
+    P->Resize();
+    std::vector<double> X, Y;
+    std::vector<int> Rows;
+    for (int k = 0; k < 309; ++k) {
+      const double Half = k + 0.5, a = Half * Range, y = a / 310;
+      if (310 * y != a || a / Range != Half) continue;
+      X.push_back(2.0 * static_cast<double>(X.size()));  // columns 51, 52, ...
+      Y.push_back(y);
+      Rows.push_back(k % 2 == 0 ? 325 - k : 324 - k);
+    }
+    ASSERT_GT(Rows.size(), 50u) << Range;
+    const int N = static_cast<int>(Rows.size());
+    P->Plot_Initialize(X, N, 1, clRed);
+    ASSERT_EQ(P->XY_Curves[1].Nb_Points, N);
+    P->Update_Curve_And_Cursor(Y, 1);
+    for (int i = 1; i <= N; ++i)
+      EXPECT_EQ(P->XY_Curves[1].XY_Pixels[i].Y, Rows[static_cast<std::size_t>(i - 1)]) << Range << " " << Y[i - 1];
+  }
+}
+
 // Curves at y = 100 (row 275) and y = 300 (row 175) over the whole axis.
 struct TwoDataSets {
   std::vector<double> X, Low, High;
