@@ -122,6 +122,7 @@ TKel_Plot::TKel_Plot(TComponent* AOwner) : TCustomControl(AOwner) {
   FCanvas_Changed = Canvas()->OnChange;
   Canvas()->OnChange = [this] {
     if (!FOwn_Drawing) FForeign_Drawing = true;
+    if (!FLogging) Invalidate_Under();
     if (FCanvas_Changed) FCanvas_Changed();
   };
   SetBounds(1, 1, 75, 35);
@@ -239,6 +240,8 @@ void TKel_Plot::Resize() {
       Cursors[n].Plotted = false;
     }
   Compute_Grid();
+  // The image may have changed size (and back) without a paint.
+  Invalidate_Under();
   Repaint();
 }
 
@@ -335,6 +338,8 @@ void TKel_Plot::Paint() {
   // What the curves are drawn over and erased back to. The image holds no curve and
   // no mark now; those plotted come back before it is next shown.
   C->SaveBackground();
+  FUnder.Clear();
+  FUnder_Valid = C->BackgroundValid();
   bool Shown = false;
   for (int n = 1; n <= Nb_Max_Curves; ++n) {
     FDrawn[n].On = false;
@@ -387,7 +392,25 @@ void TKel_Plot::Draw_Polyline(const TXY_Curve& Curve, TColor Color) {
   TCanvas* C = Canvas();
   const TOwn_Drawing Own(this);
   Solid_Pen(C, Color);
-  C->Polyline(&Curve.XY_Pixels[1], std::min(Curve.Nb_Points, Nb_Max_Points));
+  Logged_Path(&Curve.XY_Pixels[1], std::min(Curve.Nb_Points, Nb_Max_Points));
+}
+
+void TKel_Plot::Invalidate_Under() {
+  FUnder_Valid = false;
+  FUnder.Clear();
+}
+
+// A path drawn with the canvas' pen, noted in the log while it is valid.
+void TKel_Plot::Logged_Path(const TPoint* Points, int Count) {
+  TCanvas* C = Canvas();
+  if (!FUnder_Valid) {
+    C->Polyline(Points, Count);
+    return;
+  }
+  FLogging = true;
+  const bool Noted = C->PolylineLogged(Points, Count, FUnder);
+  FLogging = false;
+  if (!Noted) Invalidate_Under();
 }
 
 void TKel_Plot::Curve_Changed(int No_Curve) {
@@ -422,6 +445,23 @@ void TKel_Plot::Draw_Curve_Now(int No_Curve) {
 // are erased; when anything was erased (it may have cut through the others) every
 // plotted curve is drawn again, in order, else the new ones; then every plotted mark.
 void TKel_Plot::DrawDeferred() {
+  // With a valid log every curve and mark is undone at once, leaving the background;
+  // each plotted curve and mark is then drawn again.
+  bool Erase = false;
+  for (int n = 1; n <= Nb_Max_Curves; ++n) Erase = Erase || (FChanged[n] && FDrawn[n].On);
+  for (int k = 1; k <= Nb_Max_Cursors; ++k) Erase = Erase || FDrawn_Marks[k].On;
+  if (Erase && FUnder_Valid) {
+    const TOwn_Drawing Own(this);
+    FLogging = true;
+    const bool Undone = Canvas()->PutBack(FUnder);
+    FLogging = false;
+    if (Undone) {
+      for (int n = 1; n <= Nb_Max_Curves; ++n) FDrawn[n].On = FChanged[n] = false;
+      for (int k = 1; k <= Nb_Max_Cursors; ++k) FDrawn_Marks[k].On = false;
+    } else {
+      Invalidate_Under();
+    }
+  }
   const bool From_Background = Canvas()->BackgroundValid();
   bool Erased = false;
   for (int n = 1; n <= Nb_Max_Curves; ++n)
@@ -601,15 +641,18 @@ void TKel_Plot::Set_Cursor_Centre(TCursor& K) {
 }
 
 // A mark: two diagonals of half size S about (X, Y).
+// The two diagonals of a mark of half size S about (X, Y): up to the right, then
+// down to the right (each leaves out its end point).
+std::array<std::array<TPoint, 2>, 2> TKel_Plot::Mark_Diagonals(int X, int Y, int S) {
+  return {{{TPoint(X - S, Y + S), TPoint(X + S, Y - S)}, {TPoint(X + S, Y + S), TPoint(X - S, Y - S)}}};
+}
+
 void TKel_Plot::Draw_Cursor_Mark(const TCursor& K, TColor Color) {
   TCanvas* C = Canvas();
   const TOwn_Drawing Own(this);
   Solid_Pen(C, Color);
-  const int S = K.Size;
-  C->MoveTo(K.Xpixel - S, K.Ypixel + S);
-  C->LineTo(K.Xpixel + S, K.Ypixel - S);
-  C->MoveTo(K.Xpixel + S, K.Ypixel + S);
-  C->LineTo(K.Xpixel - S, K.Ypixel - S);
+  for (const auto& D : Mark_Diagonals(K.Xpixel, K.Ypixel, K.Size)) Logged_Path(D.data(), 2);
+  C->MoveTo(K.Xpixel - K.Size, K.Ypixel - K.Size);  // the pen where the second line ends
 }
 
 void TKel_Plot::Draw_Mark_Now(int N) {
@@ -632,10 +675,7 @@ void TKel_Plot::Erase_Drawn_Mark(int N, bool From_Background) {
   }
   TCanvas* C = Canvas();
   const TOwn_Drawing Own(this);
-  const TPoint A[2] = {TPoint(M.X - M.Size, M.Y + M.Size), TPoint(M.X + M.Size, M.Y - M.Size)};
-  const TPoint B[2] = {TPoint(M.X + M.Size, M.Y + M.Size), TPoint(M.X - M.Size, M.Y - M.Size)};
-  C->RestorePolyline(A, 2);
-  C->RestorePolyline(B, 2);
+  for (const auto& D : Mark_Diagonals(M.X, M.Y, M.Size)) C->RestorePolyline(D.data(), 2);
 }
 
 void TKel_Plot::Plot_Cursor(int N) {

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace GraphicsRaster {
 
@@ -111,20 +112,35 @@ std::int64_t Line(const Surface& S, int x0, int y0, int x1, int y1, PlotFn&& Plo
   return A;
 }
 
+// A pixel a drawing wrote: its offset in the image and the value it held before.
+struct LoggedPixel {
+  std::uint32_t Offset;
+  std::uint32_t Value;
+};
+
 // What a solid path does to each of its pixels: write a value (Copy), xor it (Xor),
-// or put back the pixel at the same place of another image of the same size
-// (Restore: erasing a curve from a saved background).
-enum class PixelWrite { Copy, Xor, Restore };
+// put back the pixel at the same place of another image of the same size (Restore:
+// erasing a curve from a saved background), or write a value and note the pixel and
+// what it held, in the order written (CopyLogged).
+enum class PixelWrite { Copy, Xor, Restore, CopyLogged };
 
 template <PixelWrite Op>
 struct PathPixels {
   std::uint32_t* Bits;
-  std::uint32_t Value;         // Copy, Xor
+  std::uint32_t Value;          // Copy, Xor, CopyLogged
   const std::uint32_t* Source;  // Restore: the same offsets
-  [[gnu::always_inline]] void Put(std::ptrdiff_t Off) const {
-    if constexpr (Op == PixelWrite::Xor) Bits[Off] ^= Value;
-    else if constexpr (Op == PixelWrite::Restore) Bits[Off] = Source[Off];
-    else Bits[Off] = Value;
+  LoggedPixel* Log = nullptr;   // CopyLogged: where the next pixel is noted
+  [[gnu::always_inline]] void Put(std::ptrdiff_t Off) {
+    if constexpr (Op == PixelWrite::Xor) {
+      Bits[Off] ^= Value;
+    } else if constexpr (Op == PixelWrite::Restore) {
+      Bits[Off] = Source[Off];
+    } else if constexpr (Op == PixelWrite::CopyLogged) {
+      *Log++ = LoggedPixel{static_cast<std::uint32_t>(Off), Bits[Off]};
+      Bits[Off] = Value;
+    } else {
+      Bits[Off] = Value;
+    }
   }
 };
 
@@ -142,7 +158,14 @@ class RunWriter {
   RunWriter& operator=(const RunWriter&) = delete;
   ~RunWriter() { Write(); }
 
-  const PathPixels<Op>& Pixels() const { return FPx; }
+  PathPixels<Op>& Pixels() { return FPx; }
+
+  // Writes the pending run; the pixels' state after the whole path.
+  const PathPixels<Op>& Finish() {
+    Write();
+    FCount = 0;
+    return FPx;
+  }
 
   // Count pixels from Off on; returns the offset after them.
   std::ptrdiff_t Add(std::ptrdiff_t Off, int Count, std::ptrdiff_t Step) {
@@ -171,7 +194,7 @@ class RunWriter {
     std::ptrdiff_t off = FStart;
     for (int n = FCount; n > 0; --n, off += FStep) FPx.Put(off);
   }
-  const PathPixels<Op> FPx;
+  PathPixels<Op> FPx;
   std::ptrdiff_t FStart = -1;  // no pixel continues an empty run
   int FCount = 0;
   std::ptrdiff_t FStep = 0;
@@ -203,7 +226,7 @@ template <PixelWrite Op>
   const int bias = xMajor ? (dy < 0) : (dx < 0);
   std::ptrdiff_t off = static_cast<std::ptrdiff_t>(y0) * Stride + x0;
   if (A < Long_Segment || B > 2) {
-    const PathPixels<Op>& px = W.Pixels();
+    PathPixels<Op>& px = W.Pixels();
     std::int32_t err = 2 * B - A + bias;  // the error term plus the bias
     const std::int32_t twoA = 2 * A, twoB = 2 * B;
     for (int k = 0; k < A; ++k) {
@@ -229,10 +252,11 @@ template <PixelWrite Op>
 // A 1-pixel solid path (closed: back to the first point), each pixel written by Px.
 // The same pixels as Line over each segment; segments inside the surface take
 // InsideSegment (their runs joined across segments by one RunWriter), and when the
-// whole path is inside no segment is tested.
+// whole path is inside no segment is tested. Returns the pixels' state after the path
+// (CopyLogged: where the next pixel would be noted).
 template <PixelWrite Op, class Point>
-void SolidPath(const Surface& S, const Point* P, int N, bool Closed, const PathPixels<Op>& Px) {
-  if (N < 2 || S.Width <= 0 || S.Height <= 0) return;
+PathPixels<Op> SolidPath(const Surface& S, const Point* P, int N, bool Closed, const PathPixels<Op>& Px) {
+  if (N < 2 || S.Width <= 0 || S.Height <= 0) return Px;
   int l = P[0].X, r = P[0].X, t = P[0].Y, b = P[0].Y;
   for (int i = 1; i < N; ++i) {
     l = std::min(l, P[i].X), r = std::max(r, P[i].X);
@@ -246,7 +270,7 @@ void SolidPath(const Surface& S, const Point* P, int N, bool Closed, const PathP
       const int j = next(i);
       InsideSegment<Op>(runs, S.Stride, P[i].X, P[i].Y, P[j].X, P[j].Y);
     }
-    return;
+    return runs.Finish();
   }
   auto inside = [&S](const Point& q) {
     return static_cast<unsigned>(q.X) < static_cast<unsigned>(S.Width) &&
@@ -257,9 +281,10 @@ void SolidPath(const Surface& S, const Point* P, int N, bool Closed, const PathP
     if (inside(P[i]) && inside(P[j])) {
       InsideSegment<Op>(runs, S.Stride, P[i].X, P[i].Y, P[j].X, P[j].Y);
     } else {
-      Line(S, P[i].X, P[i].Y, P[j].X, P[j].Y, [&Px, &S](std::uint32_t& px, std::int64_t) { Px.Put(&px - S.Bits); });
+      Line(S, P[i].X, P[i].Y, P[j].X, P[j].Y, [&runs, &S](std::uint32_t& px, std::int64_t) { runs.Pixels().Put(&px - S.Bits); });
     }
   }
+  return runs.Finish();
 }
 
 // A solid path of one value: pixel = Value, or pixel ^= Value with Xor.
@@ -268,5 +293,78 @@ void SolidPath(const Surface& S, const Point* P, int N, bool Closed, std::uint32
   constexpr PixelWrite Op = Xor ? PixelWrite::Xor : PixelWrite::Copy;
   SolidPath<Op>(S, P, N, Closed, PathPixels<Op>{S.Bits, Value, nullptr});
 }
+
+// The most pixels a 1-pixel solid path writes on S: a segment writes one pixel per
+// step along its major axis, and at most one per row or column of S it crosses.
+template <class Point>
+std::size_t PathPixelBound(const Surface& S, const Point* P, int N, bool Closed) {
+  if (N < 2) return 0;
+  const std::int64_t Side = std::max(S.Width, S.Height);
+  std::size_t Bound = 0;
+  const int segments = Closed ? N : N - 1;
+  for (int i = 0; i < segments; ++i) {
+    const Point& a = P[i];
+    const Point& b = P[i + 1 < N ? i + 1 : 0];
+    const std::int64_t Steps = std::max(std::llabs(std::int64_t(b.X) - a.X), std::llabs(std::int64_t(b.Y) - a.Y));
+    Bound += static_cast<std::size_t>(std::min(Steps, Side));
+  }
+  return Bound;
+}
+
+// The pixels drawings wrote over, in order, with what they held: putting the values
+// back, last first, undoes the drawings exactly (a pixel written twice included),
+// provided nothing else wrote on the image in between. A log holds the pixels of
+// surfaces of one geometry (size and stride), the first one noted after it was empty.
+class PixelLog {
+ public:
+  bool Empty() const { return FSize == 0; }
+  std::size_t Size() const { return FSize; }
+  const LoggedPixel* Data() const { return FData.get(); }
+  void Clear() { FSize = 0; }
+
+  // True when pixels of S may be noted in the log or put back from it: the log is
+  // empty, or was filled on a surface of S's size and stride; and S's offsets fit
+  // the log's 32 bits.
+  bool Fits(const Surface& S) const {
+    if (S.Width <= 0 || S.Height <= 0 || S.Stride < S.Width) return false;
+    if (static_cast<std::uint64_t>(S.Stride) * static_cast<std::uint64_t>(S.Height) > UINT32_MAX) return false;
+    return FSize == 0 || (S.Width == FWidth && S.Height == FHeight && S.Stride == FStride);
+  }
+
+  // Room for More pixels of S after those noted (Fits(S) must hold): where to note
+  // them. Commit then takes what was noted up to End.
+  LoggedPixel* Reserve(const Surface& S, std::size_t More) {
+    if (FSize == 0) {
+      FWidth = S.Width;
+      FHeight = S.Height;
+      FStride = S.Stride;
+    }
+    if (More > FCapacity - FSize) {
+      const std::size_t Capacity = std::max(FSize + More, 2 * FCapacity);
+      auto Data = std::make_unique_for_overwrite<LoggedPixel[]>(Capacity);
+      std::copy(FData.get(), FData.get() + FSize, Data.get());
+      FData = std::move(Data);
+      FCapacity = Capacity;
+    }
+    return FData.get() + FSize;
+  }
+  void Commit(const LoggedPixel* End) { FSize = static_cast<std::size_t>(End - FData.get()); }
+
+  // Puts back, last first, what the log holds on S (Fits(S) must hold), and empties it.
+  void PutBack(const Surface& S) {
+    std::uint32_t* const Bits = S.Bits;
+    for (const LoggedPixel* p = FData.get() + FSize; p != FData.get();) {
+      --p;
+      Bits[p->Offset] = p->Value;
+    }
+    FSize = 0;
+  }
+
+ private:
+  std::unique_ptr<LoggedPixel[]> FData;
+  std::size_t FSize = 0, FCapacity = 0;
+  int FWidth = 0, FHeight = 0;
+  std::ptrdiff_t FStride = 0;
+};
 
 }  // namespace GraphicsRaster
