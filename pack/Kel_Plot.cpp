@@ -3,8 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/vcl/FormLoader.h"
 
@@ -34,10 +39,8 @@ constexpr int Max_Cursor_Size = 1000;
 
 // Nearest integer, halves to even, of |V| < 2^51 (the offsets of the mapping are held
 // far below): adding and taking away 1.5 x 2^52 leaves V rounded in the default mode.
-inline double Nearest_Small(double V) {
-  constexpr double Magic = 6755399441055744.0;
-  return (V + Magic) - Magic;
-}
+constexpr double Nearest_Magic = 6755399441055744.0;
+inline double Nearest_Small(double V) { return (V + Nearest_Magic) - Nearest_Magic; }
 
 // The rows of the values of one curve, as its plot maps them: row = Bottom - nearest(d),
 // d = Lg x (y - Vmin) / Range, within Top .. Bottom (Top = Bottom - Lg + 1). d is held
@@ -61,35 +64,65 @@ struct Row_Mapping {
     return Clamp(Bottom - static_cast<int>(Nearest_Small(d)));
   }
 
-  // Rows of Y[0 .. N) into P[0 .. N).Y, N <= Nb_Max_Points: the same rows as Row
-  // without a division per value. The quotient is taken as a product with the
-  // reciprocal of the range; the two differ by at most 3 units in the last place
-  // (a product, a quotient and the reciprocal, each rounded once), so that their
-  // nearest integers can differ only next to a half. Each value is rounded from a
-  // little below and a little above its product; where the two disagree the value
-  // lies next to a half and takes the division. Clamping before rounding to the
-  // pixels of the axis, 0 .. Lg - 1 from the bottom, is clamping the rounded offset.
+  // Rows of Y[0 .. N) into P[0 .. N).Y: the same rows as Row without a division per
+  // value. The offset is taken as (y - Vmin) x Scale, Scale = Lg x (1 / Range): five
+  // roundings in all (the reciprocal, the scale and the product here; the product and
+  // the quotient of Row) put the two within 5 units in the last place of each other,
+  // so that their nearest integers can differ only next to a half. A value whose
+  // offset lies within a margin of a half takes the division. Clamping before
+  // rounding to the pixels of the axis, 0 .. Lg - 1 from the bottom, is clamping the
+  // rounded offset.
   void Rows(const double* Y, int N, TPoint* P) const {
-    const double Inv = 1.0 / Range;
+    const double Inv = 1.0 / Range, Scale = Lg * Inv;
     // Layouts that do not allow the bound (no axis, a range next to the ends of the
     // number line) take the division.
-    if (!(Lg >= 1 && Lg <= (1 << 24) && std::isnormal(Inv) && std::isnormal(Range))) {
+    if (!(Lg >= 1 && Lg <= (1 << 24) && std::isnormal(Inv) && std::isnormal(Scale))) {
       for (int i = 0; i < N; ++i) P[i].Y = Row(Y[i]);
       return;
     }
-    // 3 units in the last place of a quotient within Lg + 1 of zero, with room to spare.
-    const double Top_Offset = Lg - 1, Eps = (Lg + 2) * 0x1p-48;
-    std::array<int, Nb_Max_Points> Above;
-    for (int i = 0; i < N; ++i) {
-      const double t = std::min(std::max(0.0, Lg * (Y[i] - Vmin) * Inv), Top_Offset);  // NaN: 0, the bottom edge
-      P[i].Y = Bottom - static_cast<int>(Nearest_Small(t - Eps));
-      Above[i] = Bottom - static_cast<int>(Nearest_Small(t + Eps));
+    // 5 units in the last place of an offset within Lg + 1 of zero, with room to spare.
+    const double Top_Offset = Lg - 1, Clear_Of_Half = 0.5 - (Lg + 2) * 0x1p-48;
+    // The row from the product; Sure when the offset is clear of a half.
+    auto Product_Row = [&](double y, bool& Sure) {
+      const double t = std::min(std::max(0.0, (y - Vmin) * Scale), Top_Offset);  // NaN: 0, the bottom edge
+      const double n = Nearest_Small(t);
+      Sure = std::fabs(t - n) < Clear_Of_Half;
+      return Bottom - static_cast<int>(n);
+    };
+    int i = 0;
+    bool All_Sure = true;
+#if defined(__SSE2__)
+    // Two values at a time, the same operations; the nearest integer is read from the
+    // low bits of t + 1.5 x 2^52, and each pair of rows goes into its two points
+    // beside their columns.
+    static_assert(sizeof(TPoint) == 8 && offsetof(TPoint, Y) == 4);
+    const __m128d vVmin = _mm_set1_pd(Vmin), vScale = _mm_set1_pd(Scale), vTop = _mm_set1_pd(Top_Offset);
+    const __m128d vMagic = _mm_set1_pd(Nearest_Magic), vClear = _mm_set1_pd(Clear_Of_Half);
+    const __m128d vAbs = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128i vBottom = _mm_set1_epi32(Bottom), vColumns = _mm_set_epi32(0, -1, 0, -1);
+    __m128d vNear = _mm_setzero_pd();
+    for (; i + 2 <= N; i += 2) {
+      const __m128d x = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(Y + i), vVmin), vScale);
+      const __m128d t = _mm_min_pd(_mm_max_pd(x, _mm_setzero_pd()), vTop);  // NaN: the second operand, 0
+      const __m128d u = _mm_add_pd(t, vMagic);
+      vNear = _mm_or_pd(vNear, _mm_cmpge_pd(_mm_and_pd(_mm_sub_pd(t, _mm_sub_pd(u, vMagic)), vAbs), vClear));
+      const __m128i Rows = _mm_slli_epi64(_mm_sub_epi32(vBottom, _mm_castpd_si128(u)), 32);  // 0, row, 0, row
+      auto* Q = reinterpret_cast<__m128i*>(P + i);
+      _mm_storeu_si128(Q, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(Q), vColumns), Rows));
     }
-    int Differ = 0;
-    for (int i = 0; i < N; ++i) Differ |= P[i].Y ^ Above[i];
-    if (Differ == 0) return;
-    for (int i = 0; i < N; ++i)
-      if (P[i].Y != Above[i]) P[i].Y = Row(Y[i]);
+    All_Sure = _mm_movemask_pd(vNear) == 0;
+#endif
+    for (; i < N; ++i) {
+      bool Sure;
+      P[i].Y = Product_Row(Y[i], Sure);
+      All_Sure = All_Sure && Sure;
+    }
+    if (All_Sure) return;
+    for (i = 0; i < N; ++i) {
+      bool Sure;
+      const int R = Product_Row(Y[i], Sure);
+      P[i].Y = Sure ? R : Row(Y[i]);
+    }
   }
 };
 
