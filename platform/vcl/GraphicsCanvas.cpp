@@ -312,7 +312,8 @@ bool TCanvas::PolylineLogged(const TPoint* Points, int Count, GraphicsRaster::Pi
   }
   using GraphicsRaster::PixelWrite;
   GraphicsRaster::PathPixels<PixelWrite::CopyLogged> px{s.Bits, op.Value, nullptr};
-  px.Log = Log.Reserve(s, GraphicsRaster::PathPixelBound(s, Points, Count, false));
+  px.Owner = &Log;
+  px.Log = Log.Open(s);
   Log.Commit(GraphicsRaster::SolidPath<PixelWrite::CopyLogged>(s, Points, Count, false, px).Log);
   Changed();
   return true;

@@ -118,6 +118,67 @@ struct LoggedPixel {
   std::uint32_t Value;
 };
 
+// The pixels drawings wrote over, in order, with what they held: putting the values
+// back, last first, undoes the drawings exactly (a pixel written twice included),
+// provided nothing else wrote on the image in between. A log holds the pixels of
+// surfaces of one geometry (size and stride), the first one noted after it was empty.
+class PixelLog {
+ public:
+  bool Empty() const { return FSize == 0; }
+  std::size_t Size() const { return FSize; }
+  void Clear() { FSize = 0; }
+
+  // True when pixels of S may be noted in the log or put back from it: the log is
+  // empty, or was filled on a surface of S's size and stride; and S's offsets fit
+  // the log's 32 bits.
+  bool Fits(const Surface& S) const {
+    if (S.Width <= 0 || S.Height <= 0 || S.Stride < S.Width) return false;
+    if (static_cast<std::uint64_t>(S.Stride) * static_cast<std::uint64_t>(S.Height) > UINT32_MAX) return false;
+    return FSize == 0 || (S.Width == FWidth && S.Height == FHeight && S.Stride == FStride);
+  }
+
+  // Noting pixels of S (Fits(S) must hold) after those held: where the next one goes.
+  // Room makes room for them, Commit ends.
+  LoggedPixel* Open(const Surface& S) {
+    if (FSize == 0) {
+      FWidth = S.Width;
+      FHeight = S.Height;
+      FStride = S.Stride;
+    }
+    return FData.get() + FSize;
+  }
+  // Room for More pixels after At, those noted before At kept: where At is now.
+  LoggedPixel* Room(std::size_t More, const LoggedPixel* At) {
+    const std::size_t Noted = static_cast<std::size_t>(At - FData.get());
+    if (More > FCapacity - Noted) {
+      const std::size_t Capacity = std::max({Noted + More, 2 * FCapacity, std::size_t(4096)});
+      auto Data = std::make_unique_for_overwrite<LoggedPixel[]>(Capacity);
+      std::copy(FData.get(), FData.get() + Noted, Data.get());
+      FData = std::move(Data);
+      FCapacity = Capacity;
+    }
+    return FData.get() + Noted;
+  }
+  // The log holds the pixels noted up to At.
+  void Commit(const LoggedPixel* At) { FSize = static_cast<std::size_t>(At - FData.get()); }
+
+  // Puts back, last first, what the log holds on S (Fits(S) must hold), and empties it.
+  void PutBack(const Surface& S) {
+    std::uint32_t* const Bits = S.Bits;
+    for (const LoggedPixel* p = FData.get() + FSize; p != FData.get();) {
+      --p;
+      Bits[p->Offset] = p->Value;
+    }
+    FSize = 0;
+  }
+
+ private:
+  std::unique_ptr<LoggedPixel[]> FData;
+  std::size_t FSize = 0, FCapacity = 0;
+  int FWidth = 0, FHeight = 0;
+  std::ptrdiff_t FStride = 0;
+};
+
 // What a solid path does to each of its pixels: write a value (Copy), xor it (Xor),
 // put back the pixel at the same place of another image of the same size (Restore:
 // erasing a curve from a saved background), or write a value and note the pixel and
@@ -129,7 +190,13 @@ struct PathPixels {
   std::uint32_t* Bits;
   std::uint32_t Value;          // Copy, Xor, CopyLogged
   const std::uint32_t* Source;  // Restore: the same offsets
-  LoggedPixel* Log = nullptr;   // CopyLogged: where the next pixel is noted
+  // CopyLogged: where the next pixel is noted, in the log Owner.
+  LoggedPixel* Log = nullptr;
+  PixelLog* Owner = nullptr;
+  // Before at most Count more pixels are put (they are not checked as they are).
+  void Room(std::int64_t Count) {
+    if constexpr (Op == PixelWrite::CopyLogged) Log = Owner->Room(static_cast<std::size_t>(Count), Log);
+  }
   [[gnu::always_inline]] void Put(std::ptrdiff_t Off) {
     if constexpr (Op == PixelWrite::Xor) {
       Bits[Off] ^= Value;
@@ -258,13 +325,23 @@ template <PixelWrite Op, class Point>
 PathPixels<Op> SolidPath(const Surface& S, const Point* P, int N, bool Closed, const PathPixels<Op>& Px) {
   if (N < 2 || S.Width <= 0 || S.Height <= 0) return Px;
   int l = P[0].X, r = P[0].X, t = P[0].Y, b = P[0].Y;
+  // CopyLogged: room for the most pixels the path writes. A segment writes one pixel
+  // per step along its major axis, and at most one per row or column of S it crosses.
+  const std::int64_t Side = std::max(S.Width, S.Height);
+  std::int64_t Most = 0;
+  auto steps = [Side](const Point& a, const Point& c) {
+    return std::min<std::int64_t>(std::max<std::int64_t>(std::llabs(std::int64_t(c.X) - a.X), std::llabs(std::int64_t(c.Y) - a.Y)), Side);
+  };
   for (int i = 1; i < N; ++i) {
     l = std::min(l, P[i].X), r = std::max(r, P[i].X);
     t = std::min(t, P[i].Y), b = std::max(b, P[i].Y);
+    if constexpr (Op == PixelWrite::CopyLogged) Most += steps(P[i - 1], P[i]);
   }
   const int segments = Closed ? N : N - 1;
   auto next = [N](int i) { return i + 1 < N ? i + 1 : 0; };
-  RunWriter<Op> runs(Px);
+  PathPixels<Op> Pixels = Px;
+  if constexpr (Op == PixelWrite::CopyLogged) Pixels.Room(Most + (Closed ? steps(P[N - 1], P[0]) : 0));
+  RunWriter<Op> runs(Pixels);
   if (l >= 0 && t >= 0 && r < S.Width && b < S.Height) {
     for (int i = 0; i < segments; ++i) {
       const int j = next(i);
@@ -293,78 +370,5 @@ void SolidPath(const Surface& S, const Point* P, int N, bool Closed, std::uint32
   constexpr PixelWrite Op = Xor ? PixelWrite::Xor : PixelWrite::Copy;
   SolidPath<Op>(S, P, N, Closed, PathPixels<Op>{S.Bits, Value, nullptr});
 }
-
-// The most pixels a 1-pixel solid path writes on S: a segment writes one pixel per
-// step along its major axis, and at most one per row or column of S it crosses.
-template <class Point>
-std::size_t PathPixelBound(const Surface& S, const Point* P, int N, bool Closed) {
-  if (N < 2) return 0;
-  const std::int64_t Side = std::max(S.Width, S.Height);
-  std::size_t Bound = 0;
-  const int segments = Closed ? N : N - 1;
-  for (int i = 0; i < segments; ++i) {
-    const Point& a = P[i];
-    const Point& b = P[i + 1 < N ? i + 1 : 0];
-    const std::int64_t Steps = std::max(std::llabs(std::int64_t(b.X) - a.X), std::llabs(std::int64_t(b.Y) - a.Y));
-    Bound += static_cast<std::size_t>(std::min(Steps, Side));
-  }
-  return Bound;
-}
-
-// The pixels drawings wrote over, in order, with what they held: putting the values
-// back, last first, undoes the drawings exactly (a pixel written twice included),
-// provided nothing else wrote on the image in between. A log holds the pixels of
-// surfaces of one geometry (size and stride), the first one noted after it was empty.
-class PixelLog {
- public:
-  bool Empty() const { return FSize == 0; }
-  std::size_t Size() const { return FSize; }
-  const LoggedPixel* Data() const { return FData.get(); }
-  void Clear() { FSize = 0; }
-
-  // True when pixels of S may be noted in the log or put back from it: the log is
-  // empty, or was filled on a surface of S's size and stride; and S's offsets fit
-  // the log's 32 bits.
-  bool Fits(const Surface& S) const {
-    if (S.Width <= 0 || S.Height <= 0 || S.Stride < S.Width) return false;
-    if (static_cast<std::uint64_t>(S.Stride) * static_cast<std::uint64_t>(S.Height) > UINT32_MAX) return false;
-    return FSize == 0 || (S.Width == FWidth && S.Height == FHeight && S.Stride == FStride);
-  }
-
-  // Room for More pixels of S after those noted (Fits(S) must hold): where to note
-  // them. Commit then takes what was noted up to End.
-  LoggedPixel* Reserve(const Surface& S, std::size_t More) {
-    if (FSize == 0) {
-      FWidth = S.Width;
-      FHeight = S.Height;
-      FStride = S.Stride;
-    }
-    if (More > FCapacity - FSize) {
-      const std::size_t Capacity = std::max(FSize + More, 2 * FCapacity);
-      auto Data = std::make_unique_for_overwrite<LoggedPixel[]>(Capacity);
-      std::copy(FData.get(), FData.get() + FSize, Data.get());
-      FData = std::move(Data);
-      FCapacity = Capacity;
-    }
-    return FData.get() + FSize;
-  }
-  void Commit(const LoggedPixel* End) { FSize = static_cast<std::size_t>(End - FData.get()); }
-
-  // Puts back, last first, what the log holds on S (Fits(S) must hold), and empties it.
-  void PutBack(const Surface& S) {
-    std::uint32_t* const Bits = S.Bits;
-    for (const LoggedPixel* p = FData.get() + FSize; p != FData.get();) {
-      --p;
-      Bits[p->Offset] = p->Value;
-    }
-    FSize = 0;
-  }
-
- private:
-  std::unique_ptr<LoggedPixel[]> FData;
-  std::size_t FSize = 0, FCapacity = 0;
-  int FWidth = 0, FHeight = 0;
-  std::ptrdiff_t FStride = 0;
-};
 
 }  // namespace GraphicsRaster
