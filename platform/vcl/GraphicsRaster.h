@@ -125,7 +125,6 @@ struct LoggedPixel {
 class PixelLog {
  public:
   bool Empty() const { return FSize == 0; }
-  std::size_t Size() const { return FSize; }
   void Clear() { FSize = 0; }
 
   // True when pixels of S may be noted in the log or put back from it: the log is
