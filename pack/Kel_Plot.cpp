@@ -673,13 +673,13 @@ void TKel_Plot::Set_Cursor_Centre(TCursor& K) {
   K.Ypixel = Pt.Y;
 }
 
-// A mark: two diagonals of half size S about (X, Y).
 // The two diagonals of a mark of half size S about (X, Y): up to the right, then
 // down to the right (each leaves out its end point).
 std::array<std::array<TPoint, 2>, 2> TKel_Plot::Mark_Diagonals(int X, int Y, int S) {
   return {{{TPoint(X - S, Y + S), TPoint(X + S, Y - S)}, {TPoint(X + S, Y + S), TPoint(X - S, Y - S)}}};
 }
 
+// A mark: two diagonals of half size S about (X, Y).
 void TKel_Plot::Draw_Cursor_Mark(const TCursor& K, TColor Color) {
   TCanvas* C = Canvas();
   const TOwn_Drawing Own(this);
