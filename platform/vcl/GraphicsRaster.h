@@ -329,7 +329,8 @@ PathPixels<Op> SolidPath(const Surface& S, const Point* P, int N, bool Closed, c
   const std::int64_t Side = std::max(S.Width, S.Height);
   std::int64_t Most = 0;
   auto steps = [Side](const Point& a, const Point& c) {
-    return std::min<std::int64_t>(std::max<std::int64_t>(std::llabs(std::int64_t(c.X) - a.X), std::llabs(std::int64_t(c.Y) - a.Y)), Side);
+    const std::int64_t dx = std::llabs(std::int64_t(c.X) - a.X), dy = std::llabs(std::int64_t(c.Y) - a.Y);
+    return std::min(std::max(dx, dy), Side);
   };
   for (int i = 1; i < N; ++i) {
     l = std::min(l, P[i].X), r = std::max(r, P[i].X);
@@ -357,7 +358,8 @@ PathPixels<Op> SolidPath(const Surface& S, const Point* P, int N, bool Closed, c
     if (inside(P[i]) && inside(P[j])) {
       InsideSegment<Op>(runs, S.Stride, P[i].X, P[i].Y, P[j].X, P[j].Y);
     } else {
-      Line(S, P[i].X, P[i].Y, P[j].X, P[j].Y, [&runs, &S](std::uint32_t& px, std::int64_t) { runs.Pixels().Put(&px - S.Bits); });
+      Line(S, P[i].X, P[i].Y, P[j].X, P[j].Y,
+           [&runs, &S](std::uint32_t& px, std::int64_t) { runs.Pixels().Put(&px - S.Bits); });
     }
   }
   return runs.Finish();

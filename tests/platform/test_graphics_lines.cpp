@@ -263,7 +263,8 @@ TEST(CanvasLines, LogRefusesOtherPensAndOtherSizes) {
     TPenStyle Style;
     int Width;
   };
-  for (const Pen& pen : {Pen{pmXor, psSolid, 1}, Pen{pmCopy, psDot, 1}, Pen{pmCopy, psSolid, 3}, Pen{pmWhite, psSolid, 1}}) {
+  const Pen Pens[] = {{pmXor, psSolid, 1}, {pmCopy, psDot, 1}, {pmCopy, psSolid, 3}, {pmWhite, psSolid, 1}};
+  for (const Pen& pen : Pens) {
     QImage image = Picture(20, 20), want = image;
     TCanvas c(&image), r(&want);
     for (TCanvas* k : {&c, &r}) {
