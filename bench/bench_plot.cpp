@@ -1,11 +1,12 @@
 // The live display: three profile plots, each showing a 1000-point curve with two
 // cursors. BM_ThreePlotsFrame is one frame as the screen shows it: each plot maps the
-// new values and then draws (the previous polyline and marks erased from the saved
-// background, the new ones drawn). BM_ThreePlotsUpdate is the part paid by every
-// profile when the plots draw at the screen's pace: the mapping and the note of the
-// change. BM_ThreePlotsFloor writes the same pixels with a plain Bresenham loop over
-// the raw scanlines (the image's address and stride taken once, outside the timing;
-// no grid, no mapping, no clipping): the floor of a frame.
+// new values and then draws (the previous polyline and marks undone, pixel by pixel,
+// from what they wrote over; the new ones drawn, noting what they write over).
+// BM_ThreePlotsUpdate is the part paid by every profile when the plots draw at the
+// screen's pace: the mapping and the note of the change. BM_ThreePlotsFloor writes
+// the same pixels with a plain Bresenham loop over the raw scanlines (the image's
+// address and stride taken once, outside the timing; no grid, no mapping, no
+// clipping): the floor of a frame.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

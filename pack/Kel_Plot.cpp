@@ -3,8 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/vcl/FormLoader.h"
 
@@ -34,10 +39,92 @@ constexpr int Max_Cursor_Size = 1000;
 
 // Nearest integer, halves to even, of |V| < 2^51 (the offsets of the mapping are held
 // far below): adding and taking away 1.5 x 2^52 leaves V rounded in the default mode.
-inline double Nearest_Small(double V) {
-  constexpr double Magic = 6755399441055744.0;
-  return (V + Magic) - Magic;
-}
+constexpr double Nearest_Magic = 6755399441055744.0;
+inline double Nearest_Small(double V) { return (V + Nearest_Magic) - Nearest_Magic; }
+
+// The rows of the values of one curve, as its plot maps them: row = Bottom - nearest(d),
+// d = Lg x (y - Vmin) / Range, within Top .. Bottom (Top = Bottom - Lg + 1). d is held
+// within -1 .. Lg + 1 before rounding, which the row clamp makes no difference to; a
+// value that is not a number lies on the bottom edge.
+struct Row_Mapping {
+  double Lg, Vmin, Range;
+  int Top, Bottom;
+
+  int Clamp(int Row) const {
+    if (Row < Top) Row = Top;
+    if (Row > Bottom) Row = Bottom;
+    return Row;
+  }
+
+  int Row(double y) const {
+    const double Hi = std::max(Lg, 0.0) + 1;
+    double d = Lg * (y - Vmin) / Range;
+    if (!(d >= -1.0)) d = (d < -1.0) ? -1.0 : 0.0;  // below the axis, or not a number
+    else if (d > Hi) d = Hi;
+    return Clamp(Bottom - static_cast<int>(Nearest_Small(d)));
+  }
+
+  // Rows of Y[0 .. N) into P[0 .. N).Y: the same rows as Row without a division per
+  // value. The offset is taken as (y - Vmin) x Scale, Scale = Lg x (1 / Range): five
+  // roundings in all (the reciprocal, the scale and the product here; the product and
+  // the quotient of Row) put the two within 5 units in the last place of each other,
+  // so that their nearest integers can differ only next to a half. A value whose
+  // offset lies within a margin of a half takes the division. Clamping before
+  // rounding to the pixels of the axis, 0 .. Lg - 1 from the bottom, is clamping the
+  // rounded offset.
+  void Rows(const double* Y, int N, TPoint* P) const {
+    const double Inv = 1.0 / Range, Scale = Lg * Inv;
+    // Layouts that do not allow the bound (no axis, a range next to the ends of the
+    // number line) take the division.
+    if (!(Lg >= 1 && Lg <= (1 << 24) && std::isnormal(Inv) && std::isnormal(Scale))) {
+      for (int i = 0; i < N; ++i) P[i].Y = Row(Y[i]);
+      return;
+    }
+    // 5 units in the last place of an offset within Lg + 1 of zero, with room to spare.
+    const double Top_Offset = Lg - 1, Clear_Of_Half = 0.5 - (Lg + 2) * 0x1p-48;
+    // The row from the product; Sure when the offset is clear of a half.
+    auto Product_Row = [&](double y, bool& Sure) {
+      const double t = std::min(std::max(0.0, (y - Vmin) * Scale), Top_Offset);  // NaN: 0, the bottom edge
+      const double n = Nearest_Small(t);
+      Sure = std::fabs(t - n) < Clear_Of_Half;
+      return Bottom - static_cast<int>(n);
+    };
+    int i = 0;
+    bool All_Sure = true;
+#if defined(__SSE2__)
+    // Two values at a time, the same operations; the nearest integer is read from the
+    // low bits of t + 1.5 x 2^52, and each pair of rows goes into its two points
+    // beside their columns.
+    static_assert(sizeof(TPoint) == 8 && offsetof(TPoint, Y) == 4);
+    const __m128d vVmin = _mm_set1_pd(Vmin), vScale = _mm_set1_pd(Scale), vTop = _mm_set1_pd(Top_Offset);
+    const __m128d vMagic = _mm_set1_pd(Nearest_Magic), vClear = _mm_set1_pd(Clear_Of_Half);
+    const __m128d vAbs = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128i vBottom = _mm_set1_epi32(Bottom), vColumns = _mm_set_epi32(0, -1, 0, -1);
+    __m128d vNear = _mm_setzero_pd();
+    for (; i + 2 <= N; i += 2) {
+      const __m128d x = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(Y + i), vVmin), vScale);
+      const __m128d t = _mm_min_pd(_mm_max_pd(x, _mm_setzero_pd()), vTop);  // NaN: the second operand, 0
+      const __m128d u = _mm_add_pd(t, vMagic);
+      vNear = _mm_or_pd(vNear, _mm_cmpge_pd(_mm_and_pd(_mm_sub_pd(t, _mm_sub_pd(u, vMagic)), vAbs), vClear));
+      const __m128i Rows = _mm_slli_epi64(_mm_sub_epi32(vBottom, _mm_castpd_si128(u)), 32);  // 0, row, 0, row
+      auto* Q = reinterpret_cast<__m128i*>(P + i);
+      _mm_storeu_si128(Q, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(Q), vColumns), Rows));
+    }
+    All_Sure = _mm_movemask_pd(vNear) == 0;
+#endif
+    for (; i < N; ++i) {
+      bool Sure;
+      P[i].Y = Product_Row(Y[i], Sure);
+      All_Sure = All_Sure && Sure;
+    }
+    if (All_Sure) return;
+    for (i = 0; i < N; ++i) {
+      bool Sure;
+      const int R = Product_Row(Y[i], Sure);
+      P[i].Y = Sure ? R : Row(Y[i]);
+    }
+  }
+};
 
 }  // namespace
 
@@ -68,6 +155,7 @@ TKel_Plot::TKel_Plot(TComponent* AOwner) : TCustomControl(AOwner) {
   FCanvas_Changed = Canvas()->OnChange;
   Canvas()->OnChange = [this] {
     if (!FOwn_Drawing) FForeign_Drawing = true;
+    if (!FLogging) Invalidate_Under();
     if (FCanvas_Changed) FCanvas_Changed();
   };
   SetBounds(1, 1, 75, 35);
@@ -185,6 +273,8 @@ void TKel_Plot::Resize() {
       Cursors[n].Plotted = false;
     }
   Compute_Grid();
+  // The image may have changed size (and back) without a paint.
+  Invalidate_Under();
   Repaint();
 }
 
@@ -281,6 +371,8 @@ void TKel_Plot::Paint() {
   // What the curves are drawn over and erased back to. The image holds no curve and
   // no mark now; those plotted come back before it is next shown.
   C->SaveBackground();
+  FUnder.Clear();
+  FUnder_Valid = C->BackgroundValid();
   bool Shown = false;
   for (int n = 1; n <= Nb_Max_Curves; ++n) {
     FDrawn[n].On = false;
@@ -333,7 +425,25 @@ void TKel_Plot::Draw_Polyline(const TXY_Curve& Curve, TColor Color) {
   TCanvas* C = Canvas();
   const TOwn_Drawing Own(this);
   Solid_Pen(C, Color);
-  C->Polyline(&Curve.XY_Pixels[1], std::min(Curve.Nb_Points, Nb_Max_Points));
+  Logged_Path(&Curve.XY_Pixels[1], std::min(Curve.Nb_Points, Nb_Max_Points));
+}
+
+void TKel_Plot::Invalidate_Under() {
+  FUnder_Valid = false;
+  FUnder.Clear();
+}
+
+// A path drawn with the canvas' pen, noted in the log while it is valid.
+void TKel_Plot::Logged_Path(const TPoint* Points, int Count) {
+  TCanvas* C = Canvas();
+  if (!FUnder_Valid) {
+    C->Polyline(Points, Count);
+    return;
+  }
+  FLogging = true;
+  const bool Noted = C->PolylineLogged(Points, Count, FUnder);
+  FLogging = false;
+  if (!Noted) Invalidate_Under();
 }
 
 void TKel_Plot::Curve_Changed(int No_Curve) {
@@ -368,6 +478,23 @@ void TKel_Plot::Draw_Curve_Now(int No_Curve) {
 // are erased; when anything was erased (it may have cut through the others) every
 // plotted curve is drawn again, in order, else the new ones; then every plotted mark.
 void TKel_Plot::DrawDeferred() {
+  // With a valid log every curve and mark is undone at once, leaving the background;
+  // each plotted curve and mark is then drawn again.
+  bool Erase = false;
+  for (int n = 1; n <= Nb_Max_Curves; ++n) Erase = Erase || (FChanged[n] && FDrawn[n].On);
+  for (int k = 1; k <= Nb_Max_Cursors; ++k) Erase = Erase || FDrawn_Marks[k].On;
+  if (Erase && FUnder_Valid) {
+    const TOwn_Drawing Own(this);
+    FLogging = true;
+    const bool Undone = Canvas()->PutBack(FUnder);
+    FLogging = false;
+    if (Undone) {
+      for (int n = 1; n <= Nb_Max_Curves; ++n) FDrawn[n].On = FChanged[n] = false;
+      for (int k = 1; k <= Nb_Max_Cursors; ++k) FDrawn_Marks[k].On = false;
+    } else {
+      Invalidate_Under();
+    }
+  }
   const bool From_Background = Canvas()->BackgroundValid();
   bool Erased = false;
   for (int n = 1; n <= Nb_Max_Curves; ++n)
@@ -488,26 +615,19 @@ void TKel_Plot::Update_Curve_And_Cursor(std::span<const double> Y_Curve, int No_
   TXY_Curve& R = Ref();
   R.Range_Y = Safe_Range(R.Range_Y);
 
-  // Rows Yorg - Lg_Axe_Y + 1 (top) .. Yorg (bottom). The offset is held within
-  // -1 .. Lg_Axe_Y + 1 before rounding, which the row clamp makes no difference to;
-  // a value that is not a number (or missing from the data) lies on the bottom edge.
-  const int Top = FYorg - FLg_Axe_Y + 1, Bottom = FYorg;
-  const double Lg = FLg_Axe_Y, Vmin = R.Vmin_Y, Range = R.Range_Y;
-  const double Hi = std::max(Lg, 0.0) + 1;
+  // Points whose value is missing from Y_Curve lie on the bottom edge.
+  const Row_Mapping Map{static_cast<double>(FLg_Axe_Y), R.Vmin_Y, R.Range_Y, FYorg - FLg_Axe_Y + 1, FYorg};
   const int N = std::clamp(Curve.Nb_Points, 0, Nb_Max_Points);
   const std::int64_t Size = static_cast<std::int64_t>(Y_Curve.size());
-  const std::int64_t Offset = static_cast<std::int64_t>(Curve.Indice_First) - 2;  // j - 1 = i + Offset
+  const std::int64_t Offset = static_cast<std::int64_t>(Curve.Indice_First) - 2;  // data index of point i: i + Offset
+  // Points First .. Last have data.
+  const int First = static_cast<int>(std::clamp<std::int64_t>(-Offset, 1, std::int64_t(N) + 1));
+  const int Last = static_cast<int>(std::clamp<std::int64_t>(Size - 1 - Offset, std::int64_t(First) - 1, N));
   TPoint* P = Curve.XY_Pixels.data();
-  for (int i = 1; i <= N; ++i) {
-    const std::int64_t Idx = i + Offset;
-    double d = (Idx >= 0 && Idx < Size) ? Lg * (Y_Curve[static_cast<std::size_t>(Idx)] - Vmin) / Range : 0.0;
-    if (!(d >= -1.0)) d = (d < -1.0) ? -1.0 : 0.0;  // below the axis, or not a number
-    else if (d > Hi) d = Hi;
-    int Row = Bottom - static_cast<int>(Nearest_Small(d));
-    if (Row < Top) Row = Top;
-    if (Row > Bottom) Row = Bottom;
-    P[i].Y = Row;
-  }
+  const int Missing_Row = Map.Clamp(Map.Bottom);
+  for (int i = 1; i < First; ++i) P[i].Y = Missing_Row;
+  if (Last >= First) Map.Rows(Y_Curve.data() + (First + Offset), Last - First + 1, P + First);
+  for (int i = Last + 1; i <= N; ++i) P[i].Y = Missing_Row;
   for (int k = 1; k <= Nb_Max_Cursors; ++k)
     if (Cursors[k].Size > 0 && Cursors[k].On_Curve == No_Curve) Set_Cursor_Centre(Cursors[k]);
   if (FPersistence) {
@@ -553,16 +673,19 @@ void TKel_Plot::Set_Cursor_Centre(TCursor& K) {
   K.Ypixel = Pt.Y;
 }
 
+// The two diagonals of a mark of half size S about (X, Y): up to the right, then
+// down to the right (each leaves out its end point).
+std::array<std::array<TPoint, 2>, 2> TKel_Plot::Mark_Diagonals(int X, int Y, int S) {
+  return {{{TPoint(X - S, Y + S), TPoint(X + S, Y - S)}, {TPoint(X + S, Y + S), TPoint(X - S, Y - S)}}};
+}
+
 // A mark: two diagonals of half size S about (X, Y).
 void TKel_Plot::Draw_Cursor_Mark(const TCursor& K, TColor Color) {
   TCanvas* C = Canvas();
   const TOwn_Drawing Own(this);
   Solid_Pen(C, Color);
-  const int S = K.Size;
-  C->MoveTo(K.Xpixel - S, K.Ypixel + S);
-  C->LineTo(K.Xpixel + S, K.Ypixel - S);
-  C->MoveTo(K.Xpixel + S, K.Ypixel + S);
-  C->LineTo(K.Xpixel - S, K.Ypixel - S);
+  for (const auto& D : Mark_Diagonals(K.Xpixel, K.Ypixel, K.Size)) Logged_Path(D.data(), 2);
+  C->MoveTo(K.Xpixel - K.Size, K.Ypixel - K.Size);  // the pen where the second line ends
 }
 
 void TKel_Plot::Draw_Mark_Now(int N) {
@@ -585,10 +708,7 @@ void TKel_Plot::Erase_Drawn_Mark(int N, bool From_Background) {
   }
   TCanvas* C = Canvas();
   const TOwn_Drawing Own(this);
-  const TPoint A[2] = {TPoint(M.X - M.Size, M.Y + M.Size), TPoint(M.X + M.Size, M.Y - M.Size)};
-  const TPoint B[2] = {TPoint(M.X + M.Size, M.Y + M.Size), TPoint(M.X - M.Size, M.Y - M.Size)};
-  C->RestorePolyline(A, 2);
-  C->RestorePolyline(B, 2);
+  for (const auto& D : Mark_Diagonals(M.X, M.Y, M.Size)) C->RestorePolyline(D.data(), 2);
 }
 
 void TKel_Plot::Plot_Cursor(int N) {

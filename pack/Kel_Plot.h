@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/GraphicsRaster.h"
 
 namespace Kel_Plot {
 
@@ -204,6 +205,7 @@ class TKel_Plot : public TCustomControl {
   // Point of the curve's pixel table for a cursor's gate, within 1..Nb_Points (0: none).
   int Cursor_Point(const TCursor& K) const;
   void Set_Cursor_Centre(TCursor& K);
+  static std::array<std::array<TPoint, 2>, 2> Mark_Diagonals(int X, int Y, int S);
   void Draw_Cursor_Mark(const TCursor& K, TColor C);
   void Draw_Polyline(const TXY_Curve& C, TColor Color);
   void Compute_Tics(double Vmin, double Range, int Nb_Tics, std::array<double, Nb_Max_Tic_Values + 1>& Vtic,
@@ -270,6 +272,16 @@ class TKel_Plot : public TCustomControl {
   };
   bool FOwn_Drawing = false;
   bool FForeign_Drawing = false;
+  // The drawn curves and marks, pixel by pixel with what each pixel held, in the order
+  // drawn since Paint saved the background: undone last first, they leave the
+  // background. Valid while nothing else drew on the image (anything drawn by others or
+  // by the plot itself outside the log makes it invalid until the next Paint); the
+  // curves and marks are then erased from the background along their points.
+  GraphicsRaster::PixelLog FUnder;
+  bool FUnder_Valid = false;
+  bool FLogging = false;  // the canvas change under way is one the log holds
+  void Invalidate_Under();
+  void Logged_Path(const TPoint* Points, int Count);
   std::function<void()> FCanvas_Changed;  // the control's own reaction to a canvas change
   std::array<TDrawn_Curve, Nb_Max_Curves + 1> FDrawn;
   std::array<bool, Nb_Max_Curves + 1> FChanged{};

@@ -18,6 +18,10 @@
 
 #include "platform/text/SysUtils.h"
 
+namespace GraphicsRaster {
+class PixelLog;
+}
+
 using TColor = std::int32_t;  // $00BBGGRR
 
 constexpr TColor clBlack = 0x000000;
@@ -227,6 +231,15 @@ class TCanvas {
   void DropBackground() { FBackground = QImage(); }
   bool BackgroundValid() const;
   void RestorePolyline(const TPoint* Points, int Count);
+  // Polyline that also notes in Log every pixel it writes with the value it held, so
+  // that PutBack can undo it (and every drawing noted after it). Only a solid 1-pixel
+  // pen that copies its colour is noted, and only while Log holds pixels of an image of
+  // the target's size: otherwise the path is drawn as Polyline draws it and the result
+  // is false (what Log holds is then no longer enough to undo the drawings).
+  bool PolylineLogged(const TPoint* Points, int Count, GraphicsRaster::PixelLog& Log);
+  // Puts back what Log noted, last first, and empties it; false (nothing written) when
+  // it was noted on an image of another size.
+  bool PutBack(GraphicsRaster::PixelLog& Log);
 
   // Called after each drawing operation (the owning control marks itself for blitting).
   std::function<void()> OnChange;

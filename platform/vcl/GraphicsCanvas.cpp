@@ -322,6 +322,34 @@ void TCanvas::RestorePolyline(const TPoint* Points, int Count) {
   Changed(BoundsOf(Points, Count, 1));
 }
 
+bool TCanvas::PolylineLogged(const TPoint* Points, int Count, GraphicsRaster::PixelLog& Log) {
+  if (!Points || Count < 2 || !Ready()) return true;  // nothing written
+  const Surface s = SurfaceOf(*FTarget);
+  const PixelOp op = OpFor(FPen.Mode(), FPen.Color());
+  if (FPen.Width() > 1 || FPen.Style() != psSolid || FPen.Mode() != pmCopy || !Log.Fits(s)) {
+    Polyline(Points, Count);
+    return false;
+  }
+  using GraphicsRaster::PixelWrite;
+  GraphicsRaster::PathPixels<PixelWrite::CopyLogged> px{s.Bits, op.Value, nullptr};
+  px.Owner = &Log;
+  px.Log = Log.Open(s);
+  Log.Commit(GraphicsRaster::SolidPath<PixelWrite::CopyLogged>(s, Points, Count, false, px).Log);
+  Changed();
+  return true;
+}
+
+bool TCanvas::PutBack(GraphicsRaster::PixelLog& Log) {
+  if (Log.Empty()) return true;
+  if (!Ready() || !Log.Fits(SurfaceOf(*FTarget))) {
+    Log.Clear();
+    return false;
+  }
+  Log.PutBack(SurfaceOf(*FTarget));
+  Changed();
+  return true;
+}
+
 void TCanvas::Polyline(const TPoint* Points, int Count) {
   if (!Points || Count < 2 || !Ready()) return;
   int dash = 0;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace GraphicsRaster {
 
@@ -111,20 +112,101 @@ std::int64_t Line(const Surface& S, int x0, int y0, int x1, int y1, PlotFn&& Plo
   return A;
 }
 
+// A pixel a drawing wrote: its offset in the image and the value it held before.
+struct LoggedPixel {
+  std::uint32_t Offset;
+  std::uint32_t Value;
+};
+
+// The pixels drawings wrote over, in order, with what they held: putting the values
+// back, last first, undoes the drawings exactly (a pixel written twice included),
+// provided nothing else wrote on the image in between. A log holds the pixels of
+// surfaces of one geometry (size and stride), the first one noted after it was empty.
+class PixelLog {
+ public:
+  bool Empty() const { return FSize == 0; }
+  void Clear() { FSize = 0; }
+
+  // True when pixels of S may be noted in the log or put back from it: the log is
+  // empty, or was filled on a surface of S's size and stride; and S's offsets fit
+  // the log's 32 bits.
+  bool Fits(const Surface& S) const {
+    if (S.Width <= 0 || S.Height <= 0 || S.Stride < S.Width) return false;
+    if (static_cast<std::uint64_t>(S.Stride) * static_cast<std::uint64_t>(S.Height) > UINT32_MAX) return false;
+    return FSize == 0 || (S.Width == FWidth && S.Height == FHeight && S.Stride == FStride);
+  }
+
+  // Noting pixels of S (Fits(S) must hold) after those held: where the next one goes.
+  // Room makes room for them, Commit ends.
+  LoggedPixel* Open(const Surface& S) {
+    if (FSize == 0) {
+      FWidth = S.Width;
+      FHeight = S.Height;
+      FStride = S.Stride;
+    }
+    return FData.get() + FSize;
+  }
+  // Room for More pixels after At, those noted before At kept: where At is now.
+  LoggedPixel* Room(std::size_t More, const LoggedPixel* At) {
+    const std::size_t Noted = static_cast<std::size_t>(At - FData.get());
+    if (More > FCapacity - Noted) {
+      const std::size_t Capacity = std::max({Noted + More, 2 * FCapacity, std::size_t(4096)});
+      auto Data = std::make_unique_for_overwrite<LoggedPixel[]>(Capacity);
+      std::copy(FData.get(), FData.get() + Noted, Data.get());
+      FData = std::move(Data);
+      FCapacity = Capacity;
+    }
+    return FData.get() + Noted;
+  }
+  // The log holds the pixels noted up to At.
+  void Commit(const LoggedPixel* At) { FSize = static_cast<std::size_t>(At - FData.get()); }
+
+  // Puts back, last first, what the log holds on S (Fits(S) must hold), and empties it.
+  void PutBack(const Surface& S) {
+    std::uint32_t* const Bits = S.Bits;
+    for (const LoggedPixel* p = FData.get() + FSize; p != FData.get();) {
+      --p;
+      Bits[p->Offset] = p->Value;
+    }
+    FSize = 0;
+  }
+
+ private:
+  std::unique_ptr<LoggedPixel[]> FData;
+  std::size_t FSize = 0, FCapacity = 0;
+  int FWidth = 0, FHeight = 0;
+  std::ptrdiff_t FStride = 0;
+};
+
 // What a solid path does to each of its pixels: write a value (Copy), xor it (Xor),
-// or put back the pixel at the same place of another image of the same size
-// (Restore: erasing a curve from a saved background).
-enum class PixelWrite { Copy, Xor, Restore };
+// put back the pixel at the same place of another image of the same size (Restore:
+// erasing a curve from a saved background), or write a value and note the pixel and
+// what it held, in the order written (CopyLogged).
+enum class PixelWrite { Copy, Xor, Restore, CopyLogged };
 
 template <PixelWrite Op>
 struct PathPixels {
   std::uint32_t* Bits;
-  std::uint32_t Value;         // Copy, Xor
+  std::uint32_t Value;          // Copy, Xor, CopyLogged
   const std::uint32_t* Source;  // Restore: the same offsets
-  [[gnu::always_inline]] void Put(std::ptrdiff_t Off) const {
-    if constexpr (Op == PixelWrite::Xor) Bits[Off] ^= Value;
-    else if constexpr (Op == PixelWrite::Restore) Bits[Off] = Source[Off];
-    else Bits[Off] = Value;
+  // CopyLogged: where the next pixel is noted, in the log Owner.
+  LoggedPixel* Log = nullptr;
+  PixelLog* Owner = nullptr;
+  // Before at most Count more pixels are put (they are not checked as they are).
+  void Room(std::int64_t Count) {
+    if constexpr (Op == PixelWrite::CopyLogged) Log = Owner->Room(static_cast<std::size_t>(Count), Log);
+  }
+  [[gnu::always_inline]] void Put(std::ptrdiff_t Off) {
+    if constexpr (Op == PixelWrite::Xor) {
+      Bits[Off] ^= Value;
+    } else if constexpr (Op == PixelWrite::Restore) {
+      Bits[Off] = Source[Off];
+    } else if constexpr (Op == PixelWrite::CopyLogged) {
+      *Log++ = LoggedPixel{static_cast<std::uint32_t>(Off), Bits[Off]};
+      Bits[Off] = Value;
+    } else {
+      Bits[Off] = Value;
+    }
   }
 };
 
@@ -142,7 +224,14 @@ class RunWriter {
   RunWriter& operator=(const RunWriter&) = delete;
   ~RunWriter() { Write(); }
 
-  const PathPixels<Op>& Pixels() const { return FPx; }
+  PathPixels<Op>& Pixels() { return FPx; }
+
+  // Writes the pending run; the pixels' state after the whole path.
+  const PathPixels<Op>& Finish() {
+    Write();
+    FCount = 0;
+    return FPx;
+  }
 
   // Count pixels from Off on; returns the offset after them.
   std::ptrdiff_t Add(std::ptrdiff_t Off, int Count, std::ptrdiff_t Step) {
@@ -171,7 +260,7 @@ class RunWriter {
     std::ptrdiff_t off = FStart;
     for (int n = FCount; n > 0; --n, off += FStep) FPx.Put(off);
   }
-  const PathPixels<Op> FPx;
+  PathPixels<Op> FPx;
   std::ptrdiff_t FStart = -1;  // no pixel continues an empty run
   int FCount = 0;
   std::ptrdiff_t FStep = 0;
@@ -203,7 +292,7 @@ template <PixelWrite Op>
   const int bias = xMajor ? (dy < 0) : (dx < 0);
   std::ptrdiff_t off = static_cast<std::ptrdiff_t>(y0) * Stride + x0;
   if (A < Long_Segment || B > 2) {
-    const PathPixels<Op>& px = W.Pixels();
+    PathPixels<Op>& px = W.Pixels();
     std::int32_t err = 2 * B - A + bias;  // the error term plus the bias
     const std::int32_t twoA = 2 * A, twoB = 2 * B;
     for (int k = 0; k < A; ++k) {
@@ -229,24 +318,36 @@ template <PixelWrite Op>
 // A 1-pixel solid path (closed: back to the first point), each pixel written by Px.
 // The same pixels as Line over each segment; segments inside the surface take
 // InsideSegment (their runs joined across segments by one RunWriter), and when the
-// whole path is inside no segment is tested.
+// whole path is inside no segment is tested. Returns the pixels' state after the path
+// (CopyLogged: where the next pixel would be noted).
 template <PixelWrite Op, class Point>
-void SolidPath(const Surface& S, const Point* P, int N, bool Closed, const PathPixels<Op>& Px) {
-  if (N < 2 || S.Width <= 0 || S.Height <= 0) return;
+PathPixels<Op> SolidPath(const Surface& S, const Point* P, int N, bool Closed, const PathPixels<Op>& Px) {
+  if (N < 2 || S.Width <= 0 || S.Height <= 0) return Px;
   int l = P[0].X, r = P[0].X, t = P[0].Y, b = P[0].Y;
+  // CopyLogged: room for the most pixels the path writes. A segment writes one pixel
+  // per step along its major axis, and at most one per row or column of S it crosses.
+  const std::int64_t Side = std::max(S.Width, S.Height);
+  std::int64_t Most = 0;
+  auto steps = [Side](const Point& a, const Point& c) {
+    const std::int64_t dx = std::llabs(std::int64_t(c.X) - a.X), dy = std::llabs(std::int64_t(c.Y) - a.Y);
+    return std::min(std::max(dx, dy), Side);
+  };
   for (int i = 1; i < N; ++i) {
     l = std::min(l, P[i].X), r = std::max(r, P[i].X);
     t = std::min(t, P[i].Y), b = std::max(b, P[i].Y);
+    if constexpr (Op == PixelWrite::CopyLogged) Most += steps(P[i - 1], P[i]);
   }
   const int segments = Closed ? N : N - 1;
   auto next = [N](int i) { return i + 1 < N ? i + 1 : 0; };
-  RunWriter<Op> runs(Px);
+  PathPixels<Op> Pixels = Px;
+  if constexpr (Op == PixelWrite::CopyLogged) Pixels.Room(Most + (Closed ? steps(P[N - 1], P[0]) : 0));
+  RunWriter<Op> runs(Pixels);
   if (l >= 0 && t >= 0 && r < S.Width && b < S.Height) {
     for (int i = 0; i < segments; ++i) {
       const int j = next(i);
       InsideSegment<Op>(runs, S.Stride, P[i].X, P[i].Y, P[j].X, P[j].Y);
     }
-    return;
+    return runs.Finish();
   }
   auto inside = [&S](const Point& q) {
     return static_cast<unsigned>(q.X) < static_cast<unsigned>(S.Width) &&
@@ -257,9 +358,11 @@ void SolidPath(const Surface& S, const Point* P, int N, bool Closed, const PathP
     if (inside(P[i]) && inside(P[j])) {
       InsideSegment<Op>(runs, S.Stride, P[i].X, P[i].Y, P[j].X, P[j].Y);
     } else {
-      Line(S, P[i].X, P[i].Y, P[j].X, P[j].Y, [&Px, &S](std::uint32_t& px, std::int64_t) { Px.Put(&px - S.Bits); });
+      Line(S, P[i].X, P[i].Y, P[j].X, P[j].Y,
+           [&runs, &S](std::uint32_t& px, std::int64_t) { runs.Pixels().Put(&px - S.Bits); });
     }
   }
+  return runs.Finish();
 }
 
 // A solid path of one value: pixel = Value, or pixel ^= Value with Xor.

@@ -3,9 +3,11 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "pack/Kel_Plot.h"
@@ -388,6 +390,82 @@ TEST(KelPlotCurves, ZeroRangesAreTakenAsOne) {
   P->Update_Curve_And_Cursor(Y, 1);
   EXPECT_EQ(P->XY_Curves[1].Range_Y, 1);
   EXPECT_EQ(P->XY_Curves[1].XY_Pixels[2].Y, 325 - 155);
+}
+
+// Values whose offset, 310 x y / Range in double arithmetic, is exactly k + 1/2 round
+// to the even neighbour, on every row of the axis: row = 325 - k for k even, 324 - k
+// for k odd. With Range 0.1 (not a power of two) many of those offsets come out a unit
+// in the last place above the half when the division is taken as a product with
+// 1 / Range, which would round them up. The values are built from the half: a = (k +
+// 1/2) x Range and y = a / 310, kept when 310 x y gives a back and a / Range gives the
+// half back, both exactly.
+TEST(KelPlotCurves, OffsetsOnAHalfRoundToEvenOnEveryRow) {
+  for (const double Range : {0.1, 0.3, 6.2, 620.0}) {
+    auto P = Mapping_Plot();
+    P->XY_Curves[1].Range_Y = Range;
+    P->Resize();
+    std::vector<double> X, Y;
+    std::vector<int> Rows;
+    for (int k = 0; k < 309; ++k) {
+      const double Half = k + 0.5, a = Half * Range, y = a / 310;
+      if (310 * y != a || a / Range != Half) continue;
+      X.push_back(2.0 * static_cast<double>(X.size()));  // columns 51, 52, ...
+      Y.push_back(y);
+      Rows.push_back(k % 2 == 0 ? 325 - k : 324 - k);
+    }
+    ASSERT_GT(Rows.size(), 50u) << Range;
+    const int N = static_cast<int>(Rows.size());
+    P->Plot_Initialize(X, N, 1, clRed);
+    ASSERT_EQ(P->XY_Curves[1].Nb_Points, N);
+    P->Update_Curve_And_Cursor(Y, 1);
+    for (int i = 1; i <= N; ++i)
+      EXPECT_EQ(P->XY_Curves[1].XY_Pixels[i].Y, Rows[static_cast<std::size_t>(i - 1)]) << Range << " " << Y[i - 1];
+  }
+}
+
+// Any value, on any scale: row = 325 - nearest(310 x (y - Vmin) / Range) with halves
+// to even (lrint in the default rounding mode), within 16 .. 325; not a number on the
+// bottom edge. Values spread over the axis and beyond it, on halves of the offset,
+// and the infinities, for scales upwards and downwards, tiny and huge.
+TEST(KelPlotCurves, RowsFollowTheMappingForAnyValueAndScale) {
+  struct Scale {
+    double Vmin, Range;
+  };
+  std::mt19937_64 Rng(4242);
+  for (const Scale S : {Scale{0, 620}, Scale{-300, 600}, Scale{12.5, -0.75}, Scale{1e6, 3}, Scale{-1e-3, 1e-290},
+                        Scale{0, 3e300}, Scale{-7, 1e-3}}) {
+    auto P = Mapping_Plot();
+    P->XY_Curves[1].Vmin_Y = S.Vmin;
+    P->XY_Curves[1].Range_Y = S.Range;
+    P->Resize();
+    std::vector<double> X(500);
+    for (std::size_t i = 0; i < X.size(); ++i) X[i] = 2.0 * static_cast<double>(i);
+    P->Plot_Initialize(X, 500, 1, clRed);
+    auto Expected = [&S](double y) {
+      const double d = 310 * (y - S.Vmin) / S.Range;
+      if (std::isnan(d)) return 325;
+      const long n = std::lrint(std::clamp(d, -2.0, 312.0));
+      return std::clamp(325 - static_cast<int>(n), 16, 325);
+    };
+    std::uniform_real_distribution<double> Over(-0.2, 1.2);
+    std::uniform_int_distribution<int> Row(-2, 312);
+    for (int Round = 0; Round < 20; ++Round) {
+      std::vector<double> Y(500);
+      for (std::size_t i = 0; i < Y.size(); ++i) {
+        switch (i % 5) {
+          case 0: Y[i] = S.Vmin + Over(Rng) * S.Range; break;
+          case 1: Y[i] = S.Vmin + (Row(Rng) + 0.5) * S.Range / 310; break;  // on or next to a half
+          case 2: Y[i] = S.Vmin + Row(Rng) * S.Range / 310; break;          // on or next to a whole pixel
+          case 3: Y[i] = std::nextafter(S.Vmin + (Row(Rng) + 0.5) * S.Range / 310, Rng() % 2 ? Inf : -Inf); break;
+          default: Y[i] = (Rng() % 3 == 0) ? NaN : (Rng() % 2 ? Inf : -Inf); break;
+        }
+      }
+      P->Update_Curve_And_Cursor(Y, 1);
+      for (int i = 1; i <= 500; ++i)
+        ASSERT_EQ(P->XY_Curves[1].XY_Pixels[i].Y, Expected(Y[static_cast<std::size_t>(i - 1)]))
+            << S.Vmin << " " << S.Range << " y " << Y[static_cast<std::size_t>(i - 1)];
+    }
+  }
 }
 
 // Curves at y = 100 (row 275) and y = 300 (row 175) over the whole axis.

@@ -142,17 +142,20 @@ TEST(KelPlotPaced, AnUpdateWaitsForTheNextShow) {
   EXPECT_FALSE(P->DrawingDeferred());
 }
 
-// Erasing from the saved background is exact: after many profiles the plot is, bit
-// for bit, a fresh plot on which only the last profile was drawn.
+// Erasing is exact: after many profiles a plot whose curves are replaced is, bit for
+// bit, a fresh plot on which only the last profile's step was done (curves crossing
+// each other and their cursor marks, a mark moved on its own, a curve erased and
+// plotted again on the way).
 TEST(KelPlotPaced, ManyProfilesLeaveWhatTheLastOneAloneLeaves) {
-  for (bool Every : {true, false}) {
-    const QImage Many = Run_Profiles(One_Curve_Two_Cursors, [](TKel_Plot& P, int k) { P.Update_Curve_And_Cursor(Profile(k), 1); },
-                            Every);
-    auto Fresh = Plot_Test_Mapping_Plot();
-    One_Curve_Two_Cursors(*Fresh);
-    Fresh->Update_Curve_And_Cursor(Profile(Profiles), 1);
-    EXPECT_EQ(Many, Fresh->Image()) << Every;
-  }
+  const std::vector<Plot_Kind> K = Kinds();
+  for (std::size_t k = 0; k < 3; ++k)
+    for (bool Every : {true, false}) {
+      const QImage Many = Run_Profiles(K[k].Set_Up, K[k].Step, Every);
+      auto Fresh = Plot_Test_Mapping_Plot();
+      K[k].Set_Up(*Fresh);
+      K[k].Step(*Fresh, Profiles);
+      EXPECT_EQ(Many, Fresh->Image()) << K[k].Name << " " << Every;
+    }
 }
 
 // Plots that accumulate keep every profile: each persisted curve and each column of

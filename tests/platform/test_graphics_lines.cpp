@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/GraphicsRaster.h"
 
 namespace {
 
@@ -225,6 +226,71 @@ TEST(CanvasLines, LiveCurveRedrawMatchesTheReference) {
   QImage blank(W, H, QImage::Format_RGB32);
   blank.fill(ColorToQRgb(ground));
   EXPECT_EQ(got, blank);
+}
+
+// A logged path writes what Polyline writes; putting the log back, last first, leaves
+// the picture as it was before the first path of the log, whatever the paths wrote
+// over each other (crossings, a path over itself, far-off and clipped segments).
+TEST(CanvasLines, LoggedPathsMatchTheReferenceAndPutBackUndoesThem) {
+  std::mt19937 rng(42);
+  GraphicsRaster::PixelLog log;
+  for (int n = 0; n < 600; ++n) {
+    const int W = std::uniform_int_distribution<int>(1, 90)(rng), H = std::uniform_int_distribution<int>(1, 70)(rng);
+    const QImage picture = Picture(W, H);
+    QImage image = picture, want = picture;
+    TCanvas c(&image);
+    const int paths = std::uniform_int_distribution<int>(1, 4)(rng);
+    for (int k = 0; k < paths; ++k) {
+      const std::vector<TPoint> path = RandomPath(rng, W, H);
+      const TColor color = static_cast<TColor>(rng() & 0xFFFFFF);
+      c.Pen()->SetColor(color);
+      ASSERT_TRUE(c.PolylineLogged(path.data(), static_cast<int>(path.size()), log)) << n;
+      RefPath(want, path, false, RefOpFor(pmCopy, color));
+      ASSERT_EQ(image, want) << "path " << k << " of " << n;
+    }
+    ASSERT_TRUE(c.PutBack(log)) << n;
+    ASSERT_TRUE(log.Empty());
+    ASSERT_EQ(image, picture) << n;
+  }
+}
+
+// Only what PutBack can undo is logged: another pen is drawn as Polyline draws it and
+// refused; a log taken on an image of another size is neither added to nor put back.
+TEST(CanvasLines, LogRefusesOtherPensAndOtherSizes) {
+  const std::vector<TPoint> path = {Point(1, 1), Point(15, 3), Point(2, 18), Point(-30, 5), Point(19, 19)};
+  struct Pen {
+    TPenMode Mode;
+    TPenStyle Style;
+    int Width;
+  };
+  const Pen Pens[] = {{pmXor, psSolid, 1}, {pmCopy, psDot, 1}, {pmCopy, psSolid, 3}, {pmWhite, psSolid, 1}};
+  for (const Pen& pen : Pens) {
+    QImage image = Picture(20, 20), want = image;
+    TCanvas c(&image), r(&want);
+    for (TCanvas* k : {&c, &r}) {
+      k->Pen()->SetMode(pen.Mode);
+      k->Pen()->SetStyle(pen.Style);
+      k->Pen()->SetWidth(pen.Width);
+      k->Pen()->SetColor(clRed);
+    }
+    GraphicsRaster::PixelLog log;
+    EXPECT_FALSE(c.PolylineLogged(path.data(), static_cast<int>(path.size()), log)) << pen.Mode;
+    r.Polyline(path);
+    EXPECT_EQ(image, want) << pen.Mode;
+    EXPECT_TRUE(log.Empty());
+  }
+
+  GraphicsRaster::PixelLog log;
+  QImage small = Picture(20, 20), large = Picture(30, 20);
+  const QImage largeBefore = large;
+  TCanvas s(&small), l(&large);
+  ASSERT_TRUE(s.PolylineLogged(path.data(), static_cast<int>(path.size()), log));
+  EXPECT_FALSE(l.PolylineLogged(path.data(), static_cast<int>(path.size()), log));  // drawn, not logged
+  EXPECT_NE(large, largeBefore);
+  const QImage largeDrawn = large;
+  EXPECT_FALSE(l.PutBack(log));
+  EXPECT_EQ(large, largeDrawn);
+  EXPECT_TRUE(log.Empty());
 }
 
 TEST(CanvasLines, OneChangeNoticePerPolyline) {
