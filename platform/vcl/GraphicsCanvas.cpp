@@ -335,7 +335,9 @@ bool TCanvas::PolylineLogged(const TPoint* Points, int Count, GraphicsRaster::Pi
   px.Owner = &Log;
   px.Log = Log.Open(s);
   Log.Commit(GraphicsRaster::SolidPath<PixelWrite::CopyLogged>(s, Points, Count, false, px).Log);
-  Changed();
+  const QRect Area = BoundsOf(Points, Count, 1).intersected(FTarget->rect());
+  if (!Log.Empty() && !Area.isEmpty()) Log.Enclose(Area.left(), Area.top(), Area.right(), Area.bottom());
+  Changed(Area);
   return true;
 }
 
@@ -345,8 +347,10 @@ bool TCanvas::PutBack(GraphicsRaster::PixelLog& Log) {
     Log.Clear();
     return false;
   }
+  const int* B = Log.Box();
+  const QRect Area = B ? QRect(QPoint(B[0], B[1]), QPoint(B[2], B[3])) : FTarget->rect();
   Log.PutBack(SurfaceOf(*FTarget));
-  Changed();
+  Changed(Area);
   return true;
 }
 

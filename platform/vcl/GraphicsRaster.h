@@ -125,7 +125,24 @@ struct LoggedPixel {
 class PixelLog {
  public:
   bool Empty() const { return FSize == 0; }
-  void Clear() { FSize = 0; }
+  void Clear() {
+    FSize = 0;
+    FBoxed = false;
+  }
+
+  // The box that holds the pixels noted (inclusive corners), as the drawings that
+  // noted them declared it with Enclose; nullptr when none was declared since the log
+  // was last emptied.
+  void Enclose(int L, int T, int R, int B) {
+    if (!FBoxed) {
+      FBox[0] = L, FBox[1] = T, FBox[2] = R, FBox[3] = B;
+    } else {
+      FBox[0] = std::min(FBox[0], L), FBox[1] = std::min(FBox[1], T);
+      FBox[2] = std::max(FBox[2], R), FBox[3] = std::max(FBox[3], B);
+    }
+    FBoxed = true;
+  }
+  const int* Box() const { return FBoxed ? FBox : nullptr; }
 
   // True when pixels of S may be noted in the log or put back from it: the log is
   // empty, or was filled on a surface of S's size and stride; and S's offsets fit
@@ -159,7 +176,10 @@ class PixelLog {
     return FData.get() + Noted;
   }
   // The log holds the pixels noted up to At.
-  void Commit(const LoggedPixel* At) { FSize = static_cast<std::size_t>(At - FData.get()); }
+  void Commit(const LoggedPixel* At) {
+    FSize = static_cast<std::size_t>(At - FData.get());
+    if (FSize == 0) FBoxed = false;
+  }
 
   // Puts back, last first, what the log holds on S (Fits(S) must hold), and empties it.
   void PutBack(const Surface& S) {
@@ -169,6 +189,7 @@ class PixelLog {
       Bits[p->Offset] = p->Value;
     }
     FSize = 0;
+    FBoxed = false;
   }
 
  private:
@@ -176,6 +197,8 @@ class PixelLog {
   std::size_t FSize = 0, FCapacity = 0;
   int FWidth = 0, FHeight = 0;
   std::ptrdiff_t FStride = 0;
+  int FBox[4] = {0, 0, -1, -1};
+  bool FBoxed = false;
 };
 
 // What a solid path does to each of its pixels: write a value (Copy), xor it (Xor),

@@ -9,7 +9,12 @@
 // read (hence drawn) after every profile, the other only at the end.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
+#include <QWidget>
 
 #include <cmath>
 #include <functional>
@@ -127,6 +132,46 @@ TEST(KelPlotPaced, EachKindShowsWhatDrawingEveryProfileShows) {
     const QImage Every = Run_Profiles(K.Set_Up, K.Step, true);
     const QImage Paced = Run_Profiles(K.Set_Up, K.Step, false);
     EXPECT_EQ(Every, Paced) << K.Name;
+  }
+}
+
+// Handles the events for Ms milliseconds, the copies to the screen among them.
+void Pump(int Ms) {
+  QElapsedTimer T;
+  T.start();
+  while (T.elapsed() < Ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// What reaches the screen is the image: each kind's plot, shown while its profiles
+// come with the events handled between them (some sooner than the screen's interval,
+// some later), shows on the screen, pixel for pixel, what its image holds.
+TEST(KelPlotPaced, TheScreenShowsTheImageOfEachKind) {
+  std::vector<Plot_Kind> All = Kinds();
+  // A flat curve that climbs the plot: each profile's curve lies away from the last.
+  All.push_back({"a flat curve climbing from profile to profile", One_Curve_Two_Cursors, [](TKel_Plot& P, int k) {
+                   std::vector<double> Y = Profile(k);
+                   for (double& y : Y) y = 60 + 55 * k + 0.05 * (y - 310);
+                   P.Update_Curve_And_Cursor(Y, 1);
+                 }});
+  for (const Plot_Kind& K : All) {
+    auto P = Plot_Test_Mapping_Plot();
+    P->Widget()->raise();
+    K.Set_Up(*P);
+    Pump(30);
+    for (int k = 1; k <= Profiles; ++k) {
+      K.Step(*P, k);
+      Pump(k % 2 ? 3 : 25);
+    }
+    Pump(60);
+    const QImage Image = P->Image().copy();
+    const QPoint At = P->Widget()->mapToGlobal(QPoint(0, 0));
+    const QImage Screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage Shown = Screen.copy(QRect(At, Image.size()));
+    ASSERT_EQ(Shown.size(), Image.size()) << K.Name;
+    int Differ = 0;
+    for (int y = 0; y < Image.height(); ++y)
+      for (int x = 0; x < Image.width(); ++x) Differ += Shown.pixel(x, y) != Image.pixel(x, y);
+    EXPECT_EQ(Differ, 0) << K.Name;
   }
 }
 
