@@ -246,10 +246,28 @@ std::array<TEcho, 5> Echo;  // k = 1..4
 // cosine per distinct frequency and emission (the same numbers as one per gate).
 // Flat: one frequency. Parabolic: index |g - H| inside the middle half, Q + 1
 // (frequency 0) outside.
+// From one emission to the next the phases turn by the frequency times the emission
+// period: the sine and cosine are then turned by that angle's (two multiplications
+// and an addition each) instead of being computed again; every few emissions, and
+// after any other step, they are computed afresh, so that the rounding of the turns
+// never adds up beyond a few units in the last place.
 struct TGate_Freqs {
   std::vector<double> Freq;  // distinct frequencies
   std::vector<double> Sin, Cos;
+  std::int64_t Last_T = -1;  // emission time of Sin and Cos; -1: none
+  int Turned = 0;            // turns since they were last computed afresh
+  // Sine and cosine of each frequency's turn over a step of Step microseconds
+  // (two steps: the dual-PRF periods alternate).
+  struct TTurn {
+    std::int64_t Step = -1;
+    std::vector<double> Sin, Cos;
+  };
+  std::array<TTurn, 2> Turns;
+  int Next_Turn = 0;  // the turn table replaced when a third step comes
 };
+
+// Emissions turned before the phases are computed afresh.
+constexpr int Max_Turns = 16;
 std::array<TGate_Freqs, 5> Gate_Freqs;
 
 inline int Freq_Index(const TEcho& e, int g, int H, int Q) {
@@ -291,16 +309,53 @@ void Prepare_Echo(int k, int Channel, int C, int G) {
   }
   gf.Sin.resize(gf.Freq.size());
   gf.Cos.resize(gf.Freq.size());
+  gf.Last_T = -1;
+  for (auto& Turn : gf.Turns) Turn.Step = -1;
+}
+
+// Sine and cosine of 2 pi f t for every distinct frequency f, t in microseconds.
+void Sines_At(const std::vector<double>& Freq, std::int64_t t, std::vector<double>& Sin, std::vector<double>& Cos) {
+  Sin.resize(Freq.size());
+  Cos.resize(Freq.size());
+  for (std::size_t j = 0; j < Freq.size(); ++j) {
+    const double Phase = 2 * Pi * Freq[j] * 0.000001 * static_cast<double>(t);
+    Sin[j] = std::sin(Phase);
+    Cos[j] = std::cos(Phase);
+  }
 }
 
 // Sine and cosine of every distinct frequency at emission time t (microseconds).
 void Compute_Phases(int k, std::int64_t t) {
   TGate_Freqs& gf = Gate_Freqs[k];
-  for (std::size_t j = 0; j < gf.Freq.size(); ++j) {
-    const double Phase = 2 * Pi * gf.Freq[j] * 0.000001 * static_cast<double>(t);
-    gf.Sin[j] = std::sin(Phase);
-    gf.Cos[j] = std::cos(Phase);
+  const std::int64_t Step = t - gf.Last_T;
+  const std::size_t n = gf.Freq.size();
+  // A single frequency costs no more computed afresh.
+  if (n < 2 || gf.Last_T < 0 || Step <= 0 || gf.Turned >= Max_Turns) {
+    Sines_At(gf.Freq, t, gf.Sin, gf.Cos);
+    gf.Last_T = t;
+    gf.Turned = 0;
+    return;
   }
+  TGate_Freqs::TTurn* Turn = nullptr;
+  for (auto& T : gf.Turns)
+    if (T.Step == Step) Turn = &T;
+  if (!Turn) {
+    Turn = &gf.Turns[static_cast<std::size_t>(gf.Next_Turn)];
+    gf.Next_Turn ^= 1;
+    Turn->Step = Step;
+    Sines_At(gf.Freq, Step, Turn->Sin, Turn->Cos);
+  }
+  double* const S = gf.Sin.data();
+  double* const C = gf.Cos.data();
+  const double* const Ts = Turn->Sin.data();
+  const double* const Tc = Turn->Cos.data();
+  for (std::size_t j = 0; j < n; ++j) {
+    const double s = S[j], c = C[j];
+    S[j] = s * Tc[j] + c * Ts[j];
+    C[j] = c * Tc[j] - s * Ts[j];
+  }
+  gf.Last_T = t;
+  ++gf.Turned;
 }
 
 // One IQ pair of channel k at gate g (sine and cosine already computed).

@@ -2,6 +2,7 @@
 // code, model, dual PRF, group and IQ acquisition.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -150,6 +151,42 @@ TEST_F(Sharc_Simul_Test, IqFramesPerModel) {
     EXPECT_EQ(S16_At(4 * p + 2), 512);
   }
   EXPECT_EQ(Stamp_At(320), 1234u);
+}
+
+// Raw IQ of a parabolic profile over many emissions, no noise (SNR byte 255): gate
+// g, emission e (t = 1000 e us) holds A sin(2 pi f t) and A cos(2 pi f t), rounded,
+// with A = 255 x 32 = 8160 and, for G = 40 (H = 20, Q = 10), f = F0 - F0 (g - H)^2 /
+// (Q - H)^2 for |g - H| <= Q and 0 elsewhere. The phases of the gates are followed
+// from emission to emission; a sample may differ by one from the exact rounding only
+// where the product lies next to a half.
+TEST_F(Sharc_Simul_Test, IqSamplesFollowEachGatesPhaseOverTheEmissions) {
+  Measured_Data = 29;
+  Nb_Gates = 40;
+  Acqui_IQ_Nb_Gates = 40;
+  Acqui_IQ_Nprf = 150;  // 150 x 40 x 4 = 24000 bytes
+  const double F0 = 233;
+  Set_Echo(1, static_cast<int>(F0), 255, 255, 1 << 20);
+  Run();
+  ASSERT_EQ(Sharc_Simul::Last_Frame_Length(), 150 * 40 * 4);
+  const double A = 8160, Pi = 3.14159265358979323846;
+  auto From_Half = [](double x) { return std::abs(x - std::floor(x) - 0.5); };
+  int Off_By_One = 0;
+  for (int e = 0; e < 150; ++e)
+    for (int g = 1; g <= 40; ++g) {
+      const int j = std::abs(g - 20);
+      const double f = j <= 10 ? F0 - F0 * j * j / 100.0 : 0.0;
+      const double Phase = 2 * Pi * f * 0.001 * e;
+      const int At = 4 * (e * 40 + g - 1);
+      const double I = A * std::sin(Phase), Q = A * std::cos(Phase);
+      const int dI = std::abs(S16_At(At) - static_cast<int>(std::nearbyint(I)));
+      const int dQ = std::abs(S16_At(At + 2) - static_cast<int>(std::nearbyint(Q)));
+      ASSERT_LE(std::max(dI, dQ), 1) << "emission " << e << " gate " << g;
+      if (dI + dQ > 0) {
+        ++Off_By_One;
+        EXPECT_LT(std::min(From_Half(I), From_Half(Q)), 1e-6) << "emission " << e << " gate " << g;
+      }
+    }
+  EXPECT_LT(Off_By_One, 3);
 }
 
 // Gate spectrum (code 32, 64 emissions, no window, FFT_Scale_Pmax 10). At 0 Hz
