@@ -71,11 +71,16 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
     if (Read_Bytes(Path + ".bak") != Bytes(Data, Data + Size)) return "a refused file is not kept";
   }
   if (Tr_Data_Indice < 0 || Tr_Data_Indice >= MD_Compute::Nb_Probes) return "the editor's record";
+  // A reference holds at most Probe_Ref_Max characters; the lists show them decoded to
+  // UTF-8, up to three bytes a character.
+  auto Characters = [](const String& S) {
+    return std::count_if(S.begin(), S.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  };
   for (const auto& Id : MD_Compute::Probe_List_Ids()) {
     const auto It = Lists.find(Id.Form + "." + Id.Combo);
     if (It == Lists.end()) return "a probe list is not filled";
     for (const String& Ref : It->second)
-      if (Ref.size() > MD_Compute::Probe_Ref_Max ||
+      if (Characters(Ref) > MD_Compute::Probe_Ref_Max ||
           (Ref != MD_Compute::Ideal_Probe_Ref && MD_Compute::Find_Probe_By_Ref(Ref) < 0))
         return "a list item that is no probe";
   }

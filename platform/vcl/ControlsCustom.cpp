@@ -84,12 +84,17 @@ class TCustomControlWidget : public TPlainWidget {
   bool FBlitWhole = false;
 };
 
+namespace {
+// The widget is always the one a custom control makes (owner-drawn controls keep it).
+void Ask_Blit(TControl* C, bool Whole) {
+  if (QWidget* W = C->Widget()) static_cast<TCustomControlWidget*>(W)->RequestBlit(Whole);
+}
+}  // namespace
+
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {
   SetWidget(new TCustomControlWidget(this));
   FCanvas.SetTarget(&FImage);
-  FCanvas.OnChange = [this] {
-    if (QWidget* W = Widget()) static_cast<TCustomControlWidget*>(W)->RequestBlit(false);
-  };
+  FCanvas.OnChange = [this] { Ask_Blit(this, false); };
 }
 
 TCustomControl::~TCustomControl() {
@@ -100,14 +105,10 @@ TCustomControl::~TCustomControl() {
 void TCustomControl::DeferDrawing() {
   if (FDeferred) return;
   FDeferred = true;
-  // The part to copy is what the held-back drawing draws.
-  if (QWidget* W = Widget()) static_cast<TCustomControlWidget*>(W)->RequestBlit(false);
+  Ask_Blit(this, false);  // the part to copy is what the held-back drawing draws
 }
 
-void TCustomControl::RequestBlit() {
-  // The widget is always the one made above (owner-drawn controls keep it).
-  if (QWidget* W = Widget()) static_cast<TCustomControlWidget*>(W)->RequestBlit(true);
-}
+void TCustomControl::RequestBlit() { Ask_Blit(this, true); }
 
 // The image follows the control's size; what it held stays in the top-left corner,
 // the rest takes the control's colour.

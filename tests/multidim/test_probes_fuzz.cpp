@@ -61,6 +61,15 @@ TEST_F(Fuzz_Probes_Test, Written_Files_Truncations_And_Damaged_Copies) {
     std::copy(E.Bytes.begin(), E.Bytes.end(), D.begin() + static_cast<std::ptrdiff_t>(E.Ofs));
     EXPECT_EQ(Fuzz_Probes::One_Input(D.data(), D.size(), Dir), "") << "edit at " << E.Ofs;
   }
+  // A reference of 16 bytes outside ASCII (here 16 x 0xE9, "e acute" in the files of
+  // the Windows program): the lists show it decoded, 32 bytes of UTF-8, and it still
+  // names its probe.
+  {
+    Fuzz_Probes::Bytes D = Default;
+    D[0] = 16;
+    std::fill(D.begin() + 1, D.begin() + 17, std::uint8_t{0xE9});
+    EXPECT_EQ(Fuzz_Probes::One_Input(D.data(), D.size(), Dir), "");
+  }
   // A refused file longer than the table is kept whole (7 bytes past it).
   {
     Fuzz_Probes::Bytes D = Default;
