@@ -330,24 +330,10 @@ void Commit(TStaged& S) {
   Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
   Compute::Compute_Calibration_Factor(Current_Channel);
 
-  // A/D clock (kHz) by the selector in the low byte of Freq_AD_Info; a clock byte or
-  // divider of 0 leaves it as it is.
-  const std::uint32_t Info = static_cast<std::uint32_t>(Freq_AD_Info);
-  double Clock = 0;
-  switch (Info & 0xFFu) {
-    case 0: Clock = ((Info >> 8) & 0xFFu) * 1000.0; break;
-    case 1: Clock = ((Info >> 16) & 0xFFu) * 1000.0; break;
-    case 2: Clock = ((Info >> 24) & 0xFFu) * 1000.0; break;
-    case 3: {
-      // The divider is set at start-up on model 4000 only: a file replayed on
-      // another model brings its own.
-      const Integer Div = Div_Freq_AD != 0 ? Div_Freq_AD : Block_Of(S, Current_Channel)[120];
-      if (Div > 0) Clock = 400000.0 / (2.0 * Div);
-      break;
-    }
-    case 4: Clock = 6250; break;
-    default: break;
-  }
+  // The divider is set at start-up on model 4000 only: a file replayed on another
+  // model brings its own.
+  const double Clock = File_AD_Clock(static_cast<std::uint32_t>(Freq_AD_Info),
+                                     Div_Freq_AD != 0 ? Div_Freq_AD : Block_Of(S, Current_Channel)[120]);
   if (Clock > 0) Freq_AD = Clock;
   if (Freq_AD > 0) Periode_AD_ns = 1000000.0 / Freq_AD;
   Display_Info_Byte &= ~4;
@@ -408,6 +394,17 @@ int Read_File(int Read_Mode) {
 }
 
 }  // namespace
+
+double File_AD_Clock(std::uint32_t Info, Integer Div) {
+  switch (Info & 0xFFu) {
+    case 0:
+    case 1:
+    case 2: return ((Info >> (8 * ((Info & 0xFFu) + 1))) & 0xFFu) * 1000.0;
+    case 3: return Div > 0 ? 400000.0 / (2.0 * Div) : 0.0;
+    case 4: return 6250;
+    default: return 0;
+  }
+}
 
 int Read_Measure(int Read_Mode) {
   if (Read_Mode != -1 && Read_Mode != -2) Read_Mode = 0;

@@ -36,6 +36,11 @@ namespace Disk {
 //  -10 settings only, and the file comes from another model than Kel_Model
 int Read_Measure(int Read_Mode);
 
+// The A/D clock (kHz) a file's Freq_AD_Info gives by the selector in its low byte
+// (0, 1, 2: clock byte 1, 2 or 3 x 1000; 3: 400000 / (2 x Div); 4: 6250), or 0 when it
+// leaves Freq_AD as it is: another selector, a clock byte or a divider of 0.
+double File_AD_Clock(std::uint32_t Info, Integer Div);
+
 // What the reader shows in the operator window, set by the window at start-up.
 struct TRead_Window_Services {
   // Memo_Comments takes the file's comment.

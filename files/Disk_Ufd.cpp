@@ -246,18 +246,9 @@ void Ufd_Block_In_Force(const TUfd_Image& Img) {
   if (Img.Earlier || Img.Block.empty() || Channels_Para_Fct.size() < Img.Block.size()) return;
   std::copy(Img.Block.begin(), Img.Block.end(), Channels_Para_Fct.begin());
   Parameter::Read_Para_Fct(Channels_Para_Fct, 1);
-  const std::uint32_t Info = static_cast<std::uint32_t>(Freq_AD_Info);
-  // A/D clock by the selector in the low byte of Freq_AD_Info; a clock byte of 0
-  // leaves it as it is (the sampling period divides by it).
-  double Clock = 0;
-  switch (Info & 0xFFu) {
-    case 0: Clock = ((Info >> 8) & 0xFFu) * 1000.0; break;
-    case 1: Clock = ((Info >> 16) & 0xFFu) * 1000.0; break;
-    case 2: Clock = ((Info >> 24) & 0xFFu) * 1000.0; break;
-    case 3: Clock = 100000.0 / 17.0; break;
-    case 4: Clock = 6250; break;
-    default: break;
-  }
+  // A beam-field file takes selector 3 at the model 4000's divider of 34 (100000 / 17
+  // kHz); a clock of 0 leaves Freq_AD as it is (the sampling period divides by it).
+  const double Clock = File_AD_Clock(static_cast<std::uint32_t>(Freq_AD_Info), 34);
   if (Clock > 0) Freq_AD = Clock;
   KEL4000_Mod_Fct1 = 0x10A8B508;
   KEL4000_Tgc_values = 0x0101FFFF;

@@ -88,6 +88,15 @@ accept_shown() { [ "$(getfile_buttons)" = 3 ]; }  # Preview, Cancel, Accept
 accept_hidden() { [ "$(getfile_buttons)" = 2 ]; }  # Preview, Cancel
 getfile_button() { nth_button "$GETF_ROW" "$GETF_X" $((GETF_X + 620)) "$1"; }
 live_again() { live_bar && ! getfile_panel && [ "$(params_sum)" = "$LIVE_PARAMS" ]; }
+# accept_row OPENED SHOWN ROW: the panel opened, the row picked, Accept clicked once shown.
+accept_row() {
+  open_get_file "$1"
+  pick "$3"
+  wait_for "$2" 5 accept_shown
+  read -r L R < <(getfile_button 3)
+  click "$(center "$L" "$R")" "$GETF_ROW"
+  log "clicked Accept"
+}
 
 # ---- 1. a damaged beam-field file, then the good one, cancelled -------------------
 open_get_file 02
@@ -101,12 +110,7 @@ log "clicked Cancel"
 wait_for 05_cancelled_live 15 live_again
 
 # ---- 2. the beam-field file accepted ----------------------------------------------
-open_get_file 06
-pick 2
-wait_for 07_field_accept 5 accept_shown
-read -r L R < <(getfile_button 3)
-click "$(center "$L" "$R")" "$GETF_ROW"
-log "clicked Accept"
+accept_row 06 07_field_accept 2
 # Pnl_Usf_Main (346 x 441) right in the client area, centred in height; its slice list
 # List_Usf_Slices at 156,58 (180 x 118).
 USF_X=$((OX + CW - 346 - 10)) USF_Y=$((OY + CH / 2 - 441 / 2))
@@ -143,12 +147,7 @@ log "clicked Exit (beam-field panel)"
 wait_for 11_exit_live 15 live_again
 
 # ---- 3. the sound-speed recording replayed ----------------------------------------
-open_get_file 12
-pick 3
-wait_for 13_sound_accept 5 accept_shown
-read -r L R < <(getfile_button 3)
-click "$(center "$L" "$R")" "$GETF_ROW"
-log "clicked Accept"
+accept_row 12 13_sound_accept 3
 # Pnl_Sound_Speed_2 (426 x 194) at three quarters of the window's width, centred in
 # height: its panel colour around the middle of its place.
 SS_X=$((OX + 3 * CW / 4 - 213)) SS_Y=$((OY + CH / 2 - 97))

@@ -182,7 +182,9 @@ TEST_F(Hostile_Files, EveryReaderRefusesSpecialAndHugeFilesLeavingMemoryAsItWas)
         EXPECT_TRUE(Logged_Not_Regular());
       } else {
         EXPECT_EQ(Answer, R.Sparse_Answer);
-        if (Answer != 0) EXPECT_TRUE(Before == Take());
+        if (Answer != 0) {
+          EXPECT_TRUE(Before == Take());
+        }
       }
       Remove(R.File);
     }

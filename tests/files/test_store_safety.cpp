@@ -72,7 +72,9 @@ TEST_F(Store_Safety, ModeNeverComesFromALinkNorCarriesSetuid) {
     Write(At, "victim");
     ASSERT_EQ(::chmod(At.c_str(), C.Before), 0);
     if ((Mode_Of(At) & 07777) != C.Before) GTEST_SKIP() << "this file system does not keep mode " << C.Before;
-    if (C.Link) ASSERT_EQ(::symlink(Victim.c_str(), Target.c_str()), 0);
+    if (C.Link) {
+      ASSERT_EQ(::symlink(Victim.c_str(), Target.c_str()), 0);
+    }
     ASSERT_EQ(Disk::Record_Measure(), 0);
     EXPECT_TRUE(S_ISREG(Mode_Of(Target)));
     EXPECT_EQ(Mode_Of(Target) & 07777, C.Stored);

@@ -35,6 +35,14 @@ class File_End_To_End : public End_To_End {
     TNy_Button* B = Btn(Name);
     return B ? B->Caption() : String();
   }
+  // The first step of a recording: "Record" pressed once the acquisition runs.
+  std::function<bool()> Start_Recording() {
+    return [this] {
+      if (!Acquiring_Since(0) || Caption("Btn_Recorder_Record") != "Record") return false;
+      Press("Btn_Recorder_Record");
+      return true;
+    };
+  }
   void Set_Edit(const String& Name, const String& Text) {
     auto* E = dynamic_cast<TEdit*>(Form->FindComponent(Name));
     ASSERT_NE(E, nullptr) << Name;
@@ -100,11 +108,7 @@ TEST_F(File_End_To_End, ResizeWhileRecordingKeepsTheRecording) {
   };
   auto Plot_Width = [] { return Profil_Plot[1] ? Profil_Plot[1]->Width() : 0; };
   Steps = {
-      [&] {
-        if (!Acquiring_Since(0) || Caption("Btn_Recorder_Record") != "Record") return false;
-        Press("Btn_Recorder_Record");
-        return true;
-      },
+      Start_Recording(),
       [&] {
         if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 20) return false;
         Restart_Mark = Restarts;
@@ -151,11 +155,7 @@ TEST_F(File_End_To_End, RecordStopTrimAndStore) {
   Stamps Kept, Whole;
   int Restart_Mark = 0;
   Steps = {
-      [&] {
-        if (!Acquiring_Since(0) || Caption("Btn_Recorder_Record") != "Record") return false;
-        Press("Btn_Recorder_Record");
-        return true;
-      },
+      Start_Recording(),
       [&] {
         if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 40) return false;
         Press("Btn_Recorder_Record");
@@ -243,11 +243,7 @@ TEST_F(File_End_To_End, MemoryFullAndPauseEachOpenTheReviewWithDoStore) {
     return true;
   };
   Steps = {
-      [&] {
-        if (!Acquiring_Since(0) || Caption("Btn_Recorder_Record") != "Record") return false;
-        Press("Btn_Recorder_Record");
-        return true;
-      },
+      Start_Recording(),
       // Nothing pressed: the memory fills (Nb_Profiles_Max_In_Block profiles).
       Review_Then_Store, Cancel_Store,
       [&] {
