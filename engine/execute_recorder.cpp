@@ -108,16 +108,24 @@ int Save_Sequence_Then(Integer Next) {
   return Acquire_Again;
 }
 
-// Step 6 of a pause: after a USB recovery the acquisition goes on in a new block.
-int After_Pause() {
-  if ((USB_Recovery_Flag & 1) == 0) return Acquire_Again;
-  Leave_Pause({"Pause", "", "Do store", "Clear and restart", ""});
-  New_Block();
-  if (Closing()) return Close_Program;
+// The pause that follows a USB recovery is over: the recovery's message goes.
+void End_Recovery() {
   USB_Recovery_Flag &= ~Integer{1};
   Panels::Free_Mouse_From_Panel();
   Window.Show_Control("Pnl_Info", false);
   Show_Info_In_Progress = false;
+}
+
+// Step 6 of a pause: after a USB recovery the acquisition goes on in a new block. A
+// recording goes on recording there (a new block otherwise starts as a ring).
+int After_Pause() {
+  if ((USB_Recovery_Flag & 1) == 0) return Acquire_Again;
+  const bool Recording = Record_future;
+  Leave_Pause({"Pause", "", "Do store", "Clear and restart", ""});
+  New_Block();
+  if (Closing()) return Close_Program;
+  Record_future = Recording;
+  End_Recovery();
   return Chain;
 }
 
@@ -126,6 +134,12 @@ int After_Pause() {
 // ---- 27: pause / resume ----
 
 int Recorder_Pause() {
+  if ((USB_Recovery_Flag & 1) && Pause != 0) {
+    // The link came back while the recorder was paused: it stays paused, holding
+    // what it holds; resuming restarts the DSP program in a new block.
+    End_Recovery();
+    return Acquire_Again;
+  }
   if (Raw_IQ()) {
     TBlock_Info& B = Block_Info[static_cast<std::size_t>(std::clamp<Integer>(No_Block, 1, Max_Blocks))];
     B.Available_Pre_Trig_Pro = 0;
@@ -133,7 +147,9 @@ int Recorder_Pause() {
     if (No_Block >= 1 && No_Block < Max_Blocks)
       Block_Info[static_cast<std::size_t>(No_Block + 1)].Start_Address = nullptr;
     New_Block();
-    return Closing() ? Close_Program : Chain;
+    if (Closing()) return Close_Program;
+    if (USB_Recovery_Flag & 1) End_Recovery();
+    return Chain;
   }
   if (Pause != 0) {
     if (Kel_Model == 4000 && Uti::Mpx_Simultaneous() && Trigger_On())

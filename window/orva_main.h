@@ -171,6 +171,8 @@ class TMain_Scr : public TForm {
   // USB recovery of the run cycle; true when the link came back.
   bool Recover_Before_Acquisition();
   bool Recover_During_Acquisition();
+  bool Guarded_During_Acquisition(const std::function<void()>& Step);
+  int Dispatch();
 
   bool Shut_Down = false;
   // Places of the configuration's floating panels that the window does not have.

@@ -142,6 +142,50 @@ bool TMain_Scr::Recover_During_Acquisition() {
   return false;
 }
 
+// Runs a step of the acquisition state (a pass, or a command dispatched from it) and
+// turns what escapes it into the next code: -3 for a driver error (the link is to be
+// reopened), -1 for a time-out or any other error (the recording is saved to the
+// emergency file, the operator told, and the program ends). True when nothing escaped.
+bool TMain_Scr::Guarded_During_Acquisition(const std::function<void()>& Step) {
+  try {
+    Step();
+    return true;
+  } catch (const EUSB_Driver_Error&) {
+    Inside_Run_Acquisition = false;
+    Initialize_In_Progress = false;
+    Execution_Code = -3;
+  } catch (const EUSB_TimeOut_Error&) {
+    Inside_Run_Acquisition = false;
+    Initialize_In_Progress = false;
+    Info::Show_Info("USB Fatal time out error...", "All data will be saved in a file",
+                    "named Orva_data_After_error.bdd", "", "Continue");
+    Log("USB_Close_and_ReOpen failed in GoMesure line 1824");
+    Execution_Code = -1;
+  } catch (...) {
+    Inside_Run_Acquisition = false;
+    Initialize_In_Progress = false;
+    Info::Show_Info("Fatal error...", "All data will be saved in a file", "named Orva_data_After_error.bdd", "",
+                    "Continue");
+    Log("USB_Close_and_ReOpen failed in GoMesure line 1830");
+    Execution_Code = -1;
+  }
+  return false;
+}
+
+// Hands the posted code to the dispatcher. A command runs the instrument as a pass
+// does (the recorder pause after a recovery restarts the DSP program): an error that
+// escapes it takes the same road as one of a pass, and the code that road leaves
+// (27 after a reopen, -1 for the emergency save, 1) is dispatched in its turn. The
+// emergency save itself runs unguarded: what escapes it ends the cycle.
+int TMain_Scr::Dispatch() {
+  for (;;) {
+    if (Execution_Code == -1) return Cycle.Execute_Function();
+    int r = -1;
+    if (Guarded_During_Acquisition([&] { r = Cycle.Execute_Function(); })) return r;
+    if (Execution_Code == -3) Recover_During_Acquisition();
+  }
+}
+
 void TMain_Scr::GoMesure(TObject* Sender, bool& Done) {
   if (Application) Application->SetOnIdle(nullptr);
   if (Execution_Code != 1) Execution_Code = 0;  // a close asked during the start-up stays
@@ -179,29 +223,10 @@ void TMain_Scr::GoMesure(TObject* Sender, bool& Done) {
           Plots_Layout_Pending = false;
           if (!Reconfigure) Kel_Init::Lay_Out_Plots_Again();
         }
-        try {
-          Cycle.Run_Acquisition();
-          USB_Reopens_Without_Pass = 0;
-        } catch (const EUSB_Driver_Error&) {
-          Inside_Run_Acquisition = false;
-          Execution_Code = -3;
-        } catch (const EUSB_TimeOut_Error&) {
-          Inside_Run_Acquisition = false;
-          Info::Show_Info("USB Fatal time out error...", "All data will be saved in a file",
-                          "named Orva_data_After_error.bdd", "", "Continue");
-          Log("USB_Close_and_ReOpen failed in GoMesure line 1824");
-          Execution_Code = -1;
-        } catch (...) {
-          Inside_Run_Acquisition = false;
-          Info::Show_Info("Fatal error...", "All data will be saved in a file", "named Orva_data_After_error.bdd", "",
-                          "Continue");
-          Log("USB_Close_and_ReOpen failed in GoMesure line 1830");
-          Execution_Code = -1;
-        }
+        if (Guarded_During_Acquisition([this] { Cycle.Run_Acquisition(); })) USB_Reopens_Without_Pass = 0;
         if (Execution_Code == -3) Recover_During_Acquisition();
       }
-      // Dispatch.
-      const int r = Cycle.Execute_Function();
+      const int r = Dispatch();
       if (r == -1) break;
       Reconfigure = r == 2;
       if (Execution_Code != 1) Execution_Code = 0;  // a close posted meanwhile is kept
@@ -210,6 +235,11 @@ void TMain_Scr::GoMesure(TObject* Sender, bool& Done) {
     // Nothing may leave the cycle without the instrument closed: the recording is
     // saved as after a lost link, then the program ends.
     Info::Err_Log(-10, "In TMain_Scr.GoMesure: unexpected error");
+    try {
+      Info::Show_Info("Fatal error...", "All data will be saved in a file", "named Orva_data_After_error.bdd", "",
+                      "Continue");
+    } catch (...) {
+    }
     try {
       Services::File.Store_Data_After_Error();
     } catch (...) {

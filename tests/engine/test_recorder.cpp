@@ -309,5 +309,34 @@ TEST_F(Recorder, Usb_Recovery_Resumes_In_A_New_Block) {
   EXPECT_EQ(2, No_Block);
 }
 
+// A recording interrupted by the recovery goes on recording in its new block, which
+// does not turn into a ring that wraps over what it holds.
+TEST_F(Recorder, Usb_Recovery_While_Recording_Goes_On_Recording) {
+  Record_future = true;
+  USB_Recovery_Flag = 1;
+  EXPECT_EQ(1, Dispatch(27));
+  EXPECT_EQ(2, No_Block);
+  EXPECT_TRUE(Record_future);
+  EXPECT_EQ(0, USB_Recovery_Flag & 1);
+  EXPECT_EQ(Strings{"Restart_After_Pause"}, Calls);
+}
+
+// The link came back while the operator had the recorder paused: it stays paused in
+// its block, nothing restarted; the recovery is over.
+TEST_F(Recorder, Usb_Recovery_While_Paused_Stays_Paused) {
+  Close_Block();
+  Pause = -1;
+  Bars.clear();
+  USB_Recovery_Flag = 1;
+  Show_Info_In_Progress = true;
+  EXPECT_EQ(1, Dispatch(27));
+  EXPECT_EQ(-1, Pause);
+  EXPECT_EQ(1, No_Block);
+  EXPECT_TRUE(Bars.empty());
+  EXPECT_TRUE(Calls.empty());
+  EXPECT_EQ(0, USB_Recovery_Flag & 1);
+  EXPECT_FALSE(Show_Info_In_Progress);
+}
+
 }  // namespace
 }  // namespace Execute_Test

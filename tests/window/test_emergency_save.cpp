@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -13,6 +15,7 @@
 #include "platform/d2xx/Virtual_D2xx.h"
 #include "platform/d2xx/Virtual_Instrument.h"
 #include "platform/win/Paths.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
 #include "state/Orva_Data.h"
 #include "window/orva_main.h"
@@ -33,11 +36,18 @@ struct TRun_Result {
   int Pumps = 0;
   int Produced = 0;
   bool Gave_Up = false;
+  std::vector<String> Titles;  // of the messages shown
 };
 
+// What goes wrong with the instrument after the profiles it delivered first.
+using TFault = std::function<void(D2xx::TVirtual_D2xx&, D2xx::TVirtual_Board&)>;
+void Silence(D2xx::TVirtual_D2xx&, D2xx::TVirtual_Board& Board) { Board.Faults.No_Answer = true; }
+
 // One life of the program: start-up on a fresh virtual board, acquisition into a
-// ring of Ring profiles, the board silent after Before_Silence profiles.
-TRun_Result Run_Program(const String& Prog, const String& Data, int Ring, int Before_Silence) {
+// ring of Ring profiles, the fault (by default the board falls silent) after
+// Before_Fault profiles.
+TRun_Result Run_Program(const String& Prog, const String& Data, int Ring, int Before_Fault,
+                        const TFault& Fault = Silence) {
   TRun_Result R;
   ScopedVirtualClock Clock;
   Clock.SetStepPerRead(1000);
@@ -53,15 +63,20 @@ TRun_Result Run_Program(const String& Prog, const String& Data, int Ring, int Be
   Reset_Start_Globals();
   auto* Form = new TMain_Scr(nullptr);
   Application->SetOnIdle(nullptr);
+  bool Faulty = false;
   // Every message is answered by its button; the board delivers one profile per pump
   // point until it falls silent. A run that never ends is closed.
   Application->SetPumpHook([&](long) {
     ++R.Pumps;
-    if (Show_Info_In_Progress && Exit_Panel == 0) Exit_Panel = 1;
-    if (!Board->Faults.No_Answer && !Main_Initialize) {
+    if (Show_Info_In_Progress && Exit_Panel == 0) {
+      if (auto* T = dynamic_cast<TLabel*>(Form->FindComponent("Lbl_Info_Title"))) R.Titles.push_back(T->Caption());
+      Exit_Panel = 1;
+    }
+    if (!Faulty && !Main_Initialize) {
       Board->Produce(1);
-      if (Inside_Run_Acquisition && Pause == 0 && ++R.Produced >= Before_Silence) {
-        Board->Faults.No_Answer = true;
+      if (Inside_Run_Acquisition && Pause == 0 && ++R.Produced >= Before_Fault) {
+        Faulty = true;
+        Fault(*Bus, *Board);
         Clock.SetStepPerRead(10'000'000);  // the instrument's time-outs pass quickly
       }
     }
@@ -129,6 +144,51 @@ TEST(Emergency_Save, Lost_Instrument_Saves_The_Recording_And_A_Second_Loss_Keeps
   EXPECT_TRUE(FileExists(Save));
   SetProgramDirectory("");
   SetUserDataDirectory("");
+}
+
+// The instrument lost while the recorder restarts it after a recovered USB error: the
+// operator is told, the recording is saved to the emergency file, the program ends.
+TEST(Emergency_Save, LossWhileTheRecorderRestartsAfterARecoveryIsToldAndSaved) {
+  Window_Test_App();
+  struct TCase {
+    const char* What;
+    TFault Fault;
+    String Title;  // of the message that announces the save
+  };
+  const TCase Cases[] = {
+      {"every read fails from now on",
+       [](D2xx::TVirtual_D2xx& Bus, D2xx::TVirtual_Board&) { Bus.Fail("FT_Read", D2xx::FT_IO_ERROR, -1); },
+       "Lost of USB connection"},
+      {"one read fails, then the board is silent",
+       [](D2xx::TVirtual_D2xx& Bus, D2xx::TVirtual_Board& Board) {
+         Bus.Fail("FT_Read", D2xx::FT_IO_ERROR, 1);
+         Board.Faults.No_Answer = true;
+       },
+       "USB Fatal time out error..."},
+  };
+  for (const TCase& C : Cases) {
+    QTemporaryDir Root;
+    ASSERT_TRUE(Root.isValid());
+    const String Prog = Root.path().toStdString() + "/prog";
+    const String Data = Root.path().toStdString() + "/data";
+    ForceDirectories(Prog);
+    ForceDirectories(Data);
+    SetProgramDirectory(Prog);
+    SetUserDataDirectory(Root.path().toStdString() + "/user");
+    const TRun_Result R = Run_Program(Prog, Data, 10, 30, C.Fault);
+    EXPECT_FALSE(R.Gave_Up) << C.What;
+    String Titles;
+    for (const String& T : R.Titles) Titles += T + "; ";
+    EXPECT_NE(std::find(R.Titles.begin(), R.Titles.end(), C.Title), R.Titles.end()) << C.What << ": " << Titles;
+    // The ten profiles of the ring are in the file.
+    EXPECT_GT(Read(Data + "/Orva_data_After_error.BDD").size(), 548u + 3072u + 10u * 16u) << C.What;
+    std::ifstream Log(Prog + "/Error_Log.txt");
+    String All;
+    for (String Line; std::getline(Log, Line);) All += Line + "\n";
+    EXPECT_EQ(All.find("unexpected error"), String::npos) << C.What << "\n" << All;
+    SetProgramDirectory("");
+    SetUserDataDirectory("");
+  }
 }
 
 }  // namespace

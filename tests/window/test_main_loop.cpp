@@ -423,3 +423,53 @@ TEST_F(RunCycle, ErrorPathsLogTheirLines) {
     New_Window();
   }
 }
+
+// A command runs the instrument as a pass does (the recorder's pause after a recovery
+// restarts the DSP program): what escapes the dispatcher takes the road of an error
+// of the pass, never the cycle's last-resort catch.
+TEST_F(RunCycle, ErrorsOfACommandTakeTheRoadOfAnErrorOfThePass) {
+  struct TCase {
+    const char* What;
+    std::function<void()> Throw;  // thrown while code 3 is dispatched
+    int Failures;                 // how many dispatches of a code other than 1 and -1 throw
+    std::vector<int> Codes;       // dispatched
+    String Title;                 // the last message
+    int Reopens, Saves;
+  };
+  const TCase Cases[] = {
+      {"driver error, reopened", [] { throw EUSB_Driver_Error(); }, 1, {3, 27, 1}, "Recovery from error successfull", 1,
+       0},
+      {"driver error after every reopen", [] { throw EUSB_Driver_Error(); }, 100, {3, 27, 27, 27, -1},
+       "Lost of USB connection", 3, 1},
+      {"time-out", [] { throw EUSB_TimeOut_Error(); }, 1, {3, -1}, "USB Fatal time out error...", 0, 1},
+      {"other error", [] { throw std::runtime_error("x"); }, 1, {3, -1}, "Fatal error...", 0, 1},
+  };
+  for (const TCase& C : Cases) {
+    QFile::remove(Log_Dir.filePath("Error_Log.txt"));
+    Updates = Passes = Reopens = Shut_Downs = Emergency_Saves = 0;
+    Codes.clear();
+    Execution_Code = 0;
+    USB_Recovery_Flag = 0;
+    On_Update = nullptr;
+    On_Pass = [](int n) { Execution_Code = n == 1 ? 3 : 1; };
+    int Failures = C.Failures;
+    auto Dispatcher = Form->Cycle.Execute_Function;
+    Form->Cycle.Execute_Function = [&, Dispatcher] {
+      const int Code = Execution_Code;
+      const int r = Dispatcher();
+      if (Code != 1 && Code != -1 && Failures > 0) {
+        --Failures;
+        C.Throw();
+      }
+      return r;
+    };
+    Run();
+    EXPECT_EQ(Codes, C.Codes) << C.What;
+    EXPECT_EQ(Last_Title(), C.Title) << C.What;
+    EXPECT_EQ(Reopens, C.Reopens) << C.What;
+    EXPECT_EQ(Emergency_Saves, C.Saves) << C.What;
+    EXPECT_EQ(Shut_Downs, 1) << C.What;
+    for (const String& L : Log_Lines()) EXPECT_EQ(L.find("unexpected error"), String::npos) << C.What << ": " << L;
+    New_Window();
+  }
+}
