@@ -591,9 +591,14 @@ void Counters_And_Recorder() {
 
 // An early return leaves the acquisition paused on a sound block: block 1 and the
 // pointers inside the reserved area (nil when none), nothing read until the next
-// command.
+// command. No DSP program runs, so the recorder bar offers only the restart (and,
+// in raw IQ, the way out of that mode), never the buttons of a live acquisition.
 void Stop_Early() {
-  if (!Cine_Mode) Open_First_Block(Nb_Profiles_Max_In_Block);
+  if (!Cine_Mode) {
+    Open_First_Block(Nb_Profiles_Max_In_Block);
+    Engine_Services::Restart.Init_Pnl_Recorder("", "", "", "Clear and restart",
+                                               Measured_Data == 29 ? "Exit acquisition mode" : "");
+  }
   Rewind_Acquisition();
   Pause = -1;
 }

@@ -556,6 +556,7 @@ int Get_Data_Profile() {
         Nb_Available_Profiles = Links.Read_Result_ADSP21489();
       else
         Nb_Available_Profiles = Links.Read_Result_ADSP21262(Sharc_Nbytes_To_Read, SX_Timeout, Clear_FiFo_Flg);
+      if (Sharc::Take_Result_Wait_Timed_Out() && Nb_Available_Profiles == -203) return No_Result_In_Time;
     }
   }
   if (Nb_Available_Profiles < 1) return Nb_Available_Profiles;

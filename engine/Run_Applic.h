@@ -74,8 +74,9 @@ void Install_Services();
 
 // Reads, stores and decodes the profiles the instrument (or the emulation) has
 // ready. Returns the count stored (at least 1), 0 when there was none, the reader's
-// negative code unchanged, or -6 when a wait here or the trigger stepping was
-// aborted by a command.
+// negative code unchanged (but No_Result_In_Time, Run_Applic_Loop.h, for a wait
+// that ran out), or -6 when a wait here or the trigger stepping was aborted by a
+// command.
 int Get_Data_Profile();
 // The simulated profiles are paced by deadline (one every Approx_TBP_us after the
 // first); the next one starts the count again, one period from then. The

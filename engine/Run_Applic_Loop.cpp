@@ -193,6 +193,37 @@ void Reader_Error(int r) {
   }
 }
 
+// ---- a silent instrument ----
+//
+// The DSP delivered nothing within the reader's wait. Nothing is wrong with the
+// parameters and the recording in memory is whole: the passes go on reading (each
+// wait pumps messages, so the operator can pause, store or leave meanwhile), and the
+// acquisition goes on by itself when profiles come again. The operator is told once,
+// by a notice that needs no answer and goes when the profiles come back.
+
+const String Silence_Title = "No data from the instrument";
+bool Silence_Told = false;
+
+bool Silence_Notice_Shown() {
+  const TControl* P = Window_Controls::Find("Pnl_Info");
+  return P != nullptr && P->Visible() && Window_Controls::Caption("Lbl_Info_Title") == Silence_Title;
+}
+
+void Instrument_Silent() {
+  if (Silence_Told) return;
+  Silence_Told = true;
+  Services::Info.Err_Log(0, "In Run_Acquisition: no profile from the instrument, the acquisition waits for it");
+  Services::Info.Show_Info(Silence_Title, "The acquisition goes on by itself", "as soon as profiles come again", "",
+                           "");
+}
+
+void Instrument_Delivers() {
+  if (!Silence_Told) return;
+  Silence_Told = false;
+  Services::Info.Err_Log(0, "In Run_Acquisition: the instrument delivers profiles again");
+  if (Silence_Notice_Shown()) Window_Controls::Show("Pnl_Info", false);
+}
+
 // ---- special modes without stored records ----
 
 bool Sound_Speed_View() {
@@ -691,6 +722,9 @@ void Run_Acquisition() {
   // The beam-field views of the slices and of the divergence are drawn once, then wait.
   if (Measured_Data == 6 && (Usf_Mode == 2 || Usf_Mode == 3)) Pause = 1;
   Restart_Simulated_Pace();
+  // A notice taken off the screen meanwhile (a restart, another message) is told
+  // again at the next silence.
+  if (Silence_Told && Window_Controls::Find("Pnl_Info") != nullptr && !Silence_Notice_Shown()) Silence_Told = false;
 
   for (;;) {
     // 1. Counters.
@@ -715,9 +749,13 @@ void Run_Acquisition() {
         } else {
           // 4. Read.
           const int r = Acq_Links.Get_Data_Profile();
-          if (r < 0) {
+          if (r == No_Result_In_Time) {
+            Instrument_Silent();
+          } else if (r < 0) {
             Reader_Error(r);
             return;
+          } else if (r > 0) {
+            Instrument_Delivers();
           }
           const int Expected =
               (Kel_Model >= 4000 && Uti::Mpx_Simultaneous()) ? std::max<int>(1, Mpx_Nb_Used_Channels) : 1;

@@ -20,6 +20,11 @@
 
 namespace Run_Applic {
 
+// Get_Data_Profile's answer when the instrument delivered nothing within the
+// reader's wait (its DSP is silent): a reader's -203 that came from the wait alone.
+// The loop waits for the instrument then, keeping the recording (one notice).
+constexpr int No_Result_In_Time = -207;
+
 // The measurement loop; returns with Execution_Code non-zero, or with 0 when the
 // profile decimation drops a profile (the dispatcher then acquires again).
 // Exceptions of the instrument link pass to the caller.

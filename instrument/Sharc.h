@@ -183,6 +183,11 @@ int Read_Result_ADSP21488();
 // Model 5000.
 int Read_Result_ADSP21489();
 
+// True when the last -203 of a reader came from its wait for results running out
+// (the DSP delivered nothing in time) rather than from what it delivered. Taking it
+// clears it.
+bool Take_Result_Wait_Timed_Out();
+
 // Time-outs of the readers: ADSP-21262 in milliseconds (from the measured-data
 // code, Nstb, Nprf and Prf_Periode_us; at least 1000), ADSP-2148x in
 // microseconds (5 x Approx_TBP_us, at least 5 s on model 4000, 2 s on 5000).

@@ -13,6 +13,7 @@
 // input drain before the next command cannot take its answer.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "instrument/FTDI_USB.h"
@@ -32,6 +33,8 @@ using namespace Orva_Data;
 namespace {
 
 constexpr int Block_IQ = 512;
+
+bool Wait_Timed_Out = false;
 constexpr int Max_Block = ZKRB_Uti::USB_Bytes_Buffer_Size - 1;  // block and status byte in the buffer
 
 std::int64_t Raise_To(std::int64_t V, std::int64_t M) { return (V + M - 1) / M * M; }
@@ -95,6 +98,7 @@ int Wait_Data_Ready(bool Model_5000, const char* Line_Text) {
     if (No_Limit) continue;
     if (static_cast<std::int64_t>(T.Delta_Time_us()) >= Timeout_us) {
       Services::Info.Err_Log(-203, Line_Text);
+      Wait_Timed_Out = true;
       return -203;
     }
   }
@@ -102,6 +106,7 @@ int Wait_Data_Ready(bool Model_5000, const char* Line_Text) {
 
 int Read_Result_2148x(bool Model_5000) {
   const char* Routine = Model_5000 ? "Read_Result_ADSP21489" : "Read_Result_ADSP21488";
+  Wait_Timed_Out = false;
   const int W = Wait_Data_Ready(Model_5000, Model_5000 ? "In Read_Result_ADSP21489 at line 2092"
                                                        : "In Read_Result_ADSP21488 at line 1384");
   if (W != 0) return W;
@@ -149,6 +154,8 @@ int Read_Result_2148x(bool Model_5000) {
 
 }  // namespace
 
+bool Take_Result_Wait_Timed_Out() { return std::exchange(Wait_Timed_Out, false); }
+
 std::int64_t Max_Result_Transfer_Bytes() {
   const std::int64_t Values = std::clamp<std::int64_t>(Nb_IQ_Acqui_Max, 0, 30700);
   std::int64_t IQ = 0;
@@ -177,6 +184,7 @@ std::int64_t Result_Timeout_2148x_us(bool Model_5000) {
 
 int Read_Result_ADSP21262(int Bytes_Pro_Transfert, int SX_Timer_ms, bool& Clear_FiFo_Flg) {
   const char* Routine = "Read_Result_ADSP21262";
+  Wait_Timed_Out = false;
   Timing_Jitter_Flag &= ~1;
   const std::int64_t Timeout_ms = std::min<std::int64_t>(Result_Timeout_21262_ms(), INT32_MAX);
   const bool IQ = Measured_Data == 29;
@@ -198,6 +206,7 @@ int Read_Result_ADSP21262(int Bytes_Pro_Transfert, int SX_Timer_ms, bool& Clear_
     if (R == -6) return -6;
     Caption_Clear_And_Restart();
   } else if (const int R = ZKRB_Uti::Wait_FiFo_Not_Empty(static_cast<int>(Timeout_ms)); R < 0) {
+    Wait_Timed_Out = R == -203;
     return R;
   }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/win/Windows.h"
+
 namespace D2xx {
 
 namespace {
@@ -20,6 +22,12 @@ std::vector<std::uint32_t> Words(const TBytes& B, std::size_t From) {
   return W;
 }
 }  // namespace
+
+void TDsp_Silence::Fall_Silent(int Ms) {
+  FSilent_Until = MonotonicNanoseconds() + static_cast<std::int64_t>(std::max(Ms, 0)) * 1'000'000;
+}
+
+bool TDsp_Silence::Silent() const { return MonotonicNanoseconds() < FSilent_Until; }
 
 std::uint32_t TDsp_Boot::Tag() const { return Program.size() >= 4 ? U32(Program, 0) : 0; }
 
@@ -257,7 +265,7 @@ void TVirtual_Board::Run_Program(const TDsp_Setup& S) {
 }
 
 void TVirtual_Board::Produce(int Count) {
-  if (!Measuring()) return;
+  if (!Measuring() || Silent()) return;
   for (int i = 0; i < Count; ++i) {
     TBytes P = Producer(Setup, FProduced++);
     if (Setup.Mpx_Profiles > 0 && ++FMpx_Count >= Setup.Mpx_Profiles) {
@@ -445,6 +453,7 @@ TBytes TVirtual_Bridge_A::Batch(int Count) {
 }
 
 void TVirtual_Bridge_A::Produce(int Count) {
+  if (Silent()) return;
   Queue_Result(Batch(Count));
   FProduced += Count;
 }

@@ -83,7 +83,20 @@ using TFrame_Producer = std::function<TBytes(const TDsp_Setup& Setup, int Profil
 // The default: Dsp_Profile_Bytes bytes of a pattern, time stamp Profile_No x 10.
 TBytes Pattern_Profile(const TDsp_Setup& Setup, int Profile_No);
 
-class TVirtual_Board : public TVirtual_Device {
+// A DSP that stalls: for a stretch of platform time it makes no profile (those of
+// that time are never made, as when the real processor stops delivering), then goes
+// on with the program it runs.
+class TDsp_Silence {
+ public:
+  // Silent for Ms milliseconds of platform time from now.
+  void Fall_Silent(int Ms);
+  bool Silent() const;
+
+ private:
+  std::int64_t FSilent_Until = 0;  // platform ns
+};
+
+class TVirtual_Board : public TVirtual_Device, public TDsp_Silence {
  public:
   TVirtual_Board(std::string Serial, std::string Description);
 
@@ -119,7 +132,8 @@ class TVirtual_Board : public TVirtual_Device {
   TFrame_Producer Producer = Pattern_Profile;
   // The DSP delivers Count profiles into the result FIFO (raw IQ: Count frames), when
   // it runs a measuring program: nothing while it is held in reset, after a failed
-  // boot, or with the holding, fixed-frequency or parameter-change program. Holding
+  // boot, with the holding, fixed-frequency or parameter-change program, or while it
+  // is silent. Holding
   // the DSP in reset empties the result FIFO.
   void Produce(int Count);
   bool Measuring() const;
@@ -158,7 +172,7 @@ class TVirtual_Board : public TVirtual_Device {
   TBytes FFilter_Rows;
 };
 
-class TVirtual_Bridge_A : public TVirtual_Device {
+class TVirtual_Bridge_A : public TVirtual_Device, public TDsp_Silence {
  public:
   // The DSP family follows the model in the description: "KEL5000" ADSP-21489,
   // any other ADSP-21488.
@@ -191,7 +205,8 @@ class TVirtual_Bridge_A : public TVirtual_Device {
   // The running program's set-up (decoded at each boot; a test may change it).
   TDsp_Setup Setup;
   TFrame_Producer Producer = Pattern_Profile;
-  // The DSP sends Count profiles as one batch: transport head, profiles, padding.
+  // The DSP sends Count profiles as one batch: transport head, profiles, padding
+  // (nothing while it is silent).
   void Produce(int Count);
   // Model 5000: a head with profile count 0 and error Code (1 refused set-up, 2 ...).
   void Produce_Error(int Code);

@@ -194,6 +194,27 @@ TEST_F(Loop_Test, ReaderErrorsGiveTheirMessageAndNextCode) {
   }
 }
 
+// Reads that find nothing from the instrument in time: no restart, no reload, the
+// recording position does not move; one notice (no button to wait for) for each
+// stretch of silence, and the passes go on until the operator's command.
+TEST_F(Loop_Test, SilentInstrumentIsWaitedForWithOneNoticePerSilence) {
+  const int Silent = Run_Applic::No_Result_In_Time;
+  Reader_Script = {Silent, Silent, Silent, 1, 1, Silent, Silent, 1};
+  Current_Channel = 1;
+  Prf_Periode_us = 500;
+  Run_Applic::Keep_Last_Parameters_OK();
+  Prf_Periode_us = 700;
+  Press_At(10, 29);
+  Run_Applic::Run_Acquisition();
+  const std::string Notice = "No data from the instrument / The acquisition goes on by itself / as soon as profiles "
+                             "come again / ";
+  EXPECT_EQ(Messages, (std::vector<std::string>{Notice, Notice}));
+  EXPECT_EQ(Reads, 10);
+  EXPECT_EQ(Steps, 4);  // the five profiles read before the command, but the last
+  EXPECT_EQ(Execution_Code, 29);
+  EXPECT_EQ(Prf_Periode_us, 700);
+}
+
 // After a fresh boot (flag bit 1) a refused gate count restarts silently, one more
 // unit in bits 8..15 each time; past the bound the message comes.
 TEST_F(Loop_Test, RefusedGateCountRetriesSilentlyAWhile) {

@@ -186,6 +186,7 @@ TEST_F(Results_21262, AmountsBeyondTheLimitsAreRefusedBeforeAnythingIsSent) {
   EXPECT_TRUE(Board->Messages.empty());
   EXPECT_EQ(Tmp_Profile_Data.size(), static_cast<std::size_t>(Tmp_Profile_Data_Size));
   EXPECT_EQ(Log.size(), 3u);
+  EXPECT_FALSE(Sharc::Take_Result_Wait_Timed_Out());  // refused, not waited for
 }
 
 TEST_F(Results_21262, TimeOutAndNewCommand) {
@@ -193,6 +194,9 @@ TEST_F(Results_21262, TimeOutAndNewCommand) {
   Pump(100);
   EXPECT_EQ(Sharc::Read_Result_ADSP21262(B, 255, Clear), -203);  // 1160 ms passed
   EXPECT_TRUE(Log.empty());                                      // the FIFO wait does not log
+  // The -203 came from the wait; taking that clears it.
+  EXPECT_TRUE(Sharc::Take_Result_Wait_Timed_Out());
+  EXPECT_FALSE(Sharc::Take_Result_Wait_Timed_Out());
   Board->Messages.clear();
   Pump(1, 3, [] { Execution_Code = 12; });
   EXPECT_EQ(Sharc::Read_Result_ADSP21262(B, 255, Clear), -6);
@@ -350,6 +354,7 @@ TEST_F(Results_2148x, CountsBeyondTheFrameAreRefused) {
     Sharc_Nbytes_To_Read = C.B;
     Br.A->Queue_Result(C.Head);
     EXPECT_EQ(Read(C.Model), -203);
+    EXPECT_FALSE(Sharc::Take_Result_Wait_Timed_Out());  // refused, not waited for
     EXPECT_EQ(Spi_Reads(), std::vector<int>{4});
     EXPECT_EQ(Log.size(), 1u);
     EXPECT_EQ(Tmp_Profile_Data.size(), static_cast<std::size_t>(Tmp_Profile_Data_Size));
@@ -370,6 +375,7 @@ TEST_F(Results_2148x, TimeOutNewCommandAndTriggerWait) {
     Log.clear();
     Pump(1000);
     EXPECT_EQ(Read(C.Model), -203);
+    EXPECT_TRUE(Sharc::Take_Result_Wait_Timed_Out());
     EXPECT_TRUE(Logged(-203, C.Text));
     EXPECT_EQ(std::count(Br.A->Writes.begin(), Br.A->Writes.end(), TBytes{0x81}), C.Polls);
     Pump(1, 4, [] { Execution_Code = 11; });

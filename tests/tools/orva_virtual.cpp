@@ -8,8 +8,13 @@
 // chosen model (default 3010), in a temporary program directory holding a test
 // firmware bundle; the instrument's DSP delivers a profile every 20 ms. The directory
 // goes when the program ends.
+//
+// Faults, switched from outside while it runs: SIGUSR1 makes the next two FT_Read
+// calls fail (a USB error and another during the recovery); SIGUSR2 makes the DSP
+// silent for 3 s.
 #include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -61,6 +66,7 @@ int main(int argc, char** argv) {
   Bus->Keep_Calls = false;
   D2xx::TScoped_Backend Installed{Bus};
   std::function<void()> Produce;
+  std::function<void(int)> Fall_Silent;
   if (Model == 3000 || Model == 3010) {
     auto Board = std::make_shared<D2xx::TVirtual_Board>("12ABA107", Model == 3000 ? "KEL3000" : "KEL3010");
     Board->Keep_Log = false;
@@ -69,6 +75,7 @@ int main(int argc, char** argv) {
     Board->Signature[7] = 7;
     Bus->Plug(Board);
     Produce = [Board] { Board->Produce(1); };
+    Fall_Silent = [Board](int Ms) { Board->Fall_Silent(Ms); };
   } else {
     // Serial numbers as the bridges of models 4000 and 5000 carry them: model digits
     // (6), instrument serial (3), calibration (4) and one more character; the bus lists
@@ -79,9 +86,16 @@ int main(int argc, char** argv) {
     Bridge.B->Keep_Log = false;
     Bridge.Plug_Into(*Bus);
     Produce = [A = Bridge.A] { A->Produce(1); };
+    Fall_Silent = [A = Bridge.A](int Ms) { A->Fall_Silent(Ms); };
   }
   QTimer Dsp;
+  static volatile std::sig_atomic_t Fault = 0;
+  std::signal(SIGUSR1, [](int) { Fault = 1; });
+  std::signal(SIGUSR2, [](int) { Fault = 2; });
   QObject::connect(&Dsp, &QTimer::timeout, [&] {
+    if (Fault == 1) Bus->Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
+    if (Fault == 2) Fall_Silent(3000);
+    Fault = 0;
     if (!Orva_Data::Main_Initialize) Produce();
   });
   Dsp.start(20);

@@ -73,3 +73,114 @@ INSTANTIATE_TEST_SUITE_P(Models, Usb_Failures,
                                             ::testing::Values(2, 3)));
 
 }  // namespace
+
+namespace {
+
+using namespace Orva_Data;
+
+class Dsp_Silence : public Instrument_Faults, public ::testing::WithParamInterface<int> {
+ protected:
+  D2xx::TDsp_Silence& Dsp() {
+    if (Bridge) return *Bridge->A;
+    return *Board;
+  }
+};
+
+// The DSP delivers nothing for 3 s of the instrument's time while the operator
+// records. The recording stays in memory, in the same block; the operator is told
+// once, by a notice; the acquisition goes on by itself when profiles come again,
+// without a restart (which would clear the memory).
+TEST_P(Dsp_Silence, WhileRecordingTheAcquisitionWaitsAndGoesOnByItself) {
+  Model = GetParam();
+  const String Notice = "No data from the instrument";
+  int Fault_Block = 0, Before = 0, Restarts_Before = 0;
+  bool Notice_Seen = false;
+  Steps = {
+      Press_Record(),
+      [&] {
+        if (!Inside_Run_Acquisition || !Record_future || No_Profile_In_Block < 20) return false;
+        Fault_Block = No_Block;
+        Before = No_Profile_In_Block - 1;
+        Restarts_Before = Restarts;
+        Dsp().Fall_Silent(3000);
+        // The instrument's time passes faster while it is silent: its waits run out
+        // within a bounded number of passes.
+        InstalledVirtualClock()->SetStepPerRead(100'000);
+        return true;
+      },
+      [&] {
+        if (Visible("Pnl_Info") && Text("Lbl_Info_Title") == Notice) Notice_Seen = true;
+        if (Dsp().Silent() || No_Profile_In_Block < Before + 20) return false;
+        InstalledVirtualClock()->SetStepPerRead(1000);
+        return true;
+      },
+  };
+  Run();
+  const String Log = Error_Log();
+  EXPECT_TRUE(Notice_Seen) << Log;
+  // One notice for the whole silence, taken off the screen when the profiles came back;
+  // no message waited for the operator.
+  auto Count = [&](const String& S) {
+    int N = 0;
+    for (auto At = Log.find(S); At != String::npos; At = Log.find(S, At + 1)) ++N;
+    return N;
+  };
+  EXPECT_EQ(Count("no profile from the instrument"), 1) << Log;
+  EXPECT_EQ(Count("delivers profiles again"), 1) << Log;
+  EXPECT_FALSE(Visible("Pnl_Info"));
+  String Seen;
+  for (const String& M : Messages) Seen += M + "; ";
+  EXPECT_TRUE(Messages.empty()) << Seen;
+  // No restart: the same block goes on recording after the profiles made before.
+  EXPECT_EQ(Restarts, Restarts_Before);
+  EXPECT_EQ(No_Block, Fault_Block);
+  EXPECT_TRUE(Record_future);
+  EXPECT_EQ(Btn("Btn_Recorder_Record")->Caption(), "Stop");
+  EXPECT_GE(No_Profile_In_Block, Before + 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, Dsp_Silence, ::testing::Values(3010, 5000));
+
+}  // namespace
+
+namespace {
+
+using namespace Orva_Data;
+
+// A restart the operator asks for while the DSP is silent: the automatic gain search
+// finds no echo and the acquisition stops, paused. The recorder bar then offers only
+// the restart, not the buttons of a live acquisition that would do nothing; once the
+// DSP delivers again, that restart brings the acquisition back.
+TEST_F(Instrument_Faults, AnAcquisitionStoppedByAFailedGainSearchShowsOnlyTheRestart) {
+  int Mark = 0;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0) || Btn("Btn_Recorder_ClearAll")->Caption() != "Clear and restart") return false;
+        EXPECT_EQ(Tgc_Mode, 2);  // automatic gain: the restart searches it
+        Mark = Restarts;
+        Board->Fall_Silent(600'000);
+        InstalledVirtualClock()->SetStepPerRead(100'000);
+        Press("Btn_Recorder_ClearAll");
+        return true;
+      },
+      [&] {
+        if (Restarts <= Mark || Initialize_In_Progress || !Inside_Run_Acquisition) return false;
+        EXPECT_EQ(Pause, -1);
+        EXPECT_FALSE(Visible("Btn_Recorder_Pause"));
+        EXPECT_FALSE(Visible("Btn_Recorder_Record"));
+        EXPECT_FALSE(Visible("Btn_Recorder_Store"));
+        EXPECT_TRUE(Visible("Btn_Recorder_ClearAll"));
+        EXPECT_EQ(Btn("Btn_Recorder_ClearAll")->Caption(), "Clear and restart");
+        EXPECT_NE(std::find(Messages.begin(), Messages.end(), "Check the probe connection"), Messages.end());
+        Board->Fall_Silent(0);
+        InstalledVirtualClock()->SetStepPerRead(1000);
+        Mark = Restarts;
+        Press("Btn_Recorder_ClearAll");
+        return true;
+      },
+      [&] { return Acquiring_Since(Mark) && Pause == 0 && Visible("Btn_Recorder_Pause"); },
+  };
+  Run();
+}
+
+}  // namespace
