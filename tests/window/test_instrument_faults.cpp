@@ -37,8 +37,9 @@ class Usb_Failures : public Instrument_Faults, public ::testing::WithParamInterf
 // recorder's pause after the recovery restarts the DSP program, where the next
 // failures come. Each is recovered in turn, and the recording goes on in a new block.
 TEST_P(Usb_Failures, WhileRecordingAreRecoveredAndTheRecordingGoesOn) {
-  const auto [M, Call, Times] = GetParam();
-  Model = M;
+  Model = std::get<0>(GetParam());
+  const char* const Call = std::get<1>(GetParam());
+  const int Times = std::get<2>(GetParam());
   int Fault_Block = 0, Before = 0;
   Steps = {
       Press_Record(),
