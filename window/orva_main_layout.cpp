@@ -13,6 +13,7 @@
 #include "pack/RTTIUnit.h"
 #include "pack/vector_plot.h"
 #include "platform/vcl/StdCtrls.h"
+#include "state/Panels.h"
 #include "state/Orva_Data.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
@@ -242,6 +243,11 @@ void TMain_Scr::Forget_Window_Controls() {
   Orva_Nb_Cursors = 0;
   Selected_Setting.On_Button = nullptr;
   Previous_Mouse_Panel = nullptr;
+  // The waiting panels and the one holding the pointer are this window's: a window
+  // that goes while one waits leaves none to the next.
+  Panels::Free_Mouse_From_Panel();
+  Current_Open_Panel.fill(nullptr);
+  Current_Open_Panel_Indice = 0;
 }
 
 void TMain_Scr::FormResize(TObject* Sender) {

@@ -15,8 +15,10 @@
 #include "files/Disk_uti.h"
 #include "instrument/FTDI_USB.h"
 #include "pack/Kel_Plot.h"
+#include "pack/Ny_Panel.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Orva_Data.h"
+#include "state/Panels.h"
 #include "state/Services.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
@@ -302,8 +304,16 @@ TEST_F(RunCycle, ServiceTablesReachTheWindow) {
 // entry it filled is back to the unit's own default.
 TEST_F(RunCycle, DeletedWindowLeavesNoServiceReachingIt) {
   Form->Install_Engine_Services();
+  // A panel of the window waits, holding the pointer, when the window goes.
+  auto* Waiting = dynamic_cast<TNy_Panel*>(Form->FindComponent("Pnl_GetFile"));
+  ASSERT_NE(Waiting, nullptr);
+  ASSERT_TRUE(Panels::Show_Panel(Waiting));
   delete Form;
   Form = nullptr;
+  EXPECT_EQ(Current_Open_Panel_Indice, 0);
+  EXPECT_EQ(Current_Open_Panel[1], nullptr);
+  EXPECT_FALSE(Mouse_Is_Forced_In_A_Panel);
+  EXPECT_EQ(Panel_In_Which_Mouse_Is_Forced, nullptr);
   auto Same = [](const auto& Now, const auto& Default) { return Now.target_type() == Default.target_type(); };
   const Disk::TRead_Window_Services Read{};
   EXPECT_TRUE(Same(Disk::Read_Window.Set_Comments, Read.Set_Comments));
