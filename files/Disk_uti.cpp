@@ -511,7 +511,10 @@ int Load_Or_Create_Cfg_File() {
   if (IsSpecialFile(File_Name))
     Services::Info.Err_Log(-1, "In Load_Or_Create_Cfg_File: " + ResolvePath(File_Name) +
                                    " is not a regular file, left alone; the defaults are used");
-  if (FileExists(File_Name) && Read_Cfg_File() == 0) return 0;
+  if (FileExists(File_Name) && Read_Cfg_File() == 0) {
+    Remove_Stale_Temps_Of_Data_Folders();
+    return 0;
+  }
   File_Name = Beside_Program_Write_Path(Orva_Cfg_File_Name);
   const int r = Create_Default_Cfg_File();
   if (r != 0) {
@@ -519,7 +522,9 @@ int Load_Or_Create_Cfg_File() {
                                    (r == 1 ? "cannot be written: " + Last_Write_Error : String("out of memory")));
     return r;
   }
-  return Read_Cfg_File() == 0 ? 0 : 3;
+  if (Read_Cfg_File() != 0) return 3;
+  Remove_Stale_Temps_Of_Data_Folders();
+  return 0;
 }
 
 void Install_Services() {
@@ -540,6 +545,23 @@ String Beside_Program_Write_Path(const String& Name) {
 void Remove_Stale_Temps_Beside_Program(const String& Name) {
   Remove_Stale_Temps(ResolvePath(BesideProgramForRead(Name)));
   Remove_Stale_Temps(ResolvePath(Beside_Program_Write_Path(Name)));
+}
+
+void Remove_Stale_Temps_Of_Data_Folders() {
+  std::vector<String> Folders{UserDataDirectory()};
+  for (const TPara_Setting& P : Orva_Cfg.Para_Setting) {
+    Folders.push_back(Load(P.Data_Read_Directory));
+    Folders.push_back(Load(P.Data_Write_Directory));
+  }
+  for (const auto* F : {&Orva_Cfg.Usf_Directory, &Orva_Cfg.Update_Src_Directory, &Orva_Cfg.Update_Dest_Directory})
+    Folders.push_back(Load(*F));
+  std::vector<String> Done;
+  for (const String& F : Folders) {
+    const String D = ExcludeTrailingPathDelimiter(ResolvePath(F));
+    if (D.empty() || !DirectoryExists(D) || std::find(Done.begin(), Done.end(), D) != Done.end()) continue;
+    Done.push_back(D);
+    Remove_Stale_Temps_In(D);
+  }
 }
 
 bool Read_Whole_File(const String& Path, std::vector<std::uint8_t>& Data, std::size_t Max_Bytes) {
