@@ -18,15 +18,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_window.h"
 #include "files/Disk.h"
 #include "files/RW_Settings.h"
-#include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
-#include "state/Panels.h"
-#include "tests/offscreen_app.h"
-#include "window/orva_main.h"
 #include "platform/win/Paths.h"
 #include "state/Orva_Data.h"
+#include "state/Panels.h"
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
 #include "state/Services.h"
@@ -127,23 +125,11 @@ void BM_Record_Measure_Binary(benchmark::State& State) {
 }
 BENCHMARK(BM_Record_Measure_Binary)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// The operator window, built once for the run (offscreen).
-TMain_Scr* Operator_Window() {
-  static TMain_Scr* W = [] {
-    Offscreen_App();
-    if (!Application) Application = new TApplication();
-    auto* F = new TMain_Scr(nullptr);
-    Application->SetOnIdle(nullptr);
-    return F;
-  }();
-  return W;
-}
-
 // The store panel's Accept on the recording of BM_Record_Measure_Binary: the window's
 // wait panel and message processing (the writer's own links), the file replaced each
 // time as there (the question whether to replace it answered at once).
 void BM_Store_From_Window(benchmark::State& State) {
-  Operator_Window();
+  Bench_Operator_Window();
   Prepare(100000);
   Disk::Reset_Links();  // the window's wait panel, progress label and message pump
   Disk::Links.Comment_Lines = [] { return std::vector<String>{"benchmark"}; };
