@@ -131,7 +131,8 @@ TEST_F(CfgHostile, RandomBlocksAreReplaced) {
 }
 
 // The run-wide copies in the setting records: a recording block of 2^31 - 1 profiles
-// or a trigger wait of -1 ms take the factory values, logged.
+// or a trigger wait of -1 ms refuse the record; the factory values are used, the first
+// value out of range logged.
 TEST_F(CfgHostile, SettingCountsOutOfRangeTakeTheFactoryValues) {
   std::vector<std::uint8_t> Bad = Good;
   const std::size_t S3 = 2600 + 2 * 596;
@@ -142,7 +143,7 @@ TEST_F(CfgHostile, SettingCountsOutOfRangeTakeTheFactoryValues) {
   EXPECT_EQ(Orva_Cfg.Para_Setting[2].Nb_Profiles_Max_In_Block, 100);
   EXPECT_EQ(Orva_Cfg.Para_Setting[2].Trigger_Wait_ms, 0);
   EXPECT_TRUE(Logged("setting 3: Nb_Profiles_Max_In_Block = 2147483647"));
-  EXPECT_TRUE(Logged("setting 3: Trigger_Wait_ms = -1"));
+  EXPECT_EQ(Env.Titles, std::vector<String>{"Configuration file error"});
   EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path() + ".bak"), Bad);
 }
 
