@@ -145,9 +145,12 @@ std::array<Integer*, 6> Panel_Lefts(TOrva_Cfg& C) {
 
 Integer Clamp(Integer V, Integer Lo, Integer Hi) { return V < Lo ? Lo : (V > Hi ? Hi : V); }
 
-// The window's placement of a record read from a file fitted to this screen (every
-// other value has been checked by Record_Out_Of_Range).
+// The window's placement of a record read from a file fitted to this screen, and the
+// beam-field step and width that the tool divides by made positive (every other value
+// has been checked by Record_Out_Of_Range).
 void Check_Record(TOrva_Cfg& C) {
+  if (C.Usf_Width <= 0) C.Usf_Width = 200;
+  if (C.Usf_Step <= 0) C.Usf_Step = 50;
   // The window inside the screen, the panels inside the window.
   const TCfg_Screen_Area S = Cfg_Window.Screen();
   C.Scr_Width = std::max<Integer>(C.Scr_Width, Cfg_Min_Width);
@@ -270,7 +273,8 @@ bool At_Most_One_Of(Integer Word, std::uint32_t Bits) {
 // the first one out of range ("setting 3: Trigger_Mode = 123456"), "" when none. N
 // channels; MD: the multi-dimensional channel 10 exists. Booleans are read as any
 // non-zero byte true, and the window's placement is fitted to the screen afterwards;
-// words only passed on to the instrument or its emulator take any value.
+// words only passed on to the instrument or its emulator take any value, and so does
+// the beam-field geometry, which the last beam-field file read sets as it holds it.
 String Record_Out_Of_Range(TOrva_Cfg& C, int N, bool MD) {
   String Bad;
   auto Check = [&Bad](const String& Name, Int64 Value, bool Ok) {
@@ -296,11 +300,6 @@ String Record_Out_Of_Range(TOrva_Cfg& C, int N, bool MD) {
   Check_Text("Update_Src_Directory", C.Update_Src_Directory);
   Check_Text("Update_Dest_Directory", C.Update_Dest_Directory);
   Check("Freq_Emi_Incr", C.Freq_Emi_Incr, In(C.Freq_Emi_Incr, 1, 1000));  // kHz, its button's limits
-  // Beam-field geometry in 1/10 mm (the step in 1/100 mm): its buttons' limits.
-  Check("Usf_Xorg", C.Usf_Xorg, In(C.Usf_Xorg, 1, 100000));
-  Check("Usf_Yorg", C.Usf_Yorg, In(C.Usf_Yorg, 1, 100000));
-  Check("Usf_Width", C.Usf_Width, In(C.Usf_Width, 1, 100000));
-  Check("Usf_Step", C.Usf_Step, In(C.Usf_Step, 1, 100000));
   for (const Integer* T : Panel_Tops(C)) Check("panel top", *T, In(*T, -Screen_Coordinate, Screen_Coordinate));
   for (const Integer* L : Panel_Lefts(C)) Check("panel left", *L, In(*L, -Screen_Coordinate, Screen_Coordinate));
   Check("Sim_Ch", C.Sim_Ch, In(C.Sim_Ch, 1, N));
@@ -589,13 +588,19 @@ void Remove_Stale_Temps_Beside_Program(const String& Name) {
 }
 
 void Remove_Stale_Temps_Of_Data_Folders() {
+  // Each found without case, and as the settings take it (a folder not found by its
+  // exact name is the user's home).
   std::vector<String> Folders{UserDataDirectory()};
+  auto Add = [&Folders](const String& Named) {
+    Folders.push_back(Named);
+    Folders.push_back(Parameter::Existing_Or_Home(Named));
+  };
   for (const TPara_Setting& P : Orva_Cfg.Para_Setting) {
-    Folders.push_back(Load(P.Data_Read_Directory));
-    Folders.push_back(Load(P.Data_Write_Directory));
+    Add(Load(P.Data_Read_Directory));
+    Add(Load(P.Data_Write_Directory));
   }
   for (const auto* F : {&Orva_Cfg.Usf_Directory, &Orva_Cfg.Update_Src_Directory, &Orva_Cfg.Update_Dest_Directory})
-    Folders.push_back(Load(*F));
+    Add(Load(*F));
   std::vector<String> Done;
   for (const String& F : Folders) {
     const String D = ExcludeTrailingPathDelimiter(ResolvePath(F));

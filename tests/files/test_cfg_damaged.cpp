@@ -77,7 +77,8 @@ TEST_F(CfgDamaged, ARefusedReadChangesNothing) {
 
 // What a sound file may hold that does not suit this screen is fitted to it: a window
 // placed or sized for another screen, panels beyond the window. Booleans are read as
-// any non-zero byte true.
+// any non-zero byte true. The beam-field geometry is what the last beam-field file
+// read held: a step of 0 is made the factory step the tool can divide by.
 TEST_F(CfgDamaged, PlacementIsFittedToTheScreen) {
   std::vector<std::uint8_t> B = Good;
   TCfg_Test_Env::Put_I32(B, 8, -300);         // Scr_Top
@@ -88,6 +89,8 @@ TEST_F(CfgDamaged, PlacementIsFittedToTheScreen) {
   TCfg_Test_Env::Put_I32(B, 9044, 30000);     // Pnl_Recorder_Top
   TCfg_Test_Env::Put_I32(B, 9048, -50);       // Pnl_Recorder_Left
   B[2600 + 3 * 596 + 588] = 9;                // setting 4 GetFile_Preview
+  TCfg_Test_Env::Put_I32(B, 9028, 0);         // Usf_Xorg
+  TCfg_Test_Env::Put_I32(B, 9040, 0);         // Usf_Step
   TCfg_Test_Env::Write(Env.Cfg_Path(), B);
 
   ASSERT_EQ(Disk_uti::Read_Cfg_File(), 0);
@@ -102,6 +105,8 @@ TEST_F(CfgDamaged, PlacementIsFittedToTheScreen) {
   EXPECT_EQ(Env.Applied.Panel_Left[0], 0);
   EXPECT_TRUE(Same_Default_Dir);
   EXPECT_TRUE(Orva_Cfg.Para_Setting[3].GetFile_Preview);
+  EXPECT_EQ(Usf_Xorg, 0);
+  EXPECT_EQ(Usf_Step, 50);
 }
 
 // A record with any value the program acts on out of its range is refused whole: the
@@ -124,8 +129,6 @@ TEST_F(CfgDamaged, ARecordWithAValueOutOfRangeIsRefusedWhole) {
       {8572 + 15 * 4, -1, false, "Color_Channel_16 = -1"},
       {8765, 200, true, "Update_Src_Directory length = 200"},
       {9024, 0, false, "Freq_Emi_Incr = 0"},
-      {9028, 0, false, "Usf_Xorg = 0"},
-      {9040, 0, false, "Usf_Step = 0"},
       {9044, 100000, false, "panel top = 100000"},
       {9220, 2, false, "Sim_Ch = 2"},
       {S1 + 520, 0, false, "setting 1: Current_Channel = 0"},

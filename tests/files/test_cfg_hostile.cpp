@@ -209,12 +209,13 @@ TEST_F(CfgHostile, StaleTemporaryAndFolderInPlace) {
 }
 
 // The temporaries of stores killed in the last run go at the next start from every
-// data folder the configuration names (found without case) and from the user data
-// folder: only this program's regular files written before this run. A folder the
+// data folder the configuration names (found without case; the user's home for the
+// factory settings' folder "c:\", which does not exist) and from the user data folder:
+// only this program's regular files written before this run. A folder the
 // configuration does not name keeps its temporaries.
 TEST_F(CfgHostile, KilledStoresTemporariesGoAtStartFromTheDataFolders) {
   const String Stale_Name = "run.BDD.~orva-Ab12Cd.tmp";
-  const std::vector<String> Named = {Env.Root + "/write1", Env.Root + "/Read3", Env.Root + "/usf", Env.User};
+  const std::vector<String> Named = {Env.Root + "/write1", Env.Root + "/Read3", Env.Root + "/usf", Env.User, Env.Home};
   const String Other = Env.Root + "/other";
   for (const String& D : Named) ASSERT_TRUE(ForceDirectories(D)) << D;
   ASSERT_TRUE(ForceDirectories(Other));
