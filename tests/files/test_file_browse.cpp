@@ -429,12 +429,13 @@ TEST_F(Browser, Accept_Offered_Only_For_A_File_The_Preview_Describes) {
 
 // The file the operator clicks is the one previewed and read, also beside a twin whose
 // name differs only in the case of its extension (another file, or a FIFO the list
-// does not show), for each kind of file.
+// does not show), for each kind of file, and also with a dot in its base name.
 TEST_F(Browser, The_File_Clicked_Is_Read_Not_Its_Twin_Of_Another_Case) {
   Data_File(Dir, "run.BDD");
   Write(Dir + "/run.bdd", "a text file, not a recording\n");
   Data_File(Dir, "piped.BDD");
   ASSERT_EQ(0, ::mkfifo((Dir + "/piped.bdd").c_str(), 0600));
+  Data_File(Dir, "two.runs.BDD");  // a dot in the base name: not "two.bdd"
   Cdp_File(Dir + "/runs.CDP", "Two runs");
   Write(Dir + "/runs.cdp", "not a comparison");
   const Bytes Ufd = Ufd_Fixture::Current_File("scan", {Ufd_Fixture::Slice(40, 3)});
@@ -448,7 +449,8 @@ TEST_F(Browser, The_File_Clicked_Is_Read_Not_Its_Twin_Of_Another_Case) {
   };
   const TCase Cases[] = {
       {"run.BDD", true, "ORVA version = 7.02.1"}, {"run.bdd", false, ""},
-      {"piped.BDD", true, "ORVA version = 7.02.1"}, {"runs.CDP", true, "CDP version = 1.00.1"},
+      {"piped.BDD", true, "ORVA version = 7.02.1"}, {"two.runs.BDD", true, "ORVA version = 7.02.1"},
+      {"runs.CDP", true, "CDP version = 1.00.1"},
       {"runs.cdp", false, ""}, {"field.UFD", true, "Ufd version = 7.02.1"},
   };
   for (const TCase& C : Cases) {
@@ -461,7 +463,7 @@ TEST_F(Browser, The_File_Clicked_Is_Read_Not_Its_Twin_Of_Another_Case) {
   Pick("runs.CDP");
   EXPECT_EQ(Dir + "/runs.CDP", Cdp_Previewed);
   // Read whole, as accepting it does: the file clicked, not its twin.
-  for (const char* Name : {"run.BDD", "piped.BDD"}) {
+  for (const char* Name : {"run.BDD", "piped.BDD", "two.runs.BDD"}) {
     SCOPED_TRACE(Name);
     Pick(Name);
     EXPECT_EQ(0, Disk::Read_Measure(0));
