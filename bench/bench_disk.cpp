@@ -1,7 +1,10 @@
 // Writing recordings: the binary data file of 100,000 records of 1000-gate velocity
 // profiles (about 102 MB) through the writer, against one plain sequential write of
 // the same bytes in the same run (one write call, synced and closed the same way);
-// and the ".ADD" text export of 5,000 such records.
+// and the ".ADD" text export of 5,000 such records. The same binary store also from
+// the operator window, as its store panel's Accept runs it (the wait panel shown, its
+// percentage updated and the window's messages processed as the store goes): it is to
+// stay within 1.5 times the writer alone.
 //
 // Counters: bytes_per_second of the file written, over the elapsed time (the disk's
 // work included). The ratio writer / plain is the writer's overhead.
@@ -15,9 +18,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_window.h"
 #include "files/Disk.h"
+#include "files/RW_Settings.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
 #include "state/Orva_Data.h"
+#include "state/Panels.h"
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
 #include "state/Services.h"
@@ -117,6 +124,37 @@ void BM_Record_Measure_Binary(benchmark::State& State) {
   State.SetBytesProcessed(Bytes);
 }
 BENCHMARK(BM_Record_Measure_Binary)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The store panel's Accept on the recording of BM_Record_Measure_Binary: the window's
+// wait panel and message processing (the writer's own links), the file replaced each
+// time as there (the question whether to replace it answered at once).
+void BM_Store_From_Window(benchmark::State& State) {
+  Bench_Operator_Window();
+  Prepare(100000);
+  Disk::Reset_Links();  // the window's wait panel, progress label and message pump
+  Disk::Links.Comment_Lines = [] { return std::vector<String>{"benchmark"}; };
+  Record_Format = 1;
+  CompPro_Mode = 0;
+  auto Set_Edit = [](const char* Name, const String& Text) {
+    if (auto* E = Panels::Host_Control<TEdit>(Name)) E->SetText(Text);
+    else std::abort();
+  };
+  const String File = Bench_Dir() + "/bench.BDD";
+  std::int64_t Bytes = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    Set_Edit("Edit_Write_Dir_2", Bench_Dir());
+    Set_Edit("Edit_Filename_Save", "bench");
+    Application->ProcessMessages();
+    State.ResumeTiming();
+    RW_Settings::Do_Store();
+    if (Exit_Panel != 1) State.SkipWithError("not written");
+    Bytes += File_Size(File);
+  }
+  State.SetBytesProcessed(Bytes);
+  Disk::Reset_Links();
+}
+BENCHMARK(BM_Store_From_Window)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // The same bytes in one write call: the floor any writer can reach.
 void BM_Plain_Sequential_Write(benchmark::State& State) {

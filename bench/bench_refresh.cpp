@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "bench/bench_window.h"
 #include "engine/Kel_Init.h"
 #include "platform/vcl/Forms.h"
 #include "state/Orva_Data.h"
@@ -23,10 +24,7 @@ using namespace Orva_Data;
 
 TMain_Scr* Window() {
   static TMain_Scr* W = [] {
-    Offscreen_App();
-    if (!Application) Application = new TApplication();
-    auto* F = new TMain_Scr(nullptr);
-    Application->SetOnIdle(nullptr);
+    TMain_Scr* F = Bench_Operator_Window();
     Kel_Model = 3010;
     Kel_Init::Set_Model_Constants();
     Parameter::Size_Channel_Tables();

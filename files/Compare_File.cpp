@@ -126,7 +126,7 @@ void Set_File_Information(const String& Path, const TCompPro_File& Img) {
 }  // namespace
 
 int Read_CDP_File() {
-  const String Path = Base_Path(Data_Read_Directory) + ".cdp";
+  const String Path = Uti::Chosen_File_Path(Data_Read_Directory, ".cdp");
   static TCompPro_File Img;  // 160 KB: not on the stack
   String Why;
   const int R = Parse_CDP_File(Path, Img, Why);

@@ -15,6 +15,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Windows.h"
 #include "state/Compute.h"
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
@@ -211,7 +212,30 @@ void Make_Current(int Ch) {
 struct TPass {
   Int64 Total = 0;
   Int64 Written = 0;
+  int Shown = -1;         // the percentage on the wait panel, -1 before the first
+  Int64 Last_Pump_Ns = 0;  // when the window last processed its messages
 };
+
+// One screen frame: the window is let process its messages (and the percentage shown
+// when it has changed) at most this often, however many profiles are written between.
+constexpr Int64 Frame_Ns = 16'000'000;
+
+// After each profile: the window answers once a frame has passed since it last did,
+// and the percentage written is shown when it has changed (the first and the last
+// always). Once per profile, a 100 MB store spent most of its time redrawing.
+void Progress_Of_Pass(TPass& Pass) {
+  if (Batch_Process_In_Progress) return;
+  const int Percent = static_cast<int>(Pass.Written * 100 / std::max<Int64>(Pass.Total, 1));
+  const Int64 Now = MonotonicNanoseconds();
+  const bool Due = Pass.Shown < 0 || Percent >= 100 || Now - Pass.Last_Pump_Ns >= Frame_Ns;
+  if (!Due) return;
+  if (Percent != Pass.Shown) {
+    Links.Show_Progress("Recording the ASCII and/or the binary file " + IntToStr(Percent) + " %");
+    Pass.Shown = Percent;
+  }
+  Links.Process_Messages();
+  Pass.Last_Pump_Ns = MonotonicNanoseconds();
+}
 
 void Block_Text_Headers(int B, TPass& Pass) {
   std::uint8_t* First = Block_Info[static_cast<std::size_t>(B)].Start_Address;
@@ -253,11 +277,7 @@ void Data_Pass(int Last_Block, TPass& Pass) {
       Ptr_Mem_Pro = P;
       Record_A_Profile();
       ++Pass.Written;
-      if (!Batch_Process_In_Progress) {
-        Links.Show_Progress("Recording the ASCII and/or the binary file " +
-                            IntToStr(Pass.Written * 100 / std::max<Int64>(Pass.Total, 1)) + " %");
-        Links.Process_Messages();
-      }
+      Progress_Of_Pass(Pass);
       return true;
     });
   }

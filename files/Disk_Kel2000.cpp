@@ -725,7 +725,7 @@ int Translate_File(const String& Src_Path, int Read_Mode, String& Out_Path) {
 
 void Install() {
   Disk::Create_KEL2000_Tmp_Translate_File = [](int Read_Mode, String& Translated) {
-    const String Src = Uti::Make_Path_And_File_Name_No_Ext(Data_Read_Directory, Last_Used_FileName) + ".bdd";
+    const String Src = Uti::Chosen_File_Path(Data_Read_Directory, ".bdd");
     return Translate_File(Src, Read_Mode, Translated);
   };
 }

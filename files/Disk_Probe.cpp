@@ -186,7 +186,7 @@ int Cine_Block_Init() {
 }
 
 int Reformat_For_Flow_Rate() {
-  const String Path = Uti::Make_Path_And_File_Name_No_Ext(Data_Read_Directory, Last_Used_FileName) + ".bdd";
+  const String Path = Uti::Chosen_File_Path(Data_Read_Directory, ".bdd");
   TIn_File F(Path);
   TOrva_File_Header H;
   if (!F.Read_At(0, &H, sizeof H)) return -2;

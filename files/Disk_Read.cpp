@@ -340,7 +340,7 @@ void Commit(TStaged& S) {
 }
 
 int Read_File(int Read_Mode) {
-  const String Path = Uti::Make_Path_And_File_Name_No_Ext(Data_Read_Directory, Last_Used_FileName) + ".bdd";
+  const String Path = Uti::Chosen_File_Path(Data_Read_Directory, ".bdd");
   const int Model = Is_A_Kel_Binary_File(Path);
   if (Model == 0) return -2;
   if (Model < 0) return -9;

@@ -259,7 +259,7 @@ void Ufd_Block_In_Force(const TUfd_Image& Img) {
 int Read_UFD_File() {
   TUfd_Image Img;
   String Why;
-  const int R = Parse_UFD_File(Ufd_Path(".ufd"), AD_Vmax, Img, Why);
+  const int R = Parse_UFD_File(Uti::Chosen_File_Path(Usf_Directory, ".ufd"), AD_Vmax, Img, Why);
   if (R == -2) return -2;
   if (R != 0) {
     Message("ERROR", "The beam-field file cannot be read", Why);

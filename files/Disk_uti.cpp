@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <bit>
+#include <string>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -47,10 +48,6 @@ void Store(std::array<std::uint8_t, M>& Field, const String& S) {
 template <std::size_t M>
 String Load(const std::array<std::uint8_t, M>& Field) {
   return Parameter::Load_Short_String(Field.data(), M - 1);
-}
-template <std::size_t M>
-void Bound_Length(std::array<std::uint8_t, M>& Field) {
-  Field[0] = static_cast<std::uint8_t>(std::min<std::size_t>(Field[0], M - 1));
 }
 
 bool Tables_Valid(int N, int T) { return N >= 1 && N <= 16 && T >= 1 && T <= 65536; }
@@ -148,23 +145,10 @@ std::array<Integer*, 6> Panel_Lefts(TOrva_Cfg& C) {
 
 Integer Clamp(Integer V, Integer Lo, Integer Hi) { return V < Lo ? Lo : (V > Hi ? Hi : V); }
 
-// Values of a record read from a file brought into their ranges.
-void Check_Record(TOrva_Cfg& C, int N, bool MD_Channel_Available) {
-  if (C.Current_Used_Setting < 1 || C.Current_Used_Setting > Nb_Settings) C.Current_Used_Setting = 1;
-  if (C.Sim_Ch < 1 || C.Sim_Ch > N) C.Sim_Ch = 1;
-  for (TPara_Setting& P : C.Para_Setting) {
-    const bool MD = (P.Mpx_Mode & 4) != 0 && MD_Channel_Available;
-    if ((P.Current_Channel < 1 || P.Current_Channel > N) && !(MD && P.Current_Channel == 10)) P.Current_Channel = 1;
-    Bound_Length(P.Data_Read_Directory);
-    Bound_Length(P.Data_Write_Directory);
-    Bound_Length(P.Last_Used_FileName);
-    Bound_Length(P.Trigger_Root_FileName);
-  }
-  Bound_Length(C.Usf_Directory);
-  Bound_Length(C.Update_Src_Directory);
-  Bound_Length(C.Update_Dest_Directory);
-  // Steps and widths that other units divide by.
-  if (C.Freq_Emi_Incr <= 0) C.Freq_Emi_Incr = 50;
+// The window's placement of a record read from a file fitted to this screen, and the
+// beam-field step and width that the tool divides by made positive (every other value
+// has been checked by Record_Out_Of_Range).
+void Check_Record(TOrva_Cfg& C) {
   if (C.Usf_Width <= 0) C.Usf_Width = 200;
   if (C.Usf_Step <= 0) C.Usf_Step = 50;
   // The window inside the screen, the panels inside the window.
@@ -264,39 +248,93 @@ void Refuse_File(const String& Why, const String& Line_1) {
   Services::Info.Show_Info("Configuration file error", Line_1, " a new file will be created", "", "Continue");
 }
 
-// The run-wide values of the ten setting records that size the recording or time a
-// wait, checked against the ranges of the block slots that carry them; a value out
-// of range takes its factory value. Answers the first damage found, "" when none.
-String Check_Setting_Counts(TOrva_Cfg& C) {
-  String First;
-  for (int s = 0; s < Nb_Settings; ++s) {
-    TPara_Setting& P = C.Para_Setting[s];
-    TPara_Setting D{};
-    Default_Setting(D);
+// ---- the record's ranges ----
+
+// A short string whose length byte passes its room: not a string the program wrote.
+template <std::size_t M>
+bool String_Fits(const std::array<std::uint8_t, M>& Field) {
+  return Field[0] <= M - 1;
+}
+
+// The bits of the mode words that the program defines; a word with any other bit set
+// was not written by it.
+constexpr std::uint32_t Trigger_Mode_Bits = 0x3F | 1u << 7 | 0x7Fu << 11;      // 0-5, 7, 11-17
+constexpr std::uint32_t Mpx_Mode_Bits = 0x3FFF | 0x7Fu << 16 | 3u << 30;        // 0-13, 16-22, 30, 31
+constexpr std::uint32_t Mpx5000_Mode_1_Bits = 0x1FFFFF | 0xFu << 26;           // 0-20, 26-29
+constexpr std::uint32_t IO_Definition_Bits = 0xF | 0xFu << 8 | 1u << 15 | 1u << 17;
+constexpr Integer Screen_Coordinate = 32767;  // window-system coordinates are 16-bit
+
+bool Bits_Within(Integer Word, std::uint32_t Bits) { return (static_cast<std::uint32_t>(Word) & ~Bits) == 0; }
+bool At_Most_One_Of(Integer Word, std::uint32_t Bits) {
+  return std::popcount(static_cast<std::uint32_t>(Word) & Bits) <= 1;
+}
+
+// Every field of the record that the program acts on, against the range it can hold:
+// the first one out of range ("setting 3: Trigger_Mode = 123456"), "" when none. N
+// channels; MD: the multi-dimensional channel 10 exists. Booleans are read as any
+// non-zero byte true, and the window's placement is fitted to the screen afterwards;
+// words only passed on to the instrument or its emulator take any value, and so does
+// the beam-field geometry, which the last beam-field file read sets as it holds it.
+String Record_Out_Of_Range(TOrva_Cfg& C, int N, bool MD) {
+  String Bad;
+  auto Check = [&Bad](const String& Name, Int64 Value, bool Ok) {
+    if (!Ok && Bad.empty()) Bad = Name + " = " + IntToStr(Value);
+  };
+  auto In = [](Integer V, Integer Lo, Integer Hi) { return V >= Lo && V <= Hi; };
+  auto Check_Text = [&Bad](const String& Name, auto& Field) {
+    if (!String_Fits(Field) && Bad.empty()) Bad = Name + " length = " + IntToStr(Field[0]);
+  };
+  Check("Current_Used_Setting", C.Current_Used_Setting, In(C.Current_Used_Setting, 1, Nb_Settings));
+  Check("Scr_Top", C.Scr_Top, In(C.Scr_Top, -Screen_Coordinate, Screen_Coordinate));
+  Check("Scr_Left", C.Scr_Left, In(C.Scr_Left, -Screen_Coordinate, Screen_Coordinate));
+  Check("Scr_Width", C.Scr_Width, In(C.Scr_Width, 0, Screen_Coordinate));
+  Check("Scr_Height", C.Scr_Height, In(C.Scr_Height, 0, Screen_Coordinate));
+  Check("ProFile_Previsu_Unit", C.ProFile_Previsu_Unit, In(C.ProFile_Previsu_Unit, 0, 1));
+  Check("Display_Info_Byte", C.Display_Info_Byte, In(C.Display_Info_Byte, 0, 255));  // a byte of flags
+  Check("Profil_Plot_Color_Ground", C.Profil_Plot_Color_Ground, In(C.Profil_Plot_Color_Ground, 0, 0xFFFFFF));
+  Check("Profil_Plot_Color_Axe", C.Profil_Plot_Color_Axe, In(C.Profil_Plot_Color_Axe, 0, 0xFFFFFF));
+  Check("Profil_Plot_Color_Text", C.Profil_Plot_Color_Text, In(C.Profil_Plot_Color_Text, 0, 0xFFFFFF));
+  for (int c = 0; c < 16; ++c)
+    Check("Color_Channel_" + IntToStr(c + 1), C.Color_Channel[c], In(C.Color_Channel[c], 0, 0xFFFFFF));
+  Check_Text("Usf_Directory", C.Usf_Directory);
+  Check_Text("Update_Src_Directory", C.Update_Src_Directory);
+  Check_Text("Update_Dest_Directory", C.Update_Dest_Directory);
+  Check("Freq_Emi_Incr", C.Freq_Emi_Incr, In(C.Freq_Emi_Incr, 1, 1000));  // kHz, its button's limits
+  for (const Integer* T : Panel_Tops(C)) Check("panel top", *T, In(*T, -Screen_Coordinate, Screen_Coordinate));
+  for (const Integer* L : Panel_Lefts(C)) Check("panel left", *L, In(*L, -Screen_Coordinate, Screen_Coordinate));
+  Check("Sim_Ch", C.Sim_Ch, In(C.Sim_Ch, 1, N));
+  for (int s = 0; s < Nb_Settings && Bad.empty(); ++s) {
+    const TPara_Setting& P = C.Para_Setting[s];
+    const String At = "setting " + IntToStr(s + 1) + ": ";
+    Check_Text(At + "Data_Read_Directory", P.Data_Read_Directory);
+    Check_Text(At + "Data_Write_Directory", P.Data_Write_Directory);
+    Check_Text(At + "Last_Used_FileName", P.Last_Used_FileName);
+    Check_Text(At + "Trigger_Root_FileName", P.Trigger_Root_FileName);
+    const bool MD_Channel = MD && (P.Mpx_Mode & 4) != 0 && P.Current_Channel == 10;
+    Check(At + "Current_Channel", P.Current_Channel, In(P.Current_Channel, 1, N) || MD_Channel);
+    Check(At + "IO_definition", P.IO_definition, Bits_Within(P.IO_definition, IO_Definition_Bits));
+    Check(At + "Mpx_Mode", P.Mpx_Mode, Bits_Within(P.Mpx_Mode, Mpx_Mode_Bits));
+    Check(At + "Mpx5000_Mode_1", P.Mpx5000_Mode_1, Bits_Within(P.Mpx5000_Mode_1, Mpx5000_Mode_1_Bits));
+    Check(At + "KEL5000_Mod_Fct1", P.KEL5000_Mod_Fct1, In(P.KEL5000_Mod_Fct1 & 15, 0, 4));  // acquisition mode
+    for (int g = 0; g < 4; ++g)
+      Check(At + "KEL5000_Group_Mode[" + IntToStr(g + 1) + "]", P.KEL5000_Group_Mode[g], In(P.KEL5000_Group_Mode[g], 0, 255));
+    // Bits 11-13 (when to wait for the trigger) and 14-15 (how the multiplexer steps
+    // with it) each name one choice.
+    Check(At + "Trigger_Mode", P.Trigger_Mode,
+          Bits_Within(P.Trigger_Mode, Trigger_Mode_Bits) && At_Most_One_Of(P.Trigger_Mode, 7u << 11) &&
+              At_Most_One_Of(P.Trigger_Mode, 3u << 14));
+    // The run-wide copies of block slots: the slots' own ranges.
     const struct {
       int Slot;
-      Integer* Value;
-      Integer Default;
-    } Fields[] = {{33, &P.Nb_Profiles_Max_In_Block, D.Nb_Profiles_Max_In_Block},
-                  {35, &P.Pre_Trigger_Nb_Profiles, D.Pre_Trigger_Nb_Profiles},
-                  {47, &P.Trigger_Wait_ms, D.Trigger_Wait_ms},
-                  {53, &P.Mpx_Nb_sequences, D.Mpx_Nb_sequences}};
-    for (const auto& F : Fields) {
-      if (Parameter::In_Para_Range(F.Slot, *F.Value)) continue;
-      const String What = "setting " + IntToStr(s + 1) + ": " + Parameter::Para_Slot_Name(F.Slot) + " = " +
-                          IntToStr(*F.Value);
-      Services::Info.Err_Log(-1, "In Read_Cfg_File: " + File_Name + ": " + What + " out of range, the default is used");
-      if (First.empty()) First = What;
-      *F.Value = F.Default;
-    }
-    if (P.Cine_Waiting_Time < 0 || P.Cine_Waiting_Time > 60000) {
-      const String What = "setting " + IntToStr(s + 1) + ": Cine_Waiting_Time = " + IntToStr(P.Cine_Waiting_Time);
-      Services::Info.Err_Log(-1, "In Read_Cfg_File: " + File_Name + ": " + What + " out of range, the default is used");
-      if (First.empty()) First = What;
-      P.Cine_Waiting_Time = D.Cine_Waiting_Time;
-    }
+      Integer Value;
+    } Copies[] = {{33, P.Nb_Profiles_Max_In_Block}, {35, P.Pre_Trigger_Nb_Profiles}, {47, P.Trigger_Wait_ms},
+                  {53, P.Mpx_Nb_sequences}};
+    for (const auto& K : Copies)
+      Check(At + Parameter::Para_Slot_Name(K.Slot), K.Value, Parameter::In_Para_Range(K.Slot, K.Value));
+    Check(At + "Record_Format", P.Record_Format, In(P.Record_Format, 0, 7));  // ".BDD", ".ADD", "_Stat.ADD"
+    Check(At + "Cine_Waiting_Time", P.Cine_Waiting_Time, In(P.Cine_Waiting_Time, 0, 60000));  // ms
   }
-  return First;
+  return Bad;
 }
 
 // Every parameter block of the image checked against the slot ranges; a block with a
@@ -406,18 +444,20 @@ int Read_Cfg_File() {
                 Img.size() < Size ? "the file is truncated" : "the file is too long");
     return -1;
   }
-  // Values out of range: the damaged parts take the defaults, the file as it was is
-  // kept as a backup and the repaired one takes its place.
-  String Damage = Repair_Blocks(Img, N);
+  // A record with a value out of range is refused whole: the program starts with the
+  // defaults rather than in a mode pieced together from a damaged file.
   {
     TOrva_Cfg Rec;
     std::memcpy(&Rec, Img.data(), sizeof Rec);
-    const String Counts = Check_Setting_Counts(Rec);
-    if (!Counts.empty()) {
-      std::memcpy(Img.data(), &Rec, sizeof Rec);
-      if (Damage.empty()) Damage = Counts;
+    const String Bad = Record_Out_Of_Range(Rec, N, Parameter::Nb_Channel_Blocks() >= 10);
+    if (!Bad.empty()) {
+      Refuse_File(Bad + " out of range", "parameter out of range: " + Bad);
+      return -1;
     }
   }
+  // A parameter block out of range takes the model's defaults; the file as it was is
+  // kept as a backup and the repaired one takes its place.
+  const String Damage = Repair_Blocks(Img, N);
   if (!Damage.empty()) {
     Keep_As_Backup(File_Name);
     if (!Write_File_Atomic(File_Name, Img.data(), Img.size()))
@@ -442,7 +482,7 @@ int Read_Cfg_File() {
     return -1;
   }
   std::memcpy(&Orva_Cfg, Img.data(), sizeof Orva_Cfg);
-  Check_Record(Orva_Cfg, N, Nb >= 10);
+  Check_Record(Orva_Cfg);
   Apply_Record_To_Window(Orva_Cfg);
   Apply_Record_To_Globals(Orva_Cfg);
   Save_Kel_State_Counter = 0;
@@ -511,7 +551,10 @@ int Load_Or_Create_Cfg_File() {
   if (IsSpecialFile(File_Name))
     Services::Info.Err_Log(-1, "In Load_Or_Create_Cfg_File: " + ResolvePath(File_Name) +
                                    " is not a regular file, left alone; the defaults are used");
-  if (FileExists(File_Name) && Read_Cfg_File() == 0) return 0;
+  if (FileExists(File_Name) && Read_Cfg_File() == 0) {
+    Remove_Stale_Temps_Of_Data_Folders();
+    return 0;
+  }
   File_Name = Beside_Program_Write_Path(Orva_Cfg_File_Name);
   const int r = Create_Default_Cfg_File();
   if (r != 0) {
@@ -519,7 +562,9 @@ int Load_Or_Create_Cfg_File() {
                                    (r == 1 ? "cannot be written: " + Last_Write_Error : String("out of memory")));
     return r;
   }
-  return Read_Cfg_File() == 0 ? 0 : 3;
+  if (Read_Cfg_File() != 0) return 3;
+  Remove_Stale_Temps_Of_Data_Folders();
+  return 0;
 }
 
 void Install_Services() {
@@ -540,6 +585,29 @@ String Beside_Program_Write_Path(const String& Name) {
 void Remove_Stale_Temps_Beside_Program(const String& Name) {
   Remove_Stale_Temps(ResolvePath(BesideProgramForRead(Name)));
   Remove_Stale_Temps(ResolvePath(Beside_Program_Write_Path(Name)));
+}
+
+void Remove_Stale_Temps_Of_Data_Folders() {
+  // Each found without case, and as the settings take it (a folder not found by its
+  // exact name is the user's home).
+  std::vector<String> Folders{UserDataDirectory()};
+  auto Add = [&Folders](const String& Named) {
+    Folders.push_back(Named);
+    Folders.push_back(Parameter::Existing_Or_Home(Named));
+  };
+  for (const TPara_Setting& P : Orva_Cfg.Para_Setting) {
+    Add(Load(P.Data_Read_Directory));
+    Add(Load(P.Data_Write_Directory));
+  }
+  for (const auto* F : {&Orva_Cfg.Usf_Directory, &Orva_Cfg.Update_Src_Directory, &Orva_Cfg.Update_Dest_Directory})
+    Add(Load(*F));
+  std::vector<String> Done;
+  for (const String& F : Folders) {
+    const String D = ExcludeTrailingPathDelimiter(ResolvePath(F));
+    if (D.empty() || !DirectoryExists(D) || std::find(Done.begin(), Done.end(), D) != Done.end()) continue;
+    Done.push_back(D);
+    Remove_Stale_Temps_In(D);
+  }
 }
 
 bool Read_Whole_File(const String& Path, std::vector<std::uint8_t>& Data, std::size_t Max_Bytes) {

@@ -444,12 +444,10 @@ bool Open_GetFile_Browse(const String& File_extension) {
     if (Exists && Files->ItemIndex() < 0 && !Last_Chosen.empty() &&
         NormalizeDirectory(ExtractFileDir(Last_Chosen)) == Dir && FileExists(Last_Chosen)) {
       Files->SetFileName(Last_Chosen);
-      if (Files->ItemIndex() >= 0) {
-        const String Name = ExtractFileName(Last_Chosen);
-        Last_Used_FileName = Name.substr(0, Name.size() - ExtractFileExt(Name).size());
-      }
+      if (Files->ItemIndex() >= 0) Uti::Choose_File(Last_Chosen);
     }
     Found = Files->ItemIndex() >= 0;
+    if (Found) Chosen_File = Files->FileName();
   }
   Init_Preview_Display();
   return Found;
@@ -463,9 +461,8 @@ void Files_List_Change(TObject*) {
   auto* Files = Files_List();
   if (Files && Files->ItemIndex() >= 0) {
     Last_Chosen = Files->FileName();
-    const String Name = ExtractFileName(Last_Chosen);
     Data_Read_Directory = Files->Directory();
-    Last_Used_FileName = Name.substr(0, Name.size() - ExtractFileExt(Name).size());
+    Uti::Choose_File(Last_Chosen);
   }
   Init_Preview_Display();
 }
@@ -690,11 +687,12 @@ namespace {
 // What the information area describes: set by every preview.
 bool Beam_Field_Shown = false;
 
-// The reader of a kind opens the base name with the kind's extension: the preview
-// describes that kind only when this is the file selected, never a twin of another
-// kind lying beside it.
-bool Is_Selected(const String& Base, const char* Ext, const String& Selected) {
-  return ResolvePath(Base + Ext) == ResolvePath(Selected);
+// The reader of a kind opens the file chosen when it is of that kind, else the base
+// name with the kind's extension: the preview describes that kind only when this is
+// the file selected, never a twin of another kind (or case) lying beside it.
+String Of_Kind(const char* Ext) { return Uti::Chosen_File_Path(Data_Read_Directory, Ext); }
+bool Is_Selected(const char* Ext, const String& Selected) {
+  return ResolvePath(Of_Kind(Ext)) == ResolvePath(Selected);
 }
 
 }  // namespace
@@ -727,8 +725,7 @@ void Init_Preview_Display() {
 
   // 4. A data file first.
   const String Selected = Files->FileName();
-  const String Base = Uti::Make_Path_And_File_Name_No_Ext(Data_Read_Directory, Last_Used_FileName);
-  const int K = Is_Selected(Base, ".bdd", Selected) ? Services::File.Is_A_Kel_Binary_File(Base + ".bdd") : 0;
+  const int K = Is_Selected(".bdd", Selected) ? Services::File.Is_A_Kel_Binary_File(Of_Kind(".bdd")) : 0;
   // 5. An IQ comparison takes IQ files only.
   if ((Mode & 0x10) && K >= 1) {
     Services::Info.Show_Info("Error", "The selected file is not an IQ file", "", "", "Continue");
@@ -766,24 +763,24 @@ void Init_Preview_Display() {
     }
   }
   // 8. A comparison file, read by the comparison tool.
-  if (Is_Selected(Base, ".cdp", Selected) && Disk_uti::Is_A_CDP_File(Base + ".cdp") == 0) {
-    if (Services::File.Preview_CDP_File(Base + ".cdp") != 0) {
+  if (Is_Selected(".cdp", Selected) && Disk_uti::Is_A_CDP_File(Of_Kind(".cdp")) == 0) {
+    if (Services::File.Preview_CDP_File(Of_Kind(".cdp")) != 0) {
       Nothing_To_Show("ERROR: can not read the file");
       return;
     }
     Show("Pnl_GetFile_Info", true);
     Show("Pnl_GetFile_Channel_Info", false);
     File_Labels("CDP version = " + File_Version_Text, File_Size_In_Bytes, File_Time_And_Date,
-                Comment_Of_File(Base + ".cdp"));
+                Comment_Of_File(Of_Kind(".cdp")));
     Repaint_Panel();
     return;
   }
   // 9. A beam-field file: its header shown and channel 1's block put in force (the
   // beam-field mode with it); accepting it reads the slices.
-  if (Is_Selected(Base, ".ufd", Selected) && Disk_uti::Is_A_Kel_UFD_File(Base + ".ufd") >= 1) {
+  if (Is_Selected(".ufd", Selected) && Disk_uti::Is_A_Kel_UFD_File(Of_Kind(".ufd")) >= 1) {
     Disk::TUfd_Image Img;
     String Why;
-    if (Disk::Parse_UFD_File(ResolvePath(Base + ".ufd"), AD_Vmax, Img, Why) != 0) {
+    if (Disk::Parse_UFD_File(ResolvePath(Of_Kind(".ufd")), AD_Vmax, Img, Why) != 0) {
       Nothing_To_Show(Why.empty() ? String("ERROR: can not read the file") : "ERROR: " + Why);
       return;
     }

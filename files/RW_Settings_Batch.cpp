@@ -83,7 +83,8 @@ std::vector<String> Files_Of_Directory(const String& Dir) {
 }
 
 void Select_Files_To_Update_And_Update() {
-  const String Saved_Read = Data_Read_Directory, Saved_Write = Data_Write_Directory, Saved_Name = Last_Used_FileName;
+  const String Saved_Read = Data_Read_Directory, Saved_Write = Data_Write_Directory, Saved_Name = Last_Used_FileName,
+               Saved_Chosen = Chosen_File;
   Exit_Panel = 0;
   Show("Pnl_Recorder", false);
   if (auto* B = Ctl<TNy_Button>("Btn_Ascii_Add_Update_Files")) B->SetStatus((Record_Format & 2) ? Btn_On : Btn_Off);
@@ -134,8 +135,7 @@ void Select_Files_To_Update_And_Update() {
     Batch_Process_In_Progress = true;
     for (const String& Name : Names) {
       if (Disk_uti::Is_A_Kel_Binary_File(Src_Native + Name) == 0) continue;
-      const String Ext = ExtractFileExt(Name);
-      Last_Used_FileName = Name.substr(0, Name.size() - Ext.size());
+      Uti::Choose_File(Src_Native + Name);  // this file, not a twin of another case
       Add_Line("Processing: " + Last_Used_FileName);
       Application->ProcessMessages();
       Add_Line(Update_One(Name, Src, Dest));
@@ -156,6 +156,7 @@ void Select_Files_To_Update_And_Update() {
   Data_Read_Directory = Saved_Read;
   Data_Write_Directory = Saved_Write;
   Last_Used_FileName = Saved_Name;
+  Chosen_File = Saved_Chosen;
 }
 
 }  // namespace RW_Settings

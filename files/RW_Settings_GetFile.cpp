@@ -83,7 +83,7 @@ TPurpose Accepted_Purpose(TPurpose Opened) {
 // read (the reader or the tool has said why) and the tool is left again.
 bool Open_Beam_Field_File() {
   Usf_Directory = Data_Read_Directory;  // the reader's directory
-  const String Path = Uti::Make_Path_And_File_Name_No_Ext(Usf_Directory, Last_Used_FileName) + ".ufd";
+  const String Path = Uti::Chosen_File_Path(Usf_Directory, ".ufd");
   if (Disk_uti::Is_A_Kel_UFD_File(Path) < 1) {
     Message("ERROR", "The beam-field file cannot be read", "The file has changed or is gone");
     return false;
@@ -117,8 +117,7 @@ void Accept_GetFile() {
   const String Path = Files ? Files->FileName() : String();
   if (Path.empty()) return;  // no file chosen: the panel stays open
   Data_Read_Directory = ExtractFileDir(Path);
-  const String Name = ExtractFileName(Path);
-  Last_Used_FileName = Name.substr(0, Name.size() - ExtractFileExt(Name).size());
+  Uti::Choose_File(Path);
   Exit_Panel = 1;
 }
 
@@ -141,7 +140,7 @@ void Cancel_GetFile() {
 
 int Select_File_To_Read() {
   Show("Pnl_Recorder", false);
-  const String Saved_Name = Last_Used_FileName, Saved_Dir = Data_Read_Directory;
+  const String Saved_Name = Last_Used_FileName, Saved_Dir = Data_Read_Directory, Saved_Chosen = Chosen_File;
   TPurpose P = Purpose();
   Opened_For = P;
   String Title = "Get file", Ext = ".bdd";
@@ -238,6 +237,7 @@ int Select_File_To_Read() {
       case TPurpose::Comparison:
       case TPurpose::Comparison_Source:
         Last_Used_FileName = Saved_Name;
+        Chosen_File = Saved_Chosen;
         Data_Read_Directory = Saved_Dir;
         break;
       case TPurpose::Beam_Field:
@@ -254,6 +254,7 @@ int Select_File_To_Read() {
         // The file's name goes back; its folder stays for the next opening, except
         // during a replay, whose file is read again.
         Last_Used_FileName = Saved_Name;
+        Chosen_File = Saved_Chosen;
         if (Cine_Mode) Data_Read_Directory = Saved_Dir;
         if (Cine_Mode) {
           if (Read_Data_File() != 0) Cine_Mode = false;

@@ -444,6 +444,7 @@ String Data_Read_Directory{};
 String Data_Write_Directory{};
 Boolean Same_Read_Write_Dir{};
 String Last_Used_FileName{};
+String Chosen_File{};
 Boolean GetFile_Preview{};
 std::vector<std::uint8_t> ORva_File_Header{};
 Integer Nb_Blocks_On_File{};

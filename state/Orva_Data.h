@@ -723,6 +723,9 @@ extern String File_Name;
 extern String Data_Read_Directory, Data_Write_Directory;
 extern Boolean Same_Read_Write_Dir;
 extern String Last_Used_FileName;
+// The file the operator chose last (file panel, batch update), its full name as it is
+// on disk: the readers open it rather than a twin whose name differs only in case.
+extern String Chosen_File;
 extern Boolean GetFile_Preview;
 extern std::vector<std::uint8_t> ORva_File_Header;
 extern Integer Nb_Blocks_On_File, Nb_Channels_On_File;

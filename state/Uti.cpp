@@ -1,5 +1,6 @@
 // Uti: small shared helpers.
 #include "Uti.h"
+#include "platform/win/Paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,6 +115,24 @@ String Make_Path_And_File_NameExt(const String& Directory, const String& Filenam
 
 String Make_Path_And_File_Name_No_Ext(const String& Directory, const String& Filename) {
   return Make_Path_And_File_NameExt(Directory, RemoveFileExtension(Filename));
+}
+
+String Chosen_File_Path(const String& Directory, const String& Ext) {
+  const String Built = Make_Path_And_File_Name_No_Ext(Directory, Last_Used_FileName) + Ext;
+  if (Chosen_File.empty()) return Built;
+  const String Name = ExtractFileName(Chosen_File), Chosen_Ext = ExtractFileExt(Name);
+  // The base name as chosen ("my.run" of "my.run.bdd"), or as the name built takes it.
+  const String Stem = Name.substr(0, Name.size() - Chosen_Ext.size());
+  const bool Same_Name = (Stem == Last_Used_FileName || Stem == RemoveFileExtension(Last_Used_FileName)) &&
+                         UpperCase(Chosen_Ext) == UpperCase(Ext);
+  const auto Folder = [](const String& D) { return ExcludeTrailingPathDelimiter(ResolvePath(D)); };
+  return Same_Name && Folder(ExtractFileDir(Chosen_File)) == Folder(Directory) ? Chosen_File : Built;
+}
+
+void Choose_File(const String& Path) {
+  Chosen_File = Path;
+  const String Name = ExtractFileName(Path);
+  Last_Used_FileName = Name.substr(0, Name.size() - ExtractFileExt(Name).size());
 }
 
 String ByteArray_To_String(const std::uint8_t* AByteArray, int Array_Length, int Id, int Nb) {

@@ -18,6 +18,14 @@ int ValVersion(const String& ver);
 String RemoveFileExtension(const String& Filename);
 String Make_Path_And_File_NameExt(const String& Directory, const String& Filename);
 String Make_Path_And_File_Name_No_Ext(const String& Directory, const String& Filename);
+// The file of kind Ext (".bdd") named Directory + Last_Used_FileName: Chosen_File when
+// it is that file (same folder and base name, Ext in any case), so that the file the
+// operator chose is read even beside a twin of another case ("run.BDD", "run.bdd");
+// else the name built, which the file layer resolves without case.
+String Chosen_File_Path(const String& Directory, const String& Ext);
+// Notes Path (a file's full name as on disk) as the file chosen, Last_Used_FileName
+// its name without directory and extension.
+void Choose_File(const String& Path);
 
 // Nb bytes of the array from index Id (0-based); Nb <= 0 reads the array's length
 // minus one bytes. Never reads past the array; the text ends at the first zero

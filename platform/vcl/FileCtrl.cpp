@@ -140,12 +140,19 @@ void TDirectoryListBox::Read() {
   }
   FCurrentRow = static_cast<int>(FPaths.size()) - 1;
   const int Sub = FCurrentRow + 1;
-  const QStringList Dirs =
-      QDir(Q(FDirectory)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-  for (const QString& D : Dirs) {
-    FPaths.push_back(JoinPath(FDirectory, S(D)));
+  // Only what is a folder once its links are followed: a link to a device, a FIFO or
+  // nowhere is not one. Hidden folders stay hidden; names keep their bytes.
+  std::vector<String> Dirs;
+  for (const String& N : ListDirectory(FDirectory, true))
+    if (N[0] != '.') Dirs.push_back(N);
+  std::sort(Dirs.begin(), Dirs.end(), [](const String& A, const String& B) {
+    const int C = Q(A).compare(Q(B), Qt::CaseInsensitive);
+    return C != 0 ? C < 0 : A < B;
+  });
+  for (const String& D : Dirs) {
+    FPaths.push_back(JoinPath(FDirectory, D));
     FLevels.push_back(Sub);
-    Names.push_back(S(D));
+    Names.push_back(S(Q(D)));  // shown in UTF-8, opened by its bytes
   }
   Items()->SetList(Names);
   SetItemIndex(FCurrentRow);

@@ -16,7 +16,7 @@
 #include "state/Services.h"
 
 struct TCfg_Test_Env {
-  String Root, Prog, User;
+  String Root, Prog, User, Home, Saved_Home;
   std::vector<String> Titles;     // titles of the message panels shown
   std::vector<String> Messages;   // their first lines
   std::vector<String> Log_Lines;  // error-log texts
@@ -30,6 +30,11 @@ struct TCfg_Test_Env {
     Prog = Root + "/prog";
     User = Root + "/user";
     ForceDirectories(Prog);
+    // The user's home (where a setting's missing folder leads) inside the test's folder.
+    Home = Root + "/home";
+    ForceDirectories(Home);
+    if (const char* H = std::getenv("HOME")) Saved_Home = H;
+    setenv("HOME", Home.c_str(), 1);
     SetProgramDirectory(Prog);
     SetUserDataDirectory(User);
     Services::Reset_All();
@@ -61,6 +66,8 @@ struct TCfg_Test_Env {
     Services::Reset_All();
     SetProgramDirectory("");
     SetUserDataDirectory("");
+    if (Saved_Home.empty()) unsetenv("HOME");
+    else setenv("HOME", Saved_Home.c_str(), 1);
     std::system(("rm -rf '" + Root + "'").c_str());
   }
   // A simulated model: N channels, 2048 gain cells, the file name of that model.

@@ -75,29 +75,27 @@ TEST_F(CfgDamaged, ARefusedReadChangesNothing) {
   EXPECT_EQ(Env.Applied_Count, 0);
 }
 
-TEST_F(CfgDamaged, ValuesOutOfRangeAreBroughtIn) {
+// What a sound file may hold that does not suit this screen is fitted to it: a window
+// placed or sized for another screen, panels beyond the window. Booleans are read as
+// any non-zero byte true. The beam-field geometry is what the last beam-field file
+// read held: a step of 0 is made the factory step the tool can divide by.
+TEST_F(CfgDamaged, PlacementIsFittedToTheScreen) {
   std::vector<std::uint8_t> B = Good;
-  TCfg_Test_Env::Put_I32(B, 4, 11);           // Current_Used_Setting
   TCfg_Test_Env::Put_I32(B, 8, -300);         // Scr_Top
   TCfg_Test_Env::Put_I32(B, 12, 5000);        // Scr_Left
-  TCfg_Test_Env::Put_I32(B, 16, 99999);       // Scr_Width
+  TCfg_Test_Env::Put_I32(B, 16, 9999);        // Scr_Width
   TCfg_Test_Env::Put_I32(B, 20, 10);          // Scr_Height
   B[36] = 7;                                  // Same_Default_Dir
-  TCfg_Test_Env::Put_I32(B, 9044, 100000);    // Pnl_Recorder_Top
+  TCfg_Test_Env::Put_I32(B, 9044, 30000);     // Pnl_Recorder_Top
   TCfg_Test_Env::Put_I32(B, 9048, -50);       // Pnl_Recorder_Left
-  B[8765] = 200;                              // Update_Src_Directory length
-  TCfg_Test_Env::Put_I32(B, 9040, 0);         // Usf_Step
-  TCfg_Test_Env::Put_I32(B, 9220, 2);         // Sim_Ch on a one-channel model
-  TCfg_Test_Env::Put_I32(B, 2600 + 520, 0);   // setting 1 Current_Channel
-  TCfg_Test_Env::Put_I32(B, 2600 + 596 + 520, 2);  // setting 2
-  B[2600 + 2 * 596 + 259] = 255;              // setting 3 Last_Used_FileName length
   B[2600 + 3 * 596 + 588] = 9;                // setting 4 GetFile_Preview
+  TCfg_Test_Env::Put_I32(B, 9028, 0);         // Usf_Xorg
+  TCfg_Test_Env::Put_I32(B, 9040, 0);         // Usf_Step
   TCfg_Test_Env::Write(Env.Cfg_Path(), B);
 
   ASSERT_EQ(Disk_uti::Read_Cfg_File(), 0);
   EXPECT_TRUE(Env.Titles.empty());
-  EXPECT_EQ(Orva_Cfg.Current_Used_Setting, 1);
-  // The window of 99999 x 10 on a 1920 x 1080 screen: as wide as the screen, the
+  // The window of 9999 x 10 on a 1920 x 1080 screen: as wide as the screen, the
   // smallest height, and moved inside.
   EXPECT_EQ(Env.Applied.Width, 1920);
   EXPECT_EQ(Env.Applied.Height, Disk_uti::Cfg_Min_Height);
@@ -106,13 +104,81 @@ TEST_F(CfgDamaged, ValuesOutOfRangeAreBroughtIn) {
   EXPECT_EQ(Env.Applied.Panel_Top[0], Disk_uti::Cfg_Min_Height - 20);
   EXPECT_EQ(Env.Applied.Panel_Left[0], 0);
   EXPECT_TRUE(Same_Default_Dir);
-  EXPECT_EQ(Update_Src_Directory.size(), 128u);
-  EXPECT_EQ(Usf_Step, 50);
-  EXPECT_EQ(Sim_Ch, 1);
-  EXPECT_EQ(Orva_Cfg.Para_Setting[0].Current_Channel, 1);
-  EXPECT_EQ(Orva_Cfg.Para_Setting[1].Current_Channel, 1);
-  EXPECT_EQ(Orva_Cfg.Para_Setting[2].Last_Used_FileName[0], 128);
   EXPECT_TRUE(Orva_Cfg.Para_Setting[3].GetFile_Preview);
+  EXPECT_EQ(Usf_Xorg, 0);
+  EXPECT_EQ(Usf_Step, 50);
+}
+
+// A record with any value the program acts on out of its range is refused whole: the
+// defaults are used, the file is kept as ".bak", and one message names the value. Each
+// case below alone in the factory file (model 3000: one channel); then random records
+// behind the right version, none of which may start the program in a mode of its own.
+TEST_F(CfgDamaged, ARecordWithAValueOutOfRangeIsRefusedWhole) {
+  struct TCase {
+    std::size_t Offset;  // a 4-byte value, or a length byte (Byte true)
+    std::int64_t Value;
+    bool Byte;
+    const char* What;
+  };
+  const std::size_t S1 = 2600, S2 = 2600 + 596, S3 = 2600 + 2 * 596, S5 = 2600 + 4 * 596, S10 = 2600 + 9 * 596;
+  const TCase Cases[] = {
+      {4, 11, false, "Current_Used_Setting = 11"},
+      {16, 99999, false, "Scr_Width = 99999"},  // beyond any screen's coordinates
+      {28, 2, false, "ProFile_Previsu_Unit = 2"},
+      {8560, 0x1000000, false, "Profil_Plot_Color_Ground = 16777216"},
+      {8572 + 15 * 4, -1, false, "Color_Channel_16 = -1"},
+      {8765, 200, true, "Update_Src_Directory length = 200"},
+      {9024, 0, false, "Freq_Emi_Incr = 0"},
+      {9044, 100000, false, "panel top = 100000"},
+      {9220, 2, false, "Sim_Ch = 2"},
+      {S1 + 520, 0, false, "setting 1: Current_Channel = 0"},
+      {S2 + 520, 2, false, "setting 2: Current_Channel = 2"},
+      {S3 + 259, 255, true, "setting 3: Last_Used_FileName length = 255"},
+      {S5 + 524, 0x10, false, "setting 5: IO_definition = 16"},
+      {S5 + 532, 0x10010 | 1 << 14, false, "setting 5: Mpx_Mode = 81936"},
+      {S5 + 536, 1 << 22, false, "setting 5: Mpx5000_Mode_1 = 4194304"},
+      {S5 + 540, 0x260004C9, false, "setting 5: KEL5000_Mod_Fct1 = 637535433"},
+      {S5 + 548 + 12, 256, false, "setting 5: KEL5000_Group_Mode[4] = 256"},
+      {S5 + 564, -1, false, "setting 5: Mpx_Nb_Sequences = -1"},
+      {S5 + 568, 4 | 1 << 8, false, "setting 5: Trigger_Mode = 260"},
+      {S5 + 568, 4 | 3 << 11, false, "setting 5: Trigger_Mode = 6148"},  // two waits at once
+      {S5 + 568, 4 | 3 << 14, false, "setting 5: Trigger_Mode = 49156"},
+      {S10 + 572, -5, false, "setting 10: Pre_Trigger_Nb_Profiles = -5"},
+      {S10 + 576, -1, false, "setting 10: Trigger_Wait_ms = -1"},
+      {S10 + 580, INT32_MAX, false, "setting 10: Nb_Profiles_Max_In_Block = 2147483647"},
+      {S10 + 584, 8, false, "setting 10: Record_Format = 8"},
+      {S10 + 592, 60001, false, "setting 10: Cine_Waiting_Time = 60001"},
+  };
+  auto Refused = [&](const std::vector<std::uint8_t>& Bad, const String& What) {
+    Env.Titles.clear();
+    Env.Messages.clear();
+    std::remove((Env.Cfg_Path() + ".bak").c_str());
+    TCfg_Test_Env::Write(Env.Cfg_Path(), Bad);
+    ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+    ASSERT_EQ(Env.Titles, std::vector<String>{"Configuration file error"});
+    if (!What.empty()) EXPECT_EQ(Env.Messages, std::vector<String>{"parameter out of range: " + What});
+    EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path() + ".bak"), Bad);
+    EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()), Good);  // the factory file again
+    EXPECT_EQ(Orva_Cfg.Current_Used_Setting, 1);
+    for (const TPara_Setting& P : Orva_Cfg.Para_Setting) {
+      EXPECT_EQ(P.Trigger_Mode, 4);
+      EXPECT_EQ(P.Mpx_Mode, 0x10010);
+    }
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::vector<std::uint8_t> Bad = Good;
+    if (C.Byte) Bad[C.Offset] = std::uint8_t(C.Value);
+    else TCfg_Test_Env::Put_I32(Bad, C.Offset, std::int32_t(C.Value));
+    Refused(Bad, C.What);
+  }
+  std::mt19937 Rng(47);
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE("random record " + std::to_string(i));
+    std::vector<std::uint8_t> Bad = Good;
+    for (std::size_t k = 4; k < 9228; ++k) Bad[k] = std::uint8_t(Rng());
+    Refused(Bad, "");
+  }
 }
 
 TEST_F(CfgDamaged, InstalledProgramUsesTheUserDataDirectory) {

@@ -2,6 +2,7 @@
 // blocks, links planted at the names the program writes, a folder in the file's
 // place, a killed save's temporary, a disk that refuses the save.
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <climits>
@@ -130,7 +131,8 @@ TEST_F(CfgHostile, RandomBlocksAreReplaced) {
 }
 
 // The run-wide copies in the setting records: a recording block of 2^31 - 1 profiles
-// or a trigger wait of -1 ms take the factory values, logged.
+// or a trigger wait of -1 ms refuse the record; the factory values are used, the first
+// value out of range logged.
 TEST_F(CfgHostile, SettingCountsOutOfRangeTakeTheFactoryValues) {
   std::vector<std::uint8_t> Bad = Good;
   const std::size_t S3 = 2600 + 2 * 596;
@@ -141,7 +143,7 @@ TEST_F(CfgHostile, SettingCountsOutOfRangeTakeTheFactoryValues) {
   EXPECT_EQ(Orva_Cfg.Para_Setting[2].Nb_Profiles_Max_In_Block, 100);
   EXPECT_EQ(Orva_Cfg.Para_Setting[2].Trigger_Wait_ms, 0);
   EXPECT_TRUE(Logged("setting 3: Nb_Profiles_Max_In_Block = 2147483647"));
-  EXPECT_TRUE(Logged("setting 3: Trigger_Wait_ms = -1"));
+  EXPECT_EQ(Env.Titles, std::vector<String>{"Configuration file error"});
   EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path() + ".bak"), Bad);
 }
 
@@ -204,6 +206,54 @@ TEST_F(CfgHostile, StaleTemporaryAndFolderInPlace) {
   EXPECT_EQ(File_Name, Env.User + "/" + Orva_Cfg_File_Name);
   ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);  // found there at the next start
   EXPECT_EQ(File_Name, Env.User + "/" + Orva_Cfg_File_Name);
+}
+
+// The temporaries of stores killed in the last run go at the next start from every
+// data folder the configuration names (found without case; the user's home for the
+// factory settings' folder "c:\", which does not exist) and from the user data folder:
+// only this program's regular files written before this run. A folder the
+// configuration does not name keeps its temporaries.
+TEST_F(CfgHostile, KilledStoresTemporariesGoAtStartFromTheDataFolders) {
+  const String Stale_Name = "run.BDD.~orva-Ab12Cd.tmp";
+  const std::vector<String> Named = {Env.Root + "/write1", Env.Root + "/Read3", Env.Root + "/usf", Env.User, Env.Home};
+  const String Other = Env.Root + "/other";
+  for (const String& D : Named) ASSERT_TRUE(ForceDirectories(D)) << D;
+  ASSERT_TRUE(ForceDirectories(Other));
+  auto Make = [](const String& P, int Age_Seconds) {
+    TCfg_Test_Env::Write(P, {'h', 'a', 'l', 'f'});
+    struct timeval T[2];
+    ::gettimeofday(&T[0], nullptr);
+    T[0].tv_sec -= Age_Seconds;
+    T[1] = T[0];
+    ASSERT_EQ(::lutimes(P.c_str(), T), 0) << P;
+  };
+  for (const String& D : Named) {
+    Make(D + "/" + Stale_Name, 3600);
+    Make(D + "/notes.tmp", 3600);                           // another program's
+    Make(D + "/busy.BDD.~orva-Qq11Ww.tmp", 0);              // being written now
+    ASSERT_EQ(::symlink("/dev/null", (D + "/link.BDD.~orva-Ll22Kk.tmp").c_str()), 0);
+  }
+  Make(Other + "/" + Stale_Name, 3600);
+  std::vector<std::uint8_t> Cfg = Good;
+  auto Put_String = [&](std::size_t Ofs, const String& Text) {
+    Cfg[Ofs] = std::uint8_t(Text.size());
+    std::memcpy(Cfg.data() + Ofs + 1, Text.data(), Text.size());
+  };
+  Put_String(2600 + 129, Named[0]);                // setting 1: write folder
+  Put_String(2600 + 2 * 596, Env.Root + "/READ3");  // setting 3: read folder, another case
+  Put_String(8636, Named[2]);                       // beam-field folder
+  TCfg_Test_Env::Write(Env.Cfg_Path(), Cfg);
+  ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+  EXPECT_TRUE(Env.Titles.empty());
+  for (const String& D : Named) {
+    SCOPED_TRACE(D);
+    EXPECT_NE(::access((D + "/" + Stale_Name).c_str(), F_OK), 0);
+    for (const char* Kept : {"notes.tmp", "busy.BDD.~orva-Qq11Ww.tmp"})
+      EXPECT_EQ(::access((D + "/" + Kept).c_str(), F_OK), 0) << Kept;
+    struct stat St {};
+    EXPECT_EQ(::lstat((D + "/link.BDD.~orva-Ll22Kk.tmp").c_str(), &St), 0);
+  }
+  EXPECT_EQ(::access((Other + "/" + Stale_Name).c_str(), F_OK), 0);
 }
 
 // A save that fails is logged with its cause: here the program folder holds a folder

@@ -4,6 +4,7 @@
 
 #include "disk_fixture.h"
 #include "files/Disk_Layout.h"
+#include "platform/win/Windows.h"
 
 namespace {
 
@@ -119,6 +120,44 @@ TEST_F(Disk_Writer, Golden_Model_3000_File_Of_Ten_Velocity_Records) {
   ASSERT_FALSE(Progress.empty());
   EXPECT_EQ("Recording the ASCII and/or the binary file 10 %", Progress.front());
   EXPECT_EQ("Recording the ASCII and/or the binary file 100 %", Progress.back());
+}
+
+// The wait panel and the window follow the screen, not the profiles: a percentage is
+// shown when it has changed and a frame (16 ms) has passed since the window last
+// processed its messages; the first and the last are always shown. 1000 profiles:
+// p = profiles written x 100 div 1000, 0 after the first, 100 after the last.
+// - The clock standing still (a store much faster than a frame): "0 %" and "100 %",
+//   the window let answer twice.
+// - Every reading of the clock a frame later (a machine slower than the screen): each
+//   percentage 0..100 shown once, in order, the window answering after every profile.
+TEST_F(Disk_Writer, Progress_Follows_The_Screen_Not_Each_Profile) {
+  std::vector<Bytes> R;
+  for (int i = 0; i < 1000; ++i) R.push_back(Make_Record({{0, Velocity(20, i)}}, i, 1, 1));
+  Store({R});
+  int Pumps = 0;
+  Disk::Links.Process_Messages = [&] { ++Pumps; };
+  const String Text = "Recording the ASCII and/or the binary file ";
+  {
+    ScopedVirtualClock Clock;
+    ASSERT_EQ(0, Disk::Record_Measure());
+  }
+  EXPECT_EQ((std::vector<String>{Text + "0 %", Text + "100 %"}), Progress);
+  EXPECT_EQ(2, Pumps);
+  Progress.clear();
+  Pumps = 0;
+  {
+    ScopedVirtualClock Clock;
+    Clock.SetStepPerRead(20'000'000);
+    ASSERT_EQ(0, Disk::Record_Measure());
+  }
+  std::vector<String> Each;
+  for (int p = 0; p <= 100; ++p) Each.push_back(Text + std::to_string(p) + " %");
+  EXPECT_EQ(Each, Progress);
+  EXPECT_EQ(1000, Pumps);
+  // Every profile written all the same: the file ends with the memory.
+  const Bytes File = Read(Path("run.BDD")), Mem = Memory();
+  ASSERT_GE(File.size(), Mem.size());
+  EXPECT_TRUE(std::equal(Mem.begin(), Mem.end(), File.end() - static_cast<std::ptrdiff_t>(Mem.size())));
 }
 
 TEST_F(Disk_Writer, Depth_Record_Sections_Per_Mode) {

@@ -22,6 +22,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Panels.h"
+#include "state/Uti.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ class Browser : public Disk_Writer {
   void SetUp() override {
     Disk_Writer::SetUp();
     Offscreen_App();
+    Saved_Chosen = Chosen_File;
     // The user's home is the second "drive" of the drive box: the tree's top here.
     if (const char* H = std::getenv("HOME")) Saved_Home = H;
     Home = Root + "/home";
@@ -82,6 +84,7 @@ class Browser : public Disk_Writer {
     Window.reset();
     char Cwd[4096] = {};
     EXPECT_EQ(Work_Dir, getcwd(Cwd, sizeof Cwd) ? Cwd : "");  // the working directory never changes
+    Chosen_File = Saved_Chosen;
     if (Saved_Home.empty()) unsetenv("HOME");
     else setenv("HOME", Saved_Home.c_str(), 1);
     Disk_Writer::TearDown();
@@ -128,6 +131,19 @@ class Browser : public Disk_Writer {
   }
   // Opens the browser on Data_Read_Directory and Last_Used_FileName for Ext.
   bool Open(const String& Ext = ".bdd") { return File_Browse::Open_GetFile_Browse(Ext); }
+  // Opens the browser on Dir listing every file, nothing selected; a comparison file
+  // previews as version 1.00.1, its name noted in Cdp_Previewed.
+  void Open_Any_File() {
+    Services::File.Preview_CDP_File = [this](const String& P) {
+      Cdp_Previewed = P;
+      File_Version_Text = "1.00.1";
+      return 0;
+    };
+    Filters_Type = "(*.*)|*.*";
+    Data_Read_Directory = Dir;
+    Last_Used_FileName = "none";
+    Open();
+  }
   // The operator selects a file of the list.
   void Pick(const String& Name) {
     Files->SetFileName(Name);
@@ -155,7 +171,7 @@ class Browser : public Disk_Writer {
   TFileListBox* Files = nullptr;
   TDirectoryListBox* Dirs = nullptr;
   TEdit* Editor = nullptr;
-  String Home, Saved_Home, Work_Dir;
+  String Home, Saved_Home, Work_Dir, Saved_Chosen, Cdp_Previewed;
 };
 
 // TEST.BDD two levels below the top of a tree: both levels opened, the file selected
@@ -383,14 +399,7 @@ TEST_F(Browser, Accept_Offered_Only_For_A_File_The_Preview_Describes) {
   Write(Dir + "/twin.UFD", String(Ufd.begin(), Ufd.end()));
   Write(Dir + "/twin.BDD", "not a recording either");
   Cdp_File(Dir + "/runs.CDP", "Two runs");
-  Services::File.Preview_CDP_File = [](const String&) {
-    File_Version_Text = "1.00.1";
-    return 0;
-  };
-  Filters_Type = "(*.*)|*.*";
-  Data_Read_Directory = Dir;
-  Last_Used_FileName = "none";
-  Open();
+  Open_Any_File();
   struct TCase {
     const char* File;
     bool Accept;
@@ -416,6 +425,52 @@ TEST_F(Browser, Accept_Offered_Only_For_A_File_The_Preview_Describes) {
     EXPECT_EQ(C.Why, No_Selection->Caption());
     EXPECT_EQ(C.Beam_Field, File_Browse::Beam_Field_File_Shown());
   }
+}
+
+// The file the operator clicks is the one previewed and read, also beside a twin whose
+// name differs only in the case of its extension (another file, or a FIFO the list
+// does not show), for each kind of file, and also with a dot in its base name.
+TEST_F(Browser, The_File_Clicked_Is_Read_Not_Its_Twin_Of_Another_Case) {
+  Data_File(Dir, "run.BDD");
+  Write(Dir + "/run.bdd", "a text file, not a recording\n");
+  Data_File(Dir, "piped.BDD");
+  ASSERT_EQ(0, ::mkfifo((Dir + "/piped.bdd").c_str(), 0600));
+  Data_File(Dir, "two.runs.BDD");  // a dot in the base name: not "two.bdd"
+  Cdp_File(Dir + "/runs.CDP", "Two runs");
+  Write(Dir + "/runs.cdp", "not a comparison");
+  const Bytes Ufd = Ufd_Fixture::Current_File("scan", {Ufd_Fixture::Slice(40, 3)});
+  Write(Dir + "/field.UFD", String(Ufd.begin(), Ufd.end()));
+  ASSERT_EQ(0, ::mkfifo((Dir + "/field.ufd").c_str(), 0600));
+  Open_Any_File();
+  struct TCase {
+    const char* File;
+    bool Accept;
+    const char* Version;  // the version label when accepted
+  };
+  const TCase Cases[] = {
+      {"run.BDD", true, "ORVA version = 7.02.1"}, {"run.bdd", false, ""},
+      {"piped.BDD", true, "ORVA version = 7.02.1"}, {"two.runs.BDD", true, "ORVA version = 7.02.1"},
+      {"runs.CDP", true, "CDP version = 1.00.1"},
+      {"runs.cdp", false, ""}, {"field.UFD", true, "Ufd version = 7.02.1"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.File);
+    Pick(C.File);
+    EXPECT_EQ(C.Accept, Accept->Visible());
+    EXPECT_EQ(C.Accept ? "" : "The selected file is not a compatible KEL file", No_Selection->Caption());
+    if (C.Accept) EXPECT_EQ(C.Version, Text("Lbl_Pnl_GetFile_version"));
+  }
+  Pick("runs.CDP");
+  EXPECT_EQ(Dir + "/runs.CDP", Cdp_Previewed);
+  // Read whole, as accepting it does: the file clicked, not its twin.
+  for (const char* Name : {"run.BDD", "piped.BDD", "two.runs.BDD"}) {
+    SCOPED_TRACE(Name);
+    Pick(Name);
+    EXPECT_EQ(0, Disk::Read_Measure(0));
+    EXPECT_EQ(Dir + "/" + Name, Chosen_File);
+  }
+  Pick("field.UFD");
+  EXPECT_EQ(Dir + "/field.UFD", Uti::Chosen_File_Path(Data_Read_Directory, ".ufd"));
 }
 
 // The summary of a data file comes from its own block: the velocity range is derived

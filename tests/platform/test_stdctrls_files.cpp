@@ -148,6 +148,26 @@ TEST_F(FileLists, DirectoryRowsAndLinks) {
   EXPECT_EQ(D.ItemRect(1).Top, D.ItemRect(0).Bottom);
 }
 
+// Only folders are listed as folders: a link to a device, a FIFO, a regular file, a
+// link leading nowhere and a link loop are not; a link to a folder is one.
+TEST_F(FileLists, LinksListedAsFoldersOnlyWhenTheyLeadToAFolder) {
+  struct TLink {
+    const char* Name;
+    String Target;
+  } const Links[] = {
+      {"j_zero.bdd", "/dev/zero"}, {"j_null", "/dev/null"},     {"j_fifo", Root + "/fifo"},
+      {"j_file", Root + "/a.BDD"}, {"j_none", Root + "/none"},  {"j_loop", Root + "/j_loop"},
+      {"j_sub", Root + "/Sub1"},
+  };
+  ASSERT_EQ(::mkfifo((Root + "/fifo").c_str(), 0600), 0);
+  for (const TLink& L : Links) ASSERT_EQ(::symlink(L.Target.c_str(), (Root + "/" + L.Name).c_str()), 0) << L.Name;
+  TDirectoryListBox D;
+  ASSERT_TRUE(D.SetDirectory(Root));
+  std::vector<String> Below;
+  for (int i = D.ItemIndex() + 1; i < D.Count(); ++i) Below.push_back(D.GetItemPath(i));
+  EXPECT_EQ(Below, (std::vector<String>{Root + "/j_sub", Root + "/Sub1", Root + "/sub2"}));
+}
+
 TEST_F(FileLists, DrivesAreRootAndHome) {
   const String Home = NormalizeDirectory(QDir::homePath().toStdString());
   EXPECT_EQ(DriveRoots().front(), "/");
