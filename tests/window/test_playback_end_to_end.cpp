@@ -127,11 +127,9 @@ TEST_F(Playback_End_To_End, ReadReplayStepAndBackToMeasure) {
       // The file panel: the file chosen in the list, then "Accept".
       [&] {
         if (!Ctl("Pnl_GetFile")->Visible()) return false;
-        auto* Files = Get<TFileListBox>("Files_List");
-        Files->SetFileName(Dir.filePath("run.bdd").toStdString());
-        EXPECT_FALSE(Files->FileName().empty());
+        Pick_File(Dir.path().toStdString(), "run.bdd");
+        EXPECT_TRUE(Btn("Btn_Pnl_GetFile_Accept")->Visible());
         Mark = Restarts;
-        Btn("Btn_Pnl_GetFile_Accept")->SetVisible(true);  // shown by the preview of the chosen file
         Click("Btn_Pnl_GetFile_Accept");
         return true;
       },
@@ -299,8 +297,8 @@ TEST_F(Playback_End_To_End, SettingsPanelLeftByExitOrByAFileOfAnotherModel) {
       },
       [&] {
         if (!Ctl("Pnl_GetFile")->Visible()) return false;
-        Get<TFileListBox>("Files_List")->SetFileName(Dir.filePath("other.bdd").toStdString());
-        Btn("Btn_Pnl_GetFile_Accept")->SetVisible(true);  // shown by the preview of the chosen file
+        Pick_File(Dir.path().toStdString(), "other.bdd");
+        EXPECT_TRUE(Btn("Btn_Pnl_GetFile_Accept")->Visible());
         Click("Btn_Pnl_GetFile_Accept");
         return true;
       },
