@@ -148,6 +148,10 @@ int main(int argc, char** argv) {
   };
   Hooks.At_End = Tidy;
   const int Status = Orva702_1::Run(static_cast<int>(Rest.size()) - 1, Rest.data(), Hooks);
+  // A run that returns (a sanitized build frees everything): the instrument leaves the
+  // bus before the bus's own statics go.
+  Dsp.reset();
+  Instrument.reset();
   Tidy();
   return Status;
 }
