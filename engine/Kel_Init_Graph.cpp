@@ -2,9 +2,9 @@
 // are reset, the shared X tables computed, and the plots, axes and display curves of
 // the measured-data code laid out.
 //
-// Records are handed out from 1 upward (the counter Nf). A channel's records follow
-// one another from First_Orva_Curve[channel]; in the group mode of model 5000 the
-// channels of the group are interleaved with the stride Nb_Curves_For_Channel. The
+// Records are numbered from 1 by the counter Nf. Each channel's records are
+// consecutive, starting at First_Orva_Curve[channel], except in model 5000's group
+// mode, where the group's channels alternate with stride Nb_Curves_For_Channel. The
 // multi-dimensional modes place their receivers' Doppler-frequency curves and their
 // computed outputs where the reconstruction (Curves_In_VIZ_MD) reads and writes them.
 #include <algorithm>

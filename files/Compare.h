@@ -1,10 +1,10 @@
 // Compare: the profile comparison tool and its file (".cdp").
 //
-// Up to ten curves overlaid on the comparison plot CompPro_Plot. A curve is made
-// from a recorded data file read into the profile memory: per gate, the mean of one
-// section of one channel over profiles From_Profile..To_Profile of every block
-// From_Block..To_Block, times Multiply; or, for IQ data, one trace of I or Q values
-// along the gates of one emission or along the emissions of one gate.
+// Ten slots of curves drawn together on CompPro_Plot. Each slot is computed from a
+// data file loaded into the profile memory: the gate-by-gate average of a section of
+// a channel (profiles From_Profile..To_Profile, blocks From_Block..To_Block), scaled
+// by Multiply. An IQ file gives instead a single I or Q trace, taken across the gates
+// at a fixed emission or across the emissions at a fixed gate.
 //
 // The comparison file is the image of the ten records (little-endian):
 //   0      16      "CDPFILEV1.00.1" CR LF

@@ -8,13 +8,13 @@
 // registers with circular bounds, and leaves one profile in Tmp_Profile_Data in
 // the raw result frame of the model being simulated.
 //
-// Echo settings per channel (Sharc_Simul_Flg, Sharc_Simul_Fkel):
-//   Flg  bits 0..7  signal-to-noise ratio in dB + 20
-//        bits 8..15 amplitude in units of 32 A/D codes
-//        bit 16     wall filter on
-//        bit 18     Doppler frequency varies as a triangle
-//        bits 20..23 profile shape (1 parabolic over the middle half of the gates)
-//   Fkel bits 0..15 Doppler frequency in Hz, bits 16..31 triangle period in ms
+// Per-channel echo words (Sharc_Simul_Flg, Sharc_Simul_Fkel), by bit:
+//   Flg   0..7   SNR, dB offset by 20
+//         8..15  echo level, 32 A/D steps a unit
+//         16     high-pass (wall) filter enabled
+//         18     triangular sweep of the Doppler frequency
+//         20..23 velocity shape; 1: parabola on the central 50 % of the gates
+//   Fkel  0..15  Doppler frequency (Hz); 16..31 sweep period (ms)
 #pragma once
 
 #include <cstdint>

@@ -122,10 +122,10 @@ int Probe_Editor_Done();
 void Install_Services();
 
 // ---- the velocity reconstruction ----
-// Display-curve numbers of the receivers' Doppler-frequency curves (Ns1..Ns3) and of
-// the computed outputs (Nd1..Nd3) for two receivers (Mpx_Mode bit 3 clear; Ns3 and
-// Nd3 left as they were) or three, by de-aliasing method. The plot set-up declares
-// the records at these numbers; the table lives with it (Kel_Init_Graph).
+// Which display curves hold each receiver's Doppler frequency (Ns1..Ns3) and each
+// reconstructed component (Nd1..Nd3), by de-aliasing method, with two receivers
+// (bit 3 of Mpx_Mode off: Ns3 and Nd3 are not touched) or three. The numbers come
+// from the table the plot set-up uses to declare its records (Kel_Init_Graph).
 void Curves_In_VIZ_MD(int& Ns1, int& Ns2, int& Ns3, int& Nd1, int& Nd2, int& Nd3);
 
 }  // namespace MD_Compute

@@ -1,14 +1,12 @@
 // simul_md: the particle and echo model of the multi-dimensional simulation tool.
 //
-// A cloud of particles placed at random in the particle box of the geometry set-up
-// and moved by a prescribed velocity field (a radial "source" field or a solid
-// rotation); for every emission the demodulated echo (I and Q) that each receiver
-// samples at each gate, summed over the particles and weighted by the emitter's and
-// the receiver's beams and the attenuation; from the stored emissions the mean echo
-// amplitude per gate and the coded Doppler phase per gate and receiver (lag-one
-// pulse-pair estimator with dual-PRF de-aliasing, 8-bit codes as the instrument
-// delivers them); and the snapshot of the simulation parameters that the window's
-// Cancel buttons restore.
+// Random particles fill the geometry's particle box and follow the chosen flow (radial
+// "source" or solid-body rotation). Each emission yields, per receiver and gate, the
+// I/Q sum of the particles' echoes, weighted by both beams and by attenuation. The
+// stored emissions then give the average echo level per gate and the Doppler phase
+// per gate and receiver (pulse-pair at lag one, dual-PRF de-aliasing), coded on 8
+// bits like the instrument's output. Also kept: a copy of the simulation settings
+// that the window's Cancel buttons put back.
 //
 // The model reads and writes globals of Orva_Data, shows nothing and pumps no
 // messages. The run loops own the particle block: Reserve_Particle_Block before a
@@ -103,8 +101,8 @@ Double Level_Of_Energy_Received(Double Xp, Double Yp, Double Zp, Integer TR);
 // Clears the echo store of receivers From_Tr..To_Tr (1..3) for emissions 1..Nprf
 // and gates 1..Nb_Gates.
 void Clear_Echo_Store(Integer From_Tr, Integer To_Tr);
-// Adds the echo of every particle, at its current position, to emission No_Echo
-// (1..Nprf) of receiver 1, 2 or 3.
+// Receiver 1, 2 or 3: sums the particles' echoes, where they stand now, into the
+// store of emission No_Echo (1..Nprf).
 void Generate_Echo_From_Tr1(Integer No_Echo);
 void Generate_Echo_From_Tr2(Integer No_Echo);
 void Generate_Echo_From_Tr3(Integer No_Echo);

@@ -1,6 +1,6 @@
-// Owner-drawn panel: a body in a state colour, an optional caption header, a
-// two-colour bevel or a coloured frame, an optional 45-degree cut of the top-left
-// corner and an optional hide icon. It hosts child controls, can be moved and
+// Owner-drawn panel: its body takes the colour of its state; it may have a caption
+// bar, a raised/sunk edge in two colours or a plain coloured border, a top-left
+// corner cut off at 45 degrees, and a hide icon. It hosts child controls, can be moved and
 // resized with the mouse and reports the mouse entering and leaving it.
 #pragma once
 

@@ -1,9 +1,9 @@
-// Value button: the program's numeric input. A caption and an edit box holding a
-// number, changed by typing and Enter, by the Up and Down keys (plus or minus
-// Increment) or by dragging a small vertical potentiometer that pops up beside the
-// edit box while the button is held, over the whole range or zoomed around the
-// value. Every change by the operator is clamped to Min..Max and reported by
-// OnNewValue; Value, Min and Max written by code fire nothing.
+// Value button: how the operator enters numbers. A caption beside an edit box; the
+// number changes when typed and confirmed with Enter, with the arrow keys (one
+// Increment a press), or with a slider shown next to the box while the mouse button
+// is down (full range, or a zoomed span around the value). Operator changes are
+// clamped to Min..Max and reported through OnNewValue; code writing Value, Min or
+// Max reports nothing.
 #pragma once
 
 #include "pack/Ny_Button.h"

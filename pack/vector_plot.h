@@ -1,8 +1,8 @@
-// Vector plot: the velocity vectors of the multi-dimensional modes, one arrow per
-// depth, starting on a vertical depth axis in the middle of the control.
+// Vector plot: velocity arrows of the multi-dimensional modes, one for each depth,
+// each starting from a vertical depth axis down the centre of the control.
 //
-// Arrows are drawn straight onto the control by Update_Vectors and erased by drawing
-// them again in the background colour; Paint draws the frame, axis and labels only.
+// Update_Vectors draws the arrows directly and removes the previous ones by painting
+// them over in the background colour; Paint only does the frame, axis and labels.
 // Both ends of the depth axis can be dragged to shorten it; the window is told when a
 // drag ends and decides what the shortened axis means.
 #pragma once

@@ -27,11 +27,13 @@ constexpr bool Sanitized = false;
 #endif
 }  // namespace
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, const TStart_Hooks& Hooks) {
   Ignore_File_Size_Signal();  // a store over `ulimit -f` fails like a full disk
   static int Argc = argc;  // Qt keeps a reference to the count for the program's life
   if (!Application) Application = new TApplication();
   Application->Initialize(Argc, argv);
+  if (Hooks.Before_Windows) Hooks.Before_Windows();
+  if (Hooks.At_End) Application->SetOnRunEnd(Hooks.At_End);
   // A termination request of the session (SIGTERM, SIGINT, SIGHUP) closes the operator
   // window as the operator would.
   Catch_Termination_Signals([] {

@@ -111,6 +111,11 @@ void TApplication::Run() {
   if (!FTerminated && FMainForm && FShowMainForm) FMainForm->Show();
   if (!FTerminated) QCoreApplication::exec();
   FTerminated = true;
+  if (FOnRunEnd) {
+    auto Fn = std::move(FOnRunEnd);
+    FOnRunEnd = nullptr;
+    Guarded(this, Fn);
+  }
   if (FEndProcessAfterRun) {
     std::fflush(nullptr);
     ::_exit(0);

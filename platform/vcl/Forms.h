@@ -103,6 +103,8 @@ class TApplication : public TComponent {
   // image one by one, which takes longer than the shut-down itself. What the program
   // keeps must be written before Terminate. Off by default (tests run loops in process).
   void SetEndProcessAfterRun(bool On) { FEndProcessAfterRun = On; }
+  // Runs once when Run's loop has ended, before the process ends or the forms go.
+  void SetOnRunEnd(std::function<void()> Fn) { FOnRunEnd = std::move(Fn); }
   void Terminate();
   bool Terminated() const { return FTerminated; }
   // Tests: another program run in the same process (Terminate undone).
@@ -165,6 +167,7 @@ class TApplication : public TComponent {
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
   bool FEndProcessAfterRun = false;
+  std::function<void()> FOnRunEnd;
   bool FShowMainForm = true;
   TIdleEvent FOnIdle;
   TPumpHook FPumpHook;

@@ -57,7 +57,7 @@ class Mpx_Update : public Stepping {
 };
 
 // Sequential multiplexing of channels 1, 3 and 4 with 100 profiles each and 10
-// sequences, no trigger: one sequence is 100 x (L1 + L3 + L4) bytes (the description's
+// sequences, no trigger: one sequence is 100 x (L1 + L3 + L4) bytes (a worked
 // example: records of 1000 bytes give 300000 bytes), the memory 10 sequences, block 1
 // one sequence from the base. The start leaves channel 1 current on the first record
 // with the bar "Pause" / "Record" / "Clear and restart" and "close" still pending.

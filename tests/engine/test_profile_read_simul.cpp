@@ -139,5 +139,38 @@ TEST_F(Profile_Read_Simul, SimulatedProfilesComeByDeadline) {
   Waiting_Timer = nullptr;
 }
 
+// One pass that runs late, by less than a period, does not shift the pace: at 10 ms a
+// profile, profile 1 comes at 10 ms; a pass of 15 ms after it asks for profile 2 at
+// 25 ms, 5 ms after it was due, and gets it at once; with 3 ms passes after that,
+// profiles 3, 4 and 5 come at 30, 40 and 50 ms again (due at k x 10 ms), not 35, 45
+// and 55 ms (each counted a period from when the one before came).
+TEST_F(Profile_Read_Simul, OneLatePassDoesNotPushTheLaterProfilesLate) {
+  Start(4, 39);
+  ScopedVirtualClock Clock;
+  Clock.SetStepPerRead(1000);  // 1 us per reading
+  TNy_Timer Timer;
+  Waiting_Timer = &Timer;
+  Approx_TBP_us = 10000;
+  Run_Applic::Links.Process_Messages = [] {};
+  constexpr Int64 Ms = 1'000'000, Slack_Ns = 100'000;
+  struct TPass {
+    int Profile;
+    Int64 Comes_At_Ns;  // after the first wait began
+    Int64 Work_After_Ns;
+  };
+  const TPass Passes[] = {{1, 10 * Ms, 15 * Ms}, {2, 25 * Ms, 3 * Ms}, {3, 30 * Ms, 3 * Ms},
+                          {4, 40 * Ms, 3 * Ms},  {5, 50 * Ms, 0}};
+  Run_Applic::Restart_Simulated_Pace();
+  const Int64 T0 = Clock.Now();
+  for (const TPass& P : Passes) {
+    ASSERT_EQ(1, Run_Applic::Get_Data_Profile()) << "profile " << P.Profile;
+    const Int64 At = Clock.Now() - T0;
+    EXPECT_GE(At, P.Comes_At_Ns) << "profile " << P.Profile << " came at " << At / 1000 << " us";
+    EXPECT_LT(At, P.Comes_At_Ns + Slack_Ns) << "profile " << P.Profile << " came at " << At / 1000 << " us";
+    Clock.Advance(P.Work_After_Ns);
+  }
+  Waiting_Timer = nullptr;
+}
+
 }  // namespace
 }  // namespace Read_Test

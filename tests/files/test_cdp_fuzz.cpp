@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/win/Paths.h"
+#include "fuzz_body_runs.h"
 #include "fuzz_seeds.h"
 
 namespace {
@@ -26,24 +27,19 @@ class Fuzz_Cdp_Test : public ::testing::Test {
 TEST_F(Fuzz_Cdp_Test, Seeds_Truncations_And_Damaged_Copies) {
   const std::vector<std::vector<std::uint8_t>> Files = {Fuzz_Seeds::Cdp_File(Dir, 0, 0), Fuzz_Seeds::Cdp_File(Dir, 3, 20),
                                                          Fuzz_Seeds::Cdp_File(Dir, 10, 1000)};
-  std::mt19937 Rng(29);
-  for (const auto& F : Files) {
-    ASSERT_GT(F.size(), 1u) << "the writer failed";
-    ASSERT_EQ(Fuzz_Cdp::One_Input(F.data(), F.size(), Dir), "");
-    for (std::size_t Cut = 0; Cut < F.size(); Cut += 1 + F.size() / 20)
-      ASSERT_EQ(Fuzz_Cdp::One_Input(F.data(), Cut, Dir), "") << "cut at " << Cut;
-    for (int k = 0; k < 40; ++k) {
-      std::vector<std::uint8_t> D = F;
-      D[0] = static_cast<std::uint8_t>(k & 1);
-      // Damage the record fields of the first three slots, sometimes the points.
-      for (int f = 0; f < 4; ++f) {
-        const std::size_t Slot = 1 + 528 + 16360 * (Rng() % 3);
-        const std::size_t At = Slot + ((k % 3 == 0) ? 360 + Rng() % 16000 : Rng() % 360);
-        if (At < D.size()) D[At] = static_cast<std::uint8_t>(Rng());
-      }
-      ASSERT_EQ(Fuzz_Cdp::One_Input(D.data(), D.size(), Dir), "") << "damaged copy " << k;
+  for (const auto& F : Files) ASSERT_GT(F.size(), 1u) << "the writer failed";
+  // The padding byte both ways; damage the record fields of the first three slots,
+  // sometimes the points.
+  const auto Damage = [](int k, std::vector<std::uint8_t>& D, std::mt19937& Rng) {
+    D[0] = static_cast<std::uint8_t>(k & 1);
+    for (int f = 0; f < 4; ++f) {
+      const std::size_t Slot = 1 + 528 + 16360 * (Rng() % 3);
+      const std::size_t At = Slot + ((k % 3 == 0) ? 360 + Rng() % 16000 : Rng() % 360);
+      if (At < D.size()) D[At] = static_cast<std::uint8_t>(Rng());
     }
-  }
+  };
+  Fuzz_Body_Runs::Whole_Cut_And_Damaged(Files, {29, 20, 40, Damage},
+                                        [this](const std::uint8_t* P, std::size_t N) { return Fuzz_Cdp::One_Input(P, N, Dir); });
   // Short inputs padded to a whole file.
   const std::uint8_t Short[] = {1, 'C', 'D', 'P', 'F', 'I', 'L', 'E'};
   EXPECT_EQ(Fuzz_Cdp::One_Input(Short, sizeof Short, Dir), "");

@@ -322,8 +322,8 @@ struct TRec {
   Bytes Bytes_() const { return Make_Record(Sections, Stamp, Block, Channel, static_cast<std::uint8_t>(Stamp & 1), 2); }
 };
 
-// What a section keeps of gates F..L: the Part's widths, the ruling on type 4 and the
-// whole copy of the types without one value per gate.
+// What a section keeps of gates F..L: two bytes a gate for type 17, one for the
+// others (type 4 too), and the whole section for the types without a value per gate.
 Bytes Model_Section(int Type, const Bytes& D, int F, int L) {
   if (Type == 3 || Type == 5 || Type == 18) return D;
   const int W = Type == 17 ? 2 : 1;

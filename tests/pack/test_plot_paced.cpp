@@ -12,13 +12,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QColor>
 #include <QImage>
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pack/Kel_Plot.h"
@@ -227,6 +230,102 @@ TEST(KelPlotPaced, AccumulatingPlotsKeepEveryProfile) {
     for (int y = 101; y <= 300; ++y)
       if (Swept.pixel(60 + 7 * k, y) == ColorToQRgb(Sweep_Colour(k))) ++In_Colour;
     EXPECT_GT(In_Colour, 100) << k;
+  }
+}
+
+// Others draw on a plot (the time trace, a sweep) while its curves are shown: what they
+// drew ends the plot's log of the pixels under its curves, so the next drawing of the
+// curves erases them from the background, and draws the grid lines they covered over
+// their lines again. Expected pixels, derived here from the mapping (column =
+// nearest(x / 2) + 51, row = 325 - nearest(y / 2)) and the grid's places: a flat curve
+// at 360 lies on row 145, at 220 on row 215, at 140 on row 255, all over columns
+// 66..565. Others draw in fuchsia a row (200, columns 100..499) and a column (300,
+// rows 40..299). After the last show, along those lines: the last curve's row in its
+// colour, the crossings with the grid in the axis colour, the rows of the curves
+// replaced in the ground colour (erased with whatever lay over or under them there),
+// everything else fuchsia.
+TEST(KelPlotPaced, GridComesBackOverWhatOthersDrewAndReplacedCurvesGo) {
+  enum TAct { Show, Others_Row, Others_Column };
+  struct TCase {
+    const char* Name;
+    std::vector<std::function<void(TKel_Plot&)>> Script;
+    std::vector<int> Replaced_Rows;
+  };
+  const TColor Others = clFuchsia;
+  constexpr int Row = 200, Column = 300, Last_Row = 255;
+  const auto Update = [](double V) {
+    return [V](TKel_Plot& P) { P.Update_Curve_And_Cursor(std::vector<double>(Points, V), 1); };
+  };
+  const auto Act = [Others](TAct A) {
+    return [A, Others](TKel_Plot& P) {
+      if (A == Show) {
+        P.Image();
+        return;
+      }
+      TCanvas* C = P.Canvas();
+      Kel_Plot::Solid_Pen(C, Others);
+      if (A == Others_Row) {
+        C->MoveTo(100, Row);
+        C->LineTo(500, Row);
+      } else {
+        C->MoveTo(Column, 40);
+        C->LineTo(Column, 300);
+      }
+    };
+  };
+  const std::vector<TCase> Cases = {
+      {"others draw between two shows, then a profile comes",
+       {Update(360), Act(Show), Act(Others_Row), Act(Others_Column), Update(140), Act(Show)},
+       {145}},
+      // The canvas handed to others draws the held-back profile first: the second
+      // profile is drawn between the two drawings of others, its log ended by the
+      // second, its row crossing the column drawn before it.
+      {"others draw before and after a profile, one show for two profiles",
+       {Update(360), Act(Show), Act(Others_Column), Update(220), Act(Others_Row), Update(140), Act(Show)},
+       {145, 215}},
+  };
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    auto P = Plot_Test_Mapping_Plot();
+    P->Plot_Initialize(Depths(), Points, 1, clYellow);
+    for (const auto& Step : K.Script) Step(*P);
+    const QImage Shown = P->Image().copy();
+    ASSERT_EQ(P->XY_Curves[1].XY_Pixels[1].Y, Last_Row);
+    ASSERT_EQ(P->XY_Curves[1].XY_Pixels[1].X, 66);
+    ASSERT_EQ(P->XY_Curves[1].XY_Pixels[Points].X, 565);
+    auto On_Grid_Column = [&](int X) {
+      for (int i = 1; i <= P->NTics_X(); ++i)
+        if (P->X_Grid(i) == X) return true;
+      return false;
+    };
+    auto On_Grid_Row = [&](int Y) {
+      for (int i = 1; i <= P->NTics_Y(); ++i)
+        if (P->Y_Grid(i) == Y) return true;
+      return false;
+    };
+    ASSERT_FALSE(On_Grid_Row(Row) || On_Grid_Row(Last_Row) || On_Grid_Column(Column));
+    auto Replaced = [&](int Y) { return std::find(K.Replaced_Rows.begin(), K.Replaced_Rows.end(), Y) != K.Replaced_Rows.end(); };
+    for (int Y : K.Replaced_Rows) ASSERT_FALSE(On_Grid_Row(Y)) << Y;
+    auto Expected = [&](int X, int Y) {
+      if (Y == Last_Row) return clYellow;
+      if (On_Grid_Column(X) || On_Grid_Row(Y)) return P->Color_Axe();
+      if (Replaced(Y)) return P->Color_Ground();
+      return Others;
+    };
+    int Crossings = 0, Wrong = 0;
+    String First_Wrong;
+    auto Check = [&](int X, int Y) {
+      Crossings += On_Grid_Column(X) || On_Grid_Row(Y);
+      if (Shown.pixel(X, Y) == ColorToQRgb(Expected(X, Y))) return;
+      if (Wrong++ == 0)
+        First_Wrong = "(" + std::to_string(X) + ", " + std::to_string(Y) + ") is " +
+                      QColor(Shown.pixel(X, Y)).name().toStdString() + ", expected " +
+                      QColor(ColorToQRgb(Expected(X, Y))).name().toStdString();
+    };
+    for (int X = 100; X < 500; ++X) Check(X, Row);
+    for (int Y = 40; Y < 300; ++Y) Check(Column, Y);
+    EXPECT_GE(Crossings, 4) << "the others' lines cross too few grid lines to show anything";
+    EXPECT_EQ(Wrong, 0) << Wrong << " pixels along the others' lines are wrong; the first: " << First_Wrong;
   }
 }
 

@@ -15,10 +15,12 @@
 
 #include "window_test_app.h"
 #include "engine/Kel_Init.h"
+#include "files/File_Browse.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
 #include "pack/Ny_Value_Button.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/FileCtrl.h"
 #include "platform/win/Paths.h"
 #include "state/Orva_Data.h"
 #include "tests/window/form_driver.h"
@@ -136,6 +138,17 @@ class End_To_End : public ::testing::Test, public TForm_Driver {
     Open_Menu(Menu_Button);
     EXPECT_TRUE(Ctl(Entry) != nullptr && Ctl(Entry)->Visible()) << Entry;
     Click(Entry);
+  }
+  // The operator's choice of Name in Folder in the open file panel: the folder shown,
+  // the file selected and its preview run as a click runs it (the preview shows
+  // "Accept" for a file it can read).
+  void Pick_File(const String& Folder, const String& Name) {
+    auto* Files = dynamic_cast<TFileListBox*>(Form->FindComponent("Files_List"));
+    ASSERT_NE(Files, nullptr) << "no file list";
+    Files->SetDirectory(Folder);
+    Files->SetFileName(Folder + "/" + Name);
+    ASSERT_GE(Files->ItemIndex(), 0) << Name << " is not listed in " << Folder;
+    File_Browse::Files_List_Change(Files);
   }
   bool Inside(const String& Panel, const String& Name) {
     for (TControl* C = Ctl(Name); C != nullptr; C = C->Parent())

@@ -32,13 +32,6 @@ class File_Choice_End_To_End : public End_To_End {
     std::ofstream(Folder + "/" + Name, std::ios::binary)
         .write(reinterpret_cast<const char*>(F.data()), static_cast<std::streamsize>(F.size()));
   }
-  // The operator's choice of Name in Folder: the preview runs as on a click.
-  void Pick(const String& Folder, const String& Name) {
-    auto* Files = Get<TFileListBox>("Files_List");
-    Files->SetDirectory(Folder);
-    Files->SetFileName(Folder + "/" + Name);
-    File_Browse::Files_List_Change(Files);
-  }
 };
 
 TEST_F(File_Choice_End_To_End, FolderOfTheFileReplayedKeptAfterMeasure) {
@@ -55,7 +48,7 @@ TEST_F(File_Choice_End_To_End, FolderOfTheFileReplayedKeptAfterMeasure) {
       },
       [&] {
         if (!Shown("Pnl_GetFile")) return false;
-        Pick(Runs, "flow.BDD");
+        Pick_File(Runs, "flow.BDD");
         EXPECT_TRUE(Btn("Btn_Pnl_GetFile_Accept")->Visible());
         Click("Btn_Pnl_GetFile_Accept");
         return true;
@@ -107,7 +100,7 @@ TEST_F(File_Choice_End_To_End, SettingsOfAnotherModelRefusedWithTheReason) {
       [&] {
         if (!Shown("Pnl_GetFile")) return false;
         EXPECT_EQ("Read parameters from file", Text("Lbl_Pnl_GetFile"));
-        Pick(Runs, "tank.BDD");
+        Pick_File(Runs, "tank.BDD");
         EXPECT_TRUE(Btn("Btn_Pnl_GetFile_Accept")->Visible()) << "a recording of another model is offered";
         return Click_Into_Modal("Btn_Pnl_GetFile_Accept");
       },

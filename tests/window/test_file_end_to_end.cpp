@@ -353,11 +353,8 @@ TEST_F(File_End_To_End, ThreeBlocksStoredReadExtractedAndUpdated) {
       [&] {
         if (!Visible("Pnl_GetFile")) return false;
         EXPECT_EQ(dynamic_cast<TLabel*>(Ctl("Lbl_Pnl_GetFile"))->Caption(), "Get file");
-        auto* Files = dynamic_cast<TFileListBox*>(Ctl("Files_List"));
-        EXPECT_NE(Files, nullptr);
-        if (!Files) return true;
-        Files->SetDirectory(Here);
-        Files->SetFileName("three.bdd");
+        Pick_File(Here, "three.bdd");
+        EXPECT_TRUE(Visible("Btn_Pnl_GetFile_Accept"));
         Btn("Btn_Pnl_GetFile_Accept")->MouseDown(mbLeft, 0, 2, 2);
         return true;
       },

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -35,11 +36,21 @@ constexpr int Gates = 100;
 
 // Profile n (1..40) of the file: every gate holds the velocity code 2n.
 int Code_Of(int n) { return 2 * n; }
+// Its time from the trigger, 0.1 ms a unit, 10 ms apart: profiles 1..30 were recorded
+// before the trigger (pre-recorded profiles, negative times), 31 is at it.
+std::int32_t Stamp_Of(int n) { return 100 * (n - 31); }
+// The status bar's time read-out of the replay for profile n: its time in ms with one
+// decimal (-290.0 ms for profile 2).
+String Time_Read_Out(int n) {
+  char T[40];
+  std::snprintf(T, sizeof T, "Time stamp = %.1f ms", Stamp_Of(n) / 10.0);
+  return T;
+}
 
 class Playback_End_To_End : public End_To_End {
  protected:
   // A recording of the model 5000 on channel 1: one block of 40 velocity profiles
-  // 10 ms apart, written byte by byte in the current format.
+  // 10 ms apart (30 of them pre-recorded), written byte by byte in the current format.
   void Write_Data_File() {
     Bdd_Fixture::TFile_Spec S = Bdd_Fixture::Current_File(16, "14", 0);
     Write_File("run.bdd", S);
@@ -48,7 +59,8 @@ class Playback_End_To_End : public End_To_End {
     S.Depth = {Bdd_Fixture::Depth_Record(Gates, 1)};
     for (int n = 1; n <= Nb_Records; ++n)
       S.Profiles.push_back(Bdd_Fixture::Record(
-          {{0, Bdd_Fixture::Bytes(Gates, static_cast<std::uint8_t>(Code_Of(n)))}}, 100u * n, 1, 1));
+          {{0, Bdd_Fixture::Bytes(Gates, static_cast<std::uint8_t>(Code_Of(n)))}},
+          static_cast<std::uint32_t>(Stamp_Of(n)), 1, 1));
     const Bdd_Fixture::Bytes F = Bdd_Fixture::Build(S);
     QFile Out(Dir.filePath(Name));
     ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
@@ -115,11 +127,9 @@ TEST_F(Playback_End_To_End, ReadReplayStepAndBackToMeasure) {
       // The file panel: the file chosen in the list, then "Accept".
       [&] {
         if (!Ctl("Pnl_GetFile")->Visible()) return false;
-        auto* Files = Get<TFileListBox>("Files_List");
-        Files->SetFileName(Dir.filePath("run.bdd").toStdString());
-        EXPECT_FALSE(Files->FileName().empty());
+        Pick_File(Dir.path().toStdString(), "run.bdd");
+        EXPECT_TRUE(Btn("Btn_Pnl_GetFile_Accept")->Visible());
         Mark = Restarts;
-        Btn("Btn_Pnl_GetFile_Accept")->SetVisible(true);  // shown by the preview of the chosen file
         Click("Btn_Pnl_GetFile_Accept");
         return true;
       },
@@ -155,6 +165,8 @@ TEST_F(Playback_End_To_End, ReadReplayStepAndBackToMeasure) {
         if (Pause != -1 || No_Profile >= Nb_Records) return false;
         Shown = No_Profile;
         EXPECT_EQ(Text("Lbl_Profile_No"), "Profile : " + IntToStr(Shown));
+        EXPECT_LT(Shown, 30) << "the replay stopped past the pre-recorded profiles";
+        EXPECT_EQ(Text("Lbl_Time_bewteen_profile"), Time_Read_Out(Shown));
         EXPECT_NEAR(Velocity_Curve().Y[1], Code_Of(Shown) * Coded_Value_To_Velocity, 1e-9);
         Click("Btn_Cinema_Step_Plus");
         return true;
@@ -164,6 +176,7 @@ TEST_F(Playback_End_To_End, ReadReplayStepAndBackToMeasure) {
         if (Pause != -1 || Text("Lbl_Profile_No") != "Profile : " + IntToStr(Shown + 1)) return false;
         EXPECT_EQ(No_Profile, Shown + 1);
         EXPECT_EQ(No_Profile_In_Block, Shown + 1);
+        EXPECT_EQ(Text("Lbl_Time_bewteen_profile"), Time_Read_Out(Shown + 1));
         const TOrva_Curves& V = Velocity_Curve();
         EXPECT_EQ(V.Nb_Values, Gates);
         for (int g : {1, Gates / 2, Gates})
@@ -284,8 +297,8 @@ TEST_F(Playback_End_To_End, SettingsPanelLeftByExitOrByAFileOfAnotherModel) {
       },
       [&] {
         if (!Ctl("Pnl_GetFile")->Visible()) return false;
-        Get<TFileListBox>("Files_List")->SetFileName(Dir.filePath("other.bdd").toStdString());
-        Btn("Btn_Pnl_GetFile_Accept")->SetVisible(true);  // shown by the preview of the chosen file
+        Pick_File(Dir.path().toStdString(), "other.bdd");
+        EXPECT_TRUE(Btn("Btn_Pnl_GetFile_Accept")->Visible());
         Click("Btn_Pnl_GetFile_Accept");
         return true;
       },

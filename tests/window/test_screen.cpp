@@ -404,13 +404,14 @@ echo "rc=$?"
   }
 }
 
-// A recording "x.BDD" with a FIFO "x.bdd" beside it (a name the readers resolve
-// without regard to case), in the folder the file panel opens at first (the home
-// folder, HOME set for the run): one click on "x.BDD" in File > "Get data file".
-// Opening the FIFO would wait for a writer for ever; the preview describes only the
-// file clicked, any reader that reaches the FIFO refuses it (and logs it), and the
-// program still ends at once on SIGTERM (a program stuck in an open would be killed:
-// status 137).
+// Two recordings "x.BDD" and "x.bdd" (names the readers resolve without regard to
+// case) in the folder the file panel opens at first (the home folder, HOME set for the
+// run), listed in File > "Get data file", "x.bdd" on the second row; then "x.bdd"
+// becomes a FIFO, and the operator clicks it: the preview opens the FIFO itself (the
+// name the readers open, base name and ".bdd"). Opening it would wait for a writer for
+// ever; the preview refuses it and logs it, the program still answers and ends at
+// once on SIGTERM (a program stuck in an open would be killed: status 137), and the
+// FIFO and its twin are left alone.
 TEST(Screen, FifoTwinClickedInTheFilePanelLeavesTheProgramAnswering) {
   if (!OnPath("xvfb-run") || !OnPath("xwininfo") || !OnPath("xdotool"))
     GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed";
@@ -418,11 +419,11 @@ TEST(Screen, FifoTwinClickedInTheFilePanelLeavesTheProgramAnswering) {
   ASSERT_TRUE(Work.isValid());
   // Places from the form: "File" (10, 4, 100 x 22) on the menu bar, "Get data file"
   // 10 + 83 in and 41 down in its menu, the get-file panel at 452, 252, its file
-  // list's first row 360, 76 into it.
+  // list's rows 18 high, the first one 360, 76 into it.
   const String Script = String(R"SH(cd "$1" || exit 9
 unset QT_QPA_PLATFORM
 cp "$2" ./orva && cp -r "$(dirname "$2")/forms" ./forms
-mkdir home && printf 'BINORVA' >home/x.BDD && mkfifo home/x.bdd
+mkdir home && printf 'BINORVA' >home/x.BDD && printf 'BINORVA' >home/x.bdd
 HOME="$1/home" ./orva >program.out 2>&1 &
 P=$!
 i=0
@@ -438,7 +439,8 @@ sleep 2
 xdotool mousemove $((OX + 60)) $((OY + 15)); sleep 0.2
 xdotool mousemove $((OX + 62)) $((OY + 16)); sleep 0.8
 xdotool mousemove $((OX + 103)) $((OY + 51)); sleep 0.2; xdotool click 1; sleep 1.5
-xdotool mousemove $((OX + 452 + 360)) $((OY + 252 + 78)); sleep 0.2; xdotool click 1; sleep 2
+rm home/x.bdd && mkfifo home/x.bdd
+xdotool mousemove $((OX + 452 + 360)) $((OY + 252 + 78 + 18)); sleep 0.2; xdotool click 1; sleep 2
 echo "clicked"
 kill -0 $P 2>/dev/null && echo "alive after the click"
 kill -TERM $P 2>/dev/null
@@ -448,10 +450,11 @@ kill -KILL $P 2>/dev/null
 wait $P
 echo "rc=$?"
 sed 's/^/log: /' Error_Log.txt 2>/dev/null
-[ -p home/x.bdd ] && echo "fifo left alone"
+[ -p home/x.bdd ] && [ "$(cat home/x.BDD)" = BINORVA ] && echo "fifo left alone"
 )SH");
   const String Text = Run_Script(Work, "fifo.sh", Script, "1920x1200", "", 400);
   EXPECT_NE(Text.find("alive after the click"), String::npos) << Text;
   EXPECT_NE(Text.find("rc=0"), String::npos) << Text;
   EXPECT_NE(Text.find("fifo left alone"), String::npos) << Text;
+  EXPECT_NE(Text.find("/home/x.bdd is not a regular file"), String::npos) << "the click did not reach the FIFO\n" << Text;
 }

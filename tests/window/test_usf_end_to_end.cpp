@@ -110,9 +110,7 @@ TEST_F(Usf_End_To_End, SavedIntoTheChosenDirectoryRecalledAndLeftWithoutAQuestio
       // The file chosen and accepted: its slices listed under its name.
       [&] {
         if (!Shown("Pnl_GetFile")) return false;
-        auto* Files = Get<TFileListBox>("Files_List");
-        Files->SetFileName(Chosen + "/field.UFD");
-        File_Browse::Files_List_Change(Files);  // the preview shows "Accept"
+        Pick_File(Chosen, "field.UFD");
         EXPECT_TRUE(Btn("Btn_Pnl_GetFile_Accept")->Visible());
         Click("Btn_Pnl_GetFile_Accept");
         return true;
@@ -155,12 +153,7 @@ TEST_F(Usf_End_To_End, OpenedFromGetDataFileAndLeftToTheLiveStateOfBefore) {
   };
   auto Live = [] { return TLive{Measured_Data, Prf_Periode_us, Nb_Gates, Save_Kel_State_Counter}; };
   TLive Before{};
-  auto Pick = [&](const String& Name) {
-    auto* Files = Get<TFileListBox>("Files_List");
-    Files->SetDirectory(Chosen);
-    Files->SetFileName(Chosen + "/" + Name);
-    File_Browse::Files_List_Change(Files);
-  };
+  auto Pick = [&](const String& Name) { Pick_File(Chosen, Name); };
   auto Get_Data_File = [&] {
     Mark = Restarts;
     Menu("Btn_Menu_File", "Btn_Get_File");
@@ -291,10 +284,7 @@ TEST_F(Usf_End_To_End, EndedInTheToolOpenedFromAFileStoresTheLiveSettings) {
       },
       [&] {
         if (!Shown("Pnl_GetFile")) return false;
-        auto* Files = Get<TFileListBox>("Files_List");
-        Files->SetDirectory(Chosen);
-        Files->SetFileName(Chosen + "/field.UFD");
-        File_Browse::Files_List_Change(Files);
+        Pick_File(Chosen, "field.UFD");
         Click("Btn_Pnl_GetFile_Accept");
         return true;
       },
