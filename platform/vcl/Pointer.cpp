@@ -3,7 +3,10 @@
 // One service holds the confinement rectangle (right and bottom edges excluded). An
 // application-wide filter drops presses outside it and turns moves outside it into
 // moves at the nearest point inside; on a window system that lets programs move the
-// pointer (X11) the pointer is put back there. With the fake pointer (tests) the
+// pointer (X11) the pointer is put back there. A control confinement may name one
+// further control the pointer can always reach (the program's "Exit"): the pointer
+// then moves freely over the smallest rectangle holding both, presses land on either
+// and nowhere else, and moves off both reach the confining control at its edge. With the fake pointer (tests) the
 // position lives only here: SetCursorPos and the mouse events move it.
 #include <QCoreApplication>
 #include <QCursor>
@@ -24,6 +27,8 @@ struct TPointerService {
   TRect Clip;
   // The control the confinement follows (none: Clip stands as given).
   QPointer<QWidget> Anchor;
+  // The control that stays reachable while the pointer is confined to Anchor.
+  QPointer<QWidget> Escape;
   bool Fake = false;
   TPoint FakePos;
   bool FilterInstalled = false;
@@ -56,12 +61,31 @@ const TRect& CurrentClip() {
   return S.Clip;
 }
 
-TPoint ClampToClip(TPoint P) {
-  const TRect& R = CurrentClip();
+// The reachable control's rectangle on the screen; false when there is none to reach.
+bool EscapeRect(TRect& R) {
+  TPointerService& S = Service();
+  QWidget* W = S.Escape.data();
+  if (!W || !S.Anchor || !W->isVisible() || !W->isEnabled()) return false;
+  const QPoint O = W->mapToGlobal(QPoint(0, 0));
+  R = TRect(O.x(), O.y(), O.x() + std::max(W->width(), 1), O.y() + std::max(W->height(), 1));
+  return true;
+}
+
+// Where the pointer may go: the confinement, widened to the reachable control.
+TRect MoveArea() {
+  TRect R = CurrentClip();
+  if (TRect E; EscapeRect(E))
+    R = TRect(std::min(R.Left, E.Left), std::min(R.Top, E.Top), std::max(R.Right, E.Right),
+              std::max(R.Bottom, E.Bottom));
+  return R;
+}
+
+TPoint ClampTo(TPoint P, const TRect& R) {
   P.X = std::clamp(P.X, R.Left, R.Right - 1);
   P.Y = std::clamp(P.Y, R.Top, R.Bottom - 1);
   return P;
 }
+TPoint ClampToClip(TPoint P) { return ClampTo(P, CurrentClip()); }
 
 void MoveRealPointer(TPoint P) {
   if (HasGui()) QCursor::setPos(P.X, P.Y);
@@ -90,18 +114,22 @@ class TPointerFilter : public QObject {
     auto* M = static_cast<QMouseEvent*>(E);
     const QPoint G = M->globalPosition().toPoint();
     TPoint P(G.x(), G.y());
-    const bool Inside = !S.Confined || CurrentClip().Contains(P.X, P.Y);
+    TRect Reach;
+    const bool Inside =
+        !S.Confined || CurrentClip().Contains(P.X, P.Y) || (EscapeRect(Reach) && Reach.Contains(P.X, P.Y));
     if (Inside) {
       if (S.Fake) S.FakePos = P;
       return false;
     }
     if (T == QEvent::MouseButtonPress || T == QEvent::MouseButtonDblClick) return true;  // outside: dropped
-    // A move or release outside: it happens at the nearest point inside.
-    P = ClampToClip(P);
+    // A move or release outside: the pointer stays within its area, and the event
+    // happens at the nearest point of the confinement.
+    const TPoint Kept = ClampTo(P, MoveArea());
     if (S.Fake)
-      S.FakePos = P;
-    else
-      MoveRealPointer(P);
+      S.FakePos = Kept;
+    else if (Kept.X != P.X || Kept.Y != P.Y)
+      MoveRealPointer(Kept);
+    P = ClampToClip(P);
     const QPointF Global(P.X, P.Y);
     QPointF Local, Scene;
     MapFromGlobal(O, Global, Local, Scene);
@@ -126,6 +154,7 @@ void InstallFilter() {
 bool ClipCursor(const TRect* R) {
   TPointerService& S = Service();
   S.Anchor = nullptr;
+  S.Escape = nullptr;
   if (!R) {
     S.Confined = false;
     return true;
@@ -151,13 +180,16 @@ bool ClipCursor(const TRect* R) {
   return true;
 }
 
-bool ClipCursorToControl(const TControl* C) {
+bool ClipCursorToControl(const TControl* C, const TControl* Reachable) {
   QWidget* W = C ? C->Widget() : nullptr;
   if (!W) return ClipCursor(nullptr);
   const QPoint O = W->mapToGlobal(QPoint(0, 0));
   const TRect R(O.x(), O.y(), O.x() + W->width(), O.y() + W->height());
   ClipCursor(&R);
-  if (Service().Confined) Service().Anchor = W;
+  if (Service().Confined) {
+    Service().Anchor = W;
+    Service().Escape = Reachable ? Reachable->Widget() : nullptr;
+  }
   return true;
 }
 
@@ -170,7 +202,7 @@ bool GetClipCursor(TRect* R) {
 bool SetCursorPos(int X, int Y) {
   TPointerService& S = Service();
   TPoint P(X, Y);
-  if (S.Confined) P = ClampToClip(P);
+  if (S.Confined) P = ClampTo(P, MoveArea());
   S.FakePos = P;
   if (!S.Fake) MoveRealPointer(P);
   return true;
