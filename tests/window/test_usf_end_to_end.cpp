@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -34,6 +35,18 @@ class Usf_End_To_End : public End_To_End {
     return D;
   }
   bool Shown(const String& Name) { return Ctl(Name) != nullptr && Ctl(Name)->Visible(); }
+  // The step that, the file panel shown, accepts Dir_Name/"field.UFD".
+  std::function<bool()> Accept_Field_File(const String& Dir_Name) {
+    return [Dir_Name, this] {
+      if (!Shown("Pnl_GetFile")) return false;
+      auto* Files = Get<TFileListBox>("Files_List");
+      Files->SetDirectory(Dir_Name);
+      Files->SetFileName(Dir_Name + "/field.UFD");
+      File_Browse::Files_List_Change(Files);
+      Click("Btn_Pnl_GetFile_Accept");
+      return true;
+    };
+  }
   // The steps that start the tool (code 22), put these slices in its store and save
   // them as Dir_Name/"field.UFD" through the store panel; the tool stays open.
   void Store_Field_File(const String& Dir_Name, const std::vector<Usf_Store::Words>& Slices, int& Mark) {
@@ -289,15 +302,7 @@ TEST_F(Usf_End_To_End, EndedInTheToolOpenedFromAFileStoresTheLiveSettings) {
         Menu("Btn_Menu_File", "Btn_Get_File");
         return true;
       },
-      [&] {
-        if (!Shown("Pnl_GetFile")) return false;
-        auto* Files = Get<TFileListBox>("Files_List");
-        Files->SetDirectory(Chosen);
-        Files->SetFileName(Chosen + "/field.UFD");
-        File_Browse::Files_List_Change(Files);
-        Click("Btn_Pnl_GetFile_Accept");
-        return true;
-      },
+      Accept_Field_File(Chosen),
       // The tool on the file's slices, its first slice's settings in force; the
       // program ends there (the script's end closes it).
       [&] {
@@ -356,15 +361,7 @@ TEST_F(Usf_End_To_End, StatusBarExitEndsTheProgramFromTheToolOpenedFromAFile) {
         Menu("Btn_Menu_File", "Btn_Get_File");
         return true;
       },
-      [&] {
-        if (!Shown("Pnl_GetFile")) return false;
-        auto* Files = Get<TFileListBox>("Files_List");
-        Files->SetDirectory(Chosen);
-        Files->SetFileName(Chosen + "/field.UFD");
-        File_Browse::Files_List_Change(Files);
-        Click("Btn_Pnl_GetFile_Accept");
-        return true;
-      },
+      Accept_Field_File(Chosen),
       // The tool on the file's slices: the status bar's "Exit" clicked.
       [&] {
         if (Shown("Pnl_GetFile") || !Shown("Pnl_Usf_Main") || Restarts <= Mark) return false;
