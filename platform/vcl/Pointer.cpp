@@ -6,10 +6,16 @@
 // pointer (X11) the pointer is put back there. A control confinement may name one
 // further control the pointer can always reach (the program's "Exit"): the pointer
 // then moves freely over the smallest rectangle holding both, presses land on either
-// and nowhere else, and moves off both reach the confining control at its edge. With the fake pointer (tests) the
+// and nowhere else, and moves off both reach the confining control at its edge.
+//
+// A control confinement (a modal panel) holds the keyboard too: the focus leaves any
+// control of the window outside it for the window itself, keys for such a control
+// are dropped, and when the confinement ends the window takes the focus back from
+// whatever control had it, so that no hidden control keeps the keys. With the fake pointer (tests) the
 // position lives only here: SetCursorPos and the mouse events move it.
 #include <QCoreApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -102,12 +108,28 @@ void MapFromGlobal(QObject* Receiver, const QPointF& Global, QPointF& Local, QPo
   }
 }
 
+// A control of the anchor's window outside the anchor (not the window itself).
+bool OutsideAnchor(const QWidget* W) {
+  const QWidget* A = Service().Anchor.data();
+  return A && W && W->window() == A->window() && W != W->window() && W != A && !A->isAncestorOf(W);
+}
+
+// The window itself takes the focus (it gives keys to no control, only to the
+// window's own key handling).
+void FocusToWindow(QWidget* Any) {
+  if (!Any) return;
+  QWidget* Win = Any->window();
+  if (Win && Win->isVisible() && Win->focusWidget() != Win) Win->setFocus(Qt::OtherFocusReason);
+}
+
 class TPointerFilter : public QObject {
  public:
   bool eventFilter(QObject* O, QEvent* E) override {
     TPointerService& S = Service();
     if (S.Resending) return false;
     const QEvent::Type T = E->type();
+    if (T == QEvent::KeyPress || T == QEvent::KeyRelease || T == QEvent::ShortcutOverride)
+      return S.Confined && O->isWidgetType() && OutsideAnchor(static_cast<QWidget*>(O));
     if (T != QEvent::MouseButtonPress && T != QEvent::MouseButtonDblClick && T != QEvent::MouseMove &&
         T != QEvent::MouseButtonRelease)
       return false;
@@ -153,10 +175,12 @@ void InstallFilter() {
 
 bool ClipCursor(const TRect* R) {
   TPointerService& S = Service();
+  const QPointer<QWidget> Was_Anchor = S.Anchor;
   S.Anchor = nullptr;
   S.Escape = nullptr;
   if (!R) {
     S.Confined = false;
+    FocusToWindow(Was_Anchor.data());
     return true;
   }
   TRect C = *R;
@@ -169,6 +193,7 @@ bool ClipCursor(const TRect* R) {
   if (Scr.Width() > 0 && C.Left <= Scr.Left && C.Top <= Scr.Top && C.Right >= Scr.Right && C.Bottom >= Scr.Bottom) {
     // The whole screen (a confinement saved while free, given back): free.
     S.Confined = false;
+    FocusToWindow(Was_Anchor.data());
     return true;
   }
   S.Clip = C;
@@ -189,6 +214,8 @@ bool ClipCursorToControl(const TControl* C, const TControl* Reachable) {
   if (Service().Confined) {
     Service().Anchor = W;
     Service().Escape = Reachable ? Reachable->Widget() : nullptr;
+    // A control of the window outside the panel loses the focus.
+    if (QWidget* F = W->window()->focusWidget(); OutsideAnchor(F)) FocusToWindow(W);
   }
   return true;
 }
