@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Kel_Init.h"
+#include "engine/Us_Field.h"
 #include "instrument/Analog.h"
 #include "instrument/FTDI_USB.h"
 #include "instrument/Lattice.h"
@@ -473,6 +474,8 @@ void End_And_Close() {
   // The beam-field tool open (its store reserved): the live state its "Exit" brings
   // back is still pushed, and channel 1 holds the block of the slice shown.
   const bool Beam_Field_Tool = Measured_Data == 6 && Ptr_Usf_Base != nullptr;
+  // Its panels go as its "Exit" takes them away (they hold the pointer).
+  if (Measured_Data == 6) Us_Field::Usf_Close_Panels();
   // 1. Large buffers.
   Sharc_Simul::Sharc_Release_Simulation();
   Free_Area(Ptr_Mem_Pro_Base);

@@ -481,7 +481,8 @@ void Playback() {
   Nb_Available_Profiles = 1;
   Allow_Display_TBP = true;
   Profiles_Completed = true;
-  TBP_Mean = Uti::Read_Time_Stamp(Ptr_Mem_Pro);
+  // The shown record's time in milliseconds (negative before the recording's origin).
+  TBP_Mean = Uti::Read_Time_From_Origin(Ptr_Mem_Pro);
 }
 
 // Microseconds on the monotonic clock (the virtual one when a test installs it).

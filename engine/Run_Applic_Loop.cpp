@@ -425,9 +425,11 @@ void Draw_Histograms() {
     for (int j = 1; j <= N; ++j) {
       const double x = Mx != 0 ? static_cast<double>(Histo[i][j]) / Mx : 0.0;
       const ColorRef C = Blend(Ground, Col, x);
-      if (C == Histo_Color[i][j]) continue;
-      Histo_Color[i][j] = C;
       const int Y = static_cast<int>(Round(j * Histo_K1 - Histo_K2));
+      // A cell is painted again only when its colour changed, or when the plot lost
+      // it (painted afresh since: uncovered, resized), its centre showing another.
+      if (C == Histo_Color[i][j] && Cv->Pixel(X + W / 2, Y + Ht / 2) == static_cast<TColor>(C)) continue;
+      Histo_Color[i][j] = C;
       Cv->Brush()->SetColor(static_cast<TColor>(C));
       Cv->FillRect(TRect(X, Y, X + W, Y + Ht));
     }

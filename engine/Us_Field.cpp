@@ -712,6 +712,11 @@ int Usf_Exit() {
   return 0;
 }
 
+void Usf_Close_Panels() {
+  for (const char* Name : {Pnl_Reduced, Pnl_Main})
+    if (auto* P = Panels::Host_Control<TControl>(Name); P && P->Visible()) Window.Hide_Panel(Name);
+}
+
 int Usf_Recall_From_File() {
   if (Usf_Init() != 0) return -1;
   const int R = Services::File.Read_UFD_File();

@@ -108,6 +108,8 @@ void Usf_Compute_Div();
 void Usf_Compute_Attenuation();
 // Leaves the tool: 0 left, -1 the operator stays.
 int Usf_Exit();
+// The program ends inside the tool: its panels go, with no question.
+void Usf_Close_Panels();
 
 // Acquisition loop, Measured_Data 6: the largest echo of the profile (A/D units) as
 // the amplitude of the point about to be taken (mode 1); the finished slice with its

@@ -137,8 +137,11 @@ std::array<double, 5> Seuil_Sharc{};
 std::array<double, 5> Scale_Angle_Sharc{};
 std::array<int, 5> Scale_Module_Sharc{};
 
-// Emission periods: the pair alternates after every emission.
+// Emission periods: the pair alternates after every emission; every profile starts
+// with the first of the pair as set up (P1, then P2), as the instrument does: the
+// halves of the dual-PRF sums then always hold the same period each.
 std::int64_t Prf_1 = 0, Prf_2 = 0;
+std::int64_t Prf_First = 0, Prf_Second = 0;
 
 std::array<double, FFT_Max> FFT_InReal{}, FFT_InImag{}, FFT_OutReal{}, FFT_OutImag{};
 
@@ -984,7 +987,7 @@ void Create_IQ_Profil() {
   };
   for (int k = 1; k <= Ch_Count; ++k) {
     std::int64_t t = 0;
-    std::int64_t P1 = Prf_1, P2 = Prf_2;
+    std::int64_t P1 = Prf_First, P2 = Prf_Second;
     for (int e = 0; e < Kept_Emissions; ++e) {
       Compute_Phases(k, t);
       std::int16_t I, Qs;
@@ -1107,8 +1110,8 @@ void Sharc_Ini_Simulation() {
     Scale_Module_Sharc[k] = Amplitude_Shift(Parameter::Read_Para_Slot(Ch, 21));
   }
 
-  Prf_1 = OD::Prf_Periode_us;
-  Prf_2 = Lay.D == 2 ? OD::Prf_Periode_us_Dealiazed : OD::Prf_Periode_us;
+  Prf_1 = Prf_First = OD::Prf_Periode_us;
+  Prf_2 = Prf_Second = Lay.D == 2 ? OD::Prf_Periode_us_Dealiazed : OD::Prf_Periode_us;
   Rng_State = Default_Seed;
   Ini_Time = std::chrono::steady_clock::now();
   Overflow_Logged = false;
@@ -1168,6 +1171,8 @@ void Create_Simul_Profil() {
 
   // 3..6. Emissions.
   std::int64_t t = 0;
+  Prf_1 = Prf_First;
+  Prf_2 = Prf_Second;
   const int Settling = std::max(OD::Nstb, 1);
   for (int e = 0; e < Settling; ++e) {
     Create_Echo_Sharc(t);

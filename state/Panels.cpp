@@ -197,8 +197,9 @@ void Force_Mouse_In_Panel(TNy_Panel* A_Panel) {
   const TPoint O = A_Panel->ClientOrigin();
   const int W = A_Panel->Width(), H = A_Panel->Height();
   Clip_Rect = TRect(O.X, O.Y, O.X + W, O.Y + H);
-  // The confinement follows the panel: the window may be moved while it waits.
-  ClipCursorToControl(A_Panel);
+  // The confinement follows the panel: the window may be moved while it waits. The
+  // status bar's "Exit" stays within reach: the program can be ended from any panel.
+  ClipCursorToControl(A_Panel, Host_Control<TControl>("Btn_Exit"));
   SetCursorPos(O.X + W / 2, O.Y + H / 2);
   Mouse_Is_Forced_In_A_Panel = true;
   Panel_In_Which_Mouse_Is_Forced = A_Panel;

@@ -73,7 +73,13 @@ bool Step_Mode() { return (Cine_Run_Mode & 1) != 0; }
 void Slider_Text(const String& T) {
   if (auto* S = Get<TNy_Sliding_Bar>("Sliding_Bar_Cinema_Step")) S->SetCursor1_Txt(T);
 }
-String Time_Text(int Decimals) { return FloatToStrF(TBP_Mean / 10000.0, ffFixed, 8, Decimals); }
+// The time of the profile shown, in seconds: its time stamp read from its own record
+// (in milliseconds from the recording's origin, negative for pre-recorded profiles),
+// not what the last pass left in TBP_Mean.
+String Time_Text(int Decimals) {
+  const double Ms = Ptr_Mem_Pro != nullptr ? Uti::Read_Time_From_Origin(Ptr_Mem_Pro) : 0.0;
+  return FloatToStrF(Ms / 1000.0, ffFixed, 8, Decimals);
+}
 
 int Group_Size() {
   if (Kel_Model == 5000 && (KEL5000_Mod_Fct1 & 15) == 1 && Current_Group >= 1 && Current_Group <= 4)

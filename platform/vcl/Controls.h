@@ -330,7 +330,10 @@ bool ClipCursor(const TRect* R);  // nullptr releases the confinement
 // Confines the pointer to a control wherever it is on the screen: its rectangle is
 // taken again at every pointer event, so a window the window manager moves or
 // resizes while a modal panel waits leaves that panel answerable. nullptr releases.
-bool ClipCursorToControl(const TControl* C);
+// Reachable, when given, is a control the pointer may still go to and press (the
+// pointer moves over the rectangle holding both controls; presses elsewhere are
+// dropped).
+bool ClipCursorToControl(const TControl* C, const TControl* Reachable = nullptr);
 bool GetClipCursor(TRect* R);     // the whole screen when not confined
 bool SetCursorPos(int X, int Y);
 bool GetCursorPos(TPoint* P);

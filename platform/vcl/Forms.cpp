@@ -78,8 +78,10 @@ void TForm::SetActiveControl(TWinControl* C) {
     C->SetFocus();
     return;
   }
+  // No control has the focus: the window keeps it itself (a window left without a
+  // focus would give it to its first control when it is next activated).
   if (QWidget* W = Widget())
-    if (QWidget* F = W->focusWidget()) F->clearFocus();
+    if (W->focusWidget() != W) W->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm::SetMinClientSize(int W, int H) {

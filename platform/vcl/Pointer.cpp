@@ -3,10 +3,19 @@
 // One service holds the confinement rectangle (right and bottom edges excluded). An
 // application-wide filter drops presses outside it and turns moves outside it into
 // moves at the nearest point inside; on a window system that lets programs move the
-// pointer (X11) the pointer is put back there. With the fake pointer (tests) the
+// pointer (X11) the pointer is put back there. A control confinement may name one
+// further control the pointer can always reach (the program's "Exit"): the pointer
+// then moves freely over the smallest rectangle holding both, presses land on either
+// and nowhere else, and moves off both reach the confining control at its edge.
+//
+// A control confinement (a modal panel) holds the keyboard too: the focus leaves any
+// control of the window outside it for the window itself, keys for such a control
+// are dropped, and when the confinement ends the window takes the focus back from
+// whatever control had it, so that no hidden control keeps the keys. With the fake pointer (tests) the
 // position lives only here: SetCursorPos and the mouse events move it.
 #include <QCoreApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -24,6 +33,8 @@ struct TPointerService {
   TRect Clip;
   // The control the confinement follows (none: Clip stands as given).
   QPointer<QWidget> Anchor;
+  // The control that stays reachable while the pointer is confined to Anchor.
+  QPointer<QWidget> Escape;
   bool Fake = false;
   TPoint FakePos;
   bool FilterInstalled = false;
@@ -56,12 +67,31 @@ const TRect& CurrentClip() {
   return S.Clip;
 }
 
-TPoint ClampToClip(TPoint P) {
-  const TRect& R = CurrentClip();
+// The reachable control's rectangle on the screen; false when there is none to reach.
+bool EscapeRect(TRect& R) {
+  TPointerService& S = Service();
+  QWidget* W = S.Escape.data();
+  if (!W || !S.Anchor || !W->isVisible() || !W->isEnabled()) return false;
+  const QPoint O = W->mapToGlobal(QPoint(0, 0));
+  R = TRect(O.x(), O.y(), O.x() + std::max(W->width(), 1), O.y() + std::max(W->height(), 1));
+  return true;
+}
+
+// Where the pointer may go: the confinement, widened to the reachable control.
+TRect MoveArea() {
+  TRect R = CurrentClip();
+  if (TRect E; EscapeRect(E))
+    R = TRect(std::min(R.Left, E.Left), std::min(R.Top, E.Top), std::max(R.Right, E.Right),
+              std::max(R.Bottom, E.Bottom));
+  return R;
+}
+
+TPoint ClampTo(TPoint P, const TRect& R) {
   P.X = std::clamp(P.X, R.Left, R.Right - 1);
   P.Y = std::clamp(P.Y, R.Top, R.Bottom - 1);
   return P;
 }
+TPoint ClampToClip(TPoint P) { return ClampTo(P, CurrentClip()); }
 
 void MoveRealPointer(TPoint P) {
   if (HasGui()) QCursor::setPos(P.X, P.Y);
@@ -78,30 +108,50 @@ void MapFromGlobal(QObject* Receiver, const QPointF& Global, QPointF& Local, QPo
   }
 }
 
+// A control of the anchor's window outside the anchor (not the window itself).
+bool OutsideAnchor(const QWidget* W) {
+  const QWidget* A = Service().Anchor.data();
+  return A && W && W->window() == A->window() && W != W->window() && W != A && !A->isAncestorOf(W);
+}
+
+// The window itself takes the focus (it gives keys to no control, only to the
+// window's own key handling).
+void FocusToWindow(QWidget* Any) {
+  if (!Any) return;
+  QWidget* Win = Any->window();
+  if (Win && Win->isVisible() && Win->focusWidget() != Win) Win->setFocus(Qt::OtherFocusReason);
+}
+
 class TPointerFilter : public QObject {
  public:
   bool eventFilter(QObject* O, QEvent* E) override {
     TPointerService& S = Service();
     if (S.Resending) return false;
     const QEvent::Type T = E->type();
+    if (T == QEvent::KeyPress || T == QEvent::KeyRelease || T == QEvent::ShortcutOverride)
+      return S.Confined && O->isWidgetType() && OutsideAnchor(static_cast<QWidget*>(O));
     if (T != QEvent::MouseButtonPress && T != QEvent::MouseButtonDblClick && T != QEvent::MouseMove &&
         T != QEvent::MouseButtonRelease)
       return false;
     auto* M = static_cast<QMouseEvent*>(E);
     const QPoint G = M->globalPosition().toPoint();
     TPoint P(G.x(), G.y());
-    const bool Inside = !S.Confined || CurrentClip().Contains(P.X, P.Y);
+    TRect Reach;
+    const bool Inside =
+        !S.Confined || CurrentClip().Contains(P.X, P.Y) || (EscapeRect(Reach) && Reach.Contains(P.X, P.Y));
     if (Inside) {
       if (S.Fake) S.FakePos = P;
       return false;
     }
     if (T == QEvent::MouseButtonPress || T == QEvent::MouseButtonDblClick) return true;  // outside: dropped
-    // A move or release outside: it happens at the nearest point inside.
-    P = ClampToClip(P);
+    // A move or release outside: the pointer stays within its area, and the event
+    // happens at the nearest point of the confinement.
+    const TPoint Kept = ClampTo(P, MoveArea());
     if (S.Fake)
-      S.FakePos = P;
-    else
-      MoveRealPointer(P);
+      S.FakePos = Kept;
+    else if (Kept.X != P.X || Kept.Y != P.Y)
+      MoveRealPointer(Kept);
+    P = ClampToClip(P);
     const QPointF Global(P.X, P.Y);
     QPointF Local, Scene;
     MapFromGlobal(O, Global, Local, Scene);
@@ -125,9 +175,12 @@ void InstallFilter() {
 
 bool ClipCursor(const TRect* R) {
   TPointerService& S = Service();
+  const QPointer<QWidget> Was_Anchor = S.Anchor;
   S.Anchor = nullptr;
+  S.Escape = nullptr;
   if (!R) {
     S.Confined = false;
+    FocusToWindow(Was_Anchor.data());
     return true;
   }
   TRect C = *R;
@@ -140,6 +193,7 @@ bool ClipCursor(const TRect* R) {
   if (Scr.Width() > 0 && C.Left <= Scr.Left && C.Top <= Scr.Top && C.Right >= Scr.Right && C.Bottom >= Scr.Bottom) {
     // The whole screen (a confinement saved while free, given back): free.
     S.Confined = false;
+    FocusToWindow(Was_Anchor.data());
     return true;
   }
   S.Clip = C;
@@ -151,13 +205,18 @@ bool ClipCursor(const TRect* R) {
   return true;
 }
 
-bool ClipCursorToControl(const TControl* C) {
+bool ClipCursorToControl(const TControl* C, const TControl* Reachable) {
   QWidget* W = C ? C->Widget() : nullptr;
   if (!W) return ClipCursor(nullptr);
   const QPoint O = W->mapToGlobal(QPoint(0, 0));
   const TRect R(O.x(), O.y(), O.x() + W->width(), O.y() + W->height());
   ClipCursor(&R);
-  if (Service().Confined) Service().Anchor = W;
+  if (Service().Confined) {
+    Service().Anchor = W;
+    Service().Escape = Reachable ? Reachable->Widget() : nullptr;
+    // A control of the window outside the panel loses the focus.
+    if (QWidget* F = W->window()->focusWidget(); OutsideAnchor(F)) FocusToWindow(W);
+  }
   return true;
 }
 
@@ -170,7 +229,7 @@ bool GetClipCursor(TRect* R) {
 bool SetCursorPos(int X, int Y) {
   TPointerService& S = Service();
   TPoint P(X, Y);
-  if (S.Confined) P = ClampToClip(P);
+  if (S.Confined) P = ClampTo(P, MoveArea());
   S.FakePos = P;
   if (!S.Fake) MoveRealPointer(P);
   return true;

@@ -632,9 +632,12 @@ TEST_F(Loop_Test, HistogramCellsBlendAndRepaintOnlyWhenChanged) {
   Histo[1][1] = 2;
   Histo[1][2] = 4;
   Histo_max[1] = 4;
-  // A mark inside cell (1, 2), whose colour is remembered as already painted.
+  // Cell (1, 2) painted in its colour, which is remembered, and a mark inside it away
+  // from its centre.
   Histo_Color[1][2] = 0x0000FF;
   const int X1 = P->Xorg() + 20, Y1 = P->Yorg() - 60, Y2 = P->Yorg() - 50;
+  P->Canvas()->Brush()->SetColor(0x0000FF);
+  P->Canvas()->FillRect(TRect(X1, Y2, X1 + 10, Y2 + 10));
   P->Canvas()->Brush()->SetColor(0x00FF00);
   P->Canvas()->FillRect(TRect(X1 + 2, Y2 + 2, X1 + 4, Y2 + 4));
   Press_At(1, 7);

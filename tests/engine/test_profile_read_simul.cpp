@@ -63,6 +63,41 @@ TEST_F(Profile_Read_Simul, EmulatedProfileDecodesToTheSetVelocity) {
   }
 }
 
+// Dual-PRF de-aliasing of an emulated flat flow, profile after profile. Emission
+// 4000 kHz, 1480 m/s, angle 0, Prf_Periode_us 100 and the ratio x2: the second
+// period is Trunc(100 / 2 + 100) = 150 us. A velocity v gives the Doppler frequency
+// fd = 2 v f0 / c; the raw profile folds fd into the PRF's range of +-5000 Hz
+// (+-925 mm/s), the reference sees it over the difference of the periods, 50 us
+// (+-10000 Hz, +-1850 mm/s), so the corrected profile reads v itself, within one
+// velocity step, below and past the Nyquist limit. 117 emissions a profile (16
+// settling, one unprocessed, 100 measured): an odd count, so the next profile's first
+// emission comes at the other period of the pair unless each profile starts afresh.
+TEST_F(Profile_Read_Simul, DualPrfCorrectedProfileReadsTheEmulatedVelocity) {
+  constexpr int Records = 4;
+  Prf_Periode_us = 100;
+  Aliasing_Ctrl_1 = (20 << 8) | 1;
+  Integer* B = Channels_Para_Fct.data();
+  B[5] = 100;
+  B[113] = Aliasing_Ctrl_1;
+  const double Step = CVTV();  // also derives the second period
+  ASSERT_EQ(150, Prf_Periode_us_Dealiazed);
+  auto Velocity = [](double Fd) { return Fd * 1480.0 / (2 * 4000.0); };  // mm/s
+  for (const int Fd : {3784, 5405, 8108}) {  // 700.0, 999.9 and 1499.98 mm/s
+    SCOPED_TRACE(Fd);
+    Sharc_Simul_Fkel[1] = (1000 << 16) | Fd;
+    Sharc_Simul::Sharc_Release_Simulation();  // the echo settings are taken at the next set-up
+    Start(Records, 39 + 3 + 20);
+    const double Folded = Fd > 5000 ? Fd - 10000.0 : Fd;
+    for (int p = 1; p <= Records; ++p) {
+      ASSERT_EQ(1, Run_Applic::Get_Data_Profile()) << "profile " << p;
+      for (int g : {1, 10, 20}) {
+        EXPECT_NEAR(Velocity(Folded), Y(1, g), Step) << "raw, profile " << p << ", gate " << g;
+        EXPECT_NEAR(Velocity(Fd), Y(2, g), Step) << "corrected, profile " << p << ", gate " << g;
+      }
+    }
+  }
+}
+
 // While the simulation tool is open nothing fills the result frame: no profile is
 // taken and nothing is written at the recording position.
 TEST_F(Profile_Read_Simul, NoProfileWhileTheSimulationToolIsOpen) {

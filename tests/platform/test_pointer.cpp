@@ -163,4 +163,40 @@ TEST_F(PointerFormTest, MovesOutsideTheConfinementArriveClamped) {
   EXPECT_EQ(Seen, (std::vector<TPoint>{TPoint(20, 20), TPoint(20, 20)}));
 }
 
+
+// Confined to a control with a second one kept within reach (the program's "Exit"
+// beside a modal panel): presses land on both and on nothing else; the pointer may
+// travel to the reachable control, but no further.
+TEST_F(PointerFormTest, AControlKeptWithinReachTakesPressesWhileConfined) {
+  auto* Reachable = new TCustomControl(Form);
+  Reachable->SetParent(Form);
+  Reachable->SetBounds(260, 150, 30, 20);
+  Reachable->OnMouseDown = [this](TObject* S, TMouseButton, TShiftState, int, int) { Pressed.push_back(S); };
+  Application->ProcessMessages();
+  ASSERT_TRUE(ClipCursorToControl(Inside, Reachable));
+  Send(Outside, QEvent::MouseButtonPress, {20, 20});
+  EXPECT_TRUE(Pressed.empty()) << "a press outside both controls arrived";
+  Send(Reachable, QEvent::MouseButtonPress, {5, 5});
+  EXPECT_EQ(Pressed, (std::vector<TObject*>{Reachable, Reachable}));
+  // The pointer goes as far as the reachable control's far corner, not past it.
+  const TPoint R = Reachable->ClientOrigin();
+  SetCursorPos(R.X + 100, R.Y + 100);
+  TPoint P;
+  GetCursorPos(&P);
+  EXPECT_EQ(P, TPoint(R.X + 29, R.Y + 19));
+  // A hidden reachable control is out of reach.
+  Reachable->SetVisible(false);
+  Pressed.clear();
+  Send(Reachable, QEvent::MouseButtonPress, {5, 5});
+  EXPECT_TRUE(Pressed.empty());
+  // A plain confinement forgets it.
+  Reachable->SetVisible(true);
+  const TPoint O = Inside->ClientOrigin();
+  const TRect Clip(O.X, O.Y, O.X + Inside->Width(), O.Y + Inside->Height());
+  ClipCursor(&Clip);
+  Send(Reachable, QEvent::MouseButtonPress, {5, 5});
+  EXPECT_TRUE(Pressed.empty());
+  ClipCursor(nullptr);
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 // the 20-panel limit), the drop-down menus and the file-selection panel's layout.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <filesystem>
 
 #include "platform/win/Paths.h"
@@ -186,6 +189,47 @@ TEST_F(PanelsTest, ConfinementFollowsThePanelWhenTheWindowMoves) {
   EXPECT_NE(Screen_Rect(Outer), Before);
   Panels::Free_Mouse_From_Panel();
   EXPECT_EQ(Clip(), Free_Clip);
+}
+
+// A modal panel holds the keyboard: the control of the window that had the focus
+// (an edit of the quick parameter strip, say) loses it when the panel opens, a key
+// sent to it is dropped while the panel waits, the panel's own edit takes keys, and
+// when the panel closes no control keeps the focus: the window has it.
+TEST_F(PanelsTest, AModalPanelHoldsTheKeyboardAndLeavesNoControlFocused) {
+  auto* Outside = new TEdit(Host.get());
+  Outside->SetParent(Host.get());
+  Outside->SetBounds(10, 10, 80, 20);
+  Outside->SetText("4000");
+  TNy_Panel* Outer = Get("Pnl_Outer");
+  auto* Inside = new TEdit(Host.get());
+  Inside->SetParent(Outer);
+  Inside->SetBounds(10, 10, 80, 20);
+  QWidget* Win = Host->Widget();
+  Win->activateWindow();
+  Application->ProcessMessages();
+  Outside->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(QApplication::focusWidget(), Outside->Widget()) << "the window could not be given the focus";
+  auto Type = [](QWidget* W, Qt::Key K, const QString& Text) {
+    for (QEvent::Type T : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent E(T, K, Qt::NoModifier, Text);
+      QApplication::sendEvent(W, &E);
+    }
+  };
+  ASSERT_TRUE(Panels::Show_Panel(Outer));
+  EXPECT_NE(QApplication::focusWidget(), Outside->Widget()) << "the control behind the panel kept the focus";
+  Type(Outside->Widget(), Qt::Key_Down, "");
+  Type(Outside->Widget(), Qt::Key_X, "x");
+  EXPECT_EQ(Outside->Text(), "4000") << "a key reached the control behind the panel";
+  Inside->SetFocus();
+  Type(Inside->Widget(), Qt::Key_X, "x");
+  EXPECT_EQ(Inside->Text(), "x");
+  Panels::Hide_Panel(Outer);
+  Application->ProcessMessages();
+  EXPECT_EQ(QApplication::focusWidget(), Win) << "a control kept the focus after the panel closed";
+  // With no panel the control takes keys again.
+  Type(Outside->Widget(), Qt::Key_X, "x");
+  EXPECT_EQ(Outside->Text(), "4000x");
 }
 
 // A window-close request, made before the call or inside a nested panel, ends every

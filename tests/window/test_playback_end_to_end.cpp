@@ -20,6 +20,7 @@
 
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_Button.h"
+#include "pack/Ny_Sliding_Bar.h"
 #include "pack/Ny_Value_Button.h"
 #include "platform/vcl/FileCtrl.h"
 #include "platform/vcl/StdCtrls.h"
@@ -196,6 +197,91 @@ TEST_F(Playback_End_To_End, ReadReplayStepAndBackToMeasure) {
         for (const char* N : {"Btn_Compute_Profile_And_Vt", "Btn_Compute_Profile_And_Flow", "Btn_Compute_Profile_Histo",
                               "Btn_Compute_Echo", "Btn_Compute_Energy_Histo"})
           EXPECT_TRUE(Now.at(N)) << N;
+        return true;
+      },
+  };
+  Run();
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
+// The step slider's "Time[s]" read-out through a replay: a file whose profiles lie
+// 1900.1 ms apart, the third at the recording's origin (the first two pre-recorded,
+// at negative times), read with File > "Get data file". The read-out is the time of
+// the profile shown, in seconds: 2 decimals from the "Time[s]" button, 1 on the
+// slider's release. T(n) = (n - 3) x 1900.1 ms: profile 5 at 3800.2 ms reads "3.80".
+TEST_F(Playback_End_To_End, TimeReadOutFollowsTheProfileShown) {
+  auto T_Ms = [](int n) { return (n - 3) * 1900.1; };
+  auto Seconds = [&](int n, int Decimals) { return FloatToStrF(T_Ms(n) / 1000.0, ffFixed, 8, Decimals); };
+  {
+    Bdd_Fixture::TFile_Spec S = Bdd_Fixture::Current_File(16, "14", 0);
+    S.Depth = {Bdd_Fixture::Depth_Record(Gates, 1)};
+    for (int n = 1; n <= Nb_Records; ++n)
+      S.Profiles.push_back(Bdd_Fixture::Record({{0, Bdd_Fixture::Bytes(Gates, static_cast<std::uint8_t>(Code_Of(n)))}},
+                                               static_cast<std::uint32_t>((n - 3) * 19001), 1, 1));
+    const Bdd_Fixture::Bytes F = Bdd_Fixture::Build(S);
+    QFile Out(Dir.filePath("timed.bdd"));
+    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+    Out.write(reinterpret_cast<const char*>(F.data()), static_cast<qint64>(F.size()));
+  }
+  auto Slider = [&] { return Get<TNy_Sliding_Bar>("Sliding_Bar_Cinema_Step"); };
+  int Mark = 0, Shown = 0, Waited = 0;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Data_Read_Directory = Dir.path().toStdString();
+        Menu("Btn_Menu_File", "Btn_Get_File");
+        return true;
+      },
+      [&] {
+        if (!Ctl("Pnl_GetFile")->Visible()) return false;
+        Get<TFileListBox>("Files_List")->SetFileName(Dir.filePath("timed.bdd").toStdString());
+        Mark = Restarts;
+        Btn("Btn_Pnl_GetFile_Accept")->SetVisible(true);
+        Click("Btn_Pnl_GetFile_Accept");
+        return true;
+      },
+      // Replaying: step mode, back to the first (pre-recorded) profile.
+      [&] {
+        if (!(Cine_Mode && Acquiring_Since(Mark))) return false;
+        Click("Btn_Cinema_Mode");
+        Click("Btn_Cinema_Rewind");
+        return true;
+      },
+      [&] {
+        if (Pause != -1 || No_Profile != 1) return false;
+        Click("Btn_Cinema_Step_Unit_Time");
+        EXPECT_EQ(Slider()->Cursor1_Txt(), Seconds(1, 2)) << "the first profile, before the origin";
+        // Four steps on: profile 5.
+        for (int i = 0; i < 4; ++i) Click("Btn_Cinema_Step_Plus");
+        return true;
+      },
+      [&] {
+        if (Pause != -1 || No_Profile != 5) return false;
+        EXPECT_EQ(Slider()->Cursor1_Txt(), "3.80");
+        // The "Time[s]" button again, at once: the profile shown, not an earlier one.
+        Click("Btn_Cinema_Step_Unit_Profile");
+        Click("Btn_Cinema_Step_Unit_Time");
+        EXPECT_EQ(Slider()->Cursor1_Txt(), "3.80");
+        // The slider dragged forward: the replay runs on.
+        Slider()->SetCursor1_Position(900);
+        Slider()->On_Cursor1_Movement(Slider());
+        Shown = No_Profile;
+        return true;
+      },
+      // A few profiles on, the slider released: the time of the profile it stopped on.
+      [&] {
+        if (No_Profile < Shown + 3 && ++Waited < 20000) return false;
+        EXPECT_GE(No_Profile, Shown + 3) << "the dragged slider did not move the replay";
+        Slider()->OnNew_Cursor1_Position(Slider());
+        Shown = No_Profile;
+        EXPECT_EQ(Slider()->Cursor1_Txt(), Seconds(Shown, 1)) << "released on profile " << Shown;
+        return true;
+      },
+      [&] {
+        if (Pause != -1) return false;
+        EXPECT_EQ(No_Profile, Shown);
+        EXPECT_EQ(Text("Lbl_Profile_No"), "Profile : " + IntToStr(Shown));
+        EXPECT_EQ(Slider()->Cursor1_Txt(), Seconds(Shown, 1)) << "paused on profile " << Shown;
         return true;
       },
   };

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -34,6 +35,15 @@ class Usf_End_To_End : public End_To_End {
     return D;
   }
   bool Shown(const String& Name) { return Ctl(Name) != nullptr && Ctl(Name)->Visible(); }
+  // The step that, the file panel shown, accepts Dir_Name/"field.UFD".
+  std::function<bool()> Accept_Field_File(const String& Dir_Name) {
+    return [Dir_Name, this] {
+      if (!Shown("Pnl_GetFile")) return false;
+      Pick_File(Dir_Name, "field.UFD");
+      Click("Btn_Pnl_GetFile_Accept");
+      return true;
+    };
+  }
   // The steps that start the tool (code 22), put these slices in its store and save
   // them as Dir_Name/"field.UFD" through the store panel; the tool stays open.
   void Store_Field_File(const String& Dir_Name, const std::vector<Usf_Store::Words>& Slices, int& Mark) {
@@ -282,12 +292,7 @@ TEST_F(Usf_End_To_End, EndedInTheToolOpenedFromAFileStoresTheLiveSettings) {
         Menu("Btn_Menu_File", "Btn_Get_File");
         return true;
       },
-      [&] {
-        if (!Shown("Pnl_GetFile")) return false;
-        Pick_File(Chosen, "field.UFD");
-        Click("Btn_Pnl_GetFile_Accept");
-        return true;
-      },
+      Accept_Field_File(Chosen),
       // The tool on the file's slices, its first slice's settings in force; the
       // program ends there (the script's end closes it).
       [&] {
@@ -315,6 +320,69 @@ TEST_F(Usf_End_To_End, EndedInTheToolOpenedFromAFileStoresTheLiveSettings) {
   }
   EXPECT_EQ(1, Stored[7]);  // the emission power
   EXPECT_NE(6, Stored[31]);  // not the beam-field mode
+}
+
+
+// The status bar's "Exit" while the beam-field tool, opened from File > "Get data
+// file", shows a file's slices: the program ends, the tool left as its own "Exit"
+// leaves it, the configuration stored once.
+TEST_F(Usf_End_To_End, StatusBarExitEndsTheProgramFromTheToolOpenedFromAFile) {
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("probes"));
+  const String Chosen = Dir.filePath("probes").toStdString();
+  int Mark = 0;
+  int Shut_Downs = 0;
+  auto Real_End = Form->Cycle.End_And_Close;
+  Form->Cycle.End_And_Close = [&] {
+    ++Shut_Downs;
+    Real_End();
+  };
+  int Waited = 0;
+  Store_Field_File(Chosen, {Usf_Store::Slice(20, 3), Usf_Store::Slice(30, 5)}, Mark);
+  Steps.insert(Steps.end(), {
+      [&] {
+        if (Shown("Pnl_Store") || !Usf_Saved_Done || !Shown("Pnl_Usf_Main")) return false;
+        Mark = Restarts;
+        Click("Btn_Usf_Exit");
+        return true;
+      },
+      [&] {
+        if (Measured_Data == 6 || !Acquiring_Since(Mark)) return false;
+        Mark = Restarts;
+        Menu("Btn_Menu_File", "Btn_Get_File");
+        return true;
+      },
+      Accept_Field_File(Chosen),
+      // The tool on the file's slices: the status bar's "Exit" clicked.
+      [&] {
+        if (Shown("Pnl_GetFile") || !Shown("Pnl_Usf_Main") || Restarts <= Mark) return false;
+        EXPECT_TRUE(Shown("Btn_Exit"));
+        Click("Btn_Exit");
+        return true;
+      },
+      // Nothing more is posted: the click alone must end the run (this step never
+      // ends, it only gives up after many pump points, ending the program itself).
+      [&] {
+        if (++Waited < 5000) return false;
+        ADD_FAILURE() << "the status bar's Exit was ignored (Measured_Data " << Measured_Data << ", Usf_Mode "
+                      << Usf_Mode << ", Execution_Code " << Execution_Code << ")";
+        Execution_Code = 1;
+        return false;
+      },
+  });
+  bool Done = true;
+  Form->GoInitialize(Form, Done);
+  ASSERT_FALSE(Main_Initialize);
+  Form->GoMesure(Form, Done);
+  EXPECT_EQ(Step, Steps.size() - 1) << "the script stopped at step " << Step;
+  EXPECT_EQ(1, Shut_Downs);
+  EXPECT_EQ(0, Usf_Mode);
+  EXPECT_EQ(0, Save_Kel_State_Counter) << "the tool's pushed live state was not taken back";
+  EXPECT_FALSE(Shown("Pnl_Usf_Main"));
+  EXPECT_FALSE(Mouse_Is_Forced_In_A_Panel) << "the tool's panel still holds the pointer";
+  // Setting 1 in the configuration file is the live block, not the beam-field mode.
+  std::fill(Settings_Channels_Para_Fct.begin(), Settings_Channels_Para_Fct.end(), 0);
+  ASSERT_EQ(0, Disk_uti::Read_Cfg_File());
+  EXPECT_NE(6, Settings_Channels_Para_Fct[31]);
 }
 
 }  // namespace
