@@ -21,6 +21,8 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/Paths.h"
 #include "state/Orva_Data.h"
+#include "window/Main_MD_Simul_Scr.h"
+#include "window/Simul_MD_Affi.h"
 #include "window/orva_main.h"
 
 // Once the start-up is over: a program that fell back to simulation says so.
@@ -91,6 +93,9 @@ int main(int argc, char** argv) {
 
   Main_Scr = new TMain_Scr(Application);
   Application->CreateForm(Main_Scr);
+  // The simulation window, after the operator window, as the program makes it.
+  Main_MD_Simul_Scr = new TMain_MD_Simul_Scr(Application);
+  Simul_MD_Affi::Install_Model();
   Application->Run();
   return 0;
 }
