@@ -33,6 +33,16 @@ inline int Ny_Text_Width(const TFont& Font, int Height, const String& Text) {
   return C.TextWidth(Text);
 }
 
+// Height of a text's cell in a font at a given height, as the controls measure it.
+inline int Ny_Text_Height(const TFont& Font, int Height, const String& Text) {
+  TCanvas C;
+  QImage I(1, 1, QImage::Format_RGB32);
+  C.SetTarget(&I);
+  C.Font()->Assign(Font);
+  C.Font()->SetHeight(Height);
+  return C.TextHeight(Text);
+}
+
 // Counts the invalidations a control asks for.
 template <class T>
 class TCounted : public T {
