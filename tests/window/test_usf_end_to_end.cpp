@@ -315,10 +315,15 @@ TEST_F(Usf_End_To_End, OpenedFromGetDataFileOnChannel1Only) {
         EXPECT_EQ(nullptr, Ptr_Usf_Base);
         EXPECT_EQ(2, Current_Channel);
         EXPECT_EQ(Depth, Save_Kel_State_Counter);
+        // Channel 1 again, as the next program run expects to find it.
+        Parameter::Write_Para_Fct(Channels_Para_Fct, 2);
+        Current_Channel = 1;
+        Parameter::Read_Para_Fct(Channels_Para_Fct, 1);
         return true;
       },
   });
   Run();
+  Current_Channel = 1;
 }
 
 // The program ended while the beam-field tool, opened from File > "Get data file",
