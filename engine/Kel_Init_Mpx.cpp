@@ -166,23 +166,35 @@ void Channel_Strip() {
   for (int i = 1; i <= 16; ++i)
     if (Lbl_Chan_No[static_cast<std::size_t>(i)] != nullptr) Lbl_Chan_No[static_cast<std::size_t>(i)]->SetVisible(false);
   Compo_Left = Lbl_Channel != nullptr ? Lbl_Channel->Left() + Lbl_Channel->Width() + 2 : 2;
+  // Label n shows channel Ch: its number on the channel's colour, as the status bar's
+  // refresh shows it, in a text colour that reads on it.
+  auto Show_Label = [](int n, int Ch) {
+    TLabel* L = Lbl_Chan_No[static_cast<std::size_t>(n)];
+    if (L == nullptr) return;
+    L->SetCaption(IntToStr(Ch));
+    L->SetLeft(Compo_Left);
+    if (Ch >= 1 && Ch < static_cast<int>(Color_Channel.size())) {
+      const auto Colour = static_cast<TColor>(Color_Channel[static_cast<std::size_t>(Ch)]);
+      L->SetColor(Colour);
+      L->Font()->SetColor(Ny_Readable_Caption_Color(Colour));
+    }
+    L->SetVisible(true);
+    Compo_Left += L->Width() + 6;
+  };
   if (Kel_Model == 4000) {
-    if (Current_Channel == 10 && Lbl_Channel != nullptr) Lbl_Channel->SetCaption("2D/3D");
-    return;
+    // Simultaneous multiplexing acquires every included channel at once: all of them
+    // are shown. Channel 10 holds the 2D/3D parameters: named, not numbered.
+    if (Uti::Mpx_Simultaneous()) {
+      for (int i = 1; i <= 4; ++i)
+        if ((Mpx_Mode & (1 << (3 + i))) != 0) Show_Label(i, i);
+      return;
+    }
+    if (Current_Channel == 10) {
+      if (Lbl_Channel != nullptr) Lbl_Channel->SetCaption("2D/3D");
+      return;
+    }
   }
-  TLabel* L = Lbl_Chan_No[1];
-  if (L == nullptr) return;
-  L->SetCaption(IntToStr(Current_Channel));
-  L->SetLeft(Compo_Left);
-  // The number on its channel's colour, as the status bar's refresh shows it, in a
-  // text colour that reads on it.
-  if (Current_Channel >= 1 && Current_Channel < static_cast<int>(Color_Channel.size())) {
-    const auto Colour = static_cast<TColor>(Color_Channel[static_cast<std::size_t>(Current_Channel)]);
-    L->SetColor(Colour);
-    L->Font()->SetColor(Ny_Readable_Caption_Color(Colour));
-  }
-  L->SetVisible(true);
-  Compo_Left += L->Width() + 6;
+  Show_Label(1, Current_Channel);
 }
 
 void Display(int Ini_Mode) {

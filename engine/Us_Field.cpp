@@ -719,6 +719,10 @@ void Usf_Close_Panels() {
 
 int Usf_Recall_From_File() {
   if (Usf_Init() != 0) return -1;
+  return Usf_Read_File();
+}
+
+int Usf_Read_File() {
   const int R = Services::File.Read_UFD_File();
   if (R != 0) {
     Empty_Store();  // what a failed read left in the store is not kept

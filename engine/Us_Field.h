@@ -123,6 +123,8 @@ void Usf_Draw_Slices(int Mode);
 // 0 shown; -1 no store; the reader's own negative result; -3 a damaged store (a
 // message is shown and the store is emptied).
 int Usf_Recall_From_File();
+// The same into the store the tool's entry has reserved (Usf_Init done).
+int Usf_Read_File();
 
 // ---- the store ----
 

@@ -447,22 +447,43 @@ int Code_21() {
   return Post(2);
 }
 
-// 22: beam-field tool (channel 1 only).
-int Code_22() {
-  if (Current_Channel != 1) {
+}  // namespace
+
+int Enter_Beam_Field_Tool() {
+  if (Cine_Mode) {
+    // The replay ends: the tool starts from the live instrument's state.
+    Kel_Init::Leave_Playback_State();
+    Mpx_Menu_Tag();
+    Window.Show_Control("Pnl_Mpx_Off", false);
+  }
+  // The channel the tool would measure on: a running multiplexer stops on its first.
+  const int Channel = (Mpx_Mode & 2) != 0 ? Uti::Get_First_Mpx_Channel() : Current_Channel;
+  if (Channel != 1) {
     Message("WARNING", "Please select channel 1", "");
-    if (Closing()) return Close_Program;
-    return Post(2);
+    return -1;
+  }
+  if ((Mpx_Mode & 2) != 0) {
+    Mpx_Mode &= ~Integer{0x40000002};
+    Services::Window.Btn_Mpx_OffChange_State();
   }
   Save_Kel_State_Counter = 0;
   Parameter::Save_Current_Kel_State();
   if (Links.Usf_Init() < 0) {
     // The tool did not start, so its exit will not pop the state: pop it here.
     Parameter::Recall_Saved_Kel_State();
-    return Post(2);
+    return -2;
   }
   Flg_Menu.NoMenu = 0;
   Window.Show_Control("Pnl_Tools", false);
+  return 0;
+}
+
+namespace {
+
+// 22: beam-field tool (channel 1 only).
+int Code_22() {
+  Enter_Beam_Field_Tool();
+  if (Closing()) return Close_Program;
   return Post(2);
 }
 

@@ -107,6 +107,14 @@ extern TExecute_Window Window;
 // Puts both tables back to their defaults (tests).
 void Reset_Links();
 
+// The one way into the beam-field tool, for its command (22) and for a stored beam
+// field chosen in "Get data file": a replay is left, the tool measures on channel 1
+// only (else "Please select channel 1" and nothing more), a running multiplexer is
+// stopped as "Disable multiplexer" does, the live state is pushed for the tool's
+// "Exit" and the tool's store reserved. 0 entered; -1 refused; -2 the tool could not
+// start (the state popped again).
+int Enter_Beam_Field_Tool();
+
 // ---- recorder (execute_recorder.cpp), called by the dispatcher ----
 // Each answers a result for the run cycle (1, -1), or 0 when it has posted the next
 // command of the chain in Execution_Code.

@@ -288,7 +288,11 @@ int Recorder_Store() {
     else Window.Show_Control("Pnl_Recorder", true);
     return Post(7);
   }
+  const bool Mpx_Was_Running = Mpx_Running();
   Mpx_Mode &= ~Integer{0x40000002};
+  // The multiplexer stops with the store: its menu and the locked menus come back as
+  // "Disable multiplexer" leaves them.
+  if (Mpx_Was_Running) Services::Window.Btn_Mpx_OffChange_State();
   return Post(2);
 }
 

@@ -733,6 +733,12 @@ void Init_Preview_Display() {
     Nothing_To_Show("The selected file is not an IQ file");
     return;
   }
+  // Raw data (IQ) files, the raw-data tool's own among them, are not replayed: the
+  // probe tells them by a negative model.
+  if (K < 0) {
+    Nothing_To_Show("Raw data (IQ) file: it is not replayed");
+    return;
+  }
   if (K >= 2000) {
     if (!GetFile_Preview) {
       // 6. Without the preview only the settings are read. A file of another model

@@ -3,6 +3,7 @@
 // dropped).
 #include "files/RW_Settings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/Engine_Services.h"
@@ -269,6 +270,14 @@ void Open_Review(const String& T1, const String& T2, const String& T3, const Str
   if (Combo_Block) Combo_Block->SetItemIndex(No_Block - 1);
   auto* Pnl = Ctl<TNy_Panel>("Pnl_Recorder");
   if (Pnl && Combo_Block) Pnl->SetHeight(Combo_Block->Top() + Combo_Block->Height() + 10);
+  // The bar was sized to its buttons: it widens to hold the choosers shown below them
+  // (the channel chooser lies right of a short button row).
+  if (Pnl) {
+    int Right = 0;
+    for (const char* Name : {"Combo_Show_Block", "Lbl_Recorder_Channel", "Combo_Mpx_Show_Channel"})
+      if (auto* C = Ctl<TControl>(Name); C && C->Visible()) Right = std::max(Right, C->Left() + C->Width());
+    if (Pnl->Width() < Right + 10) Pnl->SetWidth(Right + 10);
+  }
   Panels::Keep_Whole_In_Window(Pnl);  // cursor 2 and its read-out inside the window
   Set_Label_Visible("Lbl_Recorder_History_Unit", true);
   if (auto* Bar = Ctl<TNy_Sliding_Bar>("Slide_Bar_Pnl_Recorder")) {

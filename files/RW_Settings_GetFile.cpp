@@ -79,31 +79,39 @@ TPurpose Accepted_Purpose(TPurpose Opened) {
 }
 
 // The beam-field tool on the file chosen (the file panel already hidden): its slices
-// read and listed under its name, its panel shown. False when the file could not be
-// read (the reader or the tool has said why) and the tool is left again.
-bool Open_Beam_Field_File() {
+// read and listed under its name, its panel shown. Entering: the tool was not open
+// (the file command), and is entered as its own command enters it. False when the
+// file could not be read or the tool refused (it has been said why) and the tool is
+// left again.
+bool Open_Beam_Field_File(bool Entering) {
   Usf_Directory = Data_Read_Directory;  // the reader's directory
   const String Path = Uti::Chosen_File_Path(Usf_Directory, ".ufd");
   if (Disk_uti::Is_A_Kel_UFD_File(Path) < 1) {
     Message("ERROR", "The beam-field file cannot be read", "The file has changed or is gone");
     return false;
   }
-  if (const int R = Us_Field::Usf_Recall_From_File(); R != 0) {
+  if (Entering) {
+    // From the live state: the file command's push comes back first (the preview has
+    // put the file's block in force); a replay is left by the entry itself.
+    // The file chosen stays chosen: a pop brings back the name of its time.
+    const String Chosen = Last_Used_FileName;
+    if (!Cine_Mode) Parameter::Recall_Saved_Kel_State();
+    const int Entered = Execute::Enter_Beam_Field_Tool();
+    Last_Used_FileName = Chosen;
+    if (Entered != 0) return false;
+  }
+  if (const int R = Entering ? Us_Field::Usf_Read_File() : Us_Field::Usf_Recall_From_File(); R != 0) {
     // Nothing of the file is kept: the store and the panel the tool's start showed go,
-    // nothing asked (-1: the tool did not start).
-    if (R != -1) {
+    // nothing asked (-1 from the recall: the tool did not start); the state the entry
+    // pushed comes back.
+    if (R != -1 || Entering) {
       Usf_Saved_Done = true;
       Us_Field::Usf_Exit();
     }
+    if (Entering) Parameter::Recall_Saved_Kel_State();
     return false;
   }
   Measured_Data = 6;
-  if (Cine_Mode) {
-    // Chosen during a replay: the replay ends, and the tool's "Exit" brings back the
-    // live state pushed when it began.
-    Cine_Mode = false;
-    Services::Window.Btn_Status_In_Cine_Mode(false);
-  }
   Show("Pnl_Usf_Main", true);
   Restart();
   return true;
@@ -189,7 +197,7 @@ int Select_File_To_Read() {
         // The file panel goes first: the tool shows its own panel above it.
         Panels::Hide_Panel(Pnl);
         Pnl_Hidden = true;
-        if (Open_Beam_Field_File()) return Result;
+        if (Open_Beam_Field_File(Opened != TPurpose::Beam_Field)) return Result;
         Cancel = true;
         break;
       case TPurpose::Data: {

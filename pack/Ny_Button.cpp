@@ -1,5 +1,6 @@
 #include "pack/Ny_Button.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "pack/Ny_Panel.h"
@@ -140,6 +141,10 @@ void TNy_Button::Layout_Button() {
         break;
     }
   }
+  // A caption beside a face lower than its text: the control holds the whole text
+  // cell, so that nothing below the baseline (descenders, an underscore) is cut off.
+  if (!FCaption.empty() && (FCaption_Pos == T_Left || FCaption_Pos == T_right))
+    Ht = std::max(Ht, Y_Caption + C->TextHeight(FCaption));
   if (W != Width() || Ht != Height()) SetBounds(Left(), Top(), W, Ht);
 }
 

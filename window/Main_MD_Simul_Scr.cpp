@@ -198,15 +198,22 @@ void Stop(TObject* Sender) {
   To_Geometry_View();
 }
 
-void Exit(TObject* Sender) {
-  Back_Off(Sender);
-  if (Message("Exit the simuation software", "", "", "No", "Yes") != 1) return;
+// "Exit" -> "Yes": the particles and plots released, the window's modal loop ended.
+// False when the operator answers "No".
+bool Ask_Exit() {
+  if (Message("Exit the simuation software", "", "", "No", "Yes") != 1) return false;
   Simul_MD_Affi::Model.Release_Particles();
   for (int k = 1; k <= 3; ++k) {
     delete Simul_MD_Plot[std::size_t(k)];
     Simul_MD_Plot[std::size_t(k)] = nullptr;
   }
   if (GWindow) GWindow->SetModalResult(mrOk);
+  return true;
+}
+
+void Exit(TObject* Sender) {
+  Back_Off(Sender);
+  Ask_Exit();
 }
 
 // ---- dimension switch ----
@@ -554,6 +561,9 @@ void TMain_MD_Simul_Scr::GoInitialize(TObject*, bool&) {
   Set_Up_Scheduled = false;  // it runs once
   if (Program_Ending || Closing()) return;
   if (First_pass) {
+    // The panel's read-outs (the depth the period reaches, the particles counted)
+    // come from the set-up: it runs before they are shown.
+    Set_Up();
     ::Refresh();
     Open("Pnl_Simul_MD_Parameters");
     First_pass = false;
@@ -626,6 +636,17 @@ void TMain_MD_Simul_Scr::FormResize(TObject*) {
 
 void TMain_MD_Simul_Scr::FormCloseQuery(TObject*, bool& CanClose) {
   CanClose = ModalResult() == mrOk || Program_Ending || Closing();
+  if (CanClose) return;
+  // A close request all the same (the frame has no close box, but a window manager
+  // may still send one): answered as "Exit" is, never silently ignored. It reaches
+  // here from the window's modal loop once no view runs (a running view ends at its
+  // next pass); the geometry view, where "Exit" lives, comes back first.
+  if (!Modal()) return;
+  if (MD_Execution_Mode != 0) {
+    To_Geometry_View();
+    Simulation_Runing = 0;
+  }
+  CanClose = Ask_Exit() || Program_Ending || Closing();
 }
 
 void TMain_MD_Simul_Scr::Velocity_Offset_Changed(TObject* Sender) {

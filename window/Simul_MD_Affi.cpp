@@ -66,6 +66,9 @@ String Fixed(double V, int Digits) { return FloatToStrF(V, ffFixed, 15, Digits);
 
 void Pump() {
   if (Application) Application->ProcessMessages();
+  // A close request while a view runs: the view ends here, and the window's modal
+  // loop then answers the request as "Exit" does.
+  if (GForm && GForm->Modal() && GForm->ModalResult() != mrNone && Simulation_Runing == 1) Simulation_Runing = 2;
 }
 
 // Emission counter of the strip.

@@ -58,6 +58,8 @@ void RegisterBaseClasses() {
       .Enumeration({{"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog},
                     {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}},
                    ORVA_PROP(TForm, BorderStyle))
+      .Set({{"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize}, {"biMaximize", biMaximize}},
+           ORVA_PROP(TForm, BorderIcons))
       .Event("OnCreate", &TForm::OnCreate)
       .Event("OnShow", &TForm::OnShow)
       .Event("OnCloseQuery", &TForm::OnCloseQuery)

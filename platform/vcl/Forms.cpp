@@ -42,15 +42,32 @@ void TForm::SetClientHeight(int H) { SetBounds(Left(), Top(), Width(), H + (Heig
 
 void TForm::SetBorderStyle(TFormBorderStyle B) {
   FBorderStyle = B;
+  ApplyWindowFlags();
+}
+
+void TForm::SetBorderIcons(TBorderIcons I) {
+  FBorderIcons = I & All_Border_Icons;
+  ApplyWindowFlags();
+}
+
+void TForm::ApplyWindowFlags() {
   QWidget* W = Widget();
   if (!W) return;
   Qt::WindowFlags F = Qt::Window;
-  switch (B) {
+  switch (FBorderStyle) {
     case bsNone: F |= Qt::FramelessWindowHint; break;
     case bsDialog: F = Qt::Dialog; break;
     case bsToolWindow:
     case bsSizeToolWin: F = Qt::Tool; break;
     default: break;
+  }
+  if (FBorderStyle != bsNone && FBorderIcons != All_Border_Icons) {
+    // Only the buttons asked for: the window manager is told which functions the
+    // window offers (no close function: neither close box nor close key).
+    F |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (FBorderIcons & biSystemMenu) F |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (FBorderIcons & biMinimize) F |= Qt::WindowMinimizeButtonHint;
+    if (FBorderIcons & biMaximize) F |= Qt::WindowMaximizeButtonHint;
   }
   W->setWindowFlags(F);  // hides the window
   ApplyVisible();

@@ -17,6 +17,12 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+// Buttons the window manager puts in the window's frame (a set: the values are bits).
+// The close box comes with the system menu: without biSystemMenu the frame offers no
+// way to close the window.
+enum TBorderIcon { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+using TBorderIcons = int;
+constexpr TBorderIcons All_Border_Icons = biSystemMenu | biMinimize | biMaximize;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
@@ -35,6 +41,8 @@ class TForm : public TWinControl {
   void SetKeyPreview(bool K) { FKeyPreview = K; }
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TFormBorderStyle B);
+  TBorderIcons BorderIcons() const { return FBorderIcons; }
+  void SetBorderIcons(TBorderIcons I);
   TWindowState WindowState() const;
   void SetWindowState(TWindowState S);
   // The control with the keyboard focus; nullptr takes the focus from every control
@@ -79,6 +87,8 @@ class TForm : public TWinControl {
   String FCaption;
   bool FKeyPreview = false;
   TFormBorderStyle FBorderStyle = bsSizeable;
+  TBorderIcons FBorderIcons = All_Border_Icons;
+  void ApplyWindowFlags();  // the border style and icons as window flags
   int FModalResult = mrNone;
   bool FModal = false;
 };

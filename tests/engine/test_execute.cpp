@@ -142,6 +142,54 @@ TEST_F(Dispatcher_Detail, Beam_Field_Tool_That_Cannot_Start) {
   EXPECT_EQ(0, Win.Visible.count("Pnl_Tools"));
 }
 
+// The one entry of the beam-field tool (its command and a stored beam field chosen in
+// "Get data file"): a replay is left for the live model with the replayed mode bits
+// gone; a running multiplexer is stopped as "Disable multiplexer" stops it, unless
+// the channel it would stop on is not channel 1: then only "Please select channel 1".
+TEST_F(Dispatcher_Detail, Beam_Field_Entry_Leaves_A_Replay_And_Stops_The_Multiplexer) {
+  // A replay of a 2D recording of model 4000, the live 3010 state pushed when it began.
+  Parameter::Save_Current_Kel_State();
+  Cine_Mode = true;
+  Kel_Model = 4000;
+  Mpx_Mode |= 4 | 2;
+  EXPECT_EQ(0, Execute::Enter_Beam_Field_Tool());
+  EXPECT_FALSE(Cine_Mode);
+  EXPECT_EQ(3010, Kel_Model);
+  EXPECT_EQ(0, Mpx_Mode & 6);
+  EXPECT_EQ(Strings{"Usf_Init"}, Calls);
+  EXPECT_EQ(1, Save_Kel_State_Counter);  // the live state, for the tool's Exit
+  EXPECT_EQ("Pnl_Mpx", Win.Tags["Btn_Menu_Mpx"]);
+  EXPECT_TRUE(Messages.empty());
+
+  // The multiplexer running from channel 1 (channels 1 and 2), on channel 2 just now.
+  struct TCase {
+    const char* Name;
+    Integer Mode;
+    bool Entered;
+  };
+  for (const TCase& C : {TCase{"from channel 1", 2 | (1 << 4) | (1 << 5), true},
+                         TCase{"from channel 2", 2 | (1 << 16) | (1 << 4) | (1 << 5), false}}) {
+    SCOPED_TRACE(C.Name);
+    Calls.clear();
+    Messages.clear();
+    Save_Kel_State_Counter = 0;
+    Mpx_Mode = C.Mode;
+    Current_Channel = 2;
+    EXPECT_EQ(C.Entered ? 0 : -1, Execute::Enter_Beam_Field_Tool());
+    if (C.Entered) {
+      EXPECT_EQ(Strings({"Btn_Mpx_OffChange_State", "Usf_Init"}), Calls);
+      EXPECT_EQ(0, Mpx_Mode & 0x40000002);
+      EXPECT_EQ(1, Save_Kel_State_Counter);
+      EXPECT_TRUE(Messages.empty());
+    } else {
+      EXPECT_TRUE(Calls.empty());
+      EXPECT_EQ(C.Mode, Mpx_Mode);  // still running
+      EXPECT_EQ(0, Save_Kel_State_Counter);
+      EXPECT_EQ(std::vector<std::string>{Sel_Ch1}, Messages);
+    }
+  }
+}
+
 TEST_F(Dispatcher_Detail, Emergency_Save_Then_Close) {
   EXPECT_EQ(-1, Dispatch(-1));
   EXPECT_EQ(Strings{"Store_Data_After_Error"}, Calls);

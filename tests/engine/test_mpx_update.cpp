@@ -179,7 +179,8 @@ TEST_F(Mpx_Update, BoardRegistersOfTheChannel) {
 
 // The channel strip: "CH: " then the channel's number on its colour, 2 pixels after
 // the label, and the next place 6 pixels after the number; model 4000 shows "2D/3D"
-// for channel 10 and no number.
+// for channel 10 and no number, and every included channel in simultaneous
+// multiplexing.
 TEST_F(Mpx_Update, ChannelStrip) {
   auto* Lbl_Channel = dynamic_cast<TLabel*>(Form->FindComponent("Lbl_Channel"));
   Lbl_Channel->SetAutoSize(false);
@@ -214,6 +215,28 @@ TEST_F(Mpx_Update, ChannelStrip) {
   ASSERT_EQ(Kel_Init::Mpx_Orva_Update(4), 0);
   EXPECT_EQ(Lbl_Channel->Caption(), "2D/3D");
   EXPECT_FALSE(Number->Visible());
+  // Model 4000 on one of its own channels: numbered as on the other models.
+  Current_Channel = 3;
+  ASSERT_EQ(Kel_Init::Mpx_Orva_Update(4), 0);
+  EXPECT_EQ(Lbl_Channel->Caption(), "CH: ");
+  EXPECT_EQ(Number->Caption(), "3");
+  EXPECT_TRUE(Number->Visible());
+  // Simultaneous multiplexing of channels 1 and 2 (Mpx_Mode bits 1, 30, 4 and 5):
+  // both numbered, one after the other, whichever channel the display step is on.
+  const Integer Saved_Mode = Mpx_Mode;
+  Mpx_Mode = Integer(0x40000002 | (1 << 4) | (1 << 5));
+  Current_Channel = 2;
+  Other->SetAutoSize(false);
+  Other->SetWidth(12);
+  ASSERT_EQ(Kel_Init::Mpx_Orva_Update(4), 0);
+  Mpx_Mode = Saved_Mode;
+  EXPECT_EQ(Lbl_Channel->Caption(), "CH: ");
+  EXPECT_EQ(Number->Caption(), "1");
+  EXPECT_EQ(Other->Caption(), "2");
+  EXPECT_TRUE(Number->Visible());
+  EXPECT_TRUE(Other->Visible());
+  EXPECT_EQ(Number->Left(), 42);
+  EXPECT_EQ(Other->Left(), 42 + 12 + 6);
   Lbl_Chan_No[1] = Lbl_Chan_No[2] = nullptr;
 }
 

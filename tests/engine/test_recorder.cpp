@@ -1,5 +1,7 @@
 // Recorder state machine: the five recorder commands on a small recording memory,
 // with the captions of every state.
+#include <algorithm>
+
 #include "../state/test_memory_fixture.h"
 #include "engine/execute.h"
 #include "state/Uti.h"
@@ -112,6 +114,7 @@ TEST_F(Recorder, Record_With_The_Multiplexer) {
 TEST_F(Recorder, Store_Success_Cancel_Failure) {
   Mpx_Mode |= 0x40000002;
   Win.Captions["Btn_Recorder_Record"] = "";
+  auto Stops = [this] { return std::count(Calls.begin(), Calls.end(), "Btn_Mpx_OffChange_State"); };
   // Cancelled: the recording stays, paused again; go on without a restart.
   Store_Answer = 2;
   EXPECT_EQ(1, Dispatch(29));
@@ -119,18 +122,27 @@ TEST_F(Recorder, Store_Success_Cancel_Failure) {
   EXPECT_EQ(Strings({"Enter:////", "Leave:////", "Enter://Do store/Clear and restart/"}), Bars);
   EXPECT_EQ(-1, Pause);
   EXPECT_NE(0, Mpx_Mode & 2);
+  EXPECT_EQ(0, Stops());
   // Failed: the same.
   Store_Answer = -1;
   Codes.clear();
   EXPECT_EQ(1, Dispatch(29));
   EXPECT_EQ(std::vector<int>({29, 7}), Codes);
-  // Written: the multiplexer stops and the memory starts again (code 2 as 5 no more).
+  EXPECT_EQ(0, Stops());
+  // Written: the multiplexer stops and the memory starts again (code 2 as 5 no more);
+  // the window puts its multiplexer menu back as "Disable multiplexer" does.
   Store_Answer = 0;
   Codes.clear();
   EXPECT_EQ(2, Dispatch(29));
   EXPECT_EQ(std::vector<int>({29, 2}), Codes);
   EXPECT_EQ(0, Mpx_Mode & 0x40000002);
   EXPECT_FALSE(Win.Visible["Pnl_Recorder"]);
+  EXPECT_EQ(1, Stops());
+  // A store without the multiplexer leaves its menu alone.
+  Calls.clear();
+  Pause = 0;
+  EXPECT_EQ(2, Dispatch(29));
+  EXPECT_EQ(0, Stops());
 }
 
 TEST_F(Recorder, Store_Bar_After_Cancel_Matches_The_State) {

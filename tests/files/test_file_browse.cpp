@@ -102,7 +102,8 @@ class Browser : public Disk_Writer {
 
   // A data file Folder/Name (".BDD" in the case given) of ten velocity profiles of 50
   // gates, with the parameters below in its block.
-  void Data_File(const String& Folder, const String& Name) {
+  // Data = 29: raw data (IQ), as the raw-data tool stores it.
+  void Data_File(const String& Folder, const String& Name, Integer Data = 0) {
     ForceDirectories(Folder);
     std::memcpy(Pld_Signature.Pld_Version, "120A01x", 7);  // model 3000
     Freq_Emi = 4000;
@@ -112,7 +113,7 @@ class Browser : public Disk_Writer {
     Scale_Angle = 3141;
     User_Depth = 100;
     Nb_Gates = 50;
-    Measured_Data = 0;
+    Measured_Data = Data;
     Aliasing_Ctrl_1 = 0x07081430;  // de-aliasing off, dual-PRF ratio 2
     Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
     std::vector<Bytes> R;
@@ -398,6 +399,7 @@ TEST_F(Browser, Accept_Offered_Only_For_A_File_The_Preview_Describes) {
   Write(Dir + "/field.UFD", String(Ufd.begin(), Ufd.end()));
   Write(Dir + "/twin.UFD", String(Ufd.begin(), Ufd.end()));
   Write(Dir + "/twin.BDD", "not a recording either");
+  Data_File(Dir, "raw.BDD", 29);
   Cdp_File(Dir + "/runs.CDP", "Two runs");
   Open_Any_File();
   struct TCase {
@@ -415,6 +417,8 @@ TEST_F(Browser, Accept_Offered_Only_For_A_File_The_Preview_Describes) {
       {"field.UFD", true, "", true},
       {"twin.BDD", false, "The selected file is not a compatible KEL file", false},
       {"runs.CDP", true, "", false},
+      // The raw-data tool's own file ("BIQORVA"): known, and said not to be replayed.
+      {"raw.BDD", false, "Raw data (IQ) file: it is not replayed", false},
       {"good.BDD", true, "", false},
   };
   for (const TCase& C : Cases) {
@@ -425,6 +429,11 @@ TEST_F(Browser, Accept_Offered_Only_For_A_File_The_Preview_Describes) {
     EXPECT_EQ(C.Why, No_Selection->Caption());
     EXPECT_EQ(C.Beam_Field, File_Browse::Beam_Field_File_Shown());
   }
+  // Without the preview the raw-data file is named the same way.
+  GetFile_Preview = false;
+  Pick("raw.BDD");
+  EXPECT_FALSE(Accept->Visible());
+  EXPECT_EQ("Raw data (IQ) file: it is not replayed", No_Selection->Caption());
 }
 
 // The file the operator clicks is the one previewed and read, also beside a twin whose

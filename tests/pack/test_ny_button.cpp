@@ -2,6 +2,8 @@
 // code writes without events, hover and the disabled state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pack/Ny_Button.h"
 #include "test_ny_support.h"
 
@@ -41,8 +43,12 @@ TEST_F(NyButton, LayoutByCaptionPosition) {
     const bool Above_Below = K.Pos == T_Top || K.Pos == T_Bottom;
     SCOPED_TRACE(K.Pos);
     EXPECT_EQ(B->Width(), Side ? 15 + M + Lg : 15);
-    // -14 leaves one text line of 14 + 4 pixels above or below the face.
-    EXPECT_EQ(B->Height(), Above_Below ? 15 + M - K.H : 15);
+    // -14 leaves one text line of 14 + 4 pixels above or below the face. Beside the
+    // face the control is as high as the face or, when lower, as the caption's cell
+    // from its top (no descender cut off).
+    const int Y_Side = (K.H + 15) / 2 + Yofs;
+    const int Cell = Ny_Text_Height(*B->Caption_Font(), K.H, "Caption");
+    EXPECT_EQ(B->Height(), Above_Below ? 15 + M - K.H : Side ? std::max(15, Y_Side + Cell) : 15);
     EXPECT_EQ(B->Face_Origin(), TPoint(K.Pos == T_Left ? Lg + M : 0, K.Pos == T_Top ? M - K.H : 0));
     const int Y_Centre = (K.H + 15) / 2 + Yofs;
     const int X_Centre = (15 - Lg) / 2;
@@ -57,6 +63,28 @@ TEST_F(NyButton, LayoutByCaptionPosition) {
   B->Repaint();
   EXPECT_EQ(B->Width(), 15);
   EXPECT_EQ(B->Height(), 15);
+}
+
+// A legend caption "run2_resize" beside a 15-pixel face in a 16-pixel font: its
+// underscore, below the baseline, is drawn (an underscore alone leaves caption-
+// coloured pixels in the image), not cut off at the face's height.
+TEST_F(NyButton, SideCaptionKeepsItsUnderscore) {
+  B->SetWidth_Button(15);
+  B->SetHeight_Button(15);
+  B->SetCaption_Pos(T_right);
+  B->SetCaption_Height(-16);
+  B->SetCaption_Color(TColor(0xFFFFFF));
+  B->SetColor_Ground(TColor(0x704840));
+  B->SetCaption("_");
+  B->Repaint();
+  const TPoint O = B->Caption_Origin();
+  const int Cell = Ny_Text_Height(*B->Caption_Font(), -16, "_");
+  EXPECT_GE(B->Height(), O.Y + Cell);
+  int Lit = 0;
+  for (int y = 0; y < B->Height(); ++y)
+    for (int x = O.X; x < B->Width(); ++x)
+      if (Ny_Pixel(*B, x, y) == TColor(0xFFFFFF)) ++Lit;
+  EXPECT_GT(Lit, 0) << "no pixel of the underscore in a control " << B->Height() << " high";
 }
 
 TEST_F(NyButton, FaceBevelAndCornerPixels) {

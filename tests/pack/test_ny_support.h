@@ -23,15 +23,23 @@ inline void Ny_Show(TControl& Host) {
 // Pixel of a control's retained image as a TColor ($00BBGGRR).
 inline TColor Ny_Pixel(TCustomControl& C, int X, int Y) { return C.Canvas()->Pixel(X, Y); }
 
-// Width of a text in a font at a given height, measured as the controls measure it.
-inline int Ny_Text_Width(const TFont& Font, int Height, const String& Text) {
+// Width and cell height of a text in a font at a given height, measured as the
+// controls measure them.
+inline TPoint Ny_Text_Extent(const TFont& Font, int Height, const String& Text) {
   TCanvas C;
   QImage I(1, 1, QImage::Format_RGB32);
   C.SetTarget(&I);
   C.Font()->Assign(Font);
   C.Font()->SetHeight(Height);
-  return C.TextWidth(Text);
+  return TPoint(C.TextWidth(Text), C.TextHeight(Text));
 }
+inline int Ny_Text_Width(const TFont& Font, int Height, const String& Text) {
+  return Ny_Text_Extent(Font, Height, Text).X;
+}
+inline int Ny_Text_Height(const TFont& Font, int Height, const String& Text) {
+  return Ny_Text_Extent(Font, Height, Text).Y;
+}
+
 
 // Counts the invalidations a control asks for.
 template <class T>

@@ -190,6 +190,26 @@ TEST_F(ApplicationTest, FormClientAreaCaptionAndBorder) {
   EXPECT_EQ(F.ClientWidth(), 1672);
 }
 
+// The frame's buttons: without the system menu the window manager is offered no close
+// function (no close box, no close key); the others stay; a new set keeps it shown.
+TEST_F(ApplicationTest, FormBorderIconsWithoutTheCloseBox) {
+  TForm F(nullptr);
+  EXPECT_EQ(F.BorderIcons(), biSystemMenu | biMinimize | biMaximize);
+  F.Show();
+  F.SetBorderIcons(biMinimize | biMaximize);
+  const Qt::WindowFlags W = F.Widget()->windowFlags();
+  EXPECT_TRUE(F.Widget()->isVisible());
+  EXPECT_FALSE(W & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(W & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(W & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(W & Qt::WindowTitleHint);
+  // A border style set afterwards keeps the icons.
+  F.SetBorderStyle(bsSingle);
+  EXPECT_FALSE(F.Widget()->windowFlags() & Qt::WindowCloseButtonHint);
+  F.SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
+  EXPECT_FALSE(F.Widget()->windowFlags() & Qt::CustomizeWindowHint);
+}
+
 TEST_F(ApplicationTest, ModalFormEndsWithItsResultUnlessItsCloseIsRefused) {
   TForm Dialog(nullptr);
   int Queries = 0;

@@ -74,6 +74,13 @@ class End_To_End : public ::testing::Test, public TForm_Driver {
   void TearDown() override {
     Application->SetPumpHook(nullptr);
     delete Form;
+    // No panel of the window just freed stays open or holds the pointer for the
+    // next test (a program ended inside a tool leaves its panel on the stack).
+    Current_Open_Panel.fill(nullptr);
+    Current_Open_Panel_Indice = 0;
+    Mouse_Is_Forced_In_A_Panel = false;
+    Panel_In_Which_Mouse_Is_Forced = nullptr;
+    Flg_Menu.NoMenu = 0;
     UseFakePointer(false);
     SetProgramDirectory("");
     SetUserDataDirectory("");

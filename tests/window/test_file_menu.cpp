@@ -224,6 +224,49 @@ TEST_F(Review_Choosers, Show_Block_And_Show_Channel) {
 
 }  // namespace
 
+#include "engine/Engine_Services.h"
+#include "engine/execute.h"
+#include "files/RW_Settings.h"
+#include "window/Affi_Kel.h"
+
+namespace {
+
+// The review of a sequential multiplexed recording on a 3010 (channels 1, 2, 3): the
+// bar of a paused multiplexer holds two buttons only ("Do store", "Clear and
+// restart"), yet its channel chooser lies wholly inside it, as does the block chooser.
+TEST_F(Review_Choosers, Channel_Chooser_Inside_The_Recorder_Bar) {
+  auto Rec = [](int Ch, std::uint32_t Stamp) { return Make_Record({{0, Velocity(8, Ch)}}, Stamp, 1, Ch); };
+  Use_Model(3010, 10);
+  Store({{Rec(1, 10), Rec(2, 20), Rec(3, 30), Rec(1, 40), Rec(2, 50), Rec(3, 60)}});
+  Cine_Mode = true;  // the block is closed already: only the review opens
+  const Integer Saved_Mode = Mpx_Mode;
+  Mpx_Mode = 2 | (1 << 4) | (1 << 5) | (1 << 6);  // running from channel 1
+  auto Saved_Update = Execute::Links.Mpx_Orva_Update;
+  auto Saved_Bar = Engine_Services::Restart.Init_Pnl_Recorder;
+  Execute::Links.Mpx_Orva_Update = [](int) { return 0; };
+  Engine_Services::Restart.Init_Pnl_Recorder = Affi_Kel::Init_Pnl_Recorder;  // as the start-up installs it
+  RW_Settings::Enter_In_Pause("", "", "Do store", "Clear and restart", "");
+  Execute::Links.Mpx_Orva_Update = Saved_Update;
+  Engine_Services::Restart.Init_Pnl_Recorder = Saved_Bar;
+  Mpx_Mode = Saved_Mode;
+  Cine_Mode = false;
+  Pause = 0;
+  auto* Bar = Get("Pnl_Recorder");
+  auto* Channel = Get("Combo_Mpx_Show_Channel");
+  ASSERT_TRUE(Bar->Visible());
+  ASSERT_TRUE(Channel->Visible());
+  EXPECT_EQ(Items("Combo_Mpx_Show_Channel"), (std::vector<String>{"1", "2", "3"}));
+  for (const char* Name : {"Lbl_Recorder_Channel", "Combo_Mpx_Show_Channel", "Combo_Show_Block"}) {
+    const TControl* C = Get(Name);
+    EXPECT_LE(C->Left() + C->Width(), Bar->Width()) << Name << " reaches " << C->Left() + C->Width()
+                                                    << ", the bar is " << Bar->Width() << " wide";
+  }
+  // The bar stays inside the window.
+  EXPECT_LE(Bar->Left() + Bar->Width(), Form->ClientWidth());
+}
+
+}  // namespace
+
 #include "files/RW_Settings.h"
 #include "window/Affi_Kel.h"
 

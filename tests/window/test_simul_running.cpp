@@ -5,6 +5,7 @@
 // exactly as it was.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/Engine_Services.h"
@@ -174,6 +175,92 @@ TEST_F(SimulRunning, FromLive2DBackInto2DWithTheSimulatedGeometry) {
   EXPECT_EQ(Save_Kel_State_Counter, 0);
   EXPECT_EQ(MD_Dist_EmiRec, Simulated_Dist);
   EXPECT_GT(Simulated_Gates, 0);
+}
+
+// The first parameter panel already reads what the set-up derives: the deepest point
+// one emission period reaches, round(((Tir_Periode_us - Temps_Mort_Entre_Tir_us) x
+// 1000 - Retard_analog_ns) x Sound_Speed / 2e6) mm, and the particles counted in the
+// simulated volume, neither of them 0.
+TEST_F(SimulRunning, FirstParameterPanelShowsTheDerivedDepthAndParticles) {
+  String Depth, Particles;
+  Integer Expected_Depth = 0;
+  Int64 Expected_Particles = 0;
+  Application->SetPumpHook([&](long Point) {
+    if (Point > 20000) {
+      ADD_FAILURE() << "the parameter panel never showed";
+      Execution_Code = 1;
+      Form->Close_For_Program_End();
+      return;
+    }
+    auto* Info = dynamic_cast<TNy_Panel*>(Form->FindComponent("Pnl_Info"));
+    if (Info && Info->Visible() && Exit_Panel == 0) {
+      Press("Btn_Pnl_Info_Accept");
+    } else if (Shown("Pnl_Simul_MD_Parameters")) {
+      Depth = Text("Lbl_Simul_MD_Depth");
+      Particles = Text("Lbl_Nb_Tot_Particules");
+      Expected_Depth = Integer(std::nearbyint(((Tir_Periode_us - Temps_Mort_Entre_Tir_us) * 1000 - Retard_analog_ns) *
+                                              Sound_Speed / 2e6));
+      Expected_Particles = Sim_Nb_Part_Total;
+      Press("Btn_Simul_MD_Para_Accept");
+    } else if (Depth.size() && MD_Execution_Mode == 0 && Simulation_Runing == 0 && Shown("Btn_SimulMD_Exit")) {
+      Press("Btn_SimulMD_Exit");
+    }
+  });
+  Execution_Code = 26;
+  EXPECT_EQ(Execute::Execute_Function(), 2);
+  EXPECT_GT(Expected_Depth, 0);
+  EXPECT_GT(Expected_Particles, 0);
+  EXPECT_EQ(Depth, "(Maximum depth = " + IntToStr(Expected_Depth) + " mm)");
+  EXPECT_EQ(Particles, "=> " + std::to_string(Expected_Particles) + " simulated particules");
+}
+
+// The window offers no close box; a close request that comes all the same is answered
+// as "Exit" is: a running view stops and the geometry view comes back, the question
+// is asked, "No" keeps the simulation, a second request answered "Yes" leaves it.
+TEST_F(SimulRunning, CloseRequestAsksAsExitDoes) {
+  EXPECT_EQ(Form->BorderIcons() & biSystemMenu, 0);
+  EXPECT_FALSE(Form->Widget()->windowFlags() & Qt::WindowCloseButtonHint);
+  std::vector<String> Seen;
+  int Requests = 0;
+  bool Ran = false;
+  auto Geometry_View = [&] {
+    return MD_Execution_Mode == 0 && Simulation_Runing == 0 && Shown("Btn_SimulMD_Exit") &&
+           !Shown("Btn_Simul_MD_Stop") && Shown("Pnl_Simul_Md_Cmd");
+  };
+  Application->SetPumpHook([&](long Point) {
+    if (Point > 20000) {
+      ADD_FAILURE() << "stuck after " << (Seen.empty() ? String() : Seen.back()) << ", close requests " << Requests
+                    << ", view " << MD_Execution_Mode << ", running " << Simulation_Runing;
+      Execution_Code = 1;
+      Form->Close_For_Program_End();
+      return;
+    }
+    auto* Info = dynamic_cast<TNy_Panel*>(Form->FindComponent("Pnl_Info"));
+    if (Info && Info->Visible() && Exit_Panel == 0) {
+      Seen.push_back("message " + Text("Lbl_Info_Title") + (Geometry_View() ? " over the geometry view" : ""));
+      Press(Requests == 1 ? "Btn_Pnl_Info_Cancel" : "Btn_Pnl_Info_Accept");  // "No", then "Yes"
+    } else if (Shown("Pnl_Simul_MD_Parameters")) {
+      Press("Btn_Simul_MD_Para_Accept");
+    } else if (!Ran && Geometry_View()) {
+      Ran = true;
+      Press("Btn_Simul_MD_Run");
+    } else if (Requests == 0 && MD_Execution_Mode == 2 && Text("Lbl_Simul_Prf_No") == "Emission: 2") {
+      ++Requests;
+      Form->Close();  // the window manager's close, while the view runs
+    } else if (Requests == 1 && Seen.size() == 1 && Geometry_View()) {
+      ++Requests;
+      Form->Close();
+    }
+  });
+  Execution_Code = 26;
+  EXPECT_EQ(Execute::Execute_Function(), 2);
+  EXPECT_EQ(Requests, 2);
+  EXPECT_EQ(Seen, (std::vector<String>{"message Exit the simuation software over the geometry view",
+                                       "message Exit the simuation software over the geometry view"}));
+  EXPECT_EQ(MD_Execution_Mode, -1);
+  EXPECT_EQ(Simul_MD_Plot[1], nullptr);
+  EXPECT_EQ(Ptr_SimPart_Base, nullptr);
+  EXPECT_FALSE(Form->Visible());
 }
 
 }  // namespace

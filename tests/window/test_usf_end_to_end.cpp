@@ -39,8 +39,7 @@ class Usf_End_To_End : public End_To_End {
   std::function<bool()> Accept_Field_File(const String& Dir_Name) {
     return [Dir_Name, this] {
       if (!Shown("Pnl_GetFile")) return false;
-      Pick_File(Dir_Name, "field.UFD");
-      Click("Btn_Pnl_GetFile_Accept");
+      Accept_File(Dir_Name, "field.UFD");
       return true;
     };
   }
@@ -65,6 +64,21 @@ class Usf_End_To_End : public End_To_End {
       Click("Btn_Pnl_Store_Accept");
       return true;
     });
+  }
+  // Store_Field_File, then the tool left by its "Exit" once the file is saved.
+  void Store_Field_File_And_Exit(const String& Dir_Name, const std::vector<Usf_Store::Words>& Slices, int& Mark) {
+    Store_Field_File(Dir_Name, Slices, Mark);
+    Steps.push_back([&Mark, this] {
+      if (Shown("Pnl_Store") || !Usf_Saved_Done || !Shown("Pnl_Usf_Main")) return false;
+      Mark = Restarts;
+      Click("Btn_Usf_Exit");
+      return true;
+    });
+  }
+  // In the open file panel: Dir_Name/Name selected and accepted.
+  void Accept_File(const String& Dir_Name, const String& Name) {
+    Pick_File(Dir_Name, Name);
+    Click("Btn_Pnl_GetFile_Accept");
   }
 };
 
@@ -259,6 +273,58 @@ TEST_F(Usf_End_To_End, OpenedFromGetDataFileAndLeftToTheLiveStateOfBefore) {
   Run();
 }
 
+// A beam-field file chosen in "Get data file" enters the tool as its command does:
+// on channel 2 the tool refuses ("Please select channel 1"), the file panel closes
+// and the live state of before stays, nothing left pushed.
+TEST_F(Usf_End_To_End, OpenedFromGetDataFileOnChannel1Only) {
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("probes"));
+  const String Chosen = Dir.filePath("probes").toStdString();
+  int Mark = 0;
+  Integer Depth = -1;
+  Store_Field_File_And_Exit(Chosen, {Usf_Store::Slice(20, 3)}, Mark);
+  Steps.insert(Steps.end(), {
+      // Live on channel 2.
+      [&] {
+        if (Measured_Data == 6 || !Acquiring_Since(Mark)) return false;
+        Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+        Current_Channel = 2;
+        Parameter::Read_Para_Fct(Channels_Para_Fct, 2);
+        Mark = Restarts;
+        Execution_Code = 2;
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        Depth = Save_Kel_State_Counter;
+        Mark = Restarts;
+        Menu("Btn_Menu_File", "Btn_Get_File");
+        return true;
+      },
+      [&] {
+        if (!Shown("Pnl_GetFile")) return false;
+        Messages.clear();
+        Accept_File(Chosen, "field.UFD");
+        return true;
+      },
+      [&] {
+        if (Shown("Pnl_GetFile") || !Acquiring_Since(Mark)) return false;
+        EXPECT_EQ(std::vector<String>{"Please select channel 1"}, Messages);
+        EXPECT_FALSE(Shown("Pnl_Usf_Main"));
+        EXPECT_NE(6, Measured_Data);
+        EXPECT_EQ(nullptr, Ptr_Usf_Base);
+        EXPECT_EQ(2, Current_Channel);
+        EXPECT_EQ(Depth, Save_Kel_State_Counter);
+        // Channel 1 again, as the next program run expects to find it.
+        Parameter::Write_Para_Fct(Channels_Para_Fct, 2);
+        Current_Channel = 1;
+        Parameter::Read_Para_Fct(Channels_Para_Fct, 1);
+        return true;
+      },
+  });
+  Run();
+  Current_Channel = 1;
+}
+
 // The program ended while the beam-field tool, opened from File > "Get data file",
 // shows a file's slices: the tool is left as its "Exit" leaves it, and the live
 // settings of before are what the configuration file keeps as setting 1, not the
@@ -275,14 +341,8 @@ TEST_F(Usf_End_To_End, EndedInTheToolOpenedFromAFileStoresTheLiveSettings) {
   };
   std::vector<Integer> Live;
   // A file of two slices stored by the tool, then the tool left.
-  Store_Field_File(Chosen, {Usf_Store::Slice(20, 3), Usf_Store::Slice(30, 5)}, Mark);
+  Store_Field_File_And_Exit(Chosen, {Usf_Store::Slice(20, 3), Usf_Store::Slice(30, 5)}, Mark);
   Steps.insert(Steps.end(), {
-      [&] {
-        if (Shown("Pnl_Store") || !Usf_Saved_Done || !Shown("Pnl_Usf_Main")) return false;
-        Mark = Restarts;
-        Click("Btn_Usf_Exit");
-        return true;
-      },
       // Live: the operator's emission power, then the file opened from "Get data file".
       [&] {
         if (Measured_Data == 6 || !Acquiring_Since(Mark)) return false;
