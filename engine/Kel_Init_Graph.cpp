@@ -860,6 +860,10 @@ void Kel_Plot_Ini_Orva_Curves() {
         G->SetMovable_X_Scale(false);
         G->SetMovable_Y_Scale(false);
       }
+  // A cursor left on a record this set-up no longer shows (the de-aliasing curves
+  // after the correction is turned off) would read stale values off a curve that is
+  // not drawn: it goes.
+  Engine_Services::Window.Remove_Cursors_Off_Shown_Curves();
   for (int i = 1; i <= Nb_Profile_Plots; ++i)
     if (TKel_Plot* G = Plot(i)) G->Invalidate();
 }

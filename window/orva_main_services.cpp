@@ -163,6 +163,7 @@ void TMain_Scr::Install_Engine_Services() {
   W.Set_Window_Color = [this](TColor C) { SetColor(C); };
   W.Remove_All_Cursors = Affi_Kel::Remove_All_Cursors;
   W.Add_Cursor = Affi_Kel::Add_Cursor;
+  W.Remove_Cursors_Off_Shown_Curves = Affi_Kel::Remove_Cursors_Off_Shown_Curves;
   W.Module_Scale_Up = [this](TObject* S) { Module_Scale_Up(S); };
   W.Module_Scale_Down = [this](TObject* S) { Module_Scale_Down(S); };
   W.FFT_Scale_Up = [this](TObject* S) { FFT_Scale_Up(S); };
