@@ -61,6 +61,7 @@ void TNy_Browse::Paint() {
 void TNy_Browse::Build_Fiche() {
   TForm* F = FFiche_Browse = new TForm(nullptr);
   F->SetBorderStyle(bsSizeable);
+  F->SetBorderIcons(0);  // closed only by Accept or Cancel
   F->SetCaption("Directory and file selection");
   F->SetClientWidth(400);
   F->SetClientHeight(500);

@@ -42,15 +42,31 @@ void TForm::SetClientHeight(int H) { SetBounds(Left(), Top(), Width(), H + (Heig
 
 void TForm::SetBorderStyle(TFormBorderStyle B) {
   FBorderStyle = B;
+  ApplyWindowFlags();
+}
+
+void TForm::SetBorderIcons(int Icons) {
+  FBorderIcons = Icons & biAll;
+  ApplyWindowFlags();
+}
+
+void TForm::ApplyWindowFlags() {
   QWidget* W = Widget();
   if (!W) return;
   Qt::WindowFlags F = Qt::Window;
-  switch (B) {
+  switch (FBorderStyle) {
     case bsNone: F |= Qt::FramelessWindowHint; break;
     case bsDialog: F = Qt::Dialog; break;
     case bsToolWindow:
     case bsSizeToolWin: F = Qt::Tool; break;
     default: break;
+  }
+  if (FBorderIcons != biAll && FBorderStyle != bsNone) {
+    // Only the buttons asked for; the window manager is told through the hints.
+    F |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (FBorderIcons & biSystemMenu) F |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (FBorderIcons & biMinimize) F |= Qt::WindowMinimizeButtonHint;
+    if (FBorderIcons & biMaximize) F |= Qt::WindowMaximizeButtonHint;
   }
   W->setWindowFlags(F);  // hides the window
   ApplyVisible();

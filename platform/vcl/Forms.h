@@ -17,6 +17,9 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+// The title bar's buttons (a set: or-ed together); a form has all of them by default.
+enum TBorderIcon { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+constexpr int biAll = biSystemMenu | biMinimize | biMaximize;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
@@ -35,6 +38,10 @@ class TForm : public TWinControl {
   void SetKeyPreview(bool K) { FKeyPreview = K; }
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TFormBorderStyle B);
+  // Title-bar buttons: biSystemMenu brings the window menu and the close box; 0 gives a
+  // title bar without any button.
+  int BorderIcons() const { return FBorderIcons; }
+  void SetBorderIcons(int Icons);
   TWindowState WindowState() const;
   void SetWindowState(TWindowState S);
   // The control with the keyboard focus; nullptr takes the focus from every control
@@ -79,6 +86,8 @@ class TForm : public TWinControl {
   String FCaption;
   bool FKeyPreview = false;
   TFormBorderStyle FBorderStyle = bsSizeable;
+  int FBorderIcons = biAll;
+  void ApplyWindowFlags();
   int FModalResult = mrNone;
   bool FModal = false;
 };
