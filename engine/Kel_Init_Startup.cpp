@@ -522,7 +522,10 @@ void End_And_Close() {
     Usf_Mode = 0;
     Parameter::Recall_Saved_Kel_State();
   }
-  // 5. Transient modes.
+  // 5. Transient modes. An artefact search still open gives back what its sweep
+  // changed (the period, the echo display), as its own "Exit" does: only "Keep and
+  // exit" keeps a period.
+  Services::Window.Leave_Artefact_Search();
   if (Measured_Data == 29)
     Parameter::Recall_Saved_Kel_State();
   else if (Measured_Data == 34 || Measured_Data == 35)

@@ -1,5 +1,5 @@
 // The operator window run end to end on a virtual model 3010 (or, with Model set
-// before Run, a model 4000 or 5000 behind its USB bridge): a temporary program
+// before Run, a model 3000 board, or a model 4000 or 5000 behind its USB bridge): a temporary program
 // directory with a test bundle, the virtual instrument on the virtual bus, the window's
 // start-up and its measurement loop, and the operator's actions scripted as steps
 // tried at the pump points of the acquisition (a step returns false to be tried
@@ -117,6 +117,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
     auto Bus = std::make_shared<D2xx::TVirtual_D2xx>();
     D2xx::TScoped_Backend Installed{Bus};
     if (Model == 3000 || Model == 3010) {
+      if (Model == 3000 && Board->Description() != "KEL3000") Board = Virtual_Board("12ABA-07", "KEL3000");
       Bus->Plug(Board);
     } else {
       const auto B = Bundle_Maker::Make_Family_Bundle(Model);
