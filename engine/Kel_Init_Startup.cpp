@@ -480,7 +480,9 @@ void Leave_Playback_State() {
   Cine_Mode = false;
   Services::Window.Btn_Status_In_Cine_Mode(false);
   Parameter::Recall_Saved_Kel_State();
-  Mpx_Mode &= ~Integer{6};
+  // The live mode bits came back with the state (VIZ 2D/3D among them); only the
+  // multiplexer stays stopped.
+  Mpx_Mode &= ~Integer{2};
   Trigger_Mode &= ~Integer{2};
   const Integer Live_Model = Simul || Kel_Model_Connected == 0 ? Kel_Model_Simul : Kel_Model_Connected;
   if (Live_Model != 0) Kel_Model = Live_Model;
