@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
@@ -217,6 +218,27 @@ TEST_F(NyBrowse, DriveAndFilterListsShowInsideATitleBarWithoutButtons) {
       EXPECT_FALSE(Flags.testFlag(Button)) << "title-bar button " << std::hex << Button;
     B->DoCancel();
   });
+}
+
+// A window manager that still draws title-bar buttons: its close is a Cancel (the
+// result properties stay), its minimise and maximise are undone.
+TEST_F(NyBrowse, WindowManagerButtonsCancelOrDoNothing) {
+  B->SetSelected_Directory(Data);
+  B->SetSelected_File("Run1.BDD");
+  Open([&] { B->DoAccept(); });
+  ASSERT_FALSE(B->Canceled());
+  const String Chosen = B->Path_And_File();
+  Open([&] {
+    TForm* F = B->Fiche_Browse();
+    F->SetWindowState(wsMinimized);
+    EXPECT_EQ(F->WindowState(), wsNormal) << "minimised";
+    F->SetWindowState(wsMaximized);
+    EXPECT_EQ(F->WindowState(), wsNormal) << "maximised";
+    QCloseEvent Close;
+    QCoreApplication::sendEvent(F->Widget(), &Close);
+  });
+  EXPECT_TRUE(B->Canceled()) << "the window manager's close was taken for Accept";
+  EXPECT_EQ(B->Path_And_File(), Chosen);
 }
 
 TEST_F(NyBrowse, DirectoriesOnly) {
