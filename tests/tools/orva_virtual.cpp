@@ -2,12 +2,13 @@
 // running window without hardware (screenshots, manual checks). Not part of the
 // product: built with the tests only.
 //
-//   orva_virtual [3000|3010|4000|5000]
+//   orva_virtual [3000|3010|4000|5000] [directory]
 //
 // Starts the real operator window on the virtual USB bus with one instrument of the
 // chosen model (default 3010), in a temporary program directory holding a test
 // firmware bundle; the instrument's DSP delivers a profile every 20 ms. The directory
-// goes when the program ends.
+// goes when the program ends, unless one is named: that one stays, and a later start
+// on it finds the configuration the previous one stored.
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -43,12 +44,13 @@ int main(int argc, char** argv) {
   if (!Application) Application = new TApplication();
   Application->Initialize(Argc, argv);
 
-  QTemporaryDir Root;
-  if (!Root.isValid()) return 1;
-  const String Prog = Root.path().toStdString() + "/prog";
+  QTemporaryDir Temporary;
+  const String Root = argc > 2 ? String(argv[2]) : Temporary.path().toStdString();
+  if (argc <= 2 && !Temporary.isValid()) return 1;
+  const String Prog = Root + "/prog";
   ForceDirectories(Prog);
   SetProgramDirectory(Prog);
-  SetUserDataDirectory(Root.path().toStdString() + "/user");
+  SetUserDataDirectory(Root + "/user");
   {
     const auto B = Bundle_Maker::Make_Family_Bundle(Model);
     std::ofstream F(Prog + "/" + Bundle_Maker::File_Name(Model), std::ios::binary);
