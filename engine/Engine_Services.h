@@ -34,6 +34,8 @@ struct TPlot_Window_Services {
   // Affi_Kel's display cursors.
   std::function<void()> Remove_All_Cursors = [] {};
   std::function<void(int Nc, int Ng)> Add_Cursor = [](int, int) {};
+  // Removes the cursors whose display curve is no longer in use and displayed.
+  std::function<void()> Remove_Cursors_Off_Shown_Curves = [] {};
 
   // Handlers of the plots' scale events (Sender: the plot).
   TNotifyEvent Module_Scale_Up = [](TObject*) {};

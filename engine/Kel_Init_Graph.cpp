@@ -32,6 +32,10 @@ constexpr int Nb_Vector_Plots = 2;
 constexpr int Font_Height_Plot = 14;    // value and legend fonts of the profile plots
 constexpr int Font_Height_Vectors = 20;  // label font of the vector plots
 constexpr TColor Custom_Tgc_Color = 0x0000FFFF;
+// The cursors bounding the custom gain range: the first gate red, the last blue (the
+// colours the panel's help names, whatever the channel colours are).
+constexpr TColor Custom_Tgc_From_Color = 0x000000FF;
+constexpr TColor Custom_Tgc_To_Color = 0x00FF0000;
 // A gain table longer than this is taken as damaged and not extended.
 constexpr int Max_Tgc_Cells = 65536;
 
@@ -758,6 +762,12 @@ void Kel_Plot_Ini_Orva_Curves() {
         Engine_Services::Window.Remove_All_Cursors();
         Engine_Services::Window.Add_Cursor(1, Tgc_Custom_Gate_From);
         Engine_Services::Window.Add_Cursor(1, Tgc_Custom_Gate_To);
+        if (TKel_Plot* G = Plot(1)) {
+          int Rank = 0;
+          for (int k = 1; k <= Kel_Plot::Nb_Max_Cursors; ++k)
+            if (G->Cursors[k].Size > 0 && Rank < 2)
+              G->Cursors[k].Color = Rank++ == 0 ? Custom_Tgc_From_Color : Custom_Tgc_To_Color;
+        }
       }
       break;
     case 36:
@@ -850,6 +860,10 @@ void Kel_Plot_Ini_Orva_Curves() {
         G->SetMovable_X_Scale(false);
         G->SetMovable_Y_Scale(false);
       }
+  // A cursor left on a record this set-up no longer shows (the de-aliasing curves
+  // after the correction is turned off) would read stale values off a curve that is
+  // not drawn: it goes.
+  Engine_Services::Window.Remove_Cursors_Off_Shown_Curves();
   for (int i = 1; i <= Nb_Profile_Plots; ++i)
     if (TKel_Plot* G = Plot(i)) G->Invalidate();
 }

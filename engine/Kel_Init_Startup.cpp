@@ -185,6 +185,22 @@ void Current_Setting_And_Channel() {
   Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
 }
 
+// A setting stored in VIZ 2D or 3D (models other than 5000, which enter these modes
+// through their groups). The channel used before the mode is not stored: leaving the
+// mode goes to channel 1. The mode's own block (channel 10) is kept by the
+// configuration file only on models with ten channels; on the 3000 and the 4000 it came
+// back as a copy of channel 1's, which takes what entering the mode sets.
+void Resume_VIZ_Mode() {
+  if ((Mpx_Mode & 4) == 0 || Kel_Model == 5000) return;
+  Current_Channel_Before_VIZ_MD = 1;
+  if (Current_Channel != 10 || Nb_Max_Channels >= 10) return;
+  Measured_Data = (Mpx_Mode & 0xC) == 0xC ? 60 : 40;
+  Tgc_Mode = 0;
+  Assisted_Mode = false;
+  Channel_Mod_Fct &= ~Integer{6};
+  Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+}
+
 void Measured_Data_Of_Setting() {
   auto Receivers = [](std::uint32_t Bits) {
     Mpx_Mode = static_cast<Integer>((static_cast<std::uint32_t>(Mpx_Mode) & 0xFFFFFFF1u) | Bits);
@@ -371,6 +387,7 @@ int Initialize_General() {
     // 11 to 13. Setting, channel, measured-data code, limits.
     Current_Setting_And_Channel();
     Measured_Data_Of_Setting();
+    Resume_VIZ_Mode();
     Instal_Options();
     // 14. A configuration without emission frequency is corrupted: defaults, once.
     if (Freq_Emi != 0) break;
@@ -464,7 +481,9 @@ void Leave_Playback_State() {
   Cine_Mode = false;
   Services::Window.Btn_Status_In_Cine_Mode(false);
   Parameter::Recall_Saved_Kel_State();
-  Mpx_Mode &= ~Integer{6};
+  // The live mode bits came back with the state (VIZ 2D/3D among them); only the
+  // multiplexer stays stopped.
+  Mpx_Mode &= ~Integer{2};
   Trigger_Mode &= ~Integer{2};
   const Integer Live_Model = Simul || Kel_Model_Connected == 0 ? Kel_Model_Simul : Kel_Model_Connected;
   if (Live_Model != 0) Kel_Model = Live_Model;
@@ -525,7 +544,10 @@ void End_And_Close() {
     Usf_Mode = 0;
     Parameter::Recall_Saved_Kel_State();
   }
-  // 5. Transient modes.
+  // 5. Transient modes. An artefact search still open gives back what its sweep
+  // changed (the period, the echo display), as its own "Exit" does: only "Keep and
+  // exit" keeps a period.
+  Services::Window.Leave_Artefact_Search();
   if (Measured_Data == 29)
     Parameter::Recall_Saved_Kel_State();
   else if (Measured_Data == 34 || Measured_Data == 35)

@@ -356,6 +356,7 @@ bool Draw_Flow(bool Running) {
 // Gain display (34, 35). False: the pass returns.
 bool Draw_Gains() {
   // The custom gain range is bounded by cursors 1 and 2 (placed by the plot set-up).
+  bool Custom_Range = false;
   if (Tgc_Mode == 3 && Cursor_On_A_Plot(1) && Cursor_On_A_Plot(2)) {
     const int j = Cursor_Gate(1), k = Cursor_Gate(2);
     if (Tgc_Custom_Gate_From != j) {
@@ -382,13 +383,17 @@ bool Draw_Gains() {
       if (g < 1 || g > Last) break;
       Dst[i] = Src[g];
     }
-    Draw_Curve_On(3, Profil_Plot[2], 2);
+    Custom_Range = true;
   }
   if (Kel_Model == 5000) {
     const int N = std::min(Nb_Tgc_Cells, Kel_Init_Graph::Nb_Orva_Values);
-    for (int c = 1; c <= N; ++c) Orva_Curves[2].Y[c] = (Uti::Get_Tgc_Value(c) * 80 / 255) - 40;
+    // Value c shows cell c - 1: the cells the frame's gain bytes filled, from 0.
+    for (int c = 1; c <= N; ++c) Orva_Curves[2].Y[c] = (Uti::Get_Tgc_Value(c - 1) * 80 / 255) - 40;
   }
   Kel_Init_Graph::Redraw_Orva_Curves();
+  // The custom range over the profile, in the plot curve the set-up declared for it
+  // (yellow), after the profile so that it stays in sight.
+  if (Custom_Range) Draw_Curve_On(3, Profil_Plot[1], 2);
   return true;
 }
 

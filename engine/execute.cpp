@@ -498,6 +498,10 @@ int Code_23() {
     Set_Low_Nibble(KEL5000_Mod_Fct1, 0);
     return Post(2);
   }
+  // A channel before the mode that no block holds (none known) is channel 1.
+  const bool Known = (Current_Channel_Before_VIZ_MD >= 1 && Current_Channel_Before_VIZ_MD <= Nb_Max_Channels) ||
+                     (Kel_Model == 4000 && Current_Channel_Before_VIZ_MD == 10);
+  if (!Known) Current_Channel_Before_VIZ_MD = 1;
   if (Kel_Model == 4000) {
     if (Current_Channel_Before_VIZ_MD != 10) {
       Write_Current_Block();

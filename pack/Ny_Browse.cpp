@@ -61,6 +61,7 @@ void TNy_Browse::Paint() {
 void TNy_Browse::Build_Fiche() {
   TForm* F = FFiche_Browse = new TForm(nullptr);
   F->SetBorderStyle(bsSizeable);
+  F->SetBorderIcons(0);  // closed only by Accept or Cancel
   F->SetCaption("Directory and file selection");
   F->SetClientWidth(400);
   F->SetClientHeight(500);
@@ -226,7 +227,11 @@ void TNy_Browse::Open_Fiche_Browse() {
   Layout_Fiche();
   FBtn_Accept->SetStatus(Btn_Off);
   FBtn_Cancel->SetStatus(Btn_Off);
-  FFiche_Browse->ShowModal();
+  // Closed otherwise than by Accept (the window manager's close): cancelled.
+  if (FFiche_Browse->ShowModal() != mrOk) {
+    SetStatus(Btn_Off);
+    FCanceled = true;
+  }
   if (!FCreated_Dir.empty()) End_New_Dir(false);  // closed while a new folder was being named
   Free_Fiche();
 }

@@ -30,6 +30,9 @@ struct TWindow_Services {
   // TMain_Scr.Btn_Pnl_Tgc_CancelChange_State: leaves the gain panel, restoring what
   // it changed (measured-data code, gain bytes, TGC mode).
   std::function<void()> Btn_Pnl_Tgc_CancelChange_State = [] {};
+  // Leaves an open artefact search as its "Exit" does (the settings stored when it
+  // opened come back, the sweep stops), without a restart.
+  std::function<void()> Leave_Artefact_Search = [] {};
   // Affi_Kel.Btn_Status_In_Cine_Mode(Etat): disables (true, playback) or enables again
   // the acquisition controls.
   std::function<void(bool Etat)> Btn_Status_In_Cine_Mode = [](bool) {};

@@ -110,6 +110,14 @@ void Remove_All_Cursors() {
   Update_Button_Value();
 }
 
+void Remove_Cursors_Off_Shown_Curves() {
+  for (int i = 1; i <= 4; ++i) {
+    const int Nc = Slot(i).Orva_Curve;
+    if (Nc == -1) continue;
+    if (!Valid_Curve(Nc) || (Curve(Nc).Status & 3) != 3) Remove_Cursor(i);
+  }
+}
+
 String Cursor_Value_Text(double V) {
   if (!std::isfinite(V)) return "?";
   return FloatToStrF(V, ffFixed, 5, 1);

@@ -24,6 +24,9 @@ void Update_Button_Value();
 void Add_Cursor(int Nc, int Ng);
 void Remove_Cursor(int Nc);  // slot 1..4
 void Remove_All_Cursors();
+// Removes the cursors of the slots whose display curve is not both in use and
+// displayed (Status bits 0 and 1): after a set-up that dropped or hid their curve.
+void Remove_Cursors_Off_Shown_Curves();
 // Per-profile read-out of the cursors in use; always 0.
 int Update_Affi_Cursors();
 // The read-out text of a value: fixed point, one decimal, at most five significant

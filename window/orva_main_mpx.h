@@ -26,5 +26,9 @@ namespace Tools_Panels {
 // Registers the handlers of the artefact search, the raw IQ acquisition panel and
 // the floating PRF panel's arrows.
 void Register_Handlers(TFormBindings& B);
+// Leaves an artefact search still open (the program ends): the settings stored when it
+// opened come back, as its "Exit" brings them back, the sweep stops and no PRF is
+// locked. Nothing happens while no search is open.
+void Leave_Artefact_Search();
 
 }  // namespace Tools_Panels

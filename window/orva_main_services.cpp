@@ -36,6 +36,7 @@
 #include "state/Parameter.h"
 #include "state/Services.h"
 #include "window/Affi_Kel.h"
+#include "window/orva_main_mpx.h"
 #include "window/orva_main.h"
 #include "window/orva_main_playback.h"
 #include "window/orva_main_trigger_tgc.h"
@@ -163,6 +164,7 @@ void TMain_Scr::Install_Engine_Services() {
   W.Set_Window_Color = [this](TColor C) { SetColor(C); };
   W.Remove_All_Cursors = Affi_Kel::Remove_All_Cursors;
   W.Add_Cursor = Affi_Kel::Add_Cursor;
+  W.Remove_Cursors_Off_Shown_Curves = Affi_Kel::Remove_Cursors_Off_Shown_Curves;
   W.Module_Scale_Up = [this](TObject* S) { Module_Scale_Up(S); };
   W.Module_Scale_Down = [this](TObject* S) { Module_Scale_Down(S); };
   W.FFT_Scale_Up = [this](TObject* S) { FFT_Scale_Up(S); };
@@ -242,6 +244,7 @@ void TMain_Scr::Install_Engine_Services() {
   };
   SW.Update_Button_Value = Affi_Kel::Update_Button_Value;
   SW.Btn_Pnl_Tgc_CancelChange_State = Trigger_Tgc_Panels::Cancel_Tgc_Definition;
+  SW.Leave_Artefact_Search = Tools_Panels::Leave_Artefact_Search;
   SW.FormResize = [this] { FormResize(this); };
   SW.Btn_Show_Cursors_On = [this] {
     if (auto* B = Find<TNy_Button>(this, "Btn_Show_Cursors")) B->SetStatus(Btn_On);

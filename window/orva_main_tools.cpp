@@ -254,6 +254,14 @@ void Btn_Acqui_IQ_CancelChange_State(TObject* Sender) {
 
 }  // namespace
 
+void Leave_Artefact_Search() {
+  auto* P = Panels::Host_Control("Pnl_Artefact_Search");
+  if (!(P && P->Visible()) && !Prf_Periode_us_Sweep_Mode) return;
+  Load_Block_Before_Search();
+  Close_Search_Panel();
+  Force_Prf = false;
+}
+
 void Register_Handlers(TFormBindings& B) {
   auto On = [&B](const String& Name, void (*H)(TObject*)) { B.RegisterHandler(Name, TNotifyEvent(H)); };
   On("Btn_Artefact_SearchChange_State", Btn_Artefact_SearchChange_State);

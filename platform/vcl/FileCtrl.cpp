@@ -74,7 +74,15 @@ String NormalizeDirectory(const String& Path) {
 
 // ---------------------------------------------------------------- TDriveComboBox
 
+namespace {
+// A combo box made at run time starts at its natural height (a control starts empty).
+void Natural_Height(TComboBox* C) {
+  if (C->Widget() && C->Height() <= 0) C->SetHeight(C->Widget()->sizeHint().height());
+}
+}  // namespace
+
 TDriveComboBox::TDriveComboBox(TComponent* AOwner) : TComboBox(AOwner) {
+  Natural_Height(this);
   SetStyle(csDropDownList);
   Items()->SetList(DriveRoots());
   TComboBox::SetItemIndex(0);
@@ -281,6 +289,7 @@ void TFileListBox::Update() {
 // ---------------------------------------------------------------- TFilterComboBox
 
 TFilterComboBox::TFilterComboBox(TComponent* AOwner) : TComboBox(AOwner) {
+  Natural_Height(this);
   SetStyle(csDropDownList);
   SetFilter("All files (*.*)|*.*");
 }

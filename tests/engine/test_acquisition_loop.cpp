@@ -417,6 +417,56 @@ TEST_F(Loop_Test, CustomGainRangeFollowsTheCursors) {
   EXPECT_EQ(Orva_Curves[3].Y[3], 70.0);
 }
 
+// The custom gain range is drawn over the profile on plot 1, in the yellow plot curve 2
+// the set-up declares there (gates 4..6 of the profile), after the profile so that it
+// stays in sight; the gain plot (plot 2) gets nothing from it.
+TEST_F(Loop_Test, CustomGainRangeIsDrawnYellowOverTheProfile) {
+  Measured_Data = 34;
+  Tgc_Mode = 3;
+  // Plot 1 spans the ten gates (5 to 23 mm) and 0 to 250.
+  Ref(1).Vmin_X = Depths[1];
+  Ref(1).Range_X = Depths[10] - Depths[1];
+  Ref(1).Vmin_Y = 0;
+  Ref(1).Range_Y = 250;
+  Plot(1)->Resize();
+  std::vector<double> X(10);
+  for (int i = 0; i < 10; ++i) X[i] = Depths[i + 1];
+  Kel_Init_Graph::Declare_Orva_Curve(1, 1, 10, Plot(1), 0x00FF00, X);
+  Kel_Init_Graph::Declare_Orva_Curve(2, 1, 10, Plot(2), 0x00FF00, X);
+  const TColor Yellow = 0x0000FFFF;
+  const std::vector<double> Custom{Depths[4], Depths[5], Depths[6]};
+  Plot(1)->Plot_Initialize(Custom, 3, 2, Yellow);
+  const int No = Orva_Curves[1].No_Curve_Kel_Plot;
+  const int N1 = Plot(1)->Add_New_Cursor(No, 4, 8, 0xFF);
+  const int N2 = Plot(1)->Add_New_Cursor(No, 6, 8, 0xFF0000);
+  Orva_Cursors[1].Orva_Curve = 1;
+  Orva_Cursors[1].No_Cursor = N1;
+  Orva_Cursors[2].Orva_Curve = 1;
+  Orva_Cursors[2].No_Cursor = N2;
+  Tgc_Custom_Gate_From = 4;
+  Tgc_Custom_Gate_To = 6;
+  Tgc_Custom_Nb_Gates = 3;
+  for (int g = 1; g <= 10; ++g) Orva_Curves[1].Y[g] = 20.0 * g;  // a slope across the plot
+  Press_At(1, 7);
+  Run_Applic::Run_Acquisition();
+  const Kel_Plot::TXY_Curve& Range = Plot(1)->XY_Curves[2];
+  const Kel_Plot::TXY_Curve& Profile = Plot(1)->XY_Curves[No];
+  ASSERT_TRUE(Range.Plotted) << "the custom range was not drawn on the profile plot";
+  EXPECT_FALSE(Plot(2)->XY_Curves[2].Plotted) << "the custom range went to the gain plot";
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(Range.XY_Pixels[i].X, Profile.XY_Pixels[i + 3].X) << "point " << i;
+    EXPECT_EQ(Range.XY_Pixels[i].Y, Profile.XY_Pixels[i + 3].Y) << "point " << i;
+  }
+  // Halfway between the range's first two points lies a yellow pixel of the segment.
+  const TPoint A = Range.XY_Pixels[1], B = Range.XY_Pixels[2];
+  const int x = (A.X + B.X) / 2;
+  Plot(1)->Repaint();
+  int Yellow_Pixels = 0;
+  for (int y = std::min(A.Y, B.Y); y <= std::max(A.Y, B.Y); ++y)
+    if (Plot(1)->Canvas()->Pixel(x, y) == Yellow) ++Yellow_Pixels;
+  EXPECT_GT(Yellow_Pixels, 0) << "no yellow on column " << x << " between rows " << A.Y << " and " << B.Y;
+}
+
 // The gain displays read the cells their modes name, cell c at byte c of the table.
 // Gain editor (28), curve 1 of 10 values = Nb_Tgc_Cells (k = 1): value i is cell
 // Idep_Tgc + 1 + i - 1 = 10 + i, of Tgc_Values, or of the channel's row in custom
@@ -443,11 +493,19 @@ TEST_F(Loop_Test, GainDisplaysReadTheCellsTheyName) {
       EXPECT_EQ(Orva_Curves[1].Y[static_cast<std::size_t>(i)], Mode == 3 ? 250 - (10 + i) : 10 + i) << Mode << " " << i;
     Execution_Code = 0;
   }
+  // Model 5000: the frame's 10 gain bytes filled cells 0..9 (Auto: 255 = +40 dB each);
+  // cell 10 lies past them. Every value of the curve is +40 dB, the last one too.
   Kel_Model = 5000;
   Tgc_Mode = 0;
   Measured_Data = 34;
-  for (int c = 1; c <= 10; ++c) Tgc_Values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(20 * c);
-  Tgc_Values[0] = 255;
+  std::fill(Tgc_Values.begin(), Tgc_Values.end(), 0);
+  for (int c = 0; c < 10; ++c) Tgc_Values[static_cast<std::size_t>(c)] = 255;
+  Press_At(1, 7);
+  Run_Applic::Run_Acquisition();
+  for (int c = 1; c <= 10; ++c) EXPECT_EQ(Orva_Curves[2].Y[static_cast<std::size_t>(c)], 40.0) << "value " << c;
+  // Cell c - 1 coded 20 c: value c reads (20 c x 80) div 255 - 40.
+  for (int c = 1; c <= 10; ++c) Tgc_Values[static_cast<std::size_t>(c - 1)] = static_cast<std::uint8_t>(20 * c);
+  Execution_Code = 0;
   Press_At(1, 7);
   Run_Applic::Run_Acquisition();
   for (int c = 1; c <= 10; ++c) EXPECT_EQ(Orva_Curves[2].Y[static_cast<std::size_t>(c)], 20 * c * 80 / 255 - 40) << c;

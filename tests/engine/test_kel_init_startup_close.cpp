@@ -248,6 +248,30 @@ TEST_F(Kel_Init_Close, PlaybackIsLeftForTheLiveStateWhichIsStoredOnce) {
   EXPECT_EQ(Saves, 1);
 }
 
+// Leaving a playback brings back the live state whole: a live VIZ 2D in a group of the
+// model 5000 (mode bit 2, two receivers) stays VIZ 2D, whatever the file replayed set
+// (here its multiplexer running); only the multiplexer stays stopped.
+TEST_F(Kel_Init_Close, LeavingPlaybackKeepsTheLiveVizMode) {
+  Plug_Bridge("KEL5000", "14ABCD0421234X");
+  Write_Program_File("ORVA21489_7021.BIN", Bundle(false));
+  ASSERT_EQ(Start(), Kel_Init::Init_Ok);
+  Mpx_Mode = (Mpx_Mode & ~Integer{0xE}) | 4;  // live VIZ 2D
+  const Integer Live_Mode = Mpx_Mode;
+  Parameter::Save_Current_Kel_State();  // pushed when the data file is read
+  Cine_Mode = true;
+  Mpx_Mode = (Mpx_Mode & ~Integer{0xE}) | 6;  // the file's: multiplexer, VIZ 2D
+  Kel_Init::Leave_Playback_State();
+  EXPECT_FALSE(Cine_Mode);
+  EXPECT_EQ(Mpx_Mode, Live_Mode) << "the live VIZ 2D mode bits after Measure";
+  // A live single-channel state stays single-channel after a VIZ file.
+  Mpx_Mode &= ~Integer{0xE};
+  Parameter::Save_Current_Kel_State();
+  Cine_Mode = true;
+  Mpx_Mode |= 0xC;
+  Kel_Init::Leave_Playback_State();
+  EXPECT_EQ(Mpx_Mode & 0xE, 0);
+}
+
 TEST_F(Kel_Init_Close, LeavesTheGainPanelAndIgnoresALostLink) {
   auto Board = Plug_Board();
   Write_Program_File("ORVA21262_7021.BIN", Bundle(true));

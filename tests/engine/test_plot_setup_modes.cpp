@@ -95,6 +95,25 @@ TEST_F(Plot_Setup_Test, Gain_Display_With_Custom_Range) {
   EXPECT_EQ(Calls, (Calls_List{"Remove_All_Cursors", "Add_Cursor 1 3", "Add_Cursor 1 6"}));
 }
 
+// The two cursors of the custom range are red (first gate) and blue (last gate), as the
+// panel's help names them, whatever colours the channel table gives new cursors.
+TEST_F(Plot_Setup_Test, Custom_Range_Cursors_Are_Red_And_Blue) {
+  Measured_Data = 34;
+  Tgc_Mode = 3;
+  int Added = 0;
+  Engine_Services::Window.Add_Cursor = [&](int Nc, int Ng) {
+    TOrva_Curves& C = Orva_Data::Orva_Curves[Nc];
+    ++Added;
+    C.Kel_Plot->Add_New_Cursor(C.No_Curve_Kel_Plot, Ng, 8, Orva_Data::Color_Channel[Added]);
+  };
+  Set_Up_Plots();
+  ASSERT_EQ(Plot(1)->Nb_Cursors(), 2);
+  EXPECT_EQ(Plot(1)->Cursors[1].On_Gate, 3);
+  EXPECT_EQ(Plot(1)->Cursors[1].Color, 0x000000FF);
+  EXPECT_EQ(Plot(1)->Cursors[2].On_Gate, 6);
+  EXPECT_EQ(Plot(1)->Cursors[2].Color, 0x00FF0000);
+}
+
 TEST_F(Plot_Setup_Test, Gain_Record_Test_Halves_Long_Tables) {
   Measured_Data = 28;
   Nb_Tgc_Cells = 1200;

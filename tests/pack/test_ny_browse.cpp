@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
@@ -187,6 +188,57 @@ TEST_F(NyBrowse, AnExistingNewFolderIsNeverRemoved) {
     B->DoCancel();
   });
   EXPECT_TRUE(QDir(QString::fromStdString(Theirs)).exists());
+}
+
+// Every part the window is made of shows inside it: the drive list under "Drive" (the
+// way to another drive, the file-system root above the home folder), the filter list
+// under "File type filter"; its title bar has no button (Accept and Cancel close it).
+TEST_F(NyBrowse, DriveAndFilterListsShowInsideATitleBarWithoutButtons) {
+  B->SetSelected_Directory(Data);
+  B->SetFilterType("Data files (*.BDD)|*.BDD|All files (*.*)|*.*");
+  Open([&] {
+    TForm* F = B->Fiche_Browse();
+    const int C = F->ClientWidth(), H = F->ClientHeight();
+    for (TControl* Part : std::initializer_list<TControl*>{B->Drive_List(), B->Filter_List()}) {
+      EXPECT_TRUE(Part->Visible()) << Part->ClassName();
+      EXPECT_GE(Part->Height(), 16) << Part->ClassName() << " too low to be seen";
+      EXPECT_GE(Part->Left(), 0) << Part->ClassName();
+      EXPECT_LE(Part->Left() + Part->Width(), C) << Part->ClassName();
+      EXPECT_LE(Part->Top() + Part->Height(), H) << Part->ClassName() << " below the window";
+    }
+    // The drive list lies between its label and the directory label.
+    EXPECT_LE(B->Drive_List()->Top() + B->Drive_List()->Height() + 10, B->Directory_List()->Top());
+    EXPECT_EQ(B->Drive_List()->GetItemPath(0), "/");
+    EXPECT_EQ(B->Filter_List()->Items()->Count(), 2);
+    const Qt::WindowFlags Flags = F->Widget()->windowFlags();
+    EXPECT_TRUE(Flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(Flags.testFlag(Qt::WindowTitleHint));
+    for (Qt::WindowType Button : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                                  Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+      EXPECT_FALSE(Flags.testFlag(Button)) << "title-bar button " << std::hex << Button;
+    B->DoCancel();
+  });
+}
+
+// A window manager that still draws title-bar buttons: its close is a Cancel (the
+// result properties stay), its minimise and maximise are undone.
+TEST_F(NyBrowse, WindowManagerButtonsCancelOrDoNothing) {
+  B->SetSelected_Directory(Data);
+  B->SetSelected_File("Run1.BDD");
+  Open([&] { B->DoAccept(); });
+  ASSERT_FALSE(B->Canceled());
+  const String Chosen = B->Path_And_File();
+  Open([&] {
+    TForm* F = B->Fiche_Browse();
+    F->SetWindowState(wsMinimized);
+    EXPECT_EQ(F->WindowState(), wsNormal) << "minimised";
+    F->SetWindowState(wsMaximized);
+    EXPECT_EQ(F->WindowState(), wsNormal) << "maximised";
+    QCloseEvent Close;
+    QCoreApplication::sendEvent(F->Widget(), &Close);
+  });
+  EXPECT_TRUE(B->Canceled()) << "the window manager's close was taken for Accept";
+  EXPECT_EQ(B->Path_And_File(), Chosen);
 }
 
 TEST_F(NyBrowse, DirectoriesOnly) {

@@ -181,3 +181,45 @@ TEST_F(ComputeLive, MovingAverageReachesTheDisplayedCurves) {
   const std::uint32_t S = Orva_Curves[1].Status;
   EXPECT_EQ((S >> 4) & 3u, 1u);  // filter kind: moving average
 }
+
+// Cursors put on the corrected and reference curves of the dual-PRF de-aliasing go
+// when the correction is turned off (those curves are no longer drawn); a cursor on
+// the profile itself stays, reads the profile and keeps its mark inside the frame.
+TEST_F(ComputeLive, CursorsLeaveTheCurvesTheDeAliasingTookAway) {
+  struct Keep {
+    Integer A1 = Aliasing_Ctrl_1, A2 = Aliasing_Ctrl_2;
+    ~Keep() {
+      Aliasing_Ctrl_1 = A1;
+      Aliasing_Ctrl_2 = A2;
+    }
+  } Kept;
+  Aliasing_Ctrl_1 = 1;  // dual PRF
+  Aliasing_Ctrl_2 = 7;  // raw, corrected and reference profiles shown
+  Restart();
+  ASSERT_EQ(Orva_Curves[2].Status & 3, 3);
+  ASSERT_EQ(Orva_Curves[3].Status & 3, 3);
+  Affi_Kel::Add_Cursor(1, 40);
+  Affi_Kel::Add_Cursor(2, 50);
+  Affi_Kel::Add_Cursor(3, 60);
+  ASSERT_EQ(Orva_Nb_Cursors, 3);
+  Acquire(3);
+
+  Aliasing_Ctrl_1 = 0;
+  Restart();
+  ASSERT_EQ(Orva_Curves[2].Status & 3, 0) << "record 2 still shown without the correction";
+  EXPECT_EQ(Orva_Nb_Cursors, 1);
+  EXPECT_EQ(Orva_Cursors[1].Orva_Curve, 1);
+  EXPECT_EQ(Orva_Cursors[2].Orva_Curve, -1) << "a cursor stayed on the vanished corrected profile";
+  EXPECT_EQ(Orva_Cursors[3].Orva_Curve, -1) << "a cursor stayed on the vanished reference profile";
+  TKel_Plot* P = Profil_Plot[1];
+  EXPECT_EQ(P->Nb_Cursors(), 1);
+  Acquire(3);
+  const TOrva_Cursors& C = Orva_Cursors[1];
+  EXPECT_DOUBLE_EQ(C.Y_Value, Orva_Curves[1].Y[40]);
+  for (int k = 1; k <= Kel_Plot::Nb_Max_Cursors; ++k) {
+    const Kel_Plot::TCursor& K = P->Cursors[static_cast<std::size_t>(k)];
+    if (K.Size <= 0) continue;
+    EXPECT_GE(K.Ypixel, P->Yorg() - P->Lg_Axe_Y()) << "mark " << k << " above the frame";
+    EXPECT_LE(K.Ypixel, P->Yorg()) << "mark " << k << " below the frame";
+  }
+}

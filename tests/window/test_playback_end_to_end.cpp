@@ -234,9 +234,8 @@ TEST_F(Playback_End_To_End, TimeReadOutFollowsTheProfileShown) {
       },
       [&] {
         if (!Ctl("Pnl_GetFile")->Visible()) return false;
-        Get<TFileListBox>("Files_List")->SetFileName(Dir.filePath("timed.bdd").toStdString());
+        Pick_File(Dir.path().toStdString(), "timed.bdd");
         Mark = Restarts;
-        Btn("Btn_Pnl_GetFile_Accept")->SetVisible(true);
         Click("Btn_Pnl_GetFile_Accept");
         return true;
       },
@@ -287,6 +286,59 @@ TEST_F(Playback_End_To_End, TimeReadOutFollowsTheProfileShown) {
   };
   Run();
   EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
+// A live VIZ 2D of the model 5000 (a group's two receivers) comes back whole after a
+// data file's replay: "Measure" gives the two-receiver side panel and keeps the Tools
+// menu locked, as before the file was read.
+TEST_F(Playback_End_To_End, MeasureAfterAReplayGivesTheLiveVizModeBackWhole) {
+  Write_Data_File();
+  int Mark = 0;
+  auto Viz_Live = [&](const char* When) {
+    EXPECT_EQ(Mpx_Mode & 0xC, 4) << When;
+    EXPECT_TRUE(Ctl("Pnl_MD_Fast_Access_Para")->Visible()) << When;
+    EXPECT_FALSE(Ctl("Pnl_Fast_Access_Para")->Visible()) << When;
+    EXPECT_FALSE(Usable(Ctl("Btn_Menu_Tools"))) << When;
+  };
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Mark = Restarts;
+        Execution_Code = 24;  // "VIZ 2D" of the operating-mode panel
+        return true;
+      },
+      [&] {
+        if (!Ctl("Pnl_VIZ_2D_Probes")->Visible()) return false;
+        Click("Btn_VIZ_2D_Apply");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) == 0) return false;
+        Viz_Live("live");
+        Data_Read_Directory = Dir.path().toStdString();
+        Menu("Btn_Menu_File", "Btn_Get_File");
+        return true;
+      },
+      [&] {
+        if (!Ctl("Pnl_GetFile")->Visible()) return false;
+        Pick_File(Dir.path().toStdString(), "run.bdd");
+        Mark = Restarts;
+        Click("Btn_Pnl_GetFile_Accept");
+        return true;
+      },
+      [&] {
+        if (!(Cine_Mode && Acquiring_Since(Mark))) return false;
+        Mark = Restarts;
+        Click("Btn_Cimena_Exit");  // "Measure"
+        return true;
+      },
+      [&] {
+        if (Cine_Mode || !Acquiring_Since(Mark)) return false;
+        Viz_Live("after Measure");
+        return true;
+      },
+  };
+  Run();
 }
 
 // Preferences > "Options" > "Background color": the colour picked in the dialog,

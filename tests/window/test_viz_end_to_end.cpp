@@ -4,6 +4,8 @@
 // multi-dimensional program and the rebuilt profiles are stored; "VIZ 1D" leaves the
 // mode and the channel used before acquires again.
 #include "instrument/Ispac.h"
+#include "pack/Kel_Plot.h"
+#include "state/Parameter.h"
 #include "pack/Ny_Value_Button.h"
 #include "tests/window/virtual_run_fixture.h"
 
@@ -149,6 +151,73 @@ TEST_F(Viz_End_To_End, AppliedAngleIsShownWhenThePanelOpensAgain) {
       },
   };
   Run();
+}
+
+// A program ended in VIZ 2D (models 3000, 3010, 4000) or VIZ 3D comes back in that
+// mode: the receivers' plots, not one velocity plot; "VIZ 1D" then goes back to the
+// channel used before the mode, which acquires again.
+TEST_F(Viz_End_To_End, VizModeComesBackAfterARestartAndLeavesToTheChannelBefore) {
+  struct Case {
+    int Model;
+    bool Three;
+  };
+  for (const Case C : {Case{3000, false}, Case{3010, false}, Case{4000, false}, Case{4000, true}}) {
+    SCOPED_TRACE(::testing::Message() << "model " << C.Model << (C.Three ? " VIZ 3D" : " VIZ 2D"));
+    Model = C.Model;
+    Fresh_Program_Directory("prog_" + std::to_string(C.Model) + (C.Three ? "_3D" : "_2D"));
+    const int Receivers = C.Three ? 3 : 2;
+    int Mark = 0;
+    Integer Channel_Before = 0;
+    Steps = {
+        [&] {
+          if (!Acquiring_Since(0)) return false;
+          Channel_Before = Current_Channel;
+          Panels::Enter_Menu(11);
+          Mark = Restarts;
+          Press(C.Three ? "Btn_VIZ_3D" : "Btn_VIZ_2D");
+          return true;
+        },
+        [&] {
+          if (!Visible(C.Three ? "Pnl_VIZ_3D_Probes" : "Pnl_VIZ_2D_Probes")) return false;
+          Press(C.Three ? "Btn_VIZ_3D_Apply" : "Btn_VIZ_2D_Apply");
+          return true;
+        },
+        // The program ends in the mode.
+        [&] { return Acquiring_Since(Mark) && (Mpx_Mode & 4) != 0; },
+    };
+    Run();
+    ASSERT_EQ(Step, Steps.size());
+    Messages.clear();
+    Steps = {
+        [&] {
+          if (!Acquiring_Since(0)) return false;
+          EXPECT_EQ(Mpx_Mode & 0xC, C.Three ? 0xC : 4);
+          EXPECT_EQ(Measured_Data, C.Three ? 60 : 40);
+          int Shown = 0;
+          for (int i = 1; i <= 3; ++i)
+            if (Profil_Plot[i] && Profil_Plot[i]->Visible()) ++Shown;
+          EXPECT_EQ(Shown, Receivers) << "plots shown after the restart";
+          EXPECT_EQ(Profil_Plot[1]->XY_Curves[Profil_Plot[1]->Ref_Curve()].Legende_Y.rfind("REC1", 0), 0u)
+              << Profil_Plot[1]->XY_Curves[Profil_Plot[1]->Ref_Curve()].Legende_Y;
+          Messages.clear();
+          Panels::Enter_Menu(11);
+          Mark = Restarts;
+          Press("Btn_VIZ_1D");
+          return true;
+        },
+        [&] {
+          if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) != 0) return false;
+          EXPECT_EQ(Current_Channel, Channel_Before) << "the channel used before the mode";
+          if (auto* L = dynamic_cast<TLabel*>(Get("Lbl_Chan_No1")); L && L->Visible())
+            EXPECT_EQ(L->Caption(), IntToStr(Channel_Before)) << "the status bar's channel";
+          EXPECT_EQ(Measured_Data, 0) << "channel 1 took the VIZ parameters";
+          for (const String& M : Messages) EXPECT_EQ(M.find("channel 0"), String::npos) << M;
+          return true;
+        },
+    };
+    Run();
+    End_Window();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The operator window run end to end on a virtual model 3010 (or, with Model set
-// before Run, a model 4000 or 5000 behind its USB bridge): a temporary program
+// before Run, a model 3000 board, or a model 4000 or 5000 behind its USB bridge): a temporary program
 // directory with a test bundle, the virtual instrument on the virtual bus, the window's
 // start-up and its measurement loop, and the operator's actions scripted as steps
 // tried at the pump points of the acquisition (a step returns false to be tried
@@ -39,7 +39,7 @@ inline std::shared_ptr<D2xx::TVirtual_Board> Virtual_Board(const std::string& Se
 }
 
 // The globals a program start finds: no link, no model, not simulating, not yet
-// initialized.
+// initialized, no channel known from before a VIZ mode.
 inline void Reset_Start_Globals() {
   using namespace Orva_Data;
   Execution_Code = 0;
@@ -49,6 +49,7 @@ inline void Reset_Start_Globals() {
   Simul = false;
   Cine_Mode = false;
   Exit_Panel = 0;
+  Current_Channel_Before_VIZ_MD = 0;
   Main_Initialize = true;
 }
 
@@ -58,14 +59,19 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
     Window_Test_App();
     UseFakePointer(true);
     ASSERT_TRUE(Root.isValid());
-    Prog = Root.path().toStdString() + "/prog";
+    Fresh_Program_Directory("prog");
+    SetUserDataDirectory(Root.path().toStdString() + "/user");
+    Board = Virtual_Board("12ABA-07", "KEL3010");
+  }
+  // A new program directory (no configuration yet) holding the test bundle of the
+  // 3000/3010 family.
+  void Fresh_Program_Directory(const String& Name) {
+    Prog = Root.path().toStdString() + "/" + Name;
     ForceDirectories(Prog);
     SetProgramDirectory(Prog);
-    SetUserDataDirectory(Root.path().toStdString() + "/user");
     const auto B = Bundle_Maker::Make_Family_Bundle(3010);
     std::ofstream F(Prog + "/" + Bundle_Maker::File_Name(3010), std::ios::binary);
     F.write(reinterpret_cast<const char*>(B.data()), static_cast<std::streamsize>(B.size()));
-    Board = Virtual_Board("12ABA-07", "KEL3010");
   }
   void TearDown() override {
     End_Window();
@@ -117,6 +123,8 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
     auto Bus = std::make_shared<D2xx::TVirtual_D2xx>();
     D2xx::TScoped_Backend Installed{Bus};
     if (Model == 3000 || Model == 3010) {
+      const String Description = Model == 3000 ? "KEL3000" : "KEL3010";
+      if (Board->Description() != Description) Board = Virtual_Board("12ABA-07", Description);
       Bus->Plug(Board);
     } else {
       const auto B = Bundle_Maker::Make_Family_Bundle(Model);
