@@ -217,6 +217,16 @@ bool TForm::WidgetEvent(QEvent* E) {
       E->ignore();
       Close();
       return true;
+    case QEvent::WindowStateChange:
+      // A window manager that draws the title-bar buttons a form does not have (some
+      // ignore the hints): their minimise and maximise are undone.
+      if (QWidget* W = Widget(); W && FBorderIcons != All_Border_Icons) {
+        Qt::WindowStates St = W->windowState();
+        if (!(FBorderIcons & biMinimize)) St &= ~Qt::WindowMinimized;
+        if (!(FBorderIcons & biMaximize)) St &= ~(Qt::WindowMaximized | Qt::WindowFullScreen);
+        if (St != W->windowState()) W->setWindowState(St);
+      }
+      break;
     case QEvent::Show:
       if (!E->spontaneous() && OnShow) OnShow(this);
       break;
