@@ -299,10 +299,13 @@ String Record_Out_Of_Range(TOrva_Cfg& C, int N, bool MD) {
   Check_Text("Usf_Directory", C.Usf_Directory);
   Check_Text("Update_Src_Directory", C.Update_Src_Directory);
   Check_Text("Update_Dest_Directory", C.Update_Dest_Directory);
-  Check("Freq_Emi_Incr", C.Freq_Emi_Incr, In(C.Freq_Emi_Incr, 1, 1000));  // kHz, its button's limits
+  // kHz, its button's limits; on model 4000 the step down to the next frequency the
+  // instrument can emit, negative, recomputed with every emission frequency.
+  Check("Freq_Emi_Incr", C.Freq_Emi_Incr,
+        In(C.Freq_Emi_Incr, 1, 1000) || (Kel_Model == 4000 && In(C.Freq_Emi_Incr, -200000, -1)));
   for (const Integer* T : Panel_Tops(C)) Check("panel top", *T, In(*T, -Screen_Coordinate, Screen_Coordinate));
   for (const Integer* L : Panel_Lefts(C)) Check("panel left", *L, In(*L, -Screen_Coordinate, Screen_Coordinate));
-  Check("Sim_Ch", C.Sim_Ch, In(C.Sim_Ch, 1, N));
+  Check("Sim_Ch", C.Sim_Ch, In(C.Sim_Ch, 1, N) || (MD && C.Sim_Ch == 10));  // 10 follows the VIZ channel
   for (int s = 0; s < Nb_Settings && Bad.empty(); ++s) {
     const TPara_Setting& P = C.Para_Setting[s];
     const String At = "setting " + IntToStr(s + 1) + ": ";

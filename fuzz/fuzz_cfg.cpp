@@ -108,7 +108,7 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
   const TOrva_Cfg& C = Orva_Cfg;
   if (C.Orva_Version != Disk_uti::Cfg_Version) return "version";
   if (C.Current_Used_Setting < 1 || C.Current_Used_Setting > 10) return "Current_Used_Setting";
-  if (C.Sim_Ch != 1 || Sim_Ch != 1) return "Sim_Ch";
+  if ((C.Sim_Ch != 1 && C.Sim_Ch != 10) || Sim_Ch != C.Sim_Ch) return "Sim_Ch";  // 10: the VIZ channel
   for (const TPara_Setting& P : C.Para_Setting) {
     if (P.Current_Channel != 1 && !(P.Current_Channel == 10 && (P.Mpx_Mode & 4) != 0)) return "Current_Channel";
     for (const auto* F : {&P.Data_Read_Directory, &P.Data_Write_Directory, &P.Last_Used_FileName,

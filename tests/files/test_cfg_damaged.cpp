@@ -181,6 +181,38 @@ TEST_F(CfgDamaged, ARecordWithAValueOutOfRangeIsRefusedWhole) {
   }
 }
 
+// Values the program itself stores are taken back, not refused: a configuration saved
+// in VIZ 2D (the simulated channel follows the mode's channel 10), and on model 4000
+// the step down from the emission frequency, which is negative (200000 div 104 - 2000
+// = -77 for 2000 kHz, whose divider is 100).
+TEST_F(CfgDamaged, ValuesTheProgramStoresAreTakenBack) {
+  const std::size_t S1 = 2600;
+  {
+    SCOPED_TRACE("model 3000 in VIZ 2D");
+    std::vector<std::uint8_t> Saved = Good;
+    TCfg_Test_Env::Put_I32(Saved, 9220, 10);                 // Sim_Ch
+    TCfg_Test_Env::Put_I32(Saved, S1 + 520, 10);             // setting 1: Current_Channel
+    TCfg_Test_Env::Put_I32(Saved, S1 + 532, 0x10010 | 4);    // setting 1: Mpx_Mode, VIZ 2D
+    TCfg_Test_Env::Write(Env.Cfg_Path(), Saved);
+    ASSERT_EQ(Disk_uti::Read_Cfg_File(), 0);
+    EXPECT_TRUE(Env.Titles.empty()) << Env.Messages.front();
+    EXPECT_EQ(Sim_Ch, 10);
+  }
+  {
+    SCOPED_TRACE("model 4000");
+    TCfg_Test_Env::Use_Model(4000, 4);
+    File_Name = Env.Cfg_Path();
+    ASSERT_EQ(Disk_uti::Create_Default_Cfg_File(), 0);
+    Parameter::Compute_Freq_Emi(2000);
+    ASSERT_EQ(Freq_Emi_Incr, -77);
+    ASSERT_EQ(Disk_uti::Save_Cfg_File(), 0);
+    Freq_Emi_Incr = 0;
+    ASSERT_EQ(Disk_uti::Read_Cfg_File(), 0);
+    EXPECT_TRUE(Env.Titles.empty()) << Env.Messages.front();
+    EXPECT_EQ(Freq_Emi_Incr, -77);
+  }
+}
+
 TEST_F(CfgDamaged, InstalledProgramUsesTheUserDataDirectory) {
   SetProgramDirectory(Env.Root + "/installed");  // a folder the program cannot write
   std::vector<std::uint8_t> Old = Good;
