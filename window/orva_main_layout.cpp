@@ -14,6 +14,7 @@
 #include "pack/vector_plot.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Orva_Data.h"
+#include "state/Panels.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
 
@@ -50,6 +51,32 @@ TNy_Button* Row_Button(TMain_Scr* Owner, TWinControl* Parent, const String& Name
   return B;
 }
 
+// The panels the operator may drag about the window.
+constexpr const char* Floating_Panels[] = {
+    "Pnl_Recorder",        "Pnl_GetFile",        "Pnl_Cinema_Setup",   "Pnl_Tgc",
+    "Pnl_Flt_PRF",         "Pnl_Acqui_IQ",       "Pnl_Artefact_Search", "Pnl_Cursors_Values",
+    "Pnl_Histo_Parameters", "Pnl_FFT_Parameters", "Pnl_Flow_Parameters", "Pnl_CompPro_Edit_Legende"};
+
+// The face colour of a two-state button that is on, where the form gives both states
+// one colour: a warm rust against the slate "off" face, white and lime captions
+// reading on both.
+constexpr TColor State_On_Face = 0x2846A0;
+
+// Every two-state button shows its state by its face. A button the form left with one
+// colour for both states gets the "on" face; its hover colour, where it is just the
+// "off" face, would hide the state under the pointer (right after a click): such a
+// button keeps its state's face under the pointer.
+void Distinct_State_Faces(TWinControl* Parent) {
+  for (int i = 0; i < Parent->ControlCount(); ++i) {
+    TControl* C = Parent->Controls(i);
+    if (auto* B = dynamic_cast<TNy_Button*>(C); B && B->Color_Button_On() == B->Color_Button_Off()) {
+      if (B->Color_MOver() == B->Color_Button_Off()) B->SetAllow_MO_Change(false);
+      B->SetColor_Button_On(State_On_Face);
+    }
+    if (auto* W = dynamic_cast<TWinControl*>(C)) Distinct_State_Faces(W);
+  }
+}
+
 }  // namespace
 
 void TMain_Scr::FormCreate(TObject* Sender) {
@@ -72,13 +99,12 @@ void TMain_Scr::FormCreate(TObject* Sender) {
   if (auto* P = Find<TControl>(this, "Pnl_KEL5000_Fast_Show_Ch")) P->SetLeft(10);
   // 3. Run-time controls, 4. the layout once, 5. the start-up on the first idle event.
   Create_Run_Time_Controls();
+  Distinct_State_Faces(this);
   Min_Client = Minimum_Client_Size();
   SetMinClientSize(Min_Client.X, Min_Client.Y);
   // A floating panel the operator drops is brought back inside the window, and off
   // "Exit", as soon as the pointer leaves it (not only at the next refresh).
-  for (const char* Name : {"Pnl_Recorder", "Pnl_GetFile", "Pnl_Cinema_Setup", "Pnl_Tgc", "Pnl_Flt_PRF", "Pnl_Acqui_IQ",
-                           "Pnl_Artefact_Search", "Pnl_Cursors_Values", "Pnl_Histo_Parameters", "Pnl_FFT_Parameters",
-                           "Pnl_Flow_Parameters", "Pnl_CompPro_Edit_Legende"})
+  for (const char* Name : Floating_Panels)
     if (auto* P = Find<TNy_Panel>(this, Name)) {
       TNotifyEvent Own = P->OnMouseLeave;
       P->OnMouseLeave = [P, Own](TObject* S) {
@@ -312,7 +338,15 @@ void TMain_Scr::FormResize(TObject* Sender) {
       Exit->SetLeft(Cmd->Width() - Exit->Width() - 10);
     if (CompPro_Mode & 1) Compare::Show_Comp_Curves();  // the comparison shown, in the new size
   }
-  // 8. The recorder bar stays reachable.
+  // 8. The recorder bar stays reachable. A floating panel, shown or not, that the
+  // smaller window would cut at its right or bottom edge comes back whole inside (as
+  // far as it fits), clear of "Exit".
+  for (const char* Name : Floating_Panels)
+    if (auto* P = Find<TNy_Panel>(this, Name)) {
+      const TRect Was = P->BoundsRect();
+      Panels::Keep_Whole_In_Window(P);
+      if (P->Visible() && P->BoundsRect() != Was) Affi_Kel::Check_For_Panel_Visibility(P);
+    }
   Affi_Kel::Check_For_Panel_Visibility(Find<TNy_Panel>(this, "Pnl_Recorder"));
   // 9. Frame sizes for the menu logic.
   Main_Border = (Width() - W) / 2;
