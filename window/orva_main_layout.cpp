@@ -57,13 +57,9 @@ constexpr const char* Floating_Panels[] = {
     "Pnl_Flt_PRF",         "Pnl_Acqui_IQ",       "Pnl_Artefact_Search", "Pnl_Cursors_Values",
     "Pnl_Histo_Parameters", "Pnl_FFT_Parameters", "Pnl_Flow_Parameters", "Pnl_CompPro_Edit_Legende"};
 
-// The face colour of a two-state button that is on, where the form gives both states
-// one colour: a warm rust against the slate "off" face, white and lime captions
-// reading on both.
-constexpr TColor State_On_Face = 0x2846A0;
-
 // Every two-state button shows its state by its face. A button the form left with one
-// colour for both states gets the "on" face; its hover colour, where it is just the
+// colour for both states gets an "on" face its caption reads on (the refresh that
+// colours a caption gives the face with it); its hover colour, where it is just the
 // "off" face, would hide the state under the pointer (right after a click): such a
 // button keeps its state's face under the pointer.
 void Distinct_State_Faces(TWinControl* Parent) {
@@ -71,7 +67,7 @@ void Distinct_State_Faces(TWinControl* Parent) {
     TControl* C = Parent->Controls(i);
     if (auto* B = dynamic_cast<TNy_Button*>(C); B && B->Color_Button_On() == B->Color_Button_Off()) {
       if (B->Color_MOver() == B->Color_Button_Off()) B->SetAllow_MO_Change(false);
-      B->SetColor_Button_On(State_On_Face);
+      B->SetColor_Button_On(Ny_State_On_Face(B->Caption_Color()));
     }
     if (auto* W = dynamic_cast<TWinControl*>(C)) Distinct_State_Faces(W);
   }

@@ -335,22 +335,25 @@ TEST_F(Covered_Panels, CaptionsClearOfTheirFrames) {
 
 // Option buttons show their state by the colour of their face, not by a one-pixel
 // bevel: the "on" face stands clearly apart from the "off" face (a distance of at
-// least 100 in red-green-blue), white captions read on both (a brightness difference
-// of at least 100 of 255), and the face keeps its state's colour under the pointer
-// right after the click.
+// least 100 in red-green-blue), it is the face chosen to read under the button's
+// caption (channel numbers in their channel's colour included), and the face keeps
+// its state's colour under the pointer right after the click.
 TEST_F(Covered_Panels, OptionButtonsShowTheirStateByTheirFace) {
   auto Distance = [](TColor A, TColor B) {
     const int R = (A & 0xFF) - (B & 0xFF), G = ((A >> 8) & 0xFF) - ((B >> 8) & 0xFF),
               Bl = ((A >> 16) & 0xFF) - ((B >> 16) & 0xFF);
     return std::sqrt(static_cast<double>(R * R + G * G + Bl * Bl));
   };
-  auto Brightness = [](TColor C) {
-    return (299 * (C & 0xFF) + 587 * ((C >> 8) & 0xFF) + 114 * ((C >> 16) & 0xFF)) / 1000;
-  };
+  const Integer Saved_Model = Kel_Model;
+  const auto Saved_Colours = Color_Channel;
+  Kel_Model = 3010;  // ten channels to use in the multiplexer
+  Color_Channel[1] = 0x0000FF;  // the configuration's first colours: red, green
+  Color_Channel[2] = 0x008000;
+  Affi_Kel::Update_Button_Value();
   Form->Show();
   for (const char* N : {"Btn_Ascii_Record_All", "Btn_Ascii_Record_Statistic", "Btn_Mpx_Channel_Use1",
-                        "Btn_KEL4000_Sync1", "Btn_KEL4000_Sync1_Pulse_PRF", "Btn_Use_Coupling_Para",
-                        "Btn_Ascii_Stat_Update_Files", "Btn_Simul_Parabolic_Pro"}) {
+                        "Btn_Mpx_Channel_Use2", "Btn_KEL4000_Sync1", "Btn_KEL4000_Sync1_Pulse_PRF",
+                        "Btn_Use_Coupling_Para", "Btn_Ascii_Stat_Update_Files", "Btn_Simul_Parabolic_Pro"}) {
     SCOPED_TRACE(N);
     TNy_Button* B = Btn(N);
     ASSERT_NE(B, nullptr);
@@ -364,8 +367,7 @@ TEST_F(Covered_Panels, OptionButtonsShowTheirStateByTheirFace) {
     };
     const TColor Off = Face(Btn_Off), On = Face(Btn_On);
     EXPECT_GE(Distance(On, Off), 100.0) << std::hex << "on " << On << ", off " << Off;
-    EXPECT_GE(255 - Brightness(On), 100) << std::hex << On;
-    EXPECT_GE(255 - Brightness(Off), 100) << std::hex << Off;
+    EXPECT_EQ(On, Ny_State_On_Face(B->Caption_Color())) << std::hex << "caption " << B->Caption_Color();
     B->MouseEnter();
     B->MouseMove(0, X, Y);
     B->Repaint();
@@ -373,6 +375,9 @@ TEST_F(Covered_Panels, OptionButtonsShowTheirStateByTheirFace) {
     B->MouseLeave();
     B->SetStatus(Btn_Off);
   }
+  EXPECT_EQ(Btn("Btn_Mpx_Channel_Use1")->Caption_Color(), TColor(0x0000FF));
+  Kel_Model = Saved_Model;
+  Color_Channel = Saved_Colours;
 }
 
 // "Use US coupling parameters" on: the wall and couplant group shows at the panel's
