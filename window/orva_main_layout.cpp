@@ -5,6 +5,7 @@
 #include "engine/Kel_Init.h"
 #include "files/Compare.h"
 #include <algorithm>
+#include <functional>
 
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_Button.h"
@@ -62,14 +63,27 @@ constexpr const char* Floating_Panels[] = {
 // colours a caption gives the face with it); its hover colour, where it is just the
 // "off" face, would hide the state under the pointer (right after a click): such a
 // button keeps its state's face under the pointer.
-void Distinct_State_Faces(TWinControl* Parent) {
+void Distinct_State_Face(TNy_Button* B) {
+  if (B->Color_Button_On() != B->Color_Button_Off()) return;
+  if (B->Color_MOver() == B->Color_Button_Off()) B->SetAllow_MO_Change(false);
+  B->SetColor_Button_On(Ny_State_On_Face(B->Caption_Color()));
+}
+
+// A caption on or beside the face keeps its characters centred on the face. The usual
+// 2-pixel lift of the caption makes up for the space the window's designed font leaves
+// above its capitals; the font drawn here leaves little, and lifted its captions would
+// hug the top edge of the face.
+void Centred_Caption(TNy_Button* B) {
+  if (B->Caption_Pos() == T_Top || B->Caption_Pos() == T_Bottom) return;
+  if (B->Caption_Yofs() == -2) B->SetCaption_Yofs(0);
+}
+
+// Calls Visit on every two-state button under Parent.
+void For_Each_Button(TWinControl* Parent, const std::function<void(TNy_Button*)>& Visit) {
   for (int i = 0; i < Parent->ControlCount(); ++i) {
     TControl* C = Parent->Controls(i);
-    if (auto* B = dynamic_cast<TNy_Button*>(C); B && B->Color_Button_On() == B->Color_Button_Off()) {
-      if (B->Color_MOver() == B->Color_Button_Off()) B->SetAllow_MO_Change(false);
-      B->SetColor_Button_On(Ny_State_On_Face(B->Caption_Color()));
-    }
-    if (auto* W = dynamic_cast<TWinControl*>(C)) Distinct_State_Faces(W);
+    if (auto* B = dynamic_cast<TNy_Button*>(C)) Visit(B);
+    if (auto* W = dynamic_cast<TWinControl*>(C)) For_Each_Button(W, Visit);
   }
 }
 
@@ -95,7 +109,10 @@ void TMain_Scr::FormCreate(TObject* Sender) {
   if (auto* P = Find<TControl>(this, "Pnl_KEL5000_Fast_Show_Ch")) P->SetLeft(10);
   // 3. Run-time controls, 4. the layout once, 5. the start-up on the first idle event.
   Create_Run_Time_Controls();
-  Distinct_State_Faces(this);
+  For_Each_Button(this, [](TNy_Button* B) {
+    Distinct_State_Face(B);
+    Centred_Caption(B);
+  });
   Min_Client = Minimum_Client_Size();
   SetMinClientSize(Min_Client.X, Min_Client.Y);
   // A floating panel the operator drops is brought back inside the window, and off

@@ -526,3 +526,31 @@ TEST_F(Covered_Panels, FastAccessPanelGivesWayToTheBeamFieldPlots) {
   Assisted_Mode = Saved_Assisted;
   Affi_Kel::Update_Button_Value();
 }
+
+// Captions written on 22- and 25-pixel faces sit centred on them: the characters
+// start at least 4 pixels below the face's top edge (inside the bevel) and end at
+// least 2 pixels above its bottom edge, the gaps above and below within 3 pixels of
+// each other, instead of hugging the top edge.
+TEST_F(Covered_Panels, CaptionsSitCentredOnTheirFaces) {
+  Form->Show();
+  for (const char* N : {"Btn_Use_Coupling_Para", "Btn_Ascii_Record_Statistic", "Btn_Ascii_Stat_Update_Files",
+                        "Btn_Simul_Parabolic_Pro", "Btn_Pnl_Store_Accept", "Btn_KEL4000_Sync1"}) {
+    SCOPED_TRACE(N);
+    TNy_Button* B = Btn(N);
+    ASSERT_NE(B, nullptr);
+    for (TControl* A = B; A && A != Form; A = A->Parent()) A->SetVisible(true);
+    B->SetStatus(Btn_Off);
+    B->Repaint();
+    int First = -1, Last = -1;
+    for (int y = 1; y < B->Height_Button() - 1; ++y)
+      if (Count_Colour(B, B->Caption_Color(), TRect(1, y, B->Width_Button() - 1, y + 1)) > 0) {
+        if (First < 0) First = y;
+        Last = y;
+      }
+    ASSERT_GE(First, 0) << "no caption drawn";
+    const int Above = First - 1, Below = B->Height_Button() - 2 - Last;  // rows of face clear of ink
+    EXPECT_GE(Above, 4) << "rows " << First << ".." << Last;
+    EXPECT_GE(Below, 2) << "rows " << First << ".." << Last;
+    EXPECT_LE(std::abs(Above - Below), 3) << "rows " << First << ".." << Last;
+  }
+}
