@@ -554,3 +554,15 @@ TEST_F(Covered_Panels, CaptionsSitCentredOnTheirFaces) {
     EXPECT_LE(std::abs(Above - Below), 3) << "rows " << First << ".." << Last;
   }
 }
+
+// The longest captions of the parameter and trigger panels' options have room on
+// their faces: at least 10 pixels clear of either edge.
+TEST_F(Covered_Panels, LongOptionCaptionsHaveRoomOnTheirFaces) {
+  for (const char* N : {"Btn_Use_Coupling_Para", "Btn_Trig_Ascii_Record_Statistic", "Btn_Trig_Ascii_Record_All",
+                        "Btn_Ascii_Record_Statistic", "Btn_Ascii_Stat_Update_Files"}) {
+    TNy_Button* B = Btn(N);
+    ASSERT_NE(B, nullptr) << N;
+    const int W = Caption_Width(B->Caption_Font(), B->Caption_Height(), B->Caption());
+    EXPECT_GE((B->Width_Button() - W) / 2, 10) << N << ": " << W << " pixels on " << B->Width_Button();
+  }
+}
