@@ -72,6 +72,12 @@ class End_To_End : public ::testing::Test, public TForm_Driver {
   void TearDown() override {
     Application->SetPumpHook(nullptr);
     delete Form;
+    // A program ended inside a panel leaves it stacked and holding the pointer: those
+    // go with the window, or the next test's first panel would raise a deleted one.
+    Current_Open_Panel_Indice = 0;
+    for (auto& P : Current_Open_Panel) P = nullptr;
+    Mouse_Is_Forced_In_A_Panel = false;
+    Panel_In_Which_Mouse_Is_Forced = nullptr;
     UseFakePointer(false);
     SetProgramDirectory("");
     SetUserDataDirectory("");
