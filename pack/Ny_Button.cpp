@@ -1,6 +1,7 @@
 #include "pack/Ny_Button.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "pack/Ny_Panel.h"
@@ -42,6 +43,26 @@ TColor Ny_Readable_Caption_Color(TColor Face) {
   const int R = Face & 0xFF, G = (Face >> 8) & 0xFF, B = (Face >> 16) & 0xFF;
   // Perceived brightness (ITU-R BT.601 weights), 0..255.
   return (299 * R + 587 * G + 114 * B) / 1000 >= 140 ? TColor(0x000000) : TColor(0xFFFFFF);
+}
+
+namespace {
+// Relative luminance of a $00BBGGRR colour (sRGB), 0..1.
+double Luminance(TColor C) {
+  auto Linear = [](int V) {
+    const double S = V / 255.0;
+    return S <= 0.03928 ? S / 12.92 : std::pow((S + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * Linear(C & 0xFF) + 0.7152 * Linear((C >> 8) & 0xFF) + 0.0722 * Linear((C >> 16) & 0xFF);
+}
+double Contrast(TColor A, TColor B) {
+  const double La = Luminance(A), Lb = Luminance(B);
+  return (std::max(La, Lb) + 0.05) / (std::min(La, Lb) + 0.05);
+}
+}  // namespace
+
+TColor Ny_State_On_Face(TColor Caption) {
+  constexpr TColor Rust = 0x2846A0, Cream = 0xC8EBFA;
+  return Contrast(Caption, Rust) >= Contrast(Caption, Cream) ? Rust : Cream;
 }
 
 TNy_Button::TNy_Button(TComponent* AOwner) : TCustomControl(AOwner) {

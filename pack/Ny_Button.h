@@ -21,6 +21,11 @@ bool Ny_Load_Picture(const String& Name, class TBitmap& Bitmap);
 // A caption colour that reads on a face of colour Face ($00BBGGRR): black on a light
 // face, white on a dark one.
 TColor Ny_Readable_Caption_Color(TColor Face);
+// The face of a button that is on, for a caption of colour Caption: a warm rust or a
+// pale cream, whichever the caption stands out from more (white and lime captions on
+// rust, red, blue and the other channel colours on cream). Both lie far from the
+// slate face that buttons have when off.
+TColor Ny_State_On_Face(TColor Caption);
 
 class TNy_Button : public TCustomControl {
  public:

@@ -322,10 +322,9 @@ void TNy_Value_Button::Paint() {
     C->Pen()->SetWidth(1);
   }
   // A list laid over the edit box (the value chosen from a list) takes its place: the
-  // box and its edge stay hidden, so that none of them shows around the list.
-  bool Covered = false;
-  for (int i = 0; i < ControlCount() && !Covered; ++i)
-    Covered = dynamic_cast<TComboBox*>(Controls(i)) != nullptr && Controls(i)->Visible();
+  // box and its edge stay hidden, so that none of them shows around the list, and so do
+  // the pot icons, which have no value to set and would lie against the list's end.
+  const bool Covered = List_Covers_Edit();
   if (!Covered) {
     C->Pen()->SetColor(clBlack);
     C->Polyline({TPoint(Edit_Left - 1, Edit_Top + HE), TPoint(Edit_Left - 1, Edit_Top - 1),
@@ -334,7 +333,7 @@ void TNy_Value_Button::Paint() {
   FNum->SetColor(FDisabled ? Disabled_Color(FEdit_Color) : FEdit_Color);
   FNum->SetVisible(!Covered);
 
-  if (FFine_And_Corse == 1 || FFine_And_Corse == 2) {
+  if (!Covered && (FFine_And_Corse == 1 || FFine_And_Corse == 2)) {
     const int SX = Icon_Pot_SizeX, SY = Icon_Pot_SizeY, IW = FIcon_Width;
     const TColor Knob = FDisabled ? Disabled_Color(Pot_Red) : Pot_Red;
     auto Scale = [&](int X, int L) {
@@ -359,6 +358,12 @@ void TNy_Value_Button::Paint() {
     }
   }
   Show_Num_Value();
+}
+
+bool TNy_Value_Button::List_Covers_Edit() const {
+  for (int i = 0; i < ControlCount(); ++i)
+    if (dynamic_cast<TComboBox*>(Controls(i)) != nullptr && Controls(i)->Visible()) return true;
+  return false;
 }
 
 void TNy_Value_Button::Num_Key_Pressed(TObject* Sender, Word& Key, TShiftState Shift) {
@@ -502,7 +507,7 @@ void TNy_Value_Button::MouseMove(TShiftState Shift, int X, int Y) {
   TCustomControl::MouseMove(Shift, X, Y);
   FCursor_Pos = 0;
   const int SX = Icon_Pot_SizeX, IW = FIcon_Width;
-  if (X > Edit_Left + FWidth_Edit_Zone && (FFine_And_Corse == 1 || FFine_And_Corse == 2)) {
+  if (X > Edit_Left + FWidth_Edit_Zone && (FFine_And_Corse == 1 || FFine_And_Corse == 2) && !List_Covers_Edit()) {
     if (X > Ix_Pot && X < Ix_Pot + SX) FCursor_Pos = 1;
     else if (FFine_And_Corse == 2 && X > Ix_Pot + IW && X < Ix_Pot + IW + SX) FCursor_Pos = 2;
   }

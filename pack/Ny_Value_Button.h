@@ -143,6 +143,9 @@ class TNy_Value_Button : public TNy_Panel {
   TRect Edit_Rect() const { return TRect(Edit_Left, Edit_Top, Edit_Left + FWidth_Edit_Zone, Edit_Top + FHeight_Edit_Zone); }
   TPoint Pot_Icon() const { return TPoint(Ix_Pot, Iy_Pot); }
   int Icon_Width() const { return FIcon_Width; }
+  // A shown drop-down list laid over the edit box: the value is chosen from the list,
+  // so the box and the pot icons give way to it.
+  bool List_Covers_Edit() const;
 
   TNotifyEvent OnNewValue;
 

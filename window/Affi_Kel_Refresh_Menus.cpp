@@ -198,7 +198,10 @@ void Affi_Kel_Pnl_Cursors() {
       auto* First = Get("Pnl_Cursor1_Values");
       const int W = First ? First->Width() : 170;
       const int H = Show_Cursors_Stat ? Bottom_Of(Get("Btn_Cursor_Stat_Reset")) + 10 : 39 + 20;
+      const int Old_Width = Values->Width(), Old_Height = Values->Height();
       Size(Values, Orva_Nb_Cursors * (W + 10) + 10, H);
+      // Grown by a read-out, it stays whole inside the window.
+      if (Values->Width() > Old_Width || Values->Height() > Old_Height) Panels::Keep_Whole_In_Window(Values);
       Show("Btn_Cursor_Stat_Reset", Show_Cursors_Stat);
       Front_And_Show(Values);
     }

@@ -46,8 +46,11 @@ void Usable(const String& Name, bool V) {
 void Caption(TNy_Button* B, const String& T) {
   if (B && B->Caption() != T) B->SetCaption(T);
 }
+// A caption in a channel's colour: the face of the button when on stays one it reads on.
 void Caption_Color(TNy_Button* B, TColor C) {
-  if (B && B->Caption_Color() != C) B->SetCaption_Color(C);
+  if (!B) return;
+  if (B->Caption_Color() != C) B->SetCaption_Color(C);
+  if (const TColor On = Ny_State_On_Face(C); B->Color_Button_On() != On) B->SetColor_Button_On(On);
 }
 void Label(const String& Name, const String& T) {
   if (auto* L = Panels::Host_Control<TLabel>(Name); L && L->Caption() != T) L->SetCaption(T);

@@ -259,7 +259,15 @@ void Refresh_Operating_Parameters_Panel() {
   Caption("Lbl_Manual_Parameters", "Operating parameters for channel ");
   Channel_Combo("Combo_Channel_Manual_Para");
   Show("Combo_Channel_Manual_Para", true);
-  // 2. Wall and couplant layers.
+  // 2. Wall and couplant layers. Cancel and Accept close the panel at its bottom
+  // right: under "Use US coupling parameters", or level with the bottom of the wall
+  // and couplant group when it shows (beside it, not above it in mid-panel).
+  auto* Cancel = Ctl("Btn_Pnl_Manual_Parameters_Cancel");
+  auto* Accept = Ctl("Btn_Pnl_Manual_Parameters_Accept");
+  auto Close_Buttons_At = [&](int Top) {
+    if (Cancel) Place(Cancel, Cancel->Left(), Top);
+    if (Accept) Place(Accept, Accept->Left(), Top);
+  };
   if (Bit(Channel_Mod_Fct, 2)) {
     Status("Btn_Use_Coupling_Para", true);
     auto* Sub = Ctl("Pnl_Use_Coupling_Para");
@@ -268,11 +276,15 @@ void Refresh_Operating_Parameters_Panel() {
     Value("Btn_Length_Wall", Length_Wall / 10.0);
     Value("Btn_Sound_Speed_Couplant", Sound_Speed_Couplant);
     Value("Btn_Length_Couplant", Length_Couplant / 10.0);
-    if (Sub) Set_Height(Pnl, Bottom(Sub) + 20);
+    if (Sub) {
+      if (Cancel) Close_Buttons_At(Bottom(Sub) - Cancel->Height());
+      Set_Height(Pnl, Bottom(Sub) + 20);
+    }
   } else {
     Status("Btn_Use_Coupling_Para", false);
     Show("Pnl_Use_Coupling_Para", false);
-    if (auto* Cancel = Ctl("Btn_Pnl_Manual_Parameters_Cancel")) Set_Height(Pnl, Bottom(Cancel) + 20);
+    if (auto* Use = Ctl("Btn_Use_Coupling_Para")) Close_Buttons_At(Bottom(Use) + 15);
+    if (Cancel) Set_Height(Pnl, Bottom(Cancel) + 20);
   }
   // 3. The title centred with its combo.
   auto* Title = Ctl<TLabel>("Lbl_Manual_Parameters");
@@ -363,7 +375,10 @@ void Refresh_Operating_Parameters_Panel() {
 void Refresh_Fast_Access_Para() {
   auto* Fast = Ctl("Pnl_Fast_Access_Para");
   auto* MD_Fast = Ctl("Pnl_MD_Fast_Access_Para");
-  if (!Bit(Display_Info_Byte, 2) || Bit(Mpx_Mode, 1) || Assisted_Mode) {
+  // The beam-field tool lays its plots from the window's left edge in every view but
+  // the slice set-up: over them the panel would show only in pieces around the plots.
+  const bool Beam_Field_Over = Measured_Data == 6 && Usf_Mode != 0;
+  if (!Bit(Display_Info_Byte, 2) || Bit(Mpx_Mode, 1) || Assisted_Mode || Beam_Field_Over) {
     Show(Fast, false);
     Show(MD_Fast, false);
     return;

@@ -5,6 +5,7 @@
 #include "engine/Kel_Init.h"
 #include "files/Compare.h"
 #include <algorithm>
+#include <functional>
 
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_Button.h"
@@ -15,6 +16,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "state/Panels.h"
 #include "state/Orva_Data.h"
+#include "state/Panels.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
 
@@ -51,6 +53,41 @@ TNy_Button* Row_Button(TMain_Scr* Owner, TWinControl* Parent, const String& Name
   return B;
 }
 
+// The panels the operator may drag about the window.
+constexpr const char* Floating_Panels[] = {
+    "Pnl_Recorder",        "Pnl_GetFile",        "Pnl_Cinema_Setup",   "Pnl_Tgc",
+    "Pnl_Flt_PRF",         "Pnl_Acqui_IQ",       "Pnl_Artefact_Search", "Pnl_Cursors_Values",
+    "Pnl_Histo_Parameters", "Pnl_FFT_Parameters", "Pnl_Flow_Parameters", "Pnl_CompPro_Edit_Legende"};
+
+// Every two-state button shows its state by its face. A button the form left with one
+// colour for both states gets an "on" face its caption reads on (the refresh that
+// colours a caption gives the face with it); its hover colour, where it is just the
+// "off" face, would hide the state under the pointer (right after a click): such a
+// button keeps its state's face under the pointer.
+void Distinct_State_Face(TNy_Button* B) {
+  if (B->Color_Button_On() != B->Color_Button_Off()) return;
+  if (B->Color_MOver() == B->Color_Button_Off()) B->SetAllow_MO_Change(false);
+  B->SetColor_Button_On(Ny_State_On_Face(B->Caption_Color()));
+}
+
+// A caption on or beside the face keeps its characters centred on the face. The usual
+// 2-pixel lift of the caption makes up for the space the window's designed font leaves
+// above its capitals; the font drawn here leaves little, and lifted its captions would
+// hug the top edge of the face.
+void Centred_Caption(TNy_Button* B) {
+  if (B->Caption_Pos() == T_Top || B->Caption_Pos() == T_Bottom) return;
+  if (B->Caption_Yofs() == -2) B->SetCaption_Yofs(0);
+}
+
+// Calls Visit on every two-state button under Parent.
+void For_Each_Button(TWinControl* Parent, const std::function<void(TNy_Button*)>& Visit) {
+  for (int i = 0; i < Parent->ControlCount(); ++i) {
+    TControl* C = Parent->Controls(i);
+    if (auto* B = dynamic_cast<TNy_Button*>(C)) Visit(B);
+    if (auto* W = dynamic_cast<TWinControl*>(C)) For_Each_Button(W, Visit);
+  }
+}
+
 }  // namespace
 
 void TMain_Scr::FormCreate(TObject* Sender) {
@@ -73,13 +110,15 @@ void TMain_Scr::FormCreate(TObject* Sender) {
   if (auto* P = Find<TControl>(this, "Pnl_KEL5000_Fast_Show_Ch")) P->SetLeft(10);
   // 3. Run-time controls, 4. the layout once, 5. the start-up on the first idle event.
   Create_Run_Time_Controls();
+  For_Each_Button(this, [](TNy_Button* B) {
+    Distinct_State_Face(B);
+    Centred_Caption(B);
+  });
   Min_Client = Minimum_Client_Size();
   SetMinClientSize(Min_Client.X, Min_Client.Y);
   // A floating panel the operator drops is brought back inside the window, and off
   // "Exit", as soon as the pointer leaves it (not only at the next refresh).
-  for (const char* Name : {"Pnl_Recorder", "Pnl_GetFile", "Pnl_Cinema_Setup", "Pnl_Tgc", "Pnl_Flt_PRF", "Pnl_Acqui_IQ",
-                           "Pnl_Artefact_Search", "Pnl_Cursors_Values", "Pnl_Histo_Parameters", "Pnl_FFT_Parameters",
-                           "Pnl_Flow_Parameters", "Pnl_CompPro_Edit_Legende"})
+  for (const char* Name : Floating_Panels)
     if (auto* P = Find<TNy_Panel>(this, Name)) {
       TNotifyEvent Own = P->OnMouseLeave;
       P->OnMouseLeave = [P, Own](TObject* S) {
@@ -318,7 +357,15 @@ void TMain_Scr::FormResize(TObject* Sender) {
       Exit->SetLeft(Cmd->Width() - Exit->Width() - 10);
     if (CompPro_Mode & 1) Compare::Show_Comp_Curves();  // the comparison shown, in the new size
   }
-  // 8. The recorder bar stays reachable.
+  // 8. The recorder bar stays reachable. A floating panel, shown or not, that the
+  // smaller window would cut at its right or bottom edge comes back whole inside (as
+  // far as it fits), clear of "Exit".
+  for (const char* Name : Floating_Panels)
+    if (auto* P = Find<TNy_Panel>(this, Name)) {
+      const TRect Was = P->BoundsRect();
+      Panels::Keep_Whole_In_Window(P);
+      if (P->Visible() && P->BoundsRect() != Was) Affi_Kel::Check_For_Panel_Visibility(P);
+    }
   Affi_Kel::Check_For_Panel_Visibility(Find<TNy_Panel>(this, "Pnl_Recorder"));
   // 9. Frame sizes for the menu logic.
   Main_Border = (Width() - W) / 2;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "pack/Ny_Button.h"
 #include "test_ny_support.h"
@@ -167,6 +168,42 @@ TEST_F(NyButton, DisabledIgnoresMouseAndGreysCaption) {
   EXPECT_TRUE(B->Mouse_Over_Btn());
   EXPECT_EQ(Enters, 1);
   EXPECT_EQ(B->Cursor(), crHandPoint);
+}
+
+// The face of a button that is on, chosen for its caption: white and lime captions
+// and the ten channel colours a configuration starts with ($00BBGGRR) each read on it
+// with a contrast ratio of at least 2.5 (relative luminance as sRGB defines it), and
+// better than on the slate "off" face $906560; the face stands clearly apart from
+// that "off" face (a red-green-blue distance of at least 100).
+TEST(NyButtonStateFace, OnFaceReadsUnderItsCaption) {
+  auto Luminance = [](TColor C) {
+    auto Linear = [](int V) {
+      const double S = V / 255.0;
+      return S <= 0.03928 ? S / 12.92 : std::pow((S + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * Linear(C & 0xFF) + 0.7152 * Linear((C >> 8) & 0xFF) + 0.0722 * Linear((C >> 16) & 0xFF);
+  };
+  auto Ratio = [&](TColor A, TColor B) {
+    const double La = Luminance(A), Lb = Luminance(B);
+    return (std::max(La, Lb) + 0.05) / (std::min(La, Lb) + 0.05);
+  };
+  auto Distance = [](TColor A, TColor B) {
+    double D = 0;
+    for (int Shift : {0, 8, 16}) {
+      const int d = static_cast<int>((A >> Shift) & 0xFF) - static_cast<int>((B >> Shift) & 0xFF);
+      D += d * d;
+    }
+    return std::sqrt(D);
+  };
+  const TColor Off = 0x906560;
+  for (const TColor Caption : {0xFFFFFFu, 0x00FF00u, 0x0000FFu, 0x008000u, 0xFF0000u, 0x808080u, 0x000080u, 0x008080u,
+                               0xFF00FFu, 0x800080u}) {
+    SCOPED_TRACE(::testing::Message() << std::hex << Caption);
+    const TColor On = Ny_State_On_Face(Caption);
+    EXPECT_GE(Ratio(Caption, On), 2.5) << std::hex << On;
+    EXPECT_GT(Ratio(Caption, On), Ratio(Caption, Off)) << std::hex << On;
+    EXPECT_GE(Distance(On, Off), 100.0) << std::hex << On;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // inside the window at its smallest size.
 #include <QFontMetrics>
 #include <QLabel>
+#include <cmath>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -113,6 +114,22 @@ TEST_F(Covered_Panels, RecorderBarInsideTheSmallestWindow) {
 }
 
 namespace {
+
+// Calls Visit on every control under Root, depth first.
+void For_Each_Control(TWinControl* Root, const std::function<void(TControl*)>& Visit) {
+  for (int i = 0; i < Root->ControlCount(); ++i) {
+    TControl* C = Root->Controls(i);
+    Visit(C);
+    if (auto* W = dynamic_cast<TWinControl*>(C)) For_Each_Control(W, Visit);
+  }
+}
+
+// Width in pixels of a caption drawn at Height pixels in Font, as the screen draws it.
+int Caption_Width(TFont* Font, int Height, const String& Text) {
+  QFont F = Font->ToQFont();
+  F.setPixelSize(std::abs(Height));
+  return QFontMetrics(F).horizontalAdvance(QString::fromStdString(Text));
+}
 
 // Pixels of Colour in the rectangle of a control's retained image.
 int Count_Colour(TCustomControl* C, TColor Colour, const TRect& R) {
@@ -249,20 +266,13 @@ TEST_F(Covered_Panels, CursorReadOutsFitTheirLabels) {
 TEST_F(Covered_Panels, TriggerPanelCaptionsClearOfTheirBorders) {
   Form->Show();
   int Checked = 0;
-  std::function<void(TWinControl*)> Walk = [&](TWinControl* P) {
-    for (int i = 0; i < P->ControlCount(); ++i) {
-      TControl* C = P->Controls(i);
-      if (auto* B = dynamic_cast<TNy_Button*>(C); B && B->Caption_Pos() == T_Inside && !B->Caption().empty()) {
-        QFont F = B->Caption_Font()->ToQFont();
-        F.setPixelSize(std::abs(B->Caption_Height()));
-        const int W = QFontMetrics(F).horizontalAdvance(QString::fromStdString(B->Caption()));
-        EXPECT_LE(W + 8, B->Width_Button()) << B->Name() << ": " << B->Caption();
-        ++Checked;
-      }
-      if (auto* WC = dynamic_cast<TWinControl*>(C)) Walk(WC);
+  For_Each_Control(Get<TWinControl>("Pnl_Trigger"), [&](TControl* C) {
+    if (auto* B = dynamic_cast<TNy_Button*>(C); B && B->Caption_Pos() == T_Inside && !B->Caption().empty()) {
+      const int W = Caption_Width(B->Caption_Font(), B->Caption_Height(), B->Caption());
+      EXPECT_LE(W + 8, B->Width_Button()) << B->Name() << ": " << B->Caption();
+      ++Checked;
     }
-  };
-  Walk(Get<TWinControl>("Pnl_Trigger"));
+  });
   EXPECT_GE(Checked, 10);
 }
 
@@ -298,4 +308,261 @@ TEST_F(Covered_Panels, ListsCoverTheValueBoxesUnderThem) {
   Form->Show();
   Walk(Form);
   EXPECT_GE(Checked, 6);
+}
+
+// Every caption written on a button's face, or above or below a framed value button,
+// stays clear of the face's or the frame's edges by at least 3 pixels on either side,
+// in the whole window ("Parabolic profile", "Use US coupling parameters", "Number of
+// averaged profiles", the store's ASCII options among them).
+TEST_F(Covered_Panels, CaptionsClearOfTheirFrames) {
+  Form->Show();
+  int Checked = 0;
+  For_Each_Control(Form, [&](TControl* C) {
+    if (auto* B = dynamic_cast<TNy_Button*>(C); B && B->Caption_Pos() == T_Inside && !B->Caption().empty()) {
+      const int W = Caption_Width(B->Caption_Font(), B->Caption_Height(), B->Caption());
+      EXPECT_LE(W + 6, B->Width_Button()) << B->Name() << ": \"" << B->Caption() << "\" " << W << " pixels";
+      ++Checked;
+    }
+    if (auto* V = dynamic_cast<TNy_Value_Button*>(C);
+        V && V->Cadre_Visible() && !V->Caption().empty() && (V->Caption_Pos() == T_Top || V->Caption_Pos() == T_Bottom)) {
+      const int W = Caption_Width(V->Caption_Font(), V->Caption_Height(), V->Caption());
+      EXPECT_LE(W + 6, V->Width()) << V->Name() << ": \"" << V->Caption() << "\" " << W << " pixels";
+      ++Checked;
+    }
+  });
+  EXPECT_GE(Checked, 100);
+}
+
+// Option buttons show their state by the colour of their face, not by a one-pixel
+// bevel: the "on" face stands clearly apart from the "off" face (a distance of at
+// least 100 in red-green-blue), it is the face chosen to read under the button's
+// caption (channel numbers in their channel's colour included), and the face keeps
+// its state's colour under the pointer right after the click.
+TEST_F(Covered_Panels, OptionButtonsShowTheirStateByTheirFace) {
+  auto Distance = [](TColor A, TColor B) {
+    const int R = (A & 0xFF) - (B & 0xFF), G = ((A >> 8) & 0xFF) - ((B >> 8) & 0xFF),
+              Bl = ((A >> 16) & 0xFF) - ((B >> 16) & 0xFF);
+    return std::sqrt(static_cast<double>(R * R + G * G + Bl * Bl));
+  };
+  const Integer Saved_Model = Kel_Model;
+  const auto Saved_Colours = Color_Channel;
+  Kel_Model = 3010;  // ten channels to use in the multiplexer
+  Color_Channel[1] = 0x0000FF;  // the configuration's first colours: red, green
+  Color_Channel[2] = 0x008000;
+  Affi_Kel::Update_Button_Value();
+  Form->Show();
+  for (const char* N : {"Btn_Ascii_Record_All", "Btn_Ascii_Record_Statistic", "Btn_Mpx_Channel_Use1",
+                        "Btn_Mpx_Channel_Use2", "Btn_KEL4000_Sync1", "Btn_KEL4000_Sync1_Pulse_PRF",
+                        "Btn_Use_Coupling_Para", "Btn_Ascii_Stat_Update_Files", "Btn_Simul_Parabolic_Pro"}) {
+    SCOPED_TRACE(N);
+    TNy_Button* B = Btn(N);
+    ASSERT_NE(B, nullptr);
+    for (TControl* A = B; A && A != Form; A = A->Parent()) A->SetVisible(true);
+    // A face pixel clear of the bevel, the cut corner and the caption.
+    const int X = B->Width_Button() - 3, Y = 1;
+    auto Face = [&](TBtn_State S) {
+      B->SetStatus(S);
+      B->Repaint();
+      return B->Canvas()->Pixel(X, Y);
+    };
+    const TColor Off = Face(Btn_Off), On = Face(Btn_On);
+    EXPECT_GE(Distance(On, Off), 100.0) << std::hex << "on " << On << ", off " << Off;
+    EXPECT_EQ(On, Ny_State_On_Face(B->Caption_Color())) << std::hex << "caption " << B->Caption_Color();
+    B->MouseEnter();
+    B->MouseMove(0, X, Y);
+    B->Repaint();
+    EXPECT_EQ(B->Canvas()->Pixel(X, Y), On) << "under the pointer";
+    B->MouseLeave();
+    B->SetStatus(Btn_Off);
+  }
+  EXPECT_EQ(Btn("Btn_Mpx_Channel_Use1")->Caption_Color(), TColor(0x0000FF));
+  Kel_Model = Saved_Model;
+  Color_Channel = Saved_Colours;
+}
+
+// "Use US coupling parameters" on: the wall and couplant group shows at the panel's
+// bottom left and Cancel and Accept stand level with its bottom at the right, the
+// panel ending 20 pixels below; off: the two buttons back under "Use US coupling
+// parameters" and the panel ending 20 pixels below them.
+TEST_F(Covered_Panels, CouplingGroupBesideCancelAndAccept) {
+  const Integer Saved = Channel_Mod_Fct;
+  TControl* Pnl = Get("Pnl_Manual_Parameters");
+  TControl* Sub = Get("Pnl_Use_Coupling_Para");
+  TControl* Use = Get("Btn_Use_Coupling_Para");
+  TControl* Cancel = Get("Btn_Pnl_Manual_Parameters_Cancel");
+  TControl* Accept = Get("Btn_Pnl_Manual_Parameters_Accept");
+  ASSERT_TRUE(Pnl && Sub && Use && Cancel && Accept);
+  auto Bottom = [](TControl* C) { return C->Top() + C->Height(); };
+  for (const bool On : {true, false, true}) {
+    SCOPED_TRACE(On ? "coupling on" : "coupling off");
+    Channel_Mod_Fct = On ? (Saved | 4) : (Saved & ~4);
+    Affi_Kel::Update_Button_Value();
+    EXPECT_EQ(Sub->Visible(), On);
+    EXPECT_EQ(Cancel->Top(), Accept->Top());
+    EXPECT_GE(Cancel->Top(), Bottom(Use) + 10) << "under the coupling button";
+    if (On) {
+      EXPECT_EQ(Bottom(Cancel), Bottom(Sub)) << "level with the group's bottom";
+      EXPECT_LE(Sub->Left() + Sub->Width() + 10, Cancel->Left()) << "beside the group";
+    }
+    EXPECT_EQ(Pnl->Height(), Bottom(Cancel) + 20) << "nothing below Cancel and Accept";
+  }
+  Channel_Mod_Fct = Saved;
+  Affi_Kel::Update_Button_Value();
+}
+
+// The window shrunk to its smallest client area (1335 x 730): every floating panel,
+// shown or hidden, that the smaller window would cut at its right or bottom edge
+// comes back whole inside it; one that fits stays where it was. The cursor read-out
+// panel grown by a third read-out stays whole inside the window as well.
+TEST_F(Covered_Panels, FloatingPanelsStayInsideAShrunkWindow) {
+  Form->Show();
+  Form->SetClientWidth(1920);
+  Form->SetClientHeight(1100);
+  Form->FormResize(Form);
+  const char* Names[] = {"Pnl_Recorder",        "Pnl_Cinema_Setup",   "Pnl_Tgc",            "Pnl_Flt_PRF",
+                         "Pnl_Artefact_Search", "Pnl_Cursors_Values", "Pnl_Histo_Parameters", "Pnl_Flow_Parameters"};
+  Get("Pnl_Cursors_Values")->SetWidth(550);  // three read-outs
+  Get("Pnl_Cursors_Values")->SetVisible(true);
+  for (const char* N : Names) {
+    TControl* P = Get(N);
+    ASSERT_NE(P, nullptr) << N;
+    P->SetBounds(1900 - P->Width(), 1080 - P->Height(), P->Width(), P->Height());  // bottom right of the large window
+  }
+  TControl* Stays = Get("Pnl_Flt_PRF");
+  Stays->SetBounds(200, 150, Stays->Width(), Stays->Height());
+  Form->SetClientWidth(1335);
+  Form->SetClientHeight(730);
+  Form->FormResize(Form);
+  for (const char* N : Names) {
+    SCOPED_TRACE(N);
+    TControl* P = Get(N);
+    EXPECT_LE(P->Left() + P->Width(), 1335) << "left " << P->Left() << ", width " << P->Width();
+    EXPECT_LE(P->Top() + P->Height(), 730) << "top " << P->Top() << ", height " << P->Height();
+    EXPECT_GE(P->Left(), 0);
+    EXPECT_GE(P->Top(), 0);
+  }
+  EXPECT_EQ(Stays->Left(), 200);
+  EXPECT_EQ(Stays->Top(), 150);
+
+  // One read-out near the right edge, then three: the panel widens and moves in.
+  const auto Saved_Cursors = Orva_Cursors;
+  const Integer Saved_Nb = Orva_Nb_Cursors;
+  const bool Saved_Show = Show_Cursors, Saved_Stat = Show_Cursors_Stat;
+  Show_Cursors = true;
+  Show_Cursors_Stat = false;
+  TControl* Values = Get("Pnl_Cursors_Values");
+  for (const int Nb : {1, 3}) {
+    SCOPED_TRACE(::testing::Message() << Nb << " read-outs");
+    Orva_Nb_Cursors = Nb;
+    for (int i = 1; i <= 4; ++i) Orva_Cursors[static_cast<std::size_t>(i)].Orva_Curve = i <= Nb ? 1 : -1;
+    if (Nb == 1) Values->SetBounds(1335 - 260, 300, Values->Width(), Values->Height());
+    Affi_Kel::Update_Button_Value();
+    EXPECT_TRUE(Values->Visible());
+    EXPECT_LE(Values->Left() + Values->Width(), 1335) << "left " << Values->Left() << ", width " << Values->Width();
+  }
+  Orva_Cursors = Saved_Cursors;
+  Orva_Nb_Cursors = Saved_Nb;
+  Show_Cursors = Saved_Show;
+  Show_Cursors_Stat = Saved_Stat;
+}
+
+// A value button whose value is chosen from a list shows no pot icons (no knob
+// picture against the list's end) and opens no pot under the pointer: the list is
+// the only thing to use.
+TEST_F(Covered_Panels, ListsInValueButtonsCarryNoPotIcons) {
+  Form->Show();
+  int Checked = 0;
+  For_Each_Control(Form, [&](TControl* C) {
+    auto* Combo = dynamic_cast<TComboBox*>(C);
+    auto* V = dynamic_cast<TNy_Value_Button*>(C->Parent());
+    if (Combo && V) {
+      SCOPED_TRACE(V->Name());
+      for (TControl* A = V; A && A != Form; A = A->Parent()) A->SetVisible(true);
+      Combo->SetVisible(true);
+      V->Repaint();
+      const TColor Knob_Red = 0x0000FF;
+      EXPECT_EQ(Count_Colour(V, Knob_Red, TRect(0, 0, V->Width(), V->Height())), 0) << "a knob drawn";
+      const TPoint Icon = V->Pot_Icon();
+      V->MouseMove(0, Icon.X + 2, Icon.Y);
+      EXPECT_EQ(V->Cursor_Pos(), 0) << "a pot icon under the pointer";
+      // The list gone, the value button is a number again, with its pots.
+      Combo->SetVisible(false);
+      V->Repaint();
+      EXPECT_GT(Count_Colour(V, Knob_Red, TRect(0, 0, V->Width(), V->Height())), 0) << "no knob without the list";
+      Combo->SetVisible(true);
+      ++Checked;
+    }
+  });
+  EXPECT_GE(Checked, 7);
+}
+
+// The beam-field tool lays its plots from the window's left edge (10 pixels in) in
+// every view but the slice set-up: the fast-access panel, shown beside the plots
+// otherwise, is hidden there instead of showing in pieces at the plots' corners; in
+// the slice set-up, whose plot stands beside it, it shows.
+TEST_F(Covered_Panels, FastAccessPanelGivesWayToTheBeamFieldPlots) {
+  const Integer Saved_Measured = Measured_Data, Saved_Mode = Usf_Mode, Saved_Info = Display_Info_Byte,
+                Saved_Mpx = Mpx_Mode;
+  const bool Saved_Assisted = Assisted_Mode;
+  Display_Info_Byte |= 4;  // the fast-access panel wanted
+  Mpx_Mode &= ~3;
+  Assisted_Mode = false;
+  Measured_Data = 6;
+  TControl* Fast = Get("Pnl_Fast_Access_Para");
+  ASSERT_NE(Fast, nullptr);
+  for (const Integer Mode : {0, 1, 2, 3, 4, 0}) {
+    SCOPED_TRACE(::testing::Message() << "beam-field view " << Mode);
+    Usf_Mode = Mode;
+    Affi_Kel::Update_Button_Value();
+    EXPECT_EQ(Fast->Visible(), Mode == 0);
+  }
+  Measured_Data = 0;  // velocity profiles: the panel beside the plot again
+  Affi_Kel::Update_Button_Value();
+  EXPECT_TRUE(Fast->Visible());
+  Measured_Data = Saved_Measured;
+  Usf_Mode = Saved_Mode;
+  Display_Info_Byte = Saved_Info;
+  Mpx_Mode = Saved_Mpx;
+  Assisted_Mode = Saved_Assisted;
+  Affi_Kel::Update_Button_Value();
+}
+
+// Captions written on 22- and 25-pixel faces sit centred on them: the characters
+// start at least 4 pixels below the face's top edge (inside the bevel) and end at
+// least 2 pixels above its bottom edge, the gaps above and below within 3 pixels of
+// each other, instead of hugging the top edge.
+TEST_F(Covered_Panels, CaptionsSitCentredOnTheirFaces) {
+  Form->Show();
+  for (const char* N : {"Btn_Use_Coupling_Para", "Btn_Ascii_Record_Statistic", "Btn_Ascii_Stat_Update_Files",
+                        "Btn_Simul_Parabolic_Pro", "Btn_Pnl_Store_Accept", "Btn_KEL4000_Sync1"}) {
+    SCOPED_TRACE(N);
+    TNy_Button* B = Btn(N);
+    ASSERT_NE(B, nullptr);
+    for (TControl* A = B; A && A != Form; A = A->Parent()) A->SetVisible(true);
+    B->SetStatus(Btn_Off);
+    B->Repaint();
+    int First = -1, Last = -1;
+    for (int y = 1; y < B->Height_Button() - 1; ++y)
+      if (Count_Colour(B, B->Caption_Color(), TRect(1, y, B->Width_Button() - 1, y + 1)) > 0) {
+        if (First < 0) First = y;
+        Last = y;
+      }
+    ASSERT_GE(First, 0) << "no caption drawn";
+    const int Above = First - 1, Below = B->Height_Button() - 2 - Last;  // rows of face clear of ink
+    EXPECT_GE(Above, 4) << "rows " << First << ".." << Last;
+    EXPECT_GE(Below, 2) << "rows " << First << ".." << Last;
+    EXPECT_LE(std::abs(Above - Below), 3) << "rows " << First << ".." << Last;
+  }
+}
+
+// The longest captions of the parameter and trigger panels' options have room on
+// their faces: at least 10 pixels clear of either edge.
+TEST_F(Covered_Panels, LongOptionCaptionsHaveRoomOnTheirFaces) {
+  for (const char* N : {"Btn_Use_Coupling_Para", "Btn_Trig_Ascii_Record_Statistic", "Btn_Trig_Ascii_Record_All",
+                        "Btn_Ascii_Record_Statistic", "Btn_Ascii_Stat_Update_Files"}) {
+    TNy_Button* B = Btn(N);
+    ASSERT_NE(B, nullptr) << N;
+    const int W = Caption_Width(B->Caption_Font(), B->Caption_Height(), B->Caption());
+    EXPECT_GE((B->Width_Button() - W) / 2, 10) << N << ": " << W << " pixels on " << B->Width_Button();
+  }
 }

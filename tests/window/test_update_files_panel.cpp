@@ -14,6 +14,7 @@
 #include "tests/window/form_driver.h"
 #include "window/orva_main.h"
 #include "window/orva_main_update.h"
+#include "files/RW_Settings.h"
 
 using namespace Orva_Data;
 
@@ -134,3 +135,30 @@ TEST_F(Update_Panel_Test, Ending_Buttons) {
 }
 
 }  // namespace
+
+// The batch panel opens centred in the window, at the window's smallest client area
+// (1335 x 730) as on a full screen: its centre within a few pixels of the client
+// area's (centred panels centre on the window with its frame).
+TEST_F(Update_Panel_Test, Opens_Centred_In_The_Window) {
+  const String Saved_Src = Update_Src_Directory, Saved_Dest = Update_Dest_Directory;
+  Form->Show();
+  TControl* P = Get("Pnl_Update_Files");
+  ASSERT_NE(P, nullptr);
+  for (const TPoint Size : {TPoint(1335, 730), TPoint(1920, 1100)}) {
+    SCOPED_TRACE(::testing::Message() << Size.X << " x " << Size.Y);
+    Form->SetClientWidth(Size.X);
+    Form->SetClientHeight(Size.Y);
+    TRect Seen(-1, -1, -1, -1);
+    Application->SetPumpHook([&](long) {
+      if (!P->Visible()) return;
+      Seen = P->BoundsRect();
+      Exit_Panel = 2;  // "Cancel"
+    });
+    RW_Settings::Select_Files_To_Update_And_Update();
+    ASSERT_GE(Seen.Left, 0) << "the panel never showed";
+    EXPECT_NEAR(Seen.Left + P->Width() / 2, Form->ClientWidth() / 2, 4) << "left " << Seen.Left;
+    EXPECT_NEAR(Seen.Top + P->Height() / 2, Form->ClientHeight() / 2, 4) << "top " << Seen.Top;
+  }
+  Update_Src_Directory = Saved_Src;
+  Update_Dest_Directory = Saved_Dest;
+}
