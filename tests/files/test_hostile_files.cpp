@@ -161,7 +161,13 @@ TEST_F(Hostile_Files, EveryReaderRefusesSpecialAndHugeFilesLeavingMemoryAsItWas)
       // the translated file refuses (-3).
       {"earlier program's file", "run.bdd",
        [] { return Kel2000_Fixture::Build_Tarn(Kel2000_Fixture::Single_Spec()); },
-       [&Translated] { return Disk_Kel2000::Translate_File(Orva_Data::Data_Read_Directory + "/run.bdd", 0, Translated); },
+       [&Translated] {
+         const int R = Disk_Kel2000::Translate_File(Orva_Data::Data_Read_Directory + "/run.bdd", 0, Translated);
+         // The translation's scratch file is the reader's to remove: called alone, here.
+         if (!Translated.empty()) std::remove(Translated.c_str());
+         Translated.clear();
+         return R;
+       },
        -2, 0},
       // A comparison file is one fixed-size image: the rest of a longer file is not read.
       {"comparison file", "run.cdp", Cdp_Head, [] { return Compare::Read_CDP_File(); }, -2, 0},
