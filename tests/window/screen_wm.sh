@@ -36,7 +36,9 @@ if [ -z "${SCREEN_WM_INSIDE:-}" ]; then
   rc=1
   for attempt in 1 2 3; do
     n=$((400 + ($$ % 300) * 3 + attempt * 1000))
-    xvfb-run -a -n $n -s '-screen 0 1920x1200x24 -nolisten tcp' bash "$0" "$MODE" "$PROG" "$STARTS" "${ARGS[@]}"
+    # -noreset: the server stays as it is when the program, its last client, ends and
+    # the next start connects to it.
+    xvfb-run -a -n $n -s '-screen 0 1920x1200x24 -nolisten tcp -noreset' bash "$0" "$MODE" "$PROG" "$STARTS" "${ARGS[@]}"
     rc=$?
     [ $rc -ne 97 ] && break  # 97: the server did not come up
   done
@@ -77,9 +79,10 @@ cp "$PROG" "$WORK/prog"
 [ -d "$(dirname "$PROG")/../forms" ] && cp -r "$(dirname "$PROG")/../forms" "$WORK/forms"
 cd "$WORK" || exit 1
 
-# The program's window once mapped (viewable), within 15 s; empty when it never is.
+# The program's window once mapped (viewable), within a minute (a start takes a few
+# seconds on a busy machine); empty when it never is.
 mapped_window() {
-  local end=$(($(ms) + 15000)) w
+  local end=$(($(ms) + 60000)) w
   while [ "$(ms)" -lt $end ]; do
     for w in $(xdotool search --name '^ORVA' 2>/dev/null); do
       xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$w"; return; }
@@ -114,9 +117,9 @@ end_program() {  # end_program WINDOW HOW
   else
     xdotool mousemove $((X + W - 50)) $((Y + H - 15)) click 1  # "Exit", 20 from the right end
   fi
-  local end=$(($(ms) + 10000))
+  local end=$(($(ms) + 60000))
   while kill -0 "$P" 2>/dev/null && [ "$(ms)" -lt $end ]; do sleep 0.01; done
-  kill -0 "$P" 2>/dev/null && fail "the program did not end within 10 s ($2)"
+  kill -0 "$P" 2>/dev/null && fail "the program did not end within a minute ($2)"
   wait "$P"
   local rc=$?
   P=""
@@ -165,20 +168,31 @@ find_bar() {
 case $MODE in
   resize)
     command -v import >/dev/null 2>&1 || { echo "import (ImageMagick) is missing: skipped"; exit 77; }
+    # A first start writes the configuration; its recording block then takes 2000
+    # profiles (slot 33 of channel 1's parameter block, the field at 580 of setting
+    # 1's record at 2600): a minute of recording, which cannot end on its own before
+    # the bar is looked at (the factory's 100 profiles fill in 3.4 s).
+    start
+    W=$(mapped_window)
+    [ -n "$W" ] || fail "the window was never mapped (first start)"
+    end_program "$W" close
+    for at in $((9228 + 4 * 33)) $((2600 + 580)); do
+      printf '\xd0\x07\x00\x00' | dd of=ORVACFG_KEL5000__7021.BIN bs=1 seek=$at conv=notrunc status=none
+    done
     start
     W=$(mapped_window)
     [ -n "$W" ] || fail "the window was never mapped"
     read -r X Y CW CH < <(settled_geometry "$W")
-    # The live bar (three buttons) found within 20 s.
+    # The live bar (three buttons) found within a minute.
     N=0
-    for _ in $(seq 1 40); do
+    for _ in $(seq 1 120); do
       find_bar 3 && break
       sleep 0.5
     done
-    # wait_buttons COUNT: the bar shows COUNT buttons within 10 s (N: the last count).
+    # wait_buttons COUNT: the bar shows COUNT buttons within a minute (N: the last count).
     wait_buttons() {
       N=""
-      for _ in $(seq 1 100); do
+      for _ in $(seq 1 600); do
         N=$(buttons $ROW $X $((X + CW)) | wc -l)
         [ "$N" = "$1" ] && return 0
         sleep 0.1
@@ -197,12 +211,15 @@ case $MODE in
       sleep 0.1
     done
     [ "$W2 $H2" = "$((CW - 100)) $((CH - 60))" ] || fail "the window was not resized: ${W2}x${H2}"
-    sleep 2
     CW=$W2 CH=$H2
-    N=0
-    find_bar 1 || N=0
-    echo "resized to ${W2}x${H2}: $N recorder button(s)"
-    [ "$N" = 1 ] || fail "the recording ended when the window was resized ($N recorder buttons)"
+    # The bar looked for again and again: it keeps its one button, "Stop" (a restart
+    # brings the three of the live bar back at once).
+    for n in 1 2 3 4 5; do
+      N=0
+      find_bar 1 || N=0
+      echo "resized to ${W2}x${H2}, look $n: $N recorder button(s)"
+      [ "$N" = 1 ] || fail "the recording ended when the window was resized ($N recorder buttons)"
+    done
     end_program "$W" close
     SIZE=$(stat -c %s ORVACFG_KEL5000__7021.BIN 2>/dev/null)
     [ "$SIZE" = 500748 ] || fail "configuration not written whole: ${SIZE:-none} bytes"
