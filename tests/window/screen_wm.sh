@@ -15,8 +15,12 @@
 #   reconfiguration would have cleared it (the bar back to "Pause", "Record", "Clear
 #   and restart"); then closed by the window manager.
 # show: STARTS starts of PROGRAM ARGS (the operator program, or tests/tools/orva_virtual
-#   with a model); each must map its window within 15 s (a window left unmapped fails
-#   the test), and is then closed by the window manager.
+#   with a model); each must map its window (a window left unmapped fails the test),
+#   and map it once: the window manager takes it into a frame once and never sees it
+#   withdrawn during the start-up (a window shown, hidden and shown again early, while
+#   the window manager may still be taking it in, is the race that left it unmapped at
+#   one start in fifty; seen here at every start). Then it is closed by the window
+#   manager.
 # Exit status 0 on success, 1 on a failure, 77 when xvfb-run, openbox, xdotool or
 # xwininfo is missing (the test is skipped).
 set -u
@@ -26,7 +30,7 @@ STARTS=${3:-10}
 shift 3 2>/dev/null || shift $#
 ARGS=("$@")
 
-for t in xvfb-run openbox xdotool xwininfo; do
+for t in xvfb-run openbox xdotool xwininfo xev xprop; do
   command -v $t >/dev/null 2>&1 || { echo "$t is missing: skipped"; exit 77; }
 done
 
@@ -53,6 +57,7 @@ P=""
 cleanup() {
   [ -n "$P" ] && kill -KILL "$P" 2>/dev/null
   [ -n "$OB" ] && kill "$OB" 2>/dev/null
+  [ -n "$XEV" ] && kill "$XEV" 2>/dev/null
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -107,6 +112,30 @@ settled_geometry() {
   done
   echo "$g"
 }
+# The window events of the screen's top level (windows made, framed, withdrawn) from
+# here on, into xev.log: watch_windows starts the watch once it sees events (a
+# property set on the root window), unwatch_windows ends it.
+XEV=""
+watch_windows() {
+  xev -root -event substructure -event property >xev.log 2>&1 &
+  XEV=$!
+  local i
+  for i in $(seq 1 600); do
+    xprop -root -f _ORVA_SCREEN_TEST 32c -set _ORVA_SCREEN_TEST $i
+    grep -q 'PropertyNotify' xev.log && return 0
+    sleep 0.1
+  done
+  fail "no window events seen on the screen"
+}
+unwatch_windows() {
+  [ -n "$XEV" ] && kill "$XEV" 2>/dev/null && wait "$XEV" 2>/dev/null
+  XEV=""
+}
+# What became of window W (decimal) since the watch began: its frames (taken into a
+# window manager's frame) and its withdrawals (unmapped by the program).
+framed() { awk -v w="$(printf 'window 0x%x,' "$1")" '/^ReparentNotify/ { r = 1; next } r && index($0, w) { n++ } { r = 0 } END { print n + 0 }' xev.log; }
+withdrawn() { awk -v w="$(printf 'window 0x%x,' "$1")" '/^UnmapNotify/ { u = 1; next } u && index($0, w) { n++ } { u = 0 } END { print n + 0 }' xev.log; }
+
 # Ends the program: "close" by the window manager, "exit" by its status bar's button.
 end_program() {  # end_program WINDOW HOW
   local X Y W H
@@ -255,20 +284,26 @@ case $MODE in
     ;;
   show)
     for n in $(seq 1 "$STARTS"); do
+      watch_windows
       T0=$(ms)
       start
       W=$(mapped_window)
       [ -n "$W" ] || fail "start $n: the window was never mapped"
       T1=$(ms)
-      # The caption names the instrument once the start-up has found it.
+      # The caption names the instrument once the start-up has found it (a minute at
+      # most).
       TITLE=""
-      for _ in $(seq 1 200); do
+      for _ in $(seq 1 1200); do
         TITLE=$(xdotool getwindowname "$W" 2>/dev/null)
         [ "$TITLE" != ORVA ] && break
         sleep 0.05
       done
+      FRAMED=$(framed "$W") WITHDRAWN=$(withdrawn "$W")
+      unwatch_windows
       end_program "$W" close
-      echo "start $n: \"$TITLE\" mapped after $((T1 - T0)) ms"
+      echo "start $n: \"$TITLE\" mapped after $((T1 - T0)) ms, framed $FRAMED time(s), withdrawn $WITHDRAWN time(s)"
+      [ "$FRAMED $WITHDRAWN" = "1 0" ] ||
+        fail "start $n: the window was taken into a frame $FRAMED time(s) and withdrawn $WITHDRAWN time(s) during the start-up: mapped more than once"
       case $TITLE in
         "ORVA Simul") ;;
         ORVA\ KEL*) ;;
