@@ -30,6 +30,7 @@ using namespace Orva_Data;
 
 class End_To_End : public ::testing::Test, public TForm_Driver {
  protected:
+  TStart_Up_Kept Kept;  // the menu table the start-ups fill, back as found
   void SetUp() override {
     Window_Test_App();
     // A program that ended in an earlier test asked Qt to quit, and a modal dialog
@@ -169,6 +170,12 @@ class End_To_End : public ::testing::Test, public TForm_Driver {
                std::to_string(Current_Open_Panel_Indice);
     for (int i = 1; i <= Current_Open_Panel_Indice && i <= 20; ++i)
       if (Current_Open_Panel[static_cast<std::size_t>(i)]) S += " " + Current_Open_Panel[static_cast<std::size_t>(i)]->Name();
+    TPoint At;
+    TRect Clip;
+    GetCursorPos(&At);
+    GetClipCursor(&Clip);
+    S += ", pointer at " + std::to_string(At.X) + "," + std::to_string(At.Y) + " held in " + std::to_string(Clip.Left) +
+         "," + std::to_string(Clip.Top) + ".." + std::to_string(Clip.Right) + "," + std::to_string(Clip.Bottom);
     S += ", messages:";
     for (const String& M : Messages) S += " \"" + M + "\"";
     return S;

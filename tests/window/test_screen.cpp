@@ -347,16 +347,17 @@ menu_buttons() {  # menu_buttons W
       if (!in_run && s >= 0) { if (s > 0 && x < w) n++; s = -1 } }
     print n }'
 }
-# A menu open under the button at X: its button lit (most of the strip 30 to either
-# side of X, 4 below the bar's top, differs from the picture taken without menus) and
-# its panel shown (so does most of the strip 40 to either side, 10 below the bar).
-strip_changed() {  # strip_changed PICTURE X HALF_WIDTH Y
-  convert "xwd:$1" -crop "$(($3 * 2 + 1))x1+$(($2 - $3))+$4" +repage -depth 8 txt:- 2>/dev/null |
+# A menu open under the button at X: most of the strip 40 to either side of X, 10
+# below the bar, differs from the picture taken without menus (its panel), and the
+# menu opened before, under the button at PREVIOUS, has closed (most of the strip under
+# that button is as in that picture again).
+strip_changed() {  # strip_changed PICTURE X
+  convert "xwd:$1" -crop "81x1+$(($2 - 40))+40" +repage -depth 8 txt:- 2>/dev/null |
     sed -n 's/^\([0-9]*\),0: .* #\([0-9A-F]\{6\}\).*/\1 \2/p' |
-    awk -v x0=$(($2 - $3)) -v h=$3 'NR == FNR { c[$1] = $2; next } c[$1 + x0] != $2 { n++ } END { exit !(n > h) }' base_row$4.txt -
+    awk -v x0=$(($2 - 40)) 'NR == FNR { c[$1] = $2; next } c[$1 + x0] != $2 { n++ } END { exit !(n > 40) }' base_row40.txt -
 }
-menu_open() {  # menu_open X
-  xwd -root -silent >look.xwd && strip_changed look.xwd $1 30 8 && strip_changed look.xwd $1 40 40
+menu_open() {  # menu_open X [PREVIOUS]
+  xwd -root -silent >look.xwd && strip_changed look.xwd $1 && { [ -z "${2:-}" ] || ! strip_changed look.xwd $2; }
 }
 sleep 2
 MIN=$(xprop -id $WID WM_NORMAL_HINTS | sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p')
@@ -376,17 +377,20 @@ for size in "$MIN" "1920 1200"; do
   echo "size$n=$SIZE, $BUTTONS menu buttons after $i looks"
   sleep 0.8
   xwd -root -silent >base$n.xwd
-  for y in 8 40; do
-    convert xwd:base$n.xwd -crop "${1}x1+0+$y" +repage -depth 8 txt:- 2>/dev/null |
-      sed -n 's/^\([0-9]*\),0: .* #\([0-9A-F]\{6\}\).*/\1 \2/p' >base_row$y.txt
-  done
+  convert xwd:base$n.xwd -crop "${1}x1+0+40" +repage -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^\([0-9]*\),0: .* #\([0-9A-F]\{6\}\).*/\1 \2/p' >base_row40.txt
   k=0
+  PREVIOUS=""
   for x in 60 165 270 375 480 585 695 805 915 1025 $(($1 - 90)); do
     k=$((k+1))
+    # "Help" may be kept inside the window over the button before it: no look there.
+    [ $k = 11 ] && PREVIOUS=""
     xdotool mousemove $x 15; sleep 0.2; xdotool mousemove $((x+1)) 16
-    # The menu's panel shown, within 20 s; then a moment for it to be drawn whole.
-    for i in $(seq 1 100); do menu_open $x && break; sleep 0.2; done
-    echo "menu $k at $x: $i looks"
+    # The menu's panel shown (a hundred looks at most); then a moment for it to be
+    # drawn whole.
+    for i in $(seq 1 100); do menu_open $x $PREVIOUS && break; sleep 0.2; done
+    echo "menu $k at $x: open after $i looks"
+    PREVIOUS=$x
     sleep 0.3
     xwd -root -silent >menu${n}_$k.xwd
   done
