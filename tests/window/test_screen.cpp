@@ -386,9 +386,9 @@ for size in "$MIN" "1920 1200"; do
     # "Help" may be kept inside the window over the button before it: no look there.
     [ $k = 11 ] && PREVIOUS=""
     xdotool mousemove $x 15; sleep 0.2; xdotool mousemove $((x+1)) 16
-    # The menu's panel shown (a hundred looks at most); then a moment for it to be
-    # drawn whole.
-    for i in $(seq 1 100); do menu_open $x $PREVIOUS && break; sleep 0.2; done
+    # The menu's panel shown (thirty looks at most: a wide panel kept inside the window
+    # may still cover the button before); then a moment for it to be drawn whole.
+    for i in $(seq 1 30); do menu_open $x $PREVIOUS && break; sleep 0.2; done
     echo "menu $k at $x: open after $i looks"
     PREVIOUS=$x
     sleep 0.3
