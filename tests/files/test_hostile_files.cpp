@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "bdd_fixture.h"
 #include "files/Compare.h"
@@ -181,7 +183,22 @@ TEST_F(Hostile_Files, EveryReaderRefusesSpecialAndHugeFilesLeavingMemoryAsItWas)
       Messages.clear();
       Plant(K, R.File, K == TKind::Sparse_4GiB ? R.Sparse_Head() : Bytes{});
       const TAll Before = Take();
+      // A reader that opens the FIFO would wait for a writer for ever: a writer comes
+      // and goes at once whenever one waits, so that such a reader reads an empty
+      // file and fails the checks below with its answer instead of hanging.
+      std::atomic<bool> Read_Done{false};
+      std::thread Writer;
+      if (K == TKind::Fifo)
+        Writer = std::thread([&Read_Done, P = Path(R.File)] {
+          while (!Read_Done) {
+            const int Fd = ::open(P.c_str(), O_WRONLY | O_NONBLOCK);
+            if (Fd >= 0) ::close(Fd);
+            std::this_thread::yield();
+          }
+        });
       const int Answer = R.Read();
+      Read_Done = true;
+      if (Writer.joinable()) Writer.join();
       if (K != TKind::Sparse_4GiB) {
         EXPECT_EQ(Answer, R.Special_Answer);
         EXPECT_TRUE(Before == Take());
