@@ -123,6 +123,15 @@ void Show_If(TControl* C, bool V) {
 }  // namespace
 
 void Set_Host_Form(TForm* Form) {
+  if (Form != GHost) {
+    // The panels stacked and the one holding the pointer live on the window that
+    // leaves, and go with it: nothing may raise or reshow them afterwards.
+    Free_Mouse_From_Panel();
+    Current_Open_Panel.fill(nullptr);
+    Current_Open_Panel_Indice = 0;
+    Previous_Mouse_Panel = nullptr;
+    Flg_Menu.NoMenu = 0;
+  }
   GHost = Form;
   TControl::SetOnBroughtToFront(Form ? std::function<void(TControl*)>(Keep_In_Front) : nullptr);
 }

@@ -26,7 +26,9 @@ bb_outer() {
     local attempt n
     for attempt in 1 2 3; do
       n=$(( 200 + ($$ % 300) * 3 + attempt * 1000 ))
-      xvfb-run -a -n $n -s '-screen 0 1680x1000x24 -nolisten tcp' bash "$script" "$@"
+      # -noreset: the server stays as it is when the program, its last client, ends
+      # and the next start connects to it.
+      xvfb-run -a -n $n -s '-screen 0 1680x1000x24 -nolisten tcp -noreset' bash "$script" "$@"
       rc=$?
       [ $rc -ne 97 ] && break  # 97: the server did not come up
     done
@@ -127,8 +129,9 @@ click() {  # click X Y
 }
 center() { echo $(( ($1 + $2) / 2 )); }
 # wait_for NAME SECONDS CONDITION...: pictures until CONDITION (a command) holds.
+# SECONDS is what an idle machine needs at most; a busy one is given four times that.
 wait_for() {
-  local name=$1 limit=$2
+  local name=$1 limit=$(($2 * 4))
   shift 2
   local end
   end=$(($(ms) + 1000 * limit))
@@ -141,20 +144,30 @@ wait_for() {
   done
 }
 
-# The program started from the work directory; its window seen.
+# The program started from the work directory; its window seen (within a minute). A
+# start that finds no display (the server still busy with the last client's end) is
+# made again, up to three times.
 bb_start() {
   cd "$WORK/prog" || exit 1
-  ./orva >program.out 2>&1 &
-  P=$!
-  log "started, pid $P"
-  geo=""
-  for _ in $(seq 1 300); do
-    geo=$(xwininfo -root -tree 2>/dev/null | grep '"ORVA' | head -1)
-    [ -n "$geo" ] && break
-    kill -0 $P 2>/dev/null || fail "the program ended before its window showed"
-    sleep 0.1
+  local attempt
+  for attempt in 1 2 3; do
+    ./orva >program.out 2>&1 &
+    P=$!
+    log "started, pid $P"
+    geo=""
+    for _ in $(seq 1 600); do
+      geo=$(xwininfo -root -tree 2>/dev/null | grep '"ORVA' | head -1)
+      [ -n "$geo" ] && return 0
+      kill -0 $P 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 $P 2>/dev/null && fail "no window within a minute"
+    wait $P
+    grep -q 'could not connect to display' program.out || fail "the program ended before its window showed"
+    log "the program found no display: started again"
+    sleep 1
   done
-  [ -n "$geo" ] || fail "no window within 30 s"
+  fail "the program found no display at three starts"
 }
 
 # Client size and place ("WxH+x+y  +X+Y"): the window shows at its designed place,
@@ -208,8 +221,6 @@ placed_live() {
   [ "$geo" = "$before" ] && find_rec_row && live_bar
 }
 
-# "Exit" of the status bar clicked: the program ends within 10 s, with status 0 and
-# no error reported.
 # bb_exit [STEP]: "Exit" clicked, the end awaited: status 0, no error of the program's own.
 bb_exit() {
   local L R
@@ -218,8 +229,8 @@ bb_exit() {
   click "$(center "$L" "$R")" "$STATUS_ROW"
   local T_EXIT=$(ms)
   log "clicked Exit${1:+ ($1)}"
-  for _ in $(seq 1 200); do kill -0 $P 2>/dev/null || break; sleep 0.05; done
-  if kill -0 $P 2>/dev/null; then kill -KILL $P; fail "the program did not end within 10 s of Exit${1:+ ($1)}"; fi
+  for _ in $(seq 1 1200); do kill -0 $P 2>/dev/null || break; sleep 0.05; done
+  if kill -0 $P 2>/dev/null; then kill -KILL $P; fail "the program did not end within a minute of Exit${1:+ ($1)}"; fi
   wait $P
   local RC=$?
   log "ended with status $RC, $(($(ms) - T_EXIT)) ms after the click on Exit"

@@ -76,10 +76,34 @@ get_stored_file() {
   log "clicked Accept"
 }
 
+# exit_program STEP: "Exit" clicked, the end awaited: status 0, no error of the
+# program's own, and the configuration file written whole.
+CFG=ORVACFG_KEL5000__7021.BIN CFG_SIZE=500748  # simulated model 5000: 9228 + 30720 x 16 bytes
+exit_program() {
+  bb_exit "$1"
+  [ "$(stat -c %s "$CFG" 2>/dev/null)" = $CFG_SIZE ] || fail "the configuration is not whole after the exit ($1)"
+}
+start_program() {  # start_program STEP: started, its window found and live
+  bb_start
+  LAST_GEO=""
+  wait_for "$1" 20 placed_live
+}
+# poke OFFSET VALUE: a 32-bit little-endian value into the configuration file.
+poke() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($2 & 255)) $(($2 >> 8 & 255)) $(($2 >> 16 & 255)) $(($2 >> 24 & 255)))" |
+  dd of="$CFG" bs=1 seek="$1" conv=notrunc status=none; }
+
 # ---- 1. start ------------------------------------------------------------------
 bb_start
 wait_for 01_live 20 placed_live
 log "window ${CW}x${CH} at +$OX+$OY"
+# The recordings below end by "Stop": blocks of 2000 profiles (a minute at the
+# simulation's pace; setting 1's Nb_Profiles_Max_In_Block, slot 33 of channel 1's
+# parameter block and the field at 580 of setting 1's record at 2600), which cannot
+# fill before the steps look at the recording, where the factory's 100 fill in 3.4 s.
+exit_program "first start"
+poke $((9228 + 4 * 33)) 2000
+poke $((2600 + 580)) 2000
+start_program 01_live_large_blocks
 
 # ---- 2. Record, Stop -----------------------------------------------------------
 read -r L R < <(nth_button "$REC_ROW" "$OX" $((OX + CW)) 2)
@@ -92,9 +116,11 @@ WANT_CW=$((CW - 100)) WANT_CH=$((CH - 60))  # still above the smallest size, 133
 xdotool windowsize "$(xdotool search --onlyvisible --name '^ORVA' | head -1)" $WANT_CW $WANT_CH
 resized_recording() { place; [ "$CW $CH" = "$WANT_CW $WANT_CH" ] && recording_bar; }
 wait_for 02_resized_recording 10 resized_recording
-sleep 1.5
-shot
-recording_bar || { keep 02_resized_recording_lost; fail "the recording ended when the window was resized"; }
+# The recording goes on picture after picture (a restart would bring the live bar back).
+for n in $(seq 1 10); do
+  shot
+  recording_bar || { keep 02_resized_recording_lost; fail "the recording ended when the window was resized (picture $n after it)"; }
+done
 log "still recording after the resize to ${CW}x${CH}"
 read -r L R < <(nth_button "$REC_ROW" "$OX" $((OX + CW)) 1)
 click "$(center "$L" "$R")" "$REC_ROW"
@@ -171,13 +197,6 @@ live_again() { live_bar && [ "$(buttons "$CINE_ROW" "$OX" $((OX + CW)) | wc -l)"
 wait_for 14_live_again 15 live_again
 
 # ---- 7. Exit ---------------------------------------------------------------------
-# exit_program STEP: "Exit" clicked, the end awaited: status 0, no error of the
-# program's own, and the configuration file written whole.
-CFG=ORVACFG_KEL5000__7021.BIN CFG_SIZE=500748  # simulated model 5000: 9228 + 30720 x 16 bytes
-exit_program() {
-  bb_exit "$1"
-  [ "$(stat -c %s "$CFG" 2>/dev/null)" = $CFG_SIZE ] || fail "the configuration is not whole after the exit ($1)"
-}
 exit_program "live"
 [ -s "$FILE" ] || fail "the stored file is gone"
 
@@ -185,11 +204,6 @@ exit_program "live"
 # The window moved (its place is a setting of the configuration file), the stored file
 # read and replayed, "Exit" while it replays. At the next start the window must come
 # back where it was moved: the exit during the replay wrote the configuration.
-start_program() {  # start_program STEP: started, its window found and live
-  bb_start
-  LAST_GEO=""
-  wait_for "$1" 20 placed_live
-}
 start_program 15_started_again
 # Moved by 40 and 30 pixels; a window manager may frame it so that the client area
 # lands a few pixels off: the place kept is the one it takes.
@@ -217,8 +231,6 @@ exit_program "after the restart"
 # for 50 pre-recorded profiles (slot 39 of channel 1's parameter block, at 9228 +
 # 4 x 39), the text export with the binary file (Record_Format 3, setting 1's record
 # at 2600, field at 584) and the review read-outs in seconds (offset 28).
-poke() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($2 & 255)) $(($2 >> 8 & 255)) $(($2 >> 16 & 255)) $(($2 >> 24 & 255)))" |
-  dd of="$CFG" bs=1 seek="$1" conv=notrunc status=none; }
 poke $((9228 + 4 * 39)) 50
 poke $((2600 + 584)) 3
 poke 28 1

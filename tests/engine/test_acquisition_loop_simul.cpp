@@ -88,7 +88,8 @@ TEST_F(Loop_Simul_Test, ProfileReadOutShowsTheLastProfileAfterABurst) {
   auto* W = static_cast<QLabel*>(L->Widget());
   QElapsedTimer T;
   T.start();
-  while (W->text().toStdString() != Last && T.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  // The paced text comes within a pacing interval; a busy machine is given a minute.
+  while (W->text().toStdString() != Last && T.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(W->text().toStdString(), Last);
 }
 

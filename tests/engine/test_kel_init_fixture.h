@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -60,9 +62,11 @@ class Kel_Init_Test : public ::testing::Test {
   void SetUp() override {
     Offscreen_App();  // one QApplication for the whole test program
     Clock.SetStepPerRead(1000);  // pauses read the clock until they have passed
-    const auto Base = std::filesystem::temp_directory_path() /
-                      ("kel_init_" + std::to_string(::getpid()) + "_" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // One folder of the temporary folder, removed whole at the end: a parameterised
+    // test's name ("Name/0") would otherwise make it two deep and leave the outer one.
+    std::string Name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(Name.begin(), Name.end(), '/', '_');
+    const auto Base = std::filesystem::temp_directory_path() / ("kel_init_" + std::to_string(::getpid()) + "_" + Name);
     std::filesystem::remove_all(Base);
     Program_Dir = Base / "program";
     Data_Dir = Base / "data";

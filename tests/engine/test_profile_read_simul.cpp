@@ -37,6 +37,7 @@ class Profile_Read_Simul : public Profile_Read {
     Sharc_Simul::Set_Time_Source(&Clock_us);
   }
   void TearDown() override {
+    Run_Applic::Restart_Simulated_Pace();  // no deadline of this test's clock left for the next
     Sharc_Simul::Sharc_Release_Simulation();
     Sharc_Simul::Set_Time_Source(nullptr);
     Profile_Read::TearDown();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +39,31 @@ class Stepping : public ::testing::Test {
   std::vector<int> Shown_Blocks;      // Btn_Cinema_No_Block
   int Plot_Set_Ups = 0;
 
+  // The globals the fixture and its tests set, put back as they were when the test
+  // ends: the next test starts where this one found things.
+  std::vector<std::function<void()>> Undo;
+  template <class T>
+  void Keep(T& V) {
+    Undo.push_back([&V, Old = V] { V = Old; });
+  }
+  void Keep_Globals() {
+    Keep(Kel_Model), Keep(Kel_Model_Connected), Keep(Kel_Model_Simul), Keep(Nb_Max_Channels);
+    Keep(Nb_Max_Bytes_Tgc), Keep(AD_Vmax), Keep(Simul), Keep(Assisted_Mode), Keep(Cine_Mode), Keep(Cine_Run_Mode);
+    Keep(CompPro_Mode), Keep(KEL2000_Flg), Keep(KEL5000_Mod_Fct1), Keep(Current_Group), Keep(Prf_Periode_us_Sweep_Mode);
+    Keep(Mpx_Mode), Keep(Trigger_Mode), Keep(Record_future), Keep(Pre_Recorded_Nb_Profiles);
+    Keep(Pre_Trigger_Nb_Profiles), Keep(Trigger_Nb_Profiles), Keep(Mpx_Change_Channel_Requested), Keep(Measured_Data);
+    Keep(Current_Channel), Keep(Profile_Timer), Keep(Waiting_Timer), Keep(Channels_Para_Fct), Keep(Tgc_Values);
+    Keep(Pause), Keep(No_Block), Keep(No_Profile), Keep(No_Profile_In_Block), Keep(Block_Buffer_Profile_Full);
+    Keep(Nbytes_By_Profile), Keep(Mpx_Nb_Sequences), Keep(Cine_Step_Speed_ms), Keep(Cine_Waiting_Time);
+    Keep(Sim_Ch), Keep(Simul_Byte_Info), Keep(Simul_Mpx_Cnt_Pro), Keep(Nb_Profiles_Max), Keep(Nb_Profiles_Max_In_Block);
+    // The current channel's variables, through its block.
+    std::vector<Integer> Variables(Para_Block_Size);
+    Parameter::Write_Para_Fct(Variables, 1);
+    Undo.push_back([Variables] { Parameter::Read_Para_Fct(Variables, 1); });
+  }
+
   void SetUp() override {
+    Keep_Globals();
     Bars.clear();
     Messages.clear();
     Shown_Blocks.clear();
@@ -113,6 +138,8 @@ class Stepping : public ::testing::Test {
     Services::Reset_All();
     Engine_Services::Reset_All();
     Execution_Code = 0;
+    for (auto It = Undo.rbegin(); It != Undo.rend(); ++It) (*It)();
+    Undo.clear();
   }
 
   // A memory of Records records; block 1 holds the first Block_Records of them, the

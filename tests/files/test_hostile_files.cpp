@@ -2,17 +2,14 @@
 // wait for a writer for ever), a folder, a link that loops, a link to /dev/zero (an
 // endless file), a sparse 4 GiB file, and length fields at their limits. Every reader
 // answers with its own error code, the recording and the live state stay as they
-// were, and a special file is named in the error log. A reader that waits on what it
-// opens fails its row by name (see Read_Bounded); nothing here measures time.
+// were, and a special file is named in the error log. A reader that waits on a FIFO
+// meets a writer that goes at once and fails its row; nothing here measures time.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <atomic>
 #include <functional>
-#include <future>
 #include <thread>
 
 #include "bdd_fixture.h"
@@ -119,33 +116,6 @@ class Hostile_Files : public TRead_Env {
   std::vector<String> Log, Messages;
 };
 
-// Runs one row's reader on a thread of its own and waits for its answer, at most a
-// ceiling far beyond what any of these reads needs (they read a few KB). A reader
-// that has not answered by then waits on the file: the row fails with its name. A
-// FIFO then gets a writer that goes at once, which ends an open waiting for one and
-// lets the table go on; a reader that still does not answer ends the test program
-// with the row's name rather than hanging it.
-int Read_Bounded(const std::function<int()>& Read, const String& Row, TKind K, const String& Path) {
-  constexpr auto Ceiling = std::chrono::seconds(30);
-  std::packaged_task<int()> Task(Read);
-  std::future<int> Answer = Task.get_future();
-  std::thread Reader(std::move(Task));
-  if (Answer.wait_for(Ceiling) != std::future_status::ready) {
-    ADD_FAILURE() << Row << ": the reader did not return; it waits on the file it opened";
-    if (K == TKind::Fifo) {
-      const int Writer = ::open(Path.c_str(), O_WRONLY | O_NONBLOCK);
-      if (Writer >= 0) ::close(Writer);
-    }
-    if (Answer.wait_for(Ceiling) != std::future_status::ready) {
-      std::fprintf(stderr, "%s: the reader is still blocked; the test program ends here\n", Row.c_str());
-      std::fflush(nullptr);
-      std::_Exit(1);
-    }
-  }
-  Reader.join();
-  return Answer.get();
-}
-
 // One reader: the name it opens, the header a sparse file of its kind starts with,
 // the call, and its answer to a special file and to the sparse one.
 struct TReader {
@@ -193,7 +163,13 @@ TEST_F(Hostile_Files, EveryReaderRefusesSpecialAndHugeFilesLeavingMemoryAsItWas)
       // the translated file refuses (-3).
       {"earlier program's file", "run.bdd",
        [] { return Kel2000_Fixture::Build_Tarn(Kel2000_Fixture::Single_Spec()); },
-       [&Translated] { return Disk_Kel2000::Translate_File(Orva_Data::Data_Read_Directory + "/run.bdd", 0, Translated); },
+       [&Translated] {
+         const int R = Disk_Kel2000::Translate_File(Orva_Data::Data_Read_Directory + "/run.bdd", 0, Translated);
+         // The translation's scratch file is the reader's to remove: called alone, here.
+         if (!Translated.empty()) std::remove(Translated.c_str());
+         Translated.clear();
+         return R;
+       },
        -2, 0},
       // A comparison file is one fixed-size image: the rest of a longer file is not read.
       {"comparison file", "run.cdp", Cdp_Head, [] { return Compare::Read_CDP_File(); }, -2, 0},
@@ -208,7 +184,22 @@ TEST_F(Hostile_Files, EveryReaderRefusesSpecialAndHugeFilesLeavingMemoryAsItWas)
       Messages.clear();
       Plant(K, R.File, K == TKind::Sparse_4GiB ? R.Sparse_Head() : Bytes{});
       const TAll Before = Take();
-      const int Answer = Read_Bounded(R.Read, Row, K, Path(R.File));
+      // A reader that opens the FIFO would wait for a writer for ever: a writer comes
+      // and goes at once whenever one waits, so that such a reader reads an empty
+      // file and fails the checks below with its answer instead of hanging.
+      std::atomic<bool> Read_Done{false};
+      std::thread Writer;
+      if (K == TKind::Fifo)
+        Writer = std::thread([&Read_Done, P = Path(R.File)] {
+          while (!Read_Done) {
+            const int Fd = ::open(P.c_str(), O_WRONLY | O_NONBLOCK);
+            if (Fd >= 0) ::close(Fd);
+            std::this_thread::yield();
+          }
+        });
+      const int Answer = R.Read();
+      Read_Done = true;
+      if (Writer.joinable()) Writer.join();
       if (K != TKind::Sparse_4GiB) {
         EXPECT_EQ(Answer, R.Special_Answer);
         EXPECT_TRUE(Before == Take());

@@ -120,6 +120,14 @@ TEST_F(Store_Safety, NamesAtTheFileSystemsLimit) {
 // A name that is not valid UTF-8 (Latin-1 "é", as an older system wrote it) is stored
 // and read back by its own bytes, beside a name that differs only in that byte.
 TEST_F(Store_Safety, NamesThatAreNotUtf8AreStoredAndReadByTheirBytes) {
+  // The temporary folder's own removal goes by UTF-8 names and would leave these two
+  // (and so the folder) behind: the test removes them by their bytes.
+  struct TRemoved {
+    std::vector<String> Paths;
+    ~TRemoved() {
+      for (const String& P : Paths) std::remove(P.c_str());
+    }
+  } Removed{{Path("r\xE8sultat.BDD"), Path("r\xE9sultat.BDD")}};
   Write(Path("r\xE8sultat.BDD"), "another recording");
   // A model 3000 whose parameters read back usable, as in the round-trip test.
   Use_Model(3000, 1);

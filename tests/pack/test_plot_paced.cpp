@@ -165,15 +165,21 @@ TEST(KelPlotPaced, TheScreenShowsTheImageOfEachKind) {
       K.Step(*P, k);
       Pump(k % 2 ? 3 : 25);
     }
-    Pump(60);
-    const QImage Image = P->Image().copy();
-    const QPoint At = P->Widget()->mapToGlobal(QPoint(0, 0));
-    const QImage Screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage Shown = Screen.copy(QRect(At, Image.size()));
-    ASSERT_EQ(Shown.size(), Image.size()) << K.Name;
-    int Differ = 0;
-    for (int y = 0; y < Image.height(); ++y)
-      for (int x = 0; x < Image.width(); ++x) Differ += Shown.pixel(x, y) != Image.pixel(x, y);
+    // The last copy may come late on a busy machine: the screen is looked at after
+    // each screen interval until it shows the image, 1000 intervals at most.
+    int Differ = -1;
+    for (int Look = 0; Look < 1000 && Differ != 0; ++Look) {
+      Pump(60);
+      const QImage Image = P->Image().copy();
+      const QPoint At = P->Widget()->mapToGlobal(QPoint(0, 0));
+      const QImage Screen =
+          QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+      const QImage Shown = Screen.copy(QRect(At, Image.size()));
+      ASSERT_EQ(Shown.size(), Image.size()) << K.Name;
+      Differ = 0;
+      for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x) Differ += Shown.pixel(x, y) != Image.pixel(x, y);
+    }
     EXPECT_EQ(Differ, 0) << K.Name;
   }
 }

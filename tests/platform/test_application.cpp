@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QTimer>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -15,15 +14,10 @@
 
 namespace {
 
-double ProcessCpuSeconds() {
-  timespec T{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
-  return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
-}
-
 // Pumps with HandleMessage until Done, or until a safety timer gives up (a broken
-// pump must fail the test, not hang it).
-void WaitFor(const bool& Done, int SafetyMs = 3000) {
+// pump must fail the test, not hang it). The safety is far beyond what a busy machine
+// needs: a healthy pump ends the wait in milliseconds.
+void WaitFor(const bool& Done, int SafetyMs = 60000) {
   bool GaveUp = false;
   QTimer Safety;
   Safety.setSingleShot(true);
@@ -49,13 +43,19 @@ class ApplicationTest : public ::testing::Test {
   }
 };
 
+// A wait on HandleMessage sleeps in the dispatcher: over a second's wait it makes a
+// pass per event handled (the timer's, and a few of the system's), where a spinning
+// wait makes one per turn, hundreds of thousands.
 TEST_F(ApplicationTest, ModalWaitOnHandleMessageSleeps) {
   bool Ended = false;
   QTimer::singleShot(1000, [&] { Ended = true; });
-  const double Before = ProcessCpuSeconds();
-  WaitFor(Ended, 5000);
-  const double Used = ProcessCpuSeconds() - Before;
-  EXPECT_LT(Used, 0.1) << "a one-second wait used " << Used << " s of processor time";
+  long Passes = 0;
+  while (!Ended && Passes < 100000) {
+    Application->HandleMessage();
+    ++Passes;
+  }
+  EXPECT_TRUE(Ended) << "the timer did not end the wait in " << Passes << " passes";
+  EXPECT_LT(Passes, 50) << "a one-second wait made " << Passes << " passes";
 }
 
 TEST_F(ApplicationTest, ScriptedPumpPressesAButtonAtTheNthPoint) {
@@ -213,9 +213,13 @@ TEST_F(ApplicationTest, FormBorderIconsWithoutTheCloseBox) {
 TEST_F(ApplicationTest, ModalFormEndsWithItsResultUnlessItsCloseIsRefused) {
   TForm Dialog(nullptr);
   int Queries = 0;
-  Dialog.OnCloseQuery = [&](TObject*, bool& CanClose) { CanClose = ++Queries >= 2; };
-  QTimer::singleShot(10, [&] { Dialog.SetModalResult(mrOk); });  // refused once
-  QTimer::singleShot(40, [&] { Dialog.Close(); });                // then accepted: cancel
+  // The two requests come one after the other from the modal loop itself: the result
+  // first (its close refused), then, posted by the refusal, a close (accepted: cancel).
+  Dialog.OnCloseQuery = [&](TObject*, bool& CanClose) {
+    CanClose = ++Queries >= 2;
+    if (Queries == 1) Application->PostCall([&] { Dialog.Close(); });
+  };
+  Application->PostCall([&] { Dialog.SetModalResult(mrOk); });
   EXPECT_EQ(Dialog.ShowModal(), mrCancel);
   EXPECT_EQ(Queries, 2);
   EXPECT_FALSE(Dialog.Widget()->isVisible());

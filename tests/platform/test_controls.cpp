@@ -183,6 +183,14 @@ TEST_F(ControlsTest, ImageFollowsSizeKeepingItsContent) {
   EXPECT_EQ(C->Image().pixel(19, 14), qRgb(255, 255, 0));
 }
 
+// Pumps the events until the interval between two copies to the screen is over.
+void PumpPastOneCopy() {
+  bool Over = false;
+  QTimer::singleShot(60, [&] { Over = true; });
+  while (!Over) Application->HandleMessage();
+  Settle();
+}
+
 TEST_F(ControlsTest, BlitsAreMergedHoweverOftenTheImageChanges) {
   auto* C = Add<TCustomControl>(0, 0, 30, 30);
   Settle();
@@ -195,10 +203,12 @@ TEST_F(ControlsTest, BlitsAreMergedHoweverOftenTheImageChanges) {
   } Counter;
   C->Widget()->installEventFilter(&Counter);
   for (int i = 0; i < 200; ++i) C->RequestBlit();
-  // A copy may wait for the rest of the interval since the last one: pump well past it.
+  // A copy may wait for the rest of the interval since the last one: the copy awaited
+  // (a minute at most), then well past another interval, no second one.
   bool Over = false;
-  QTimer::singleShot(100, [&] { Over = true; });
-  while (!Over) Application->HandleMessage();
+  QTimer::singleShot(60000, [&] { Over = true; });
+  while (Counter.Paints == 0 && !Over) Application->HandleMessage();
+  PumpPastOneCopy();
   EXPECT_EQ(Counter.Paints, 1);
   C->Widget()->removeEventFilter(&Counter);
 }
@@ -237,14 +247,6 @@ struct TPaintRegions : QObject {
   }
 };
 
-// Pumps the events until the interval between two copies to the screen is over.
-void PumpPastOneCopy() {
-  bool Over = false;
-  QTimer::singleShot(60, [&] { Over = true; });
-  while (!Over) Application->HandleMessage();
-  Settle();
-}
-
 TEST_F(ControlsTest, ACanvasDrawingCopiesOnlyItsPartToTheScreen) {
   auto* C = Add<TCustomControl>(10, 10, 300, 200);
   C->SetColor(clBlack);
@@ -257,6 +259,10 @@ TEST_F(ControlsTest, ACanvasDrawingCopiesOnlyItsPartToTheScreen) {
   C->Canvas()->Pen()->SetColor(clWhite);
   C->Canvas()->MoveTo(20, 20);
   C->Canvas()->LineTo(40, 25);
+  // The copy awaited (a minute at most), then the events of one more interval.
+  bool Over = false;
+  QTimer::singleShot(60000, [&] { Over = true; });
+  while (Regions.Painted.isEmpty() && !Over) Application->HandleMessage();
   PumpPastOneCopy();
   C->Widget()->removeEventFilter(&Regions);
   EXPECT_FALSE(Regions.Painted.isEmpty());
@@ -284,16 +290,21 @@ TEST_F(ControlsTest, TheScreenShowsTheImageWhicheverPartsWereDrawn) {
     if (Step == 20) C->Repaint();
     if (Step % 3 == 0) PumpPastOneCopy(); else Settle();
   }
-  PumpPastOneCopy();
+  // The last copy may come late on a busy machine: the screen is looked at after each
+  // interval until it shows the image, 1000 intervals at most.
   QWidget* Top = C->Widget()->window();
-  const QImage Screen = Top->screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-  const QPoint At = C->Widget()->mapToGlobal(QPoint(0, 0));
-  const QImage Shown = Screen.copy(QRect(At, QSize(300, 200)));
-  ASSERT_EQ(Shown.size(), QSize(300, 200));
-  int Differ = 0;
   const QImage& Img = C->Image();
-  for (int Y = 0; Y < 200; ++Y)
-    for (int X = 0; X < 300; ++X) Differ += Shown.pixel(X, Y) != Img.pixel(X, Y);
+  int Differ = -1;
+  for (int Look = 0; Look < 1000 && Differ != 0; ++Look) {
+    PumpPastOneCopy();
+    const QImage Screen = Top->screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint At = C->Widget()->mapToGlobal(QPoint(0, 0));
+    const QImage Shown = Screen.copy(QRect(At, QSize(300, 200)));
+    ASSERT_EQ(Shown.size(), QSize(300, 200));
+    Differ = 0;
+    for (int Y = 0; Y < 200; ++Y)
+      for (int X = 0; X < 300; ++X) Differ += Shown.pixel(X, Y) != Img.pixel(X, Y);
+  }
   EXPECT_EQ(Differ, 0);
 }
 

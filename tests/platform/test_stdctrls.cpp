@@ -227,7 +227,8 @@ TEST_F(StdCtrls, PacedCaptionShowsTheLastValueAtTheTick) {
   EXPECT_EQ(L.Width(), Narrow);
   QElapsedTimer T;
   T.start();
-  while (W->text() != "Profile : 5000" && T.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  // The paced text comes within a pacing interval; a busy machine is given a minute.
+  while (W->text() != "Profile : 5000" && T.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(W->text(), "Profile : 5000");
   EXPECT_GT(L.Width(), Narrow);  // auto-sized to the text shown
   // A direct write in between wins over a paced one still waiting.

@@ -80,6 +80,12 @@ TEST_F(FileLists, FileListFilteredByMaskWithoutCase) {
 TEST_F(FileLists, NamesThatAreNotUtf8AreListedAndOpenedByTheirBytes) {
   const String Raw = "r\xE9sultat.BDD";
   const String Shown = "r\xEF\xBF\xBDsultat.BDD";
+  // The temporary folder's own removal goes by UTF-8 names and would leave this one
+  // (and so the folder) behind: the test removes it by its bytes.
+  struct TRemoved {
+    String Path;
+    ~TRemoved() { std::remove(Path.c_str()); }
+  } Removed{Root + "/" + Raw};
   { std::FILE* F = std::fopen((Root + "/" + Raw).c_str(), "wb"); ASSERT_NE(F, nullptr); std::fclose(F); }
   ASSERT_EQ(::mkfifo((Root + "/fifo.bdd").c_str(), 0600), 0);
   ASSERT_EQ(::symlink("loop.bdd", (Root + "/loop.bdd").c_str()), 0);

@@ -21,6 +21,7 @@ std::vector<Integer> Default_Block(int Model) {
   // The run-wide values as a start-up leaves them (the defaults do not set them).
   Mpx_Nb_Sequences = 1;
   Current_Channel = 1;
+  No_Flt_ispPAC = 0;  // the analog filter a start-up leaves before the instrument answers
   Parameter::Set_Default_Parameters_Fct();
   std::vector<Integer> B(Para_Block_Size);
   Parameter::Write_Para_Fct(B, 1);

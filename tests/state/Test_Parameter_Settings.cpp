@@ -1,6 +1,8 @@
 // Defaults per model, the ten user settings and the saved-state stack.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -93,6 +95,43 @@ Snapshot Popped(Snapshot Pushed, const Snapshot& Replaced) {
   return Pushed;
 }
 
+// Everything the settings tests change, put back when each ends: the states they
+// make reach the current channel's variables (a block of numbers that are no
+// parameters), which later tests would otherwise start from.
+struct TKept_State {
+  Snapshot S = Take();
+  std::vector<Integer> Variables = [] {
+    std::vector<Integer> B(Para_Block_Size);
+    Parameter::Write_Para_Fct(B, 1);
+    return B;
+  }();
+  std::array<Integer, 5> Group = KEL5000_Group_Mode;
+  int Counter = Save_Kel_State_Counter;
+  void Restore() const {
+    Channels_Para_Fct = S.Para;
+    Channels_Tgc = S.Tgc;
+    Parameter::Read_Para_Fct(Variables, 1);
+    Current_Channel = S.Channel;
+    Freq_Emi = S.Freq;
+    Mpx_Mode = S.Mpx;
+    Mpx_Nb_Sequences = S.Seq;
+    Trigger_Mode = S.Trig;
+    Nb_Profiles_Max_In_Block = S.Block_Size;
+    Record_Format = S.Rec;
+    Cine_Waiting_Time = S.Cine;
+    Profile_Previsu_Unit = S.Unit;
+    Display_Info_Byte = S.Info;
+    Kel_Model = S.Model;
+    Nb_Max_Channels = S.Nb_Ch;
+    Data_Read_Directory = S.Read_Dir;
+    Data_Write_Directory = S.Write_Dir;
+    Last_Used_FileName = S.Last;
+    Trigger_Root_FileName = S.Root;
+    KEL5000_Group_Mode = Group;
+    Save_Kel_State_Counter = Counter;
+  }
+};
+
 class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -104,7 +143,11 @@ class Settings : public ::testing::Test {
       return 1;
     };
   }
-  void TearDown() override { Services::Reset_All(); }
+  void TearDown() override {
+    Kept.Restore();
+    Services::Reset_All();
+  }
+  TKept_State Kept;
   std::vector<std::string> Messages;
 };
 

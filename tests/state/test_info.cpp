@@ -194,11 +194,13 @@ TEST_F(InfoPanel, LongLineShowsWhole) {
 // the first is open is refused with 0 and leaves the first as it is.
 TEST_F(InfoPanel, OtherHandlersRunWhileItWaits) {
   int Ticks = 0, Second = -1;
+  // One after the other from the first message's wait: a handler asks for a second
+  // message, then, posted by it, the operator answers the first.
   QTimer::singleShot(0, [&] {
     ++Ticks;
     Second = Info::Show_Info("Other", "Second message", "", "", "Continue");
+    QTimer::singleShot(0, [&] { Press(Accept); });
   });
-  QTimer::singleShot(20, [&] { Press(Accept); });
   EXPECT_EQ(Info::Show_Info("First", "First message", "", "", "Continue"), 1);
   EXPECT_EQ(Ticks, 1);
   EXPECT_EQ(Second, 0);

@@ -445,6 +445,28 @@ object Host: TForm
 end
 )";
 
+// The window whose panel waits goes (the operator window hands over at its end): its
+// panels leave the stack and the pointer with it, and nothing raises them when a
+// control of the next window comes to the front.
+TEST_F(PanelsTest, AWindowThatGoesTakesItsWaitingPanelsAlong) {
+  auto Win = Panels_Host(Host_Text);
+  Panels::Set_Host_Form(Win.get());
+  auto* Waiting = dynamic_cast<TNy_Panel*>(Win->FindComponent("Pnl_Outer"));
+  ASSERT_NE(Waiting, nullptr);
+  ASSERT_TRUE(Panels::Show_Panel(Waiting));
+  ASSERT_EQ(Current_Open_Panel_Indice, 1);
+  ASSERT_TRUE(Mouse_Is_Forced_In_A_Panel);
+  Panels::Set_Host_Form(Host.get());
+  EXPECT_EQ(Current_Open_Panel_Indice, 0);
+  EXPECT_EQ(Current_Open_Panel[1], nullptr);
+  EXPECT_FALSE(Mouse_Is_Forced_In_A_Panel);
+  EXPECT_EQ(Panel_In_Which_Mouse_Is_Forced, nullptr);
+  EXPECT_EQ(Clip(), Free_Clip) << "the pointer stays held where the gone panel was";
+  Win.reset();
+  Get("Pnl_File")->BringToFront();  // the hook walks the stack: only live panels
+  EXPECT_FALSE(Panels::Reshow_Top_Panel());
+}
+
 // Expected values derived from the layout rules: title 16 high at top 10, so the
 // browser starts at 36; buttons 25 high, 10 above the bottom edge (top 365).
 TEST_F(PanelsTest, FilePanelLayout) {

@@ -32,6 +32,7 @@ using namespace Orva_Data;
 
 class End_To_End : public ::testing::Test, public TForm_Driver {
  protected:
+  TStart_Up_Kept Kept;  // the menu table the start-ups fill, back as found
   void SetUp() override {
     Window_Test_App();
     // A program that ended in an earlier test asked Qt to quit, and a modal dialog
@@ -58,7 +59,21 @@ class End_To_End : public ::testing::Test, public TForm_Driver {
         Messages.push_back(Text("Lbl_Info_Msg1"));
         Exit_Panel = 1;
       }
-      if (Point > 400000) Execution_Code = 1;  // a script that never ends fails, not hangs
+      // A step whose state never comes fails with the state seen, not hangs: once
+      // the acquisition has gone on for Max_Profiles_A_Step profiles without it, or
+      // Max_Points_A_Step pump points have gone by without a profile.
+      if (No_Profile != Last_No_Profile) {
+        Last_No_Profile = No_Profile;
+        ++Profile_Changes;
+        Step_Point = Point;
+      }
+      if (Step < Steps.size() && !Stuck &&
+          (Profile_Changes - Step_Profiles > Max_Profiles_A_Step || Point - Step_Point > Max_Points_A_Step)) {
+        Stuck = true;
+        ADD_FAILURE() << "step " << Step << " not done after " << Profile_Changes - Step_Profiles << " profiles ("
+                      << Point - Step_Point << " pump points since the last); " << State_Seen();
+        Execution_Code = 1;
+      }
       // A step runs whole before the next is looked at, even when what it presses
       // pumps messages itself (a message, a panel's own wait).
       if (In_Step || Step >= Steps.size()) return;
@@ -67,6 +82,8 @@ class End_To_End : public ::testing::Test, public TForm_Driver {
       In_Step = false;
       if (Done) {
         ++Step;
+        Step_Profiles = Profile_Changes;
+        Step_Point = Point;
         if (Step == Steps.size()) Execution_Code = 1;
       }
     });
@@ -164,6 +181,25 @@ class End_To_End : public ::testing::Test, public TForm_Driver {
   }
   // The acquisition runs again: a restart since Mark and profiles coming in.
   bool Acquiring_Since(int Mark) { return Restarts > Mark && Inside_Run_Acquisition && No_Profile > 3; }
+  // What a step that never completes saw last.
+  String State_Seen() const {
+    String S = "restarts " + std::to_string(Restarts) + ", profile " + std::to_string(No_Profile) + " of block " +
+               std::to_string(No_Block) + ", pause " + std::to_string(Pause) + ", acquiring " +
+               std::to_string(Inside_Run_Acquisition ? 1 : 0) + ", message panel " +
+               std::to_string(Show_Info_In_Progress ? 1 : 0) + ", panels open " +
+               std::to_string(Current_Open_Panel_Indice);
+    for (int i = 1; i <= Current_Open_Panel_Indice && i <= 20; ++i)
+      if (Current_Open_Panel[static_cast<std::size_t>(i)]) S += " " + Current_Open_Panel[static_cast<std::size_t>(i)]->Name();
+    TPoint At;
+    TRect Clip;
+    GetCursorPos(&At);
+    GetClipCursor(&Clip);
+    S += ", pointer at " + std::to_string(At.X) + "," + std::to_string(At.Y) + " held in " + std::to_string(Clip.Left) +
+         "," + std::to_string(Clip.Top) + ".." + std::to_string(Clip.Right) + "," + std::to_string(Clip.Bottom);
+    S += ", messages:";
+    for (const String& M : Messages) S += " \"" + M + "\"";
+    return S;
+  }
 
   QTemporaryDir Dir;
   std::vector<std::function<bool()>> Steps;
@@ -171,6 +207,15 @@ class End_To_End : public ::testing::Test, public TForm_Driver {
   bool In_Step = false;
   int Restarts = 0;
   std::vector<String> Messages;  // the first line of each message shown
+  // The bounds of a step: far more profiles than any step waits for (a block of 100
+  // at most), and far more pump points than come between two profiles (about 2000 at
+  // the simulation's pace on an idle machine, fewer on a busy one) or than a file's
+  // reading and a replay take.
+  static constexpr long Max_Profiles_A_Step = 1000;
+  static constexpr long Max_Points_A_Step = 400000;
+  long Profile_Changes = 0, Step_Profiles = 0, Step_Point = 0;
+  Integer Last_No_Profile = -1;
+  bool Stuck = false;
 };
 
 }  // namespace

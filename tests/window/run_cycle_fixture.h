@@ -23,6 +23,7 @@ using namespace Orva_Data;
 
 class RunCycle : public ::testing::Test {
  protected:
+  TStart_Up_Kept Kept;  // the menu table the start-ups fill, back as found
   void SetUp() override {
     Window_Test_App();
     ASSERT_TRUE(Log_Dir.isValid());

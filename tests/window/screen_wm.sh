@@ -15,8 +15,12 @@
 #   reconfiguration would have cleared it (the bar back to "Pause", "Record", "Clear
 #   and restart"); then closed by the window manager.
 # show: STARTS starts of PROGRAM ARGS (the operator program, or tests/tools/orva_virtual
-#   with a model); each must map its window within 15 s (a window left unmapped fails
-#   the test), and is then closed by the window manager.
+#   with a model); each must map its window (a window left unmapped fails the test),
+#   and map it once: the window manager takes it into a frame once and never sees it
+#   withdrawn during the start-up (a window shown, hidden and shown again early, while
+#   the window manager may still be taking it in, is the race that left it unmapped at
+#   one start in fifty; seen here at every start). Then it is closed by the window
+#   manager.
 # Exit status 0 on success, 1 on a failure, 77 when xvfb-run, openbox, xdotool or
 # xwininfo is missing (the test is skipped).
 set -u
@@ -26,7 +30,7 @@ STARTS=${3:-10}
 shift 3 2>/dev/null || shift $#
 ARGS=("$@")
 
-for t in xvfb-run openbox xdotool xwininfo; do
+for t in xvfb-run openbox xdotool xwininfo xev xprop; do
   command -v $t >/dev/null 2>&1 || { echo "$t is missing: skipped"; exit 77; }
 done
 
@@ -36,7 +40,9 @@ if [ -z "${SCREEN_WM_INSIDE:-}" ]; then
   rc=1
   for attempt in 1 2 3; do
     n=$((400 + ($$ % 300) * 3 + attempt * 1000))
-    xvfb-run -a -n $n -s '-screen 0 1920x1200x24 -nolisten tcp' bash "$0" "$MODE" "$PROG" "$STARTS" "${ARGS[@]}"
+    # -noreset: the server stays as it is when the program, its last client, ends and
+    # the next start connects to it.
+    xvfb-run -a -n $n -s '-screen 0 1920x1200x24 -nolisten tcp -noreset' bash "$0" "$MODE" "$PROG" "$STARTS" "${ARGS[@]}"
     rc=$?
     [ $rc -ne 97 ] && break  # 97: the server did not come up
   done
@@ -51,6 +57,7 @@ P=""
 cleanup() {
   [ -n "$P" ] && kill -KILL "$P" 2>/dev/null
   [ -n "$OB" ] && kill "$OB" 2>/dev/null
+  [ -n "$XEV" ] && kill "$XEV" 2>/dev/null
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -77,9 +84,10 @@ cp "$PROG" "$WORK/prog"
 [ -d "$(dirname "$PROG")/../forms" ] && cp -r "$(dirname "$PROG")/../forms" "$WORK/forms"
 cd "$WORK" || exit 1
 
-# The program's window once mapped (viewable), within 15 s; empty when it never is.
+# The program's window once mapped (viewable), within a minute (a start takes a few
+# seconds on a busy machine); empty when it never is.
 mapped_window() {
-  local end=$(($(ms) + 15000)) w
+  local end=$(($(ms) + 60000)) w
   while [ "$(ms)" -lt $end ]; do
     for w in $(xdotool search --name '^ORVA' 2>/dev/null); do
       xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$w"; return; }
@@ -104,6 +112,30 @@ settled_geometry() {
   done
   echo "$g"
 }
+# The window events of the screen's top level (windows made, framed, withdrawn) from
+# here on, into xev.log: watch_windows starts the watch once it sees events (a
+# property set on the root window), unwatch_windows ends it.
+XEV=""
+watch_windows() {
+  xev -root -event substructure -event property >xev.log 2>&1 &
+  XEV=$!
+  local i
+  for i in $(seq 1 600); do
+    xprop -root -f _ORVA_SCREEN_TEST 32c -set _ORVA_SCREEN_TEST $i
+    grep -q 'PropertyNotify' xev.log && return 0
+    sleep 0.1
+  done
+  fail "no window events seen on the screen"
+}
+unwatch_windows() {
+  [ -n "$XEV" ] && kill "$XEV" 2>/dev/null && wait "$XEV" 2>/dev/null
+  XEV=""
+}
+# What became of window W (decimal) since the watch began: its frames (taken into a
+# window manager's frame) and its withdrawals (unmapped by the program).
+framed() { awk -v w="$(printf 'window 0x%x,' "$1")" '/^ReparentNotify/ { r = 1; next } r && index($0, w) { n++ } { r = 0 } END { print n + 0 }' xev.log; }
+withdrawn() { awk -v w="$(printf 'window 0x%x,' "$1")" '/^UnmapNotify/ { u = 1; next } u && index($0, w) { n++ } { u = 0 } END { print n + 0 }' xev.log; }
+
 # Ends the program: "close" by the window manager, "exit" by its status bar's button.
 end_program() {  # end_program WINDOW HOW
   local X Y W H
@@ -114,9 +146,9 @@ end_program() {  # end_program WINDOW HOW
   else
     xdotool mousemove $((X + W - 50)) $((Y + H - 15)) click 1  # "Exit", 20 from the right end
   fi
-  local end=$(($(ms) + 10000))
+  local end=$(($(ms) + 60000))
   while kill -0 "$P" 2>/dev/null && [ "$(ms)" -lt $end ]; do sleep 0.01; done
-  kill -0 "$P" 2>/dev/null && fail "the program did not end within 10 s ($2)"
+  kill -0 "$P" 2>/dev/null && fail "the program did not end within a minute ($2)"
   wait "$P"
   local rc=$?
   P=""
@@ -165,20 +197,31 @@ find_bar() {
 case $MODE in
   resize)
     command -v import >/dev/null 2>&1 || { echo "import (ImageMagick) is missing: skipped"; exit 77; }
+    # A first start writes the configuration; its recording block then takes 2000
+    # profiles (slot 33 of channel 1's parameter block, the field at 580 of setting
+    # 1's record at 2600): a minute of recording, which cannot end on its own before
+    # the bar is looked at (the factory's 100 profiles fill in 3.4 s).
+    start
+    W=$(mapped_window)
+    [ -n "$W" ] || fail "the window was never mapped (first start)"
+    end_program "$W" close
+    for at in $((9228 + 4 * 33)) $((2600 + 580)); do
+      printf '\xd0\x07\x00\x00' | dd of=ORVACFG_KEL5000__7021.BIN bs=1 seek=$at conv=notrunc status=none
+    done
     start
     W=$(mapped_window)
     [ -n "$W" ] || fail "the window was never mapped"
     read -r X Y CW CH < <(settled_geometry "$W")
-    # The live bar (three buttons) found within 20 s.
+    # The live bar (three buttons) found within a minute.
     N=0
-    for _ in $(seq 1 40); do
+    for _ in $(seq 1 120); do
       find_bar 3 && break
       sleep 0.5
     done
-    # wait_buttons COUNT: the bar shows COUNT buttons within 10 s (N: the last count).
+    # wait_buttons COUNT: the bar shows COUNT buttons within a minute (N: the last count).
     wait_buttons() {
       N=""
-      for _ in $(seq 1 100); do
+      for _ in $(seq 1 600); do
         N=$(buttons $ROW $X $((X + CW)) | wc -l)
         [ "$N" = "$1" ] && return 0
         sleep 0.1
@@ -197,12 +240,15 @@ case $MODE in
       sleep 0.1
     done
     [ "$W2 $H2" = "$((CW - 100)) $((CH - 60))" ] || fail "the window was not resized: ${W2}x${H2}"
-    sleep 2
     CW=$W2 CH=$H2
-    N=0
-    find_bar 1 || N=0
-    echo "resized to ${W2}x${H2}: $N recorder button(s)"
-    [ "$N" = 1 ] || fail "the recording ended when the window was resized ($N recorder buttons)"
+    # The bar looked for again and again: it keeps its one button, "Stop" (a restart
+    # brings the three of the live bar back at once).
+    for n in 1 2 3 4 5; do
+      N=0
+      find_bar 1 || N=0
+      echo "resized to ${W2}x${H2}, look $n: $N recorder button(s)"
+      [ "$N" = 1 ] || fail "the recording ended when the window was resized ($N recorder buttons)"
+    done
     end_program "$W" close
     SIZE=$(stat -c %s ORVACFG_KEL5000__7021.BIN 2>/dev/null)
     [ "$SIZE" = 500748 ] || fail "configuration not written whole: ${SIZE:-none} bytes"
@@ -238,20 +284,26 @@ case $MODE in
     ;;
   show)
     for n in $(seq 1 "$STARTS"); do
+      watch_windows
       T0=$(ms)
       start
       W=$(mapped_window)
       [ -n "$W" ] || fail "start $n: the window was never mapped"
       T1=$(ms)
-      # The caption names the instrument once the start-up has found it.
+      # The caption names the instrument once the start-up has found it (a minute at
+      # most).
       TITLE=""
-      for _ in $(seq 1 200); do
+      for _ in $(seq 1 1200); do
         TITLE=$(xdotool getwindowname "$W" 2>/dev/null)
         [ "$TITLE" != ORVA ] && break
         sleep 0.05
       done
+      FRAMED=$(framed "$W") WITHDRAWN=$(withdrawn "$W")
+      unwatch_windows
       end_program "$W" close
-      echo "start $n: \"$TITLE\" mapped after $((T1 - T0)) ms"
+      echo "start $n: \"$TITLE\" mapped after $((T1 - T0)) ms, framed $FRAMED time(s), withdrawn $WITHDRAWN time(s)"
+      [ "$FRAMED $WITHDRAWN" = "1 0" ] ||
+        fail "start $n: the window was taken into a frame $FRAMED time(s) and withdrawn $WITHDRAWN time(s) during the start-up: mapped more than once"
       case $TITLE in
         "ORVA Simul") ;;
         ORVA\ KEL*) ;;

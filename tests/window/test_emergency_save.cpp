@@ -100,6 +100,7 @@ TRun_Result Run_Program(const String& Prog, const String& Data, int Ring, int Be
 }
 
 TEST(Emergency_Save, Lost_Instrument_Saves_The_Recording_And_A_Second_Loss_Keeps_The_First) {
+  TStart_Up_Kept Kept;  // the menu table the start-up fills, back as found
   Window_Test_App();
   QTemporaryDir Root;
   ASSERT_TRUE(Root.isValid());

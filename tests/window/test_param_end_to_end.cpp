@@ -24,6 +24,7 @@ namespace {
 
 class Param_End_To_End : public ::testing::Test, public TForm_Driver {
  protected:
+  TStart_Up_Kept Kept;  // the menu table the start-ups fill, back as found
   void SetUp() override {
     Window_Test_App();
     ASSERT_TRUE(Dir.isValid());

@@ -310,12 +310,15 @@ std::vector<std::pair<int, int>> Runs(const QImage& Img, int Y, int W, QRgb Grou
 // drawn whole and apart, and each menu opening under its button as the pointer enters
 // it; then "Exit" ends the program.
 TEST(Screen, MenuBarAndStatusBarAtTheSmallestAndALargeSize) {
-  if (!OnPath("xvfb-run") || !OnPath("xwd") || !OnPath("xwininfo") || !OnPath("xdotool") || !OnPath("xprop"))
-    GTEST_SKIP() << "xvfb-run, xwd, xwininfo, xdotool or xprop is not installed";
+  if (!OnPath("xvfb-run") || !OnPath("xwd") || !OnPath("xwininfo") || !OnPath("xdotool") || !OnPath("xprop") ||
+      !OnPath("convert"))
+    GTEST_SKIP() << "xvfb-run, xwd, xwininfo, xdotool, xprop or convert is not installed";
   QTemporaryDir Work;
   ASSERT_TRUE(Work.isValid());
   // The menu buttons where the start-up lays them out (the first at 10, 100 wide,
-  // "Help" 140 from the right end): the pointer enters each at its middle.
+  // "Help" 140 from the right end): the pointer enters each at its middle. Each
+  // picture is taken once what it shows is there: the window at its new size with the
+  // menu bar laid out for it (its eleven buttons), a menu's panel under its button.
   const String Script = String(R"SH(cd "$1" || exit 9
 unset QT_QPA_PLATFORM
 cp "$2" ./orva && cp -r "$(dirname "$2")/forms" ./forms
@@ -329,6 +332,33 @@ while [ $i -lt 300 ]; do
 done
 WID=$(awk '{print $1}' window.txt)
 [ -n "$WID" ] || { echo "no window"; exit 0; }
+# Colours of screen row Y from x 0 to W - 1, "x RRGGBB" a line.
+screen_row() {  # screen_row Y W
+  xwd -root -silent | convert xwd:- -crop "${2}x1+0+$1" +repage -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^\([0-9]*\),0: .* #\([0-9A-F]\{6\}\).*/\1 \2/p'
+}
+# The menu bar's buttons in a window W wide: runs of row 15 in another colour than
+# the bar's (at x 4), but for the bar's frame at either end.
+menu_buttons() {  # menu_buttons W
+  screen_row 15 "$1" | awk -v w="$1" '{ c[$1] = $2 } END {
+    bar = c[4]; n = 0; s = -1
+    for (x = 0; x <= w; x++) { in_run = x < w && c[x] != bar
+      if (in_run && s < 0) s = x
+      if (!in_run && s >= 0) { if (s > 0 && x < w) n++; s = -1 } }
+    print n }'
+}
+# A menu open under the button at X: most of the strip 40 to either side of X, 10
+# below the bar, differs from the picture taken without menus (its panel), and the
+# menu opened before, under the button at PREVIOUS, has closed (most of the strip under
+# that button is as in that picture again).
+strip_changed() {  # strip_changed PICTURE X
+  convert "xwd:$1" -crop "81x1+$(($2 - 40))+40" +repage -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^\([0-9]*\),0: .* #\([0-9A-F]\{6\}\).*/\1 \2/p' |
+    awk -v x0=$(($2 - 40)) 'NR == FNR { c[$1] = $2; next } c[$1 + x0] != $2 { n++ } END { exit !(n > 40) }' base_row40.txt -
+}
+menu_open() {  # menu_open X [PREVIOUS]
+  xwd -root -silent >look.xwd && strip_changed look.xwd $1 && { [ -z "${2:-}" ] || ! strip_changed look.xwd $2; }
+}
 sleep 2
 MIN=$(xprop -id $WID WM_NORMAL_HINTS | sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p')
 echo "min=$MIN"
@@ -337,14 +367,31 @@ for size in "$MIN" "1920 1200"; do
   n=$((n+1))
   set -- $size
   xdotool windowmove $WID 0 0 windowsize $WID $1 $2
-  sleep 1.5
-  xdotool mousemove 600 $(($2 / 2)); sleep 0.8
-  echo "size$n=$(xwininfo -id $WID | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w" "h}')"
+  xdotool mousemove 600 $(($2 / 2))
+  # The size taken and the menu bar laid out for it, within a minute.
+  for i in $(seq 1 300); do
+    SIZE=$(xwininfo -id $WID | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w" "h}')
+    [ "$SIZE" = "$1 $2" ] && BUTTONS=$(menu_buttons $1) && [ "$BUTTONS" = 11 ] && break
+    sleep 0.2
+  done
+  echo "size$n=$SIZE, $BUTTONS menu buttons after $i looks"
+  sleep 0.8
   xwd -root -silent >base$n.xwd
+  convert xwd:base$n.xwd -crop "${1}x1+0+40" +repage -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^\([0-9]*\),0: .* #\([0-9A-F]\{6\}\).*/\1 \2/p' >base_row40.txt
   k=0
+  PREVIOUS=""
   for x in 60 165 270 375 480 585 695 805 915 1025 $(($1 - 90)); do
     k=$((k+1))
-    xdotool mousemove $x 15; sleep 0.2; xdotool mousemove $((x+1)) 16; sleep 0.6
+    # "Help" may be kept inside the window over the button before it: no look there.
+    [ $k = 11 ] && PREVIOUS=""
+    xdotool mousemove $x 15; sleep 0.2; xdotool mousemove $((x+1)) 16
+    # The menu's panel shown (thirty looks at most: a wide panel kept inside the window
+    # may still cover the button before); then a moment for it to be drawn whole.
+    for i in $(seq 1 30); do menu_open $x $PREVIOUS && break; sleep 0.2; done
+    echo "menu $k at $x: open after $i looks"
+    PREVIOUS=$x
+    sleep 0.3
     xwd -root -silent >menu${n}_$k.xwd
   done
   # Down into the open Help menu and out of it again: the menu closes.
@@ -363,8 +410,8 @@ echo "rc=$?"
   // The window asks the window manager for its minimum: 1335 x 730 (the designed menu
   // and status bars, see the window's own tests).
   ASSERT_NE(Text.find("min=1335 730"), String::npos) << Text;
-  EXPECT_NE(Text.find("size1=1335 730"), String::npos) << Text;
-  EXPECT_NE(Text.find("size2=1920 1200"), String::npos) << Text;
+  EXPECT_NE(Text.find("size1=1335 730,"), String::npos) << Text;
+  EXPECT_NE(Text.find("size2=1920 1200,"), String::npos) << Text;
   EXPECT_NE(Text.find("rc=0"), String::npos) << Text;
   const int Sizes[2][2] = {{1335, 730}, {1920, 1200}};
   for (int n = 1; n <= 2; ++n) {

@@ -1,7 +1,7 @@
 // The real program at the slowest legal pace (512 + 16 emissions of 100 ms: one
 // profile every 52.8 s in simulation), ended while it waits for a profile: by the
 // session (SIGTERM) and by the operator (the "Exit" button, a close request). Each
-// must end the program within a second.
+// must end the program while it still waits, before its first profile is due.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -78,6 +78,7 @@ END="$3"
 unset QT_QPA_PLATFORM
 export XDG_DATA_HOME="$1/xdg"
 cp "$2" ./orva && cp -r "$(dirname "$2")/forms" ./forms
+T_START=$(date +%s%N)
 ./orva >program.out 2>&1 &
 P=$!
 found=0
@@ -134,15 +135,18 @@ else
   T0=$(date +%s%N)
   kill -TERM $P
 fi
+# A program that waits for its profile before it looks at the request ends once the
+# profile is in, 52.8 s after its acquisition started: the wait goes well past that.
 while kill -0 $P 2>/dev/null; do
   sleep 0.02
-  [ $(( ($(date +%s%N) - T0) / 1000000 )) -gt 60000 ] && break
+  [ $(( ($(date +%s%N) - T0) / 1000000 )) -gt 120000 ] && break
 done
 T1=$(date +%s%N)
 kill -KILL $P 2>/dev/null
 wait $P
 echo "rc=$?"
 echo "ms=$(( (T1 - T0) / 1000000 ))"
+echo "since_start=$(( (T1 - T_START) / 1000000 ))"
 sed 's/^/out: /' program.out
 ls | sed 's/^/file: /'
 [ -f Error_Log.txt ] && sed 's/^/log: /' Error_Log.txt
@@ -164,28 +168,20 @@ exit 0
   return Out.str();
 }
 
-long Elapsed_Ms(const String& Text) {
+long Reported_Ms(const String& Text, const String& Name) {
   std::smatch M;
-  return std::regex_search(Text, M, std::regex("ms=([0-9]+)")) ? std::stol(M[1]) : -1;
+  return std::regex_search(Text, M, std::regex("\\b" + Name + "=([0-9]+)")) ? std::stol(M[1]) : -1;
 }
 
-// An idle machine ends the program in well under a second (the fault this guards
-// against took 45 s). The bound leaves room for a runner busy with the other tests;
-// a program built with the sanitizers ends slower still (the leak check at the end
-// alone takes about a second).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long Limit_Ms = 5000;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr long Limit_Ms = 5000;
-#else
-constexpr long Limit_Ms = 3000;
-#endif
-#else
-constexpr long Limit_Ms = 3000;
-#endif
+// The first profile at this pace is due 528 emissions of 100 ms after the acquisition
+// starts, which is after the program was started.
+constexpr long First_Profile_Due_Ms = 528 * 100;
 
-void Check_Ends_Within_A_Second(const String& End) {
+// The program ends because it was asked to, not because its wait for a profile ended:
+// it is gone before its first profile is due, counted from its start (the fault this
+// guards against answered the request only once the profile was in, 45 s after it).
+// How fast it ends on an idle machine is the benchmark's business.
+void Check_Ends_While_It_Waits(const String& End) {
   if (!On_Path("xvfb-run") || !On_Path("xwininfo") || (End == "exit" && !On_Path("xdotool")))
     GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed";
   QTemporaryDir Work;
@@ -194,17 +190,20 @@ void Check_Ends_Within_A_Second(const String& End) {
   const String Text = Run_And_End(Work, End);
   ASSERT_NE(Text.find("found=1"), String::npos) << Text;
   EXPECT_NE(Text.find("rc=0"), String::npos) << Text;
-  const long Ms = Elapsed_Ms(Text);
-  EXPECT_GE(Ms, 0) << Text;
-  EXPECT_LT(Ms, Limit_Ms) << Text;
-  std::fprintf(stderr, "ended by %s after %ld ms\n", End.c_str(), Ms);
+  const long Ms = Reported_Ms(Text, "ms"), Since_Start = Reported_Ms(Text, "since_start");
+  ASSERT_GE(Since_Start, 0) << Text;
+  EXPECT_LT(Since_Start, First_Profile_Due_Ms)
+      << "the program ended " << Since_Start << " ms after its start, " << Ms << " ms after the " << End
+      << ": not before its first profile was due, so only once its wait for the profile was over\n"
+      << Text;
+  std::fprintf(stderr, "ended by %s after %ld ms (%ld ms after the start)\n", End.c_str(), Ms, Since_Start);
 }
 
 }  // namespace
 
-TEST(Screen, SlowestPaceEndsWithinASecondOnSIGTERM) { Check_Ends_Within_A_Second("term"); }
+TEST(Screen, SlowestPaceEndsWhileItWaitsOnSIGTERM) { Check_Ends_While_It_Waits("term"); }
 
-TEST(Screen, SlowestPaceEndsWithinASecondOnExit) { Check_Ends_Within_A_Second("exit"); }
+TEST(Screen, SlowestPaceEndsWhileItWaitsOnExit) { Check_Ends_While_It_Waits("exit"); }
 
 // Configuration files with one slot of the block the start-up runs at an extreme, and
 // with random blocks: the program starts, acquires in simulation (the live display

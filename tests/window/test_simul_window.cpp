@@ -33,6 +33,7 @@ constexpr Integer Sim_1D = Integer(0x80400000u);
 
 class SimulWindow : public ::testing::Test, public TForm_Driver_Of<TMain_MD_Simul_Scr> {
  protected:
+  TStart_Up_Kept Kept;  // the menu table the start-ups fill, back as found
   void SetUp() override {
     Window_Test_App();
     Form = new TMain_MD_Simul_Scr(nullptr);

@@ -40,6 +40,7 @@ namespace {
 
 class Window_Shell : public ::testing::Test {
  protected:
+  TStart_Up_Kept Kept;  // the menu table the start-ups fill, back as found
   void SetUp() override {
     Window_Test_App();
     UseFakePointer(true);

@@ -55,6 +55,7 @@ inline void Reset_Start_Globals() {
 
 class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
  protected:
+  TStart_Up_Kept Kept;  // the menu table the start-ups fill, back as found
   void SetUp() override {
     Window_Test_App();
     UseFakePointer(true);
