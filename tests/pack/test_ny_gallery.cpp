@@ -1,8 +1,11 @@
 // Gallery of the owner-drawn controls: each in its off, on, disabled and hovered
 // state, side by side in one picture (written to the test's temporary folder and to
-// /tmp/orva_gallery.png) for a look by eye.
+// orva_gallery.png in the folder ORVA_TEST_PICTURES names) for a look by eye.
 #include <gtest/gtest.h>
 
+#include "test_pictures.h"
+
+#include <QFile>
 #include <QPainter>
 #include <QPixmap>
 #include <functional>
@@ -142,7 +145,8 @@ TEST(NyGallery, EveryControlInEveryLook) {
   G.end();
   const QString Local = QString::fromStdString(::testing::TempDir()) + "/orva_gallery.png";
   EXPECT_TRUE(Gallery.save(Local));
-  EXPECT_TRUE(Gallery.save("/tmp/orva_gallery.png"));
+  QFile::remove(Local);
+  EXPECT_TRUE(Save_Picture_For_A_Look(Gallery, "orva_gallery.png"));
 }
 
 }  // namespace

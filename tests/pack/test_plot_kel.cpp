@@ -1,6 +1,8 @@
 // Profile plot: nice ticks, layout, mapping of values to pixels, drawing and erasing.
 #include <gtest/gtest.h>
 
+#include "test_pictures.h"
+
 #include <QImage>
 
 #include <algorithm>
@@ -596,7 +598,7 @@ TEST(KelPlotCurves, DuplicatePlotCopiesTheColumns) {
   EXPECT_EQ(P->Next_Free_Curve(), 3);
 }
 
-// A profile plot as the operator window shows it, written to /tmp/orva_plot.png.
+// A profile plot as the operator window shows it, written as orva_plot.png for a look by eye.
 TEST(KelPlotPicture, TwoCurvesFourCursorsAndLegends) {
   auto P = Make_Plot(800, 500);
   P->SetColor_Ground(0x202020);
@@ -635,7 +637,7 @@ TEST(KelPlotPicture, TwoCurvesFourCursorsAndLegends) {
   for (int k = 1; k <= 4; ++k) EXPECT_TRUE(P->Cursors[k].Plotted);
   // The cross of cursor 1 starts at (X - 8, Y + 8).
   EXPECT_EQ(P->Canvas()->Pixel(P->Cursors[1].Xpixel - 8, P->Cursors[1].Ypixel + 8), clRed);
-  ASSERT_TRUE(P->Image().save("/tmp/orva_plot.png"));
+  ASSERT_TRUE(Save_Picture_For_A_Look(P->Image(), "orva_plot.png"));
 }
 
 }  // namespace

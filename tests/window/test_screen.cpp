@@ -2,6 +2,8 @@
 // on a virtual X server, its window checked, then ended as a session would end it.
 #include <gtest/gtest.h>
 
+#include "test_pictures.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -241,7 +243,7 @@ TEST(Screen, ProgramShowsLiveProfilesOpensItsMenuAndEndsOnExit) {
   ASSERT_TRUE(Find_Place(Text, P)) << Text;
   std::vector<QImage> Shots = Pictures(Work, P, "shot", 3);
   ASSERT_EQ(Shots.size(), 3u);
-  Shots.back().save("/tmp/orva_live.png");
+  Save_Picture_For_A_Look(Shots.back(), "orva_live.png");
   // The live display: the plot area between the menu bar and the status bar shows
   // the simulated profiles, which change from one picture to the next while the
   // plot's frame and grid stay.
@@ -268,7 +270,7 @@ TEST(Screen, ProgramShowsLiveProfilesOpensItsMenuAndEndsOnExit) {
   ASSERT_NE(Text.find("ended=exit"), String::npos) << Text;
   std::vector<QImage> Menu = Pictures(Work, P, "menu", 2);
   ASSERT_EQ(Menu.size(), 2u);
-  Menu.back().save("/tmp/orva_menu.png");
+  Save_Picture_For_A_Look(Menu.back(), "orva_menu.png");
   const QRect Panel(12, 32, 182, 100);
   EXPECT_GT(Changed_Pixels(Shots[2], Menu[0], Panel), 2000) << "the File menu did not open";
   EXPECT_EQ(Changed_Pixels(Menu[0], Menu[1], Panel), 0) << "the File menu is not still";
@@ -419,7 +421,7 @@ echo "rc=$?"
     SCOPED_TRACE(::testing::Message() << W << " x " << H);
     const QImage Base = ReadXwd(QDir(Work.path()).filePath(QString("base%1.xwd").arg(n))).copy(0, 0, W, H);
     ASSERT_FALSE(Base.isNull());
-    Base.save(QString("/tmp/orva_size%1.png").arg(n));
+    Save_Picture_For_A_Look(Base, QString("orva_size%1.png").arg(n));
     // Menu bar: eleven buttons, each about 100 pixels wide, apart, inside the window.
     const QRgb Bar = Base.pixel(4, 15);
     const auto Buttons = Runs(Base, 15, W, Bar);
@@ -446,7 +448,7 @@ echo "rc=$?"
       const QRect Under(L + 2, 32, R - L - 4, 30);
       EXPECT_GT(Changed_Pixels(Base, Menu, Under), Under.width() * Under.height() / 2)
           << "the menu of the button at " << L << " did not open under it";
-      if (k == 8 || k == Buttons.size()) Menu.save(QString("/tmp/orva_size%1_menu%2.png").arg(n).arg(k));
+      if (k == 8 || k == Buttons.size()) Save_Picture_For_A_Look(Menu, QString("orva_size%1_menu%2.png").arg(n).arg(k));
     }
   }
 }
