@@ -13,6 +13,16 @@ class Profile_Read_Simul : public Profile_Read {
  protected:
   static std::uint64_t Clock_us() { return 123456; }
 
+  // Four records of 39 bytes, a profile every 10 ms on the virtual clock (1 us a
+  // reading), waited for with Timer and no message to handle.
+  void Paced_At_10_Ms(ScopedVirtualClock& Clock, TNy_Timer& Timer) {
+    Start(4, 39);
+    Clock.SetStepPerRead(1000);
+    Waiting_Timer = &Timer;
+    Approx_TBP_us = 10000;
+    Run_Applic::Links.Process_Messages = [] {};
+  }
+
   void SetUp() override {
     Profile_Read::SetUp();
     Simul = true;
@@ -150,13 +160,9 @@ TEST_F(Profile_Read_Simul, LongestWaitForAProfileHearsACloseAndATermination) {
 // first wait began, not k x 13 ms. A pass more than a whole period late starts the
 // count again: the next profile comes one period after it.
 TEST_F(Profile_Read_Simul, SimulatedProfilesComeByDeadline) {
-  Start(4, 39);
   ScopedVirtualClock Clock;
-  Clock.SetStepPerRead(1000);  // 1 us per reading
   TNy_Timer Timer;
-  Waiting_Timer = &Timer;
-  Approx_TBP_us = 10000;
-  Run_Applic::Links.Process_Messages = [] {};
+  Paced_At_10_Ms(Clock, Timer);
   constexpr Int64 Period_Ns = 10'000'000, Work_Ns = 3'000'000, Slack_Ns = 100'000;
   Run_Applic::Restart_Simulated_Pace();
   const Int64 T0 = Clock.Now();
@@ -181,13 +187,9 @@ TEST_F(Profile_Read_Simul, SimulatedProfilesComeByDeadline) {
 // profiles 3, 4 and 5 come at 30, 40 and 50 ms again (due at k x 10 ms), not 35, 45
 // and 55 ms (each counted a period from when the one before came).
 TEST_F(Profile_Read_Simul, OneLatePassDoesNotPushTheLaterProfilesLate) {
-  Start(4, 39);
   ScopedVirtualClock Clock;
-  Clock.SetStepPerRead(1000);  // 1 us per reading
   TNy_Timer Timer;
-  Waiting_Timer = &Timer;
-  Approx_TBP_us = 10000;
-  Run_Applic::Links.Process_Messages = [] {};
+  Paced_At_10_Ms(Clock, Timer);
   constexpr Int64 Ms = 1'000'000, Slack_Ns = 100'000;
   struct TPass {
     int Profile;
