@@ -710,7 +710,9 @@ void Init_Preview_Display() {
   const bool Chosen = Files && Files->ItemIndex() >= 0;
   // While a comparison curve's file is chosen the panel keeps the room above the
   // browser for the curve choice: it stays there, unusable until a file is selected,
-  // rather than leaving an empty band.
+  // rather than leaving an empty band. A comparison file ("Get a comparison") has no
+  // such choice: the browser then sits where it would be, and its edges would show
+  // between the browser and the information area.
   if ((Mode & 3) == 3) {
     Show(Sel, true);
     if (auto* C = Ctl<TControl>(Sel)) C->SetEnabled(Chosen);
@@ -721,7 +723,6 @@ void Init_Preview_Display() {
   }
   Show("Btn_Pnl_GetFile_Accept", true);
   Caption("Lbl_Pnl_Get_File_No_Selection", "");
-  if (Mode & 1) Show(Sel, true);
 
   // 4. A data file first.
   const String Selected = Files->FileName();

@@ -436,6 +436,33 @@ TEST_F(Browser, Accept_Offered_Only_For_A_File_The_Preview_Describes) {
   EXPECT_EQ("Raw data (IQ) file: it is not replayed", No_Selection->Caption());
 }
 
+// While a comparison file is picked ("Get a comparison") the browser sits right below
+// the title: the curve and IQ selections stay hidden, or their edges show between the
+// browser and the information area. Picking a data file for a curve shows the one the
+// comparison asks for.
+TEST_F(Browser, Curve_Selection_Shown_Only_While_A_Data_File_Is_Picked) {
+  Data_File(Dir, "good.BDD");
+  Cdp_File(Dir + "/runs.CDP", "Two runs");
+  Open_Any_File();
+  struct TCase {
+    Integer Mode;  // comparison mode: bit 0 comparison, bit 1 data file, bit 4 IQ
+    const char* File;
+    bool Curve, IQ;
+  };
+  const TCase Cases[] = {
+      {1, "runs.CDP", false, false},       {1 | 16, "runs.CDP", false, false},
+      {3, "good.BDD", true, false},        {1, "runs.CDP", false, false},
+      {3 | 16, "runs.CDP", false, true},   {0, "good.BDD", false, false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Mode << " " << C.File);
+    CompPro_Mode = C.Mode;
+    Pick(C.File);
+    EXPECT_EQ(C.Curve, Shown("Pnl_CompPro_SelCurve"));
+    EXPECT_EQ(C.IQ, Shown("Pnl_CompPro_SelIQ"));
+  }
+}
+
 // The file the operator clicks is the one previewed and read, also beside a twin whose
 // name differs only in the case of its extension (another file, or a FIFO the list
 // does not show), for each kind of file, and also with a dot in its base name.
@@ -467,7 +494,9 @@ TEST_F(Browser, The_File_Clicked_Is_Read_Not_Its_Twin_Of_Another_Case) {
     Pick(C.File);
     EXPECT_EQ(C.Accept, Accept->Visible());
     EXPECT_EQ(C.Accept ? "" : "The selected file is not a compatible KEL file", No_Selection->Caption());
-    if (C.Accept) EXPECT_EQ(C.Version, Text("Lbl_Pnl_GetFile_version"));
+    if (C.Accept) {
+      EXPECT_EQ(C.Version, Text("Lbl_Pnl_GetFile_version"));
+    }
   }
   Pick("runs.CDP");
   EXPECT_EQ(Dir + "/runs.CDP", Cdp_Previewed);
