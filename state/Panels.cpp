@@ -376,6 +376,8 @@ void Size_Panel_GetFile() {
 
     if (!Comparison) {
       if (!GetFile_Preview) B->SetWidth(P->Width() - 20);
+      // The preview button is offered again after a comparison file was picked.
+      Show_If(Preview, true);
       if (Preview) Preview->SetStatus(GetFile_Preview ? Btn_On : Btn_Off);
       Show_If(Info_Pnl, GetFile_Preview);
       Show_If(Sel_Curve, false);

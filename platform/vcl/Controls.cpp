@@ -2,6 +2,7 @@
 // widgets to the controls' dispatch points; the class registry of the form loader.
 #include "platform/vcl/Controls.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
@@ -411,7 +412,18 @@ void TControl::NoteSize() {
 void TControl::ApplyVisible() {
   if (!FWidget) return;
   const bool CanShow = FWidget->parentWidget() != nullptr || dynamic_cast<TForm*>(this) != nullptr;
-  FWidget->setVisible(FVisible && CanShow);
+  const bool Show = FVisible && CanShow;
+  if (!Show && FWidget->isVisible()) Focus_To_Window();
+  FWidget->setVisible(Show);
+}
+
+// A control with the focus that goes or is disabled (or whose panel is) leaves the
+// focus to its window, as on Windows; Qt would hand it to the next control of the tab
+// order, a value box that arrow keys then change behind the operator's back.
+void TControl::Focus_To_Window() {
+  if (!FWidget || FWidget->isWindow()) return;
+  if (QWidget* F = QApplication::focusWidget(); F && (F == FWidget || FWidget->isAncestorOf(F)))
+    FWidget->window()->setFocus(Qt::OtherFocusReason);
 }
 
 void TControl::SetVisible(bool V) {
@@ -423,7 +435,9 @@ bool TControl::Showing() const { return FWidget && FWidget->isVisible(); }
 
 void TControl::SetEnabled(bool V) {
   FEnabled = V;
-  if (FWidget) FWidget->setEnabled(V);
+  if (!FWidget) return;
+  if (!V && FWidget->isEnabled()) Focus_To_Window();
+  FWidget->setEnabled(V);
 }
 
 void TControl::SetColor(TColor C) {

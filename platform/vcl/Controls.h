@@ -199,6 +199,8 @@ class TControl : public TComponent {
   virtual void SizeChanged() {}
   // Applies FVisible to the widget (a control without parent is never shown as a window).
   void ApplyVisible();
+  // Before the control goes or is disabled: a focus inside it goes to the window.
+  void Focus_To_Window();
 
  private:
   friend class TWinControl;

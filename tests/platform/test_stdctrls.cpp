@@ -318,3 +318,38 @@ TEST_F(StdCtrls, ColorDialogOkAndCancel) {
   EXPECT_TRUE(D.Execute());
   EXPECT_EQ(D.Color(), TColor(0x0000FFFF));  // yellow RGB(255, 255, 0) is $0000FFFF
 }
+
+// A control that has the focus and goes (its drop-down menu or its panel hidden) or
+// is disabled leaves the focus to the window, as Windows does, never to the next
+// control of the tab order (arrow keys there would change a value the operator never
+// chose).
+TEST_F(StdCtrls, HiddenFocusedControlLeavesTheFocusToTheWindow) {
+  TForm Win(nullptr);
+  Win.SetBounds(0, 0, 400, 300);
+  auto* Menu = new TCustomControl(&Win);
+  Menu->SetParent(&Win);
+  Menu->SetBounds(10, 10, 200, 100);
+  auto* InMenu = new TEdit(&Win);
+  InMenu->SetParent(Menu);
+  InMenu->SetBounds(10, 10, 80, 20);
+  auto* Next = new TEdit(&Win);  // after the menu's edit in the tab order
+  Next->SetParent(&Win);
+  Next->SetBounds(10, 200, 80, 20);
+  Win.Show();
+  Win.Widget()->activateWindow();
+  Application->ProcessMessages();
+  // The menu hidden, its edit hidden, the menu disabled.
+  for (int Way = 0; Way < 3; ++Way) {
+    Menu->SetVisible(true);
+    Menu->SetEnabled(true);
+    InMenu->SetVisible(true);
+    InMenu->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_EQ(QApplication::focusWidget(), InMenu->Widget()) << "the window could not be given the focus";
+    if (Way == 0) Menu->SetVisible(false);
+    if (Way == 1) InMenu->SetVisible(false);
+    if (Way == 2) Menu->SetEnabled(false);
+    Application->ProcessMessages();
+    EXPECT_EQ(QApplication::focusWidget(), Win.Widget());
+  }
+}

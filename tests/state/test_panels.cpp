@@ -498,7 +498,14 @@ TEST_F(PanelsTest, FilePanelLayout) {
   EXPECT_EQ(Info_Pnl->BoundsRect(), TRect(470, 96, 620, 390));  // down to 10 above the bottom
   EXPECT_EQ(Browser_Layouts, 1);
 
-  // No comparison, no preview: the browser takes the whole width, 630 - 20.
+  // A comparison file picked ("Get a comparison"): no preview of a data file.
+  CompPro_Mode = 1;
+  Panels::Size_Panel_GetFile();
+  EXPECT_FALSE(Preview->Visible());
+  EXPECT_FALSE(C("Pnl_CompPro_SelIQ")->Visible());
+
+  // No comparison, no preview: the browser takes the whole width, 630 - 20; the
+  // preview button is back, off.
   CompPro_Mode = 0;
   GetFile_Preview = false;
   Panels::Size_Panel_GetFile();
@@ -506,6 +513,7 @@ TEST_F(PanelsTest, FilePanelLayout) {
   EXPECT_EQ(B->BoundsRect(), TRect(10, 36, 620, 36 + 319));
   EXPECT_FALSE(Info_Pnl->Visible());
   EXPECT_FALSE(C("Pnl_CompPro_SelIQ")->Visible());
+  EXPECT_TRUE(Preview->Visible());
   EXPECT_EQ(Preview->Status(), Btn_Off);
   EXPECT_EQ(Accept->Left(), 620 - 80);
   Panels::Resize_Pnl_GetFile_Browse = nullptr;

@@ -208,8 +208,9 @@ TEST_F(Viz_End_To_End, VizModeComesBackAfterARestartAndLeavesToTheChannelBefore)
         [&] {
           if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) != 0) return false;
           EXPECT_EQ(Current_Channel, Channel_Before) << "the channel used before the mode";
-          if (auto* L = dynamic_cast<TLabel*>(Get("Lbl_Chan_No1")); L && L->Visible())
+          if (auto* L = dynamic_cast<TLabel*>(Get("Lbl_Chan_No1")); L && L->Visible()) {
             EXPECT_EQ(L->Caption(), IntToStr(Channel_Before)) << "the status bar's channel";
+          }
           EXPECT_EQ(Measured_Data, 0) << "channel 1 took the VIZ parameters";
           for (const String& M : Messages) EXPECT_EQ(M.find("channel 0"), String::npos) << M;
           return true;
