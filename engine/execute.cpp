@@ -222,9 +222,15 @@ int Code_5() {
   Mpx_Mode = (Mpx_Mode | 2) & ~Integer{4};
   Window.Show_Control("Pnl_Mpx", false);
   Window.Show_Control("Pnl_Mpx5000", false);
-  Window.Show_Control("Pnl_Mpx_Off", true);
-  Window.Bring_To_Front("Pnl_Mpx_Off");
   Window.Set_Tag_Str("Btn_Menu_Mpx", "Pnl_Mpx_Off");
+  // The stop panel takes the place of the open multiplexer menu, which then closes
+  // unless the pointer is on it (no pointer would ever leave it otherwise); a closed
+  // menu stays closed and opens the stop panel next time.
+  if (Panels::Menu_Open("Btn_Menu_Mpx")) {
+    Window.Show_Control("Pnl_Mpx_Off", true);
+    Window.Bring_To_Front("Pnl_Mpx_Off");
+    Panels::Leave_Current_Menu();
+  }
   Set_Low_Nibble(KEL5000_Mod_Fct1, 2);
   if (Links.Mpx_Orva_Update(1) < 0) {
     Mpx_Mode &= ~Integer{0x40000002};

@@ -293,6 +293,12 @@ void Leave_Current_Menu() {
   }
 }
 
+bool Menu_Open(const String& Button) {
+  const Integer N = Flg_Menu.NoMenu;
+  return N >= 1 && static_cast<std::size_t>(N) < Flg_Menu.Btn_Name.size() &&
+         Flg_Menu.Btn_Name[static_cast<std::size_t>(N)] == Button;
+}
+
 void Close_Current_Menu() {
   if (Flg_Menu.NoMenu == 0 || !GHost) return;
   try {

@@ -87,6 +87,8 @@ void Leave_Current_Menu();
 void Close_Current_Menu();
 // Hides every drop-down panel and sets Flg_Menu.NoMenu := 0.
 void Close_All_Menu_Panels();
+// True while the drop-down menu of the menu button named Button is open.
+bool Menu_Open(const String& Button);
 
 // A panel that reaches past the right or bottom edge of its parent moves back inside,
 // as far as it fits (its left and top edges stay at 0 or more).

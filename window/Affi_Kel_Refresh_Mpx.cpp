@@ -126,7 +126,9 @@ void Update_Mpx_Button() {
 
   if (Bit(Mpx_Mode, 1)) {
     Show("Pnl_Mpx", false);
-    Show("Pnl_Mpx_Off", true);
+    // The stop panel replaces the multiplexer menu while that is open; a refresh never
+    // opens it by itself (it would stay on screen until the pointer crossed it).
+    if (Panels::Menu_Open("Btn_Menu_Mpx")) Show("Pnl_Mpx_Off", true);
     for (const char* N : {"Btn_Menu_Preferences", "Btn_Menu_Parameters", "Btn_Menu_Compute", "Btn_Menu_Cursors",
                           "Btn_Menu_Filters", "Btn_Menu_Tools", "Btn_Menu_Display", "Btn_Menu_VIZ_MD"})
       Usable(N, false);

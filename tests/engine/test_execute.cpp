@@ -205,6 +205,10 @@ TEST_F(Dispatcher_Detail, Profile_Times_Not_Written_Shows_Error) {
 }
 
 TEST_F(Dispatcher_Detail, Multiplexer_Start) {
+  // Started from the open multiplexer menu: the stop panel takes its place.
+  const TFlg_Menu Menus = Flg_Menu;
+  Flg_Menu.Btn_Name[10] = "Btn_Menu_Mpx";
+  Flg_Menu.NoMenu = 10;
   Mpx_Mode = 0x10010 | 4;  // channel 1 included, multi-dimensional bit to be cleared
   KEL5000_Mod_Fct1 = 0x35;
   EXPECT_EQ(1, Dispatch(5));
@@ -214,6 +218,14 @@ TEST_F(Dispatcher_Detail, Multiplexer_Start) {
   EXPECT_EQ("Pnl_Mpx_Off", Win.Tags["Btn_Menu_Mpx"]);
   EXPECT_TRUE(Win.Visible["Pnl_Mpx_Off"]);
   EXPECT_FALSE(Win.Visible["Pnl_Mpx"]);
+  // With the menu closed the stop panel waits for the menu to open.
+  Flg_Menu.NoMenu = 0;
+  Win.Visible["Pnl_Mpx_Off"] = false;
+  Mpx_Mode = 0x10010;
+  EXPECT_EQ(1, Dispatch(5));
+  EXPECT_EQ("Pnl_Mpx_Off", Win.Tags["Btn_Menu_Mpx"]);
+  EXPECT_FALSE(Win.Visible["Pnl_Mpx_Off"]);
+  Flg_Menu = Menus;
   // No memory for the multiplexer: stopped again, reconfigure.
   Mpx_Answer = -1;
   Mpx_Mode = 0x40010012;

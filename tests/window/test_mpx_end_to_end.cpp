@@ -72,8 +72,9 @@ TEST_F(Mpx_End_To_End, MultiplexerOnTwoChannelsThenArtefactSearch) {
         if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Stored_Channels().size() < 24) return false;
         EXPECT_FALSE(Visible("Pnl_Mpx"));
         EXPECT_EQ(Btn("Btn_Menu_Mpx")->Tag_Str(), "Pnl_Mpx_Off");
+        // The menu closes with its stop panel.
         Panels::Leave_Current_Menu();
-        Get("Pnl_Mpx_Off")->SetVisible(false);
+        EXPECT_FALSE(Visible("Pnl_Mpx_Off"));
         Panels::Enter_Menu(10);
         EXPECT_TRUE(Visible("Pnl_Mpx_Off"));
         EXPECT_TRUE(Btn("Btn_Menu_Tools")->Disabled());

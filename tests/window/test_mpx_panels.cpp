@@ -611,11 +611,19 @@ TEST_F(Mpx_Panels, RefreshOfThePanelOfModelsUpTo4000) {
     EXPECT_EQ(Shown("Btn_Mpx_Channel_Use" + IntToStr(k)), k == 1) << k;
   }
 
-  // Running: the stop panel in place of the panel, eight menu buttons disabled.
+  // Running: the stop panel in place of the panel while the menu is open (a closed menu
+  // is not opened by a refresh), eight menu buttons disabled.
   Model(3010);
   Mpx_Mode = 0x52;
+  const TFlg_Menu Menus = Flg_Menu;
+  Flg_Menu.Btn_Name[10] = "Btn_Menu_Mpx";
+  Flg_Menu.NoMenu = 0;
+  Affi_Kel_Mpx::Update_Mpx_Button();
+  EXPECT_FALSE(Shown("Pnl_Mpx_Off"));
+  Flg_Menu.NoMenu = 10;
   Get("Pnl_Mpx")->SetVisible(true);
   Affi_Kel_Mpx::Update_Mpx_Button();
+  Flg_Menu = Menus;
   EXPECT_FALSE(Shown("Pnl_Mpx"));
   EXPECT_TRUE(Shown("Pnl_Mpx_Off"));
   for (const char* N : {"Btn_Menu_Preferences", "Btn_Menu_Parameters", "Btn_Menu_Compute", "Btn_Menu_Cursors",
