@@ -20,6 +20,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
+#include "state/Menu_Bar.h"
 #include "state/Panels.h"
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
@@ -286,7 +287,8 @@ void Menu_Table_And_Panels() {
   for (const char* P : {"Pnl_GetFile", "Pnl_Auto_Parameters", "Pnl_Manual_Parameters"}) Set_Visible(P, false);
   auto* Status = Panels::Host_Control<TControl>("Pnl_Status");
   auto* Exit = Panels::Host_Control<TControl>("Btn_Exit");
-  if (Status && Exit) Exit->SetLeft(Status->Width() - Exit->Width() - 10);
+  // The same place as every resize gives it, so that "Exit" does not move at the first one.
+  if (Status && Exit) Exit->SetLeft(Status->Width() - Exit->Width() - 20);
 }
 
 void Release_Focus() {
@@ -448,30 +450,19 @@ void Instal_Options() {
   Set_Enabled("Btn_Nprf", true);
   Set_Visible("Btn_Aliasing_Auto_Correct", true);
 
-  // Menu bar, left to right, 10 pixels apart.
-  TControl* Prev = Panels::Host_Control<TControl>("Btn_Menu_Filters");
-  auto Next = [&Prev](const String& Name) {
-    auto* C = Panels::Host_Control<TControl>(Name);
-    if (!C) return;
-    if (Prev) C->SetLeft(Prev->Left() + Prev->Width() + 10);
-    Prev = C;
-  };
-  Next("Btn_Menu_Tools");
   Set_Visible("Btn_Menu_Mpx", true);
   Set_Visible("Btn_Default_Para_all", true);
   Set_Visible("Btn_Default_Para_ch", true);
-  Next("Btn_Menu_Mpx");
   if (Kel_Model == 5000) {
     Set_Visible("Btn_Menu_VIZ_MD", false);
     Set_Enabled("Btn_Mode_VIZ_2D_In_Group", true);
     Set_Enabled("Btn_Mode_VIZ_3D_In_Group", true);
   } else {
     Set_Visible("Btn_Menu_VIZ_MD", true);
-    Next("Btn_Menu_VIZ_MD");
   }
   Set_Visible("Btn_Menu_Simul", Simul);
-  if (Simul) Next("Btn_Menu_Simul");
-  Next("Btn_Menu_Display");
+  // Menu bar, left to right, 10 pixels apart.
+  Panels::Place_Menu_Buttons();
   W.FormResize();
 }
 

@@ -147,7 +147,8 @@ TEST_F(Kel_Init_Test, StartUpLaysOutTheWindowAndFixesTheLimits) {
   EXPECT_EQ(Find<TNy_Button>("Btn_Default_Para_all")->Status(), Btn_On);
   EXPECT_TRUE(Find<TNy_Panel>("Pnl_Recorder")->Visible());
   EXPECT_FALSE(Find<TNy_Panel>("Pnl_GetFile")->Visible());
-  EXPECT_EQ(Find<TNy_Button>("Btn_Exit")->Left(), 1000 - 60 - 10);
+  // status width - button width - 20, as the window's resize places it
+  EXPECT_EQ(Find<TNy_Button>("Btn_Exit")->Left(), 1000 - 60 - 20);
   EXPECT_EQ(Flg_Menu.NoMenu, 0);
   EXPECT_EQ(Flg_Menu.Btn_Name[1], "Btn_Menu_File");
   EXPECT_EQ(Flg_Menu.Btn_Name[12], "Btn_Menu_Simul");
