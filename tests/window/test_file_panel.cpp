@@ -240,6 +240,15 @@ TEST_F(File_Panel, Comparison_Source_Panel_Shows_Everything) {
     auto* Using = Get<TLabel>("Lbl_Cap_Combo_CompPro_Channel");
     EXPECT_GE(Using->Width(), Using->Font()->TextWidth(Using->Caption()));
     EXPECT_LE(Using->Left() + Using->Width(), Get("Combo_CompPro_Channel")->Left());
+    // The boxes under the mean's profile range name what they set: the first and last
+    // block of the mean and the factor it is multiplied by.
+    for (const auto& [Name, Caption] : {std::pair{"Btn_CompPro_FRom_Block", "From block"},
+                                        std::pair{"Btn_CompPro_To_Block", "To block"},
+                                        std::pair{"Btn_CompPro_Multiply", "Multiply by"}}) {
+      auto* B = Get<TNy_Value_Button>(Name);
+      EXPECT_EQ(Caption, B->Caption()) << Name;
+      EXPECT_TRUE(B->Visible()) << Name;
+    }
     P->SetVisible(false);
   }
   CompPro_Mode = 0;
