@@ -296,13 +296,25 @@ void Refresh_Display_Options() {
   auto* Interog = Get("Btn_KEL4000_Interog_Periode");
   auto* Freq_Incr = Get("Btn_Freq_Emi_Incr");
   auto* Close = Get("Btn_Pnl_Options_Pref_Accept");
+  // "Close" beside the last row where the row leaves it room, else under it; the panel
+  // ends 20 pixels under both.
+  auto Close_After = [Panel, Close](const TControl* Last) {
+    if (!Last) return;
+    if (!Close) {
+      Size(Panel, -1, Bottom_Of(Last) + 20);
+      return;
+    }
+    const bool Beside = Close->Left() >= Right_Of(Last) + 10;
+    Top_At(Close, Beside ? Last->Top() : Bottom_Of(Last) + 10);
+    Size(Panel, -1, std::max(Bottom_Of(Last), Bottom_Of(Close)) + 20);
+  };
   if (Kel_Model == 3000) {
     Show(Fast, false);
     Show(Interog, false);
     Show(Freq_Incr, false);
-    auto* Flt = Get("Btn_Show_Flt_PRF_Pnl");
-    Size(Panel, -1, Bottom_Of(Flt) + 20);
-    if (Flt) Top_At(Close, Flt->Top());
+    // The last row: the PRF step when the floating PRF panel is asked for.
+    auto* Step = Get("Btn_Adapt_PRF_Step");
+    Close_After(Step && Step->Visible() ? Step : Get("Btn_Show_Flt_PRF_Pnl"));
     return;
   }
   Show(Fast, true);
@@ -317,8 +329,7 @@ void Refresh_Display_Options() {
     Value("Btn_KEL4000_Interog_Periode", Interog_Periode_ms);
     Show(Freq_Incr, false);
   }
-  Size(Panel, -1, Bottom_Of(Interog) + 20);
-  if (Interog) Top_At(Close, Interog->Top());
+  Close_After(Interog);
 }
 
 // 13. Preferences: recording options.

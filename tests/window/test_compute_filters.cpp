@@ -934,8 +934,34 @@ TEST_F(ComputeFilters, PreferencesRefresh) {
   Kel_Model = 3000;
   Affi_Kel::Update_Button_Value();
   EXPECT_FALSE(Ctl("Btn_Show_Fast_Access_Para_Pnl")->Visible());
+  // The floating PRF panel asked for (bit 1): its step box is the last row.
   EXPECT_EQ(Ctl("Pnl_Options_Preferences")->Height(),
-            Ctl("Btn_Show_Flt_PRF_Pnl")->Top() + Ctl("Btn_Show_Flt_PRF_Pnl")->Height() + 20);
+            Ctl("Btn_Adapt_PRF_Step")->Top() + Ctl("Btn_Adapt_PRF_Step")->Height() + 20);
+}
+
+// The options panel of every model, with and without the floating PRF panel's step
+// box: every control shown lies inside the panel, and "Close" covers none of them.
+TEST_F(ComputeFilters, OptionsPanelCloseCoversNoOption) {
+  for (Integer Model : {3000, 3010, 4000, 5000})
+    for (Integer Byte : {0x0, 0x3}) {
+      SCOPED_TRACE(testing::Message() << Model << " " << Byte);
+      Kel_Model = Model;
+      Display_Info_Byte = Byte;
+      Affi_Kel::Update_Button_Value();
+      auto* Panel = dynamic_cast<TWinControl*>(Ctl("Pnl_Options_Preferences"));
+      const TControl* Close = Ctl("Btn_Pnl_Options_Pref_Accept");
+      ASSERT_TRUE(Panel && Close);
+      for (int i = 0; i < Panel->ControlCount(); ++i) {
+        const TControl* C = Panel->Controls(i);
+        if (!C->Visible()) continue;
+        EXPECT_LE(C->Top() + C->Height(), Panel->Height()) << C->Name();
+        EXPECT_LE(C->Left() + C->Width(), Panel->Width()) << C->Name();
+        if (C == Close) continue;
+        const bool Apart = C->Left() + C->Width() <= Close->Left() || Close->Left() + Close->Width() <= C->Left() ||
+                           C->Top() + C->Height() <= Close->Top() || Close->Top() + Close->Height() <= C->Top();
+        EXPECT_TRUE(Apart) << C->Name();
+      }
+    }
 }
 
 // Every control of these menus and panels that the operator can use has its handler.
