@@ -1,7 +1,9 @@
 // Panels: in-window modal panels, pointer confinement and the drop-down menus.
 #include "Panels.h"
+#include "Menu_Bar.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Info.h"
 #include "pack/Ny_Button.h"
@@ -320,6 +322,50 @@ void Close_All_Menu_Panels() {
                                       "Pnl_Mpx_Off", "Pnl_Help", "Pnl_Simul"};
   for (const char* N : Names) Show_If(Ctl(N), false);
   Flg_Menu.NoMenu = 0;
+}
+
+bool Place_Menu_Buttons() {
+  const TControl* Prev = Ctl("Btn_Menu_Filters");
+  bool Moved = false;
+  for (const char* Name : {"Btn_Menu_Tools", "Btn_Menu_Mpx", "Btn_Menu_VIZ_MD", "Btn_Menu_Simul", "Btn_Menu_Display"}) {
+    TControl* C = Ctl(Name);
+    if (!C || !C->Visible()) continue;
+    if (Prev && C->Left() != Prev->Left() + Prev->Width() + 10) {
+      C->SetLeft(Prev->Left() + Prev->Width() + 10);
+      Moved = true;
+    }
+    Prev = C;
+  }
+  return Moved;
+}
+
+void Place_Drop_Down_Menus(TForm* Window) {
+  TForm* Host = Window ? Window : GHost;
+  if (!Host) return;
+  auto Ctl = [Host](const char* Name) { return dynamic_cast<TControl*>(Host->FindComponent(Name)); };
+  const TControl* Menu = Ctl("Pnl_Menu");
+  if (!Menu) return;
+  const int W = Host->ClientWidth(), B = Menu->Top() + Menu->Height();
+  static constexpr std::pair<const char*, const char*> Drop_Downs[] = {
+      {"Pnl_File", "Btn_Menu_File"},        {"Pnl_Preferences", "Btn_Menu_Preferences"},
+      {"Pnl_Parameters", "Btn_Menu_Parameters"}, {"Pnl_Compute", "Btn_Menu_Compute"},
+      {"Pnl_MD_Compute", "Btn_Menu_Compute"}, {"Pnl_Filters", "Btn_Menu_Filters"},
+      {"Pnl_Cursors", "Btn_Menu_Cursors"},  {"Pnl_Tools", "Btn_Menu_Tools"},
+      {"Pnl_Display", "Btn_Menu_Display"},  {"Pnl_Mpx", "Btn_Menu_Mpx"},
+      {"Pnl_Mpx_Off", "Btn_Menu_Mpx"},      {"Pnl_Mpx5000", "Btn_Menu_Mpx"},
+      {"Pnl_VIZ_MD", "Btn_Menu_VIZ_MD"},    {"Pnl_Simul", "Btn_Menu_Simul"}};
+  for (const auto& [Panel, Button] : Drop_Downs) {
+    TControl* P = Ctl(Panel);
+    if (!P) continue;
+    int L = P->Left();
+    if (const TControl* Btn = Ctl(Button)) L = Btn->Left();
+    // A menu wider than the room right of its button opens further left, still under
+    // its button, so that none of it lies outside the window.
+    if (L + P->Width() > W) L = std::max(0, W - P->Width());
+    if (L != P->Left() || B != P->Top()) P->SetBounds(L, B, P->Width(), P->Height());
+  }
+  if (TControl* Help = Ctl("Pnl_Help"))
+    Help->SetBounds(Menu->Left() + Menu->Width() - Help->Width(), B, Help->Width(), Help->Height());
 }
 
 void Keep_Whole_In_Window(TControl* Panel) {

@@ -11,6 +11,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Orva_Data.h"
+#include "state/Menu_Bar.h"
 #include "state/Panels.h"
 #include "state/Uti.h"
 #include "window/Affi_Kel.h"
@@ -19,6 +20,7 @@
 #include "window/Affi_Kel_Refresh_Menus.h"
 #include "window/Affi_Kel_Refresh_MD.h"
 #include "window/Affi_Kel_Refresh_Mpx.h"
+#include "window/Panel_Placement.h"
 
 using namespace Orva_Data;
 
@@ -117,8 +119,10 @@ void Show_Channel_Label(int n, int Ch) {
 void Refresh_Channel_Strip() {
   for (int n = 1; n <= 16; ++n) Set_Visible(Channel_Label(n), false);
   auto* Lbl_Channel = Panels::Host_Control<TLabel>("Lbl_Channel");
-  Compo_Left = (Lbl_Channel ? Lbl_Channel->Left() + Lbl_Channel->Width() : 0) + 2;
+  // The caption first: the label sizes itself to it, and the strip starts after "CH:",
+  // not after a longer caption of the refresh before.
   Set_Caption(Lbl_Channel, "CH:");
+  Compo_Left = (Lbl_Channel ? Lbl_Channel->Left() + Lbl_Channel->Width() : 0) + 2;
   // A caption in place of the channel numbers.
   auto Strip_Caption = [Lbl_Channel](const String& Text) {
     if (!Lbl_Channel) return;
@@ -215,6 +219,8 @@ void Refresh_Menu_Bar() {
     Set_Visible("Btn_Menu_Display", true);
     if (Kel_Model < 5000) Set_Visible("Btn_Menu_Mpx", false);
   }
+  // The shown buttons close up where one was hidden, their menus with them.
+  if (Panels::Place_Menu_Buttons()) Panels::Place_Drop_Down_Menus();
 }
 
 // 8. Gate-spectrum panel and angle-scale increment.
@@ -424,6 +430,8 @@ void Update_Button_Value() {
   Refresh_IQ_Beam_Field_Extraction_And_Sync_Panels();
   Refresh_Fast_Access_Panels();
   Refresh_Help_Menu();
+  // A panel this refresh (or the command before it) opened leaves the commands free.
+  Place_Panels_Just_Opened();
 }
 
 }  // namespace Affi_Kel

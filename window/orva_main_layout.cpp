@@ -14,6 +14,7 @@
 #include "pack/RTTIUnit.h"
 #include "pack/vector_plot.h"
 #include "platform/vcl/StdCtrls.h"
+#include "state/Menu_Bar.h"
 #include "state/Panels.h"
 #include "state/Orva_Data.h"
 #include "state/Panels.h"
@@ -307,27 +308,8 @@ void TMain_Scr::FormResize(TObject* Sender) {
     if (auto* Help = Find<TControl>(this, "Btn_Menu_Help"))
       Help->SetLeft(Menu->Left() + Menu->Width() - Help->Width() - 40);
   }
-  const int B = Menu ? Menu->Top() + Menu->Height() : 0;
   // 3. Drop-down panels under their menu buttons.
-  const std::pair<const char*, const char*> Drop_Downs[] = {
-      {"Pnl_File", "Btn_Menu_File"},        {"Pnl_Preferences", "Btn_Menu_Preferences"},
-      {"Pnl_Parameters", "Btn_Menu_Parameters"}, {"Pnl_Compute", "Btn_Menu_Compute"},
-      {"Pnl_MD_Compute", "Btn_Menu_Compute"}, {"Pnl_Filters", "Btn_Menu_Filters"},
-      {"Pnl_Cursors", "Btn_Menu_Cursors"},  {"Pnl_Tools", "Btn_Menu_Tools"},
-      {"Pnl_Display", "Btn_Menu_Display"},  {"Pnl_Mpx", "Btn_Menu_Mpx"},
-      {"Pnl_Mpx_Off", "Btn_Menu_Mpx"},      {"Pnl_Mpx5000", "Btn_Menu_Mpx"},
-      {"Pnl_VIZ_MD", "Btn_Menu_VIZ_MD"},    {"Pnl_Simul", "Btn_Menu_Simul"}};
-  for (const auto& [Panel, Button] : Drop_Downs) {
-    auto* P = Find<TControl>(this, Panel);
-    if (!P) continue;
-    if (auto* Btn = Find<TControl>(this, Button)) P->SetLeft(Btn->Left());
-    // A menu wider than the room right of its button opens further left, still under
-    // its button, so that none of it lies outside the window.
-    if (P->Left() + P->Width() > W) P->SetLeft(std::max(0, W - P->Width()));
-    P->SetTop(B);
-  }
-  if (auto* Help = Find<TControl>(this, "Pnl_Help"))
-    if (Menu) Help->SetBounds(Menu->Left() + Menu->Width() - Help->Width(), B, Help->Width(), Help->Height());
+  Panels::Place_Drop_Down_Menus(this);
   // 4. Beam-field panels.
   if (auto* P = Find<TControl>(this, "Pnl_Usf_Main"))
     P->SetBounds(W - P->Width() - 10, H / 2 - P->Height() / 2, P->Width(), P->Height());

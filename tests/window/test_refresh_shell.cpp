@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "window_test_app.h"
 #include "pack/Ny_Button.h"
@@ -64,7 +66,7 @@ String Form_Text() {
          Panel("Pnl_Menu", 40, Menu) +
          Panel("Pnl_Help", 124,
                Button("Btn_Orva_Info", 0) + Button("Btn_Open_user_Manual", 0) + Button("Btn_DemoTutorial", 0)) +
-         Panel("Pnl_Tgc", 100, "", false) + Panel("Pnl_Artefact_Search", 100, "", false) +
+         Panel("Pnl_Tgc", 100, "", false) + Panel("Pnl_VIZ_MD", 176, "", false) + Panel("Pnl_Artefact_Search", 100, "", false) +
          Panel("Pnl_Acqui_IQ", 100, "", false) + "end\n";
 }
 
@@ -405,6 +407,48 @@ TEST_F(Refresh, MenuBarMultiDimensional) {
     EXPECT_TRUE(Ctl("Btn_Menu_Display")->Visible());
     Ctl("Pnl_Tgc")->SetVisible(false);
   }
+}
+
+// The shown menu buttons stand left to right, 10 pixels apart, whatever the mode
+// hides: leaving "Mpx Mode" out in VIZ mode leaves no gap, and the menus open under
+// their buttons. Every button of the test bar is 150 wide, "Filters" at 10.
+TEST_F(Refresh, MenuBarClosesUpOverAHiddenButton) {
+  for (const auto& [Mode, Bar] :
+       {std::pair{Integer(0x10014), std::vector<String>{"Btn_Menu_Tools", "Btn_Menu_VIZ_MD", "Btn_Menu_Simul",
+                                                        "Btn_Menu_Display"}},
+        std::pair{Integer(0x10010), std::vector<String>{"Btn_Menu_Tools", "Btn_Menu_Mpx", "Btn_Menu_VIZ_MD",
+                                                        "Btn_Menu_Simul", "Btn_Menu_Display"}}}) {
+    Kel_Model = 3010;
+    Mpx_Mode = Mode;
+    Ctl("Btn_Menu_Mpx")->SetVisible(true);  // as the start-up leaves it
+    Affi_Kel::Update_Button_Value();
+    int Left = 10 + 150 + 10;
+    for (const String& N : Bar) {
+      EXPECT_TRUE(Ctl(N)->Visible()) << Mode << " " << N;
+      EXPECT_EQ(Ctl(N)->Left(), Left) << Mode << " " << N;
+      Left += 150 + 10;
+    }
+    EXPECT_EQ(Ctl("Pnl_VIZ_MD")->Left(), Ctl("Btn_Menu_VIZ_MD")->Left()) << Mode;
+    EXPECT_EQ(Ctl("Pnl_VIZ_MD")->Top(), 40) << Mode;  // under the 40-pixel menu bar
+  }
+}
+
+// A caption in place of the channel numbers gives way to "CH:" again with the numbers
+// where they stood before it: the strip starts after "CH:" as the label now reads.
+TEST_F(Refresh, ChannelStripAfterTheVizCaption) {
+  Lbl("Lbl_Channel")->SetAutoSize(true);  // as on the operator window
+  Kel_Model = 3010;
+  Current_Channel = 2;
+  Affi_Kel::Update_Button_Value();
+  const std::vector<String> Before = Strip();
+  ASSERT_EQ(Before.size(), 1u);
+  Mpx_Mode = 0x10014;  // VIZ mode
+  Affi_Kel::Update_Button_Value();
+  ASSERT_EQ(Lbl("Lbl_Channel")->Caption(), "VIZ 2D/3D");
+  Mpx_Mode = 0x10010;  // back to one channel
+  Affi_Kel::Update_Button_Value();
+  EXPECT_EQ(Lbl("Lbl_Channel")->Caption(), "CH:");
+  EXPECT_EQ(Strip(), Before);
 }
 
 // Help menu at a pitch of 35: "About ORVA" at 10, the manual at 45, "Demo /
