@@ -12,6 +12,7 @@
 #include "pack/Ny_Sliding_Bar.h"
 #include "state/Panels.h"
 #include "window/Affi_Kel.h"
+#include "window/Panel_Placement.h"
 #include "window_panel_fixture.h"
 
 using namespace Orva_Data;
@@ -564,5 +565,75 @@ TEST_F(Covered_Panels, LongOptionCaptionsHaveRoomOnTheirFaces) {
     ASSERT_NE(B, nullptr) << N;
     const int W = Caption_Width(B->Caption_Font(), B->Caption_Height(), B->Caption());
     EXPECT_GE((B->Width_Button() - W) / 2, 10) << N << ": " << W << " pixels on " << B->Width_Button();
+  }
+}
+
+// A floating panel that opens leaves the commands free: the cursor read-outs opening
+// where the recorder bar stands (both at their default places in the window's middle)
+// move clear of it, whole inside the window, between the menu bar and the status bar;
+// the recorder bar stays where it was. A panel opening over the TGC panel, the V(t)
+// panel or the status bar gives way the same.
+TEST_F(Covered_Panels, AnOpeningPanelLeavesTheCommandsFree) {
+  Form->Show();
+  Form->SetClientWidth(1400);
+  Form->SetClientHeight(800);
+  Form->FormResize(Form);
+  const int W = Form->ClientWidth(), H = Form->ClientHeight();
+  TControl* Recorder = Get("Pnl_Recorder");
+  TControl* Values = Get("Pnl_Cursors_Values");
+  Recorder->SetBounds(W / 3, H / 2, Recorder->Width(), Recorder->Height());
+  Recorder->SetVisible(true);
+  Values->SetBounds(W / 2, H / 2, Values->Width(), Values->Height());
+  const auto Saved_Cursors = Orva_Cursors;
+  const Integer Saved_Nb = Orva_Nb_Cursors;
+  const bool Saved_Show = Show_Cursors, Saved_Stat = Show_Cursors_Stat;
+  Show_Cursors = true;
+  Show_Cursors_Stat = false;
+  Orva_Nb_Cursors = 0;
+  Affi_Kel::Update_Button_Value();  // the window's first refresh: no read-outs yet
+  ASSERT_FALSE(Values->Visible());
+  const TRect Bar = Recorder->BoundsRect();
+  Orva_Nb_Cursors = 2;
+  for (int i = 1; i <= 4; ++i) Orva_Cursors[static_cast<std::size_t>(i)].Orva_Curve = i <= 2 ? 1 : -1;
+  Affi_Kel::Update_Button_Value();
+  ASSERT_TRUE(Values->Visible());
+  auto Meet = [](const TRect& A, const TRect& B) {
+    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+  };
+  auto Expect_Clear = [&](TControl* P, const char* Of) {
+    const TRect R = P->BoundsRect();
+    EXPECT_FALSE(Meet(R, Get(Of)->BoundsRect())) << P->Name() << " over " << Of;
+    EXPECT_FALSE(Meet(R, Get("Pnl_Status")->BoundsRect())) << P->Name() << " over the status bar";
+    EXPECT_FALSE(Meet(R, Get("Pnl_Menu")->BoundsRect())) << P->Name() << " over the menu bar";
+    EXPECT_TRUE(R.Left >= 0 && R.Top >= 0 && R.Right <= W && R.Bottom <= H) << P->Name();
+  };
+  Expect_Clear(Values, "Pnl_Recorder");
+  EXPECT_EQ(Recorder->BoundsRect(), Bar);
+  Orva_Cursors = Saved_Cursors;
+  Orva_Nb_Cursors = Saved_Nb;
+  Show_Cursors = Saved_Show;
+  Show_Cursors_Stat = Saved_Stat;
+
+  // Opening over another standing panel, or reaching into the status bar.
+  struct TCase {
+    const char *Opening, *Standing;
+  };
+  for (const TCase& C : {TCase{"Pnl_Cursors_Values", "Pnl_Tgc"}, TCase{"Pnl_Cursors_Values", "Pnl_Flow_Parameters"},
+                         TCase{"Pnl_Histo_Parameters", "Pnl_Recorder"}, TCase{"Pnl_Flow_Parameters", "Pnl_Status"}}) {
+    SCOPED_TRACE(::testing::Message() << C.Opening << " at " << C.Standing);
+    for (const char* N : {"Pnl_Cursors_Values", "Pnl_Tgc", "Pnl_Flow_Parameters", "Pnl_Histo_Parameters"})
+      Get(N)->SetVisible(false);
+    TControl* Standing = Get(C.Standing);
+    TControl* Opening = Get(C.Opening);
+    if (String(C.Standing) != "Pnl_Status") {
+      Standing->SetBounds(W / 2 - 100, H / 2 - 60, Standing->Width(), Standing->Height());
+      Standing->SetVisible(true);
+    }
+    Opening->SetBounds(Standing->Left() + 20, Standing->Top() + 10, Opening->Width(), Opening->Height());
+    Opening->SetVisible(true);
+    const TRect Was = Standing->BoundsRect();
+    Affi_Kel::Place_Clear_Of_Commands(dynamic_cast<TNy_Panel*>(Opening));
+    Expect_Clear(Opening, C.Standing);
+    EXPECT_EQ(Standing->BoundsRect(), Was);
   }
 }
