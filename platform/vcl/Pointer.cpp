@@ -11,7 +11,8 @@
 // A control confinement (a modal panel) holds the keyboard too: the focus leaves any
 // control of the window outside it for the window itself, keys for such a control
 // are dropped, and when the confinement ends the window takes the focus back from
-// whatever control had it, so that no hidden control keeps the keys. With the fake pointer (tests) the
+// whatever control had it, so that no hidden control keeps the keys. Tab and
+// Shift+Tab go round the panel's own controls only. With the fake pointer (tests) the
 // position lives only here: SetCursorPos and the mouse events move it.
 #include <QCoreApplication>
 #include <QCursor>
@@ -23,6 +24,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <vector>
 
 #include "platform/vcl/Controls.h"
 
@@ -122,14 +124,41 @@ void FocusToWindow(QWidget* Any) {
   if (Win && Win->isVisible() && Win->focusWidget() != Win) Win->setFocus(Qt::OtherFocusReason);
 }
 
+// Tab or Shift+Tab for a widget of the anchor's window: the focus goes to the next
+// (previous) control of the anchor that takes it, round the anchor's own controls;
+// with none there it stays where it is. True when the key was such a Tab.
+bool TabWithinAnchor(QObject* O, const QKeyEvent* K) {
+  QWidget* A = Service().Anchor.data();
+  const bool Tab = K->key() == Qt::Key_Tab || K->key() == Qt::Key_Backtab;
+  if (!A || !Tab || !O->isWidgetType() || static_cast<QWidget*>(O)->window() != A->window()) return false;
+  if (K->type() != QEvent::KeyPress) return true;
+  const bool Back = K->key() == Qt::Key_Backtab || (K->modifiers() & Qt::ShiftModifier);
+  QWidget* Win = A->window();
+  std::vector<QWidget*> Ring;
+  for (QWidget* W = Win->nextInFocusChain(); W && W != Win; W = W->nextInFocusChain())
+    if (A->isAncestorOf(W) && W->isVisibleTo(Win) && W->isEnabled() && (W->focusPolicy() & Qt::TabFocus) != 0)
+      Ring.push_back(W);
+  if (Ring.empty()) return true;
+  const auto At = std::find(Ring.begin(), Ring.end(), Win->focusWidget());
+  const std::ptrdiff_t N = static_cast<std::ptrdiff_t>(Ring.size());
+  std::ptrdiff_t I = At == Ring.end() ? (Back ? 0 : N - 1) : At - Ring.begin();
+  I = (I + (Back ? N - 1 : 1)) % N;
+  Ring[static_cast<std::size_t>(I)]->setFocus(Back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+  return true;
+}
+
 class TPointerFilter : public QObject {
  public:
   bool eventFilter(QObject* O, QEvent* E) override {
     TPointerService& S = Service();
     if (S.Resending) return false;
     const QEvent::Type T = E->type();
-    if (T == QEvent::KeyPress || T == QEvent::KeyRelease || T == QEvent::ShortcutOverride)
-      return S.Confined && O->isWidgetType() && OutsideAnchor(static_cast<QWidget*>(O));
+    if (T == QEvent::KeyPress || T == QEvent::KeyRelease || T == QEvent::ShortcutOverride) {
+      if (!S.Confined) return false;
+      // While a panel holds the pointer, Tab goes round the panel's own controls.
+      if (T != QEvent::ShortcutOverride && TabWithinAnchor(O, static_cast<QKeyEvent*>(E))) return true;
+      return O->isWidgetType() && OutsideAnchor(static_cast<QWidget*>(O));
+    }
     if (T != QEvent::MouseButtonPress && T != QEvent::MouseButtonDblClick && T != QEvent::MouseMove &&
         T != QEvent::MouseButtonRelease)
       return false;

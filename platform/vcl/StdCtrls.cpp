@@ -204,10 +204,33 @@ void TStdControl::FontChanged() {
   TWinControl::FontChanged();
   ApplyLook();
 }
+namespace {
+// An edit box shows that it has the keyboard focus (its caret alone is one pixel
+// wide): while focused its ground is amber (RGB 255, 230, 80) under black text.
+constexpr TColor Focus_Ground = 0x50E6FF;
+constexpr const char* Shows_Focus = "orva_shows_focus";
+
+// Gives a focus change of an edit box to its look (the control found from its widget:
+// the widget may outlive it for a moment).
+class TFocusLook : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* O, QEvent* E) override {
+    if (E->type() == QEvent::FocusIn || E->type() == QEvent::FocusOut)
+      if (auto* C = dynamic_cast<TStdControl*>(TControl::FromWidget(O))) C->SetColor(C->Color());
+    return false;
+  }
+};
+}  // namespace
+
 void TStdControl::ApplyLook() {
-  if (!Widget()) return;
-  Widget()->setFont(Font()->ToQFont());
-  StdCtrlsDetail::ApplyColors(Widget(), Color(), Font()->Color(), !FTransparentLook);
+  QWidget* W = Widget();
+  if (!W) return;
+  W->setFont(Font()->ToQFont());
+  if (W->property(Shows_Focus).toBool() && W->hasFocus())
+    StdCtrlsDetail::ApplyColors(W, Focus_Ground, clBlack, true);
+  else
+    StdCtrlsDetail::ApplyColors(W, Color(), Font()->Color(), !FTransparentLook);
 }
 
 // ---------------------------------------------------------------- TLabel
@@ -347,6 +370,8 @@ TEdit::TEdit(TComponent* AOwner) : TStdControl(AOwner) {
   auto* E = new QLineEdit;
   E->setMaxLength(32767);
   SetWidget(E);
+  E->setProperty(Shows_Focus, true);
+  E->installEventFilter(new TFocusLook(E));
   QObject::connect(E, &QLineEdit::textEdited, E, [this](const QString&) {
     if (OnChange) OnChange(this);
   });

@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/test_controls_app.h"
 
 namespace {
@@ -197,6 +199,49 @@ TEST_F(PointerFormTest, AControlKeptWithinReachTakesPressesWhileConfined) {
   Send(Reachable, QEvent::MouseButtonPress, {5, 5});
   EXPECT_TRUE(Pressed.empty());
   ClipCursor(nullptr);
+}
+
+// While a control holds the pointer (a modal panel), Tab and Shift+Tab take the focus
+// round its own controls, never to a control of the window behind it; once it lets
+// go, the window keeps the focus.
+TEST_F(PointerFormTest, TabGoesRoundTheConfiningControlsOwnControlsOnly) {
+  auto Edit = [this](TWinControl* Parent, int Left, int Top) {
+    auto* E = new TEdit(Form);
+    E->SetParent(Parent);
+    E->SetBounds(Left, Top, 40, 20);
+    return E;
+  };
+  auto* Panel = new TCustomControl(Form);  // the confining control, holding two edit boxes
+  Panel->SetParent(Form);
+  Panel->SetBounds(10, 120, 200, 60);
+  TEdit* Behind = Edit(Form, 240, 150);  // first of the window's tab order
+  TEdit* First = Edit(Panel, 5, 5);
+  TEdit* Second = Edit(Panel, 60, 5);
+  Form->Widget()->activateWindow();
+  Application->ProcessMessages();
+  Behind->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(QApplication::focusWidget(), Behind->Widget()) << "the window could not be given the focus";
+  ASSERT_TRUE(ClipCursorToControl(Panel));
+  auto Tab = [](bool Back) {
+    QWidget* To = QApplication::focusWidget();
+    EXPECT_NE(To, nullptr);
+    if (!To) return;
+    QKeyEvent E(QEvent::KeyPress, Back ? Qt::Key_Backtab : Qt::Key_Tab, Back ? Qt::ShiftModifier : Qt::NoModifier);
+    QApplication::sendEvent(To, &E);
+  };
+  // From the window: the panel's first control, its second, round to the first.
+  for (TEdit* Expected : {First, Second, First}) {
+    Tab(false);
+    EXPECT_EQ(QApplication::focusWidget(), Expected->Widget());
+  }
+  Tab(true);
+  EXPECT_EQ(QApplication::focusWidget(), Second->Widget());
+  Tab(true);
+  EXPECT_EQ(QApplication::focusWidget(), First->Widget());
+  ClipCursor(nullptr);
+  Application->ProcessMessages();
+  EXPECT_EQ(QApplication::focusWidget(), Form->Widget());
 }
 
 }  // namespace

@@ -323,6 +323,38 @@ TEST_F(StdCtrls, ColorDialogOkAndCancel) {
 // is disabled leaves the focus to the window, as Windows does, never to the next
 // control of the tab order (arrow keys there would change a value the operator never
 // chose).
+// An edit box with the keyboard focus shows it by its ground (amber, RGB 255, 230, 80,
+// under black text); it gets its own colours back when the focus leaves, also when its
+// colour was written meanwhile.
+TEST_F(StdCtrls, FocusedEditShowsItHasTheFocus) {
+  TForm Win(nullptr);
+  Win.SetBounds(0, 0, 400, 300);
+  auto* A = new TEdit(&Win);
+  A->SetParent(&Win);
+  A->SetBounds(10, 10, 80, 20);
+  A->SetColor(clWhite);
+  auto* B = new TEdit(&Win);
+  B->SetParent(&Win);
+  B->SetBounds(10, 50, 80, 20);
+  B->SetColor(clWhite);
+  Win.Show();
+  Win.Widget()->activateWindow();
+  Application->ProcessMessages();
+  auto Ground = [](TEdit* E) { return E->Widget()->palette().color(QPalette::Base); };
+  A->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(QApplication::focusWidget(), A->Widget()) << "the window could not be given the focus";
+  EXPECT_EQ(Ground(A), QColor(255, 230, 80));
+  EXPECT_EQ(A->Widget()->palette().color(QPalette::Text), QColor(0, 0, 0));
+  EXPECT_EQ(Ground(B), QColor(255, 255, 255));
+  A->SetColor(clWhite);  // a refresh writing its colour keeps the focus shown
+  EXPECT_EQ(Ground(A), QColor(255, 230, 80));
+  B->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(Ground(A), QColor(255, 255, 255));
+  EXPECT_EQ(Ground(B), QColor(255, 230, 80));
+}
+
 TEST_F(StdCtrls, HiddenFocusedControlLeavesTheFocusToTheWindow) {
   TForm Win(nullptr);
   Win.SetBounds(0, 0, 400, 300);
