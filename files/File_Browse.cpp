@@ -322,6 +322,9 @@ void Close_GetFile_Browse() {
   Dir_Selected = -1;
 }
 
+// Frame and arrow of a drop-down list beside its text.
+constexpr int Drive_Box_Margin = 40;
+
 void Resize_Pnl_GetFile_Browse() {
   TNy_Panel* P = Host();
   auto* Dirs = Directory_List();
@@ -337,10 +340,18 @@ void Resize_Pnl_GetFile_Browse() {
   Files->SetLeft(Lbl_F->Left());
   Files->SetWidth(std::max(20, Half - 20));
   Files->SetHeight(std::max(20, H - Files->Top() - 10));
+  // The drive box as wide as its longest entry (a home folder's whole path) beside its
+  // arrow, at least its 120 pixels, up to the new-folder button.
+  int Drive_Width = 120;
+  for (int i = 0; i < Drives->Items()->Count(); ++i)
+    Drive_Width = std::max(Drive_Width, Drives->Font()->TextWidth(Drives->Items()->Strings(i)) + Drive_Box_Margin);
+  int Room = Half - 20 - Drives->Left();
   if (auto* B = Btn_New_Dir()) {
     B->SetLeft(Half - B->Width() - 10);
     B->SetTop(Drives->Top() - 10);
+    Room = B->Left() - 10 - Drives->Left();
   }
+  Drives->SetWidth(std::max(120, std::min(Drive_Width, Room)));
 }
 
 // 1. The layout of the browser inside Pnl_GetFile_Browse.
