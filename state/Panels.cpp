@@ -491,10 +491,14 @@ void Size_Panel_GetFile() {
     L->BringToFront();
   }
   // A panel grown for the comparison stays inside the window, its frame clear of the
-  // window's edges (a frame on the edge is lost in the window's own border).
+  // window's edges (a frame on the edge is lost in the window's own border) and above
+  // the status bar.
   if (const TForm* F = Host_Form()) {
     constexpr int Gap = 10;
-    if (Bottom(P) > F->ClientHeight() - Gap) P->SetTop(std::max(0, F->ClientHeight() - Gap - P->Height()));
+    int Floor = F->ClientHeight() - Gap;
+    if (const TControl* Status = Ctl("Pnl_Status"); Status && Status->Visible() && Status->Parent() == P->Parent())
+      Floor = std::min(Floor, Status->Top() - Gap);
+    if (Bottom(P) > Floor) P->SetTop(std::max(0, Floor - P->Height()));
     if (Right(P) > F->ClientWidth() - Gap) P->SetLeft(std::max(0, F->ClientWidth() - Gap - P->Width()));
   }
 }

@@ -220,6 +220,9 @@ TEST_F(File_Panel, Comparison_Source_Panel_Shows_Everything) {
     EXPECT_TRUE(P->Left() >= 0 && P->Top() >= 0 && P->Left() + P->Width() <= Form->ClientWidth() &&
                 P->Top() + P->Height() <= Form->ClientHeight())
         << P->Left() << "," << P->Top() << " " << P->Width() << "x" << P->Height();
+    // The status bar along the window's bottom edge, as every resize places it.
+    EXPECT_LE(P->Top() + P->Height(), Form->ClientHeight() - Get("Pnl_Status")->Height())
+        << "the panel reaches into the status bar";
     // Every shown control, in panel coordinates, inside the panel.
     std::vector<std::pair<const TControl*, TRect>> Shown;
     std::function<void(const TWinControl*, int, int)> Walk = [&](const TWinControl* C, int X, int Y) {
