@@ -27,6 +27,7 @@
 #include "state/Services.h"
 #include "state/Uti.h"
 #include "window/Affi_Kel.h"
+#include "window/Panel_Placement.h"
 #include "window/orva_main.h"
 
 using namespace Orva_Data;
@@ -355,6 +356,7 @@ void Btn_Tgc_Dynamic_ExtenderChange_State(TObject* Sender) {
   if (TNy_Panel* P = Panel("Pnl_Tgc")) {
     P->SetVisible(true);
     P->BringToFront();
+    Affi_Kel::Place_Clear_Of_Commands(P);  // the pointer goes where the panel opens
     Panels::Place_Mouse_In_Panel(P);
   }
   Measured_Data = 35;

@@ -18,6 +18,7 @@
 #include "state/Parameter.h"
 #include "state/Uti.h"
 #include "window/Affi_Kel.h"
+#include "window/Panel_Placement.h"
 #include "window/orva_main.h"
 
 using namespace Orva_Data;
@@ -370,6 +371,7 @@ void Btn_Tgc_DefineChange_State(TObject* Sender) {
     P->SetVisible(true);
     P->BringToFront();
     P->Repaint();
+    Affi_Kel::Place_Clear_Of_Commands(P);  // the pointer goes where the panel opens
     Panels::Place_Mouse_In_Panel(P);
   }
   if ((KEL4000_Mod_Fct1 & 0x10) != 0) KEL4000_Mod_Fct1 |= 1;
