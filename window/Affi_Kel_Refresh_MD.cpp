@@ -203,7 +203,11 @@ bool Refresh_MD_Fast_Access_Panel() {
   if (!Bit(Display_Info_Byte, 2) || Bit(Mpx_Mode, 1) || !Bit(Mpx_Mode, 2)) return false;
   Show("Pnl_Fast_Access_Para", false);
   if (auto* P = Control("Pnl_MD_Fast_Access_Para")) {
+    // Shown again, it stands above the plots until they are laid out beside it: never
+    // beneath them in pieces.
+    const bool Was_Shown = P->Visible();
     Show("Pnl_MD_Fast_Access_Para", true);
+    if (!Was_Shown) P->BringToFront();
     const TControl* Menu = Control("Pnl_Menu");
     const TControl* Status_Bar = Control("Pnl_Status");
     if (Menu) {

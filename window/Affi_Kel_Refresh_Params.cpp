@@ -388,7 +388,11 @@ void Refresh_Fast_Access_Para() {
     return;
   }
   Show(MD_Fast, false);
+  // Shown again, it stands above the plots until they are laid out beside it: never
+  // beneath them in pieces.
+  const bool Was_Shown = Fast && Fast->Visible();
   Show(Fast, true);
+  if (Fast && !Was_Shown) Fast->BringToFront();
   auto* Menu = Ctl("Pnl_Menu");
   auto* Status_Bar = Ctl("Pnl_Status");
   if (Fast && Menu) {

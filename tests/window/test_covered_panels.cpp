@@ -3,12 +3,14 @@
 // inside the window at its smallest size.
 #include <QFontMetrics>
 #include <QLabel>
+#include <QWidget>
 #include <cmath>
 #include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "files/Disk.h"
+#include "pack/Kel_Plot.h"
 #include "pack/Ny_Sliding_Bar.h"
 #include "state/Panels.h"
 #include "window/Affi_Kel.h"
@@ -636,4 +638,46 @@ TEST_F(Covered_Panels, AnOpeningPanelLeavesTheCommandsFree) {
     Expect_Clear(Opening, C.Standing);
     EXPECT_EQ(Standing->BoundsRect(), Was);
   }
+}
+
+// A fast-access panel the refresh shows again stands above the plots, which are laid
+// out beside it only at the next reconfiguration: whole, not in pieces between them
+// (entering VIZ 2D/3D shows the mode's panel while its probe geometry is asked for;
+// a parameter copy shows the single-beam one again).
+TEST_F(Covered_Panels, FastAccessPanelShownAgainStandsAboveThePlots) {
+  const Integer Saved_Info = Display_Info_Byte, Saved_Mpx = Mpx_Mode, Saved_Measured = Measured_Data;
+  const bool Saved_Assisted = Assisted_Mode;
+  Form->Show();
+  Display_Info_Byte |= 4;  // the fast-access panel wanted
+  Assisted_Mode = false;
+  Measured_Data = 0;
+  TKel_Plot* Plot = Profil_Plot[1];
+  ASSERT_NE(Plot, nullptr);
+  Plot->SetBounds(0, 30, 900, 400);  // laid out for no panel at the left
+  Plot->SetVisible(true);
+  // Stacking order among the window's children: the later one is drawn above.
+  auto Above = [](const TControl* Upper, const TControl* Lower) {
+    const QObjectList& Order = Upper->Widget()->parentWidget()->children();
+    return Order.indexOf(Upper->Widget()) > Order.indexOf(Lower->Widget());
+  };
+  struct TCase {
+    const char* Panel;
+    Integer Mpx;
+  };
+  for (const TCase& C : {TCase{"Pnl_Fast_Access_Para", 0}, TCase{"Pnl_MD_Fast_Access_Para", 4}}) {
+    SCOPED_TRACE(C.Panel);
+    for (const char* N : {"Pnl_Fast_Access_Para", "Pnl_MD_Fast_Access_Para"}) Get(N)->SetVisible(false);
+    Plot->BringToFront();
+    Mpx_Mode = C.Mpx;
+    Affi_Kel::Update_Button_Value();
+    TControl* Panel = Get(C.Panel);
+    ASSERT_TRUE(Panel->Visible());
+    EXPECT_TRUE(Above(Panel, Plot)) << "the panel shows beneath the plot";
+  }
+  Plot->SetVisible(false);
+  Display_Info_Byte = Saved_Info;
+  Mpx_Mode = Saved_Mpx;
+  Measured_Data = Saved_Measured;
+  Assisted_Mode = Saved_Assisted;
+  Affi_Kel::Update_Button_Value();
 }
