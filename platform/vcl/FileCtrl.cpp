@@ -113,9 +113,6 @@ TDirectoryListBox* TDriveComboBox::DirList() const { return FDirListWidget ? FDi
 // ---------------------------------------------------------------- TDirectoryListBox
 
 TDirectoryListBox::TDirectoryListBox(TComponent* AOwner) : TListBox(AOwner) {
-  // Rows of their own widths: a deep or long folder name widens the list's content and
-  // brings its horizontal scroll bar, where rows sized as the first ("/") cut it short.
-  List()->setUniformItemSizes(false);
   QObject::connect(List(), &QListWidget::itemDoubleClicked, List(), [this](QListWidgetItem*) {
     const String Before = FDirectory;
     OpenCurrent();

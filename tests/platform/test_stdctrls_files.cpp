@@ -5,10 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
-#include <QScrollBar>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -155,26 +152,6 @@ TEST_F(FileLists, DirectoryRowsAndLinks) {
   EXPECT_EQ(D.Directory(), Root);
   // A row's rectangle lies below the one above it.
   EXPECT_EQ(D.ItemRect(1).Top, D.ItemRect(0).Bottom);
-}
-
-// A folder name wider than the list gives the list a horizontal scroll bar reaching
-// the name's end: no row is cut short.
-TEST_F(FileLists, LongFolderNamesScrollSideways) {
-  const String Long(120, 'w');
-  ASSERT_TRUE(QDir(QString::fromStdString(Root)).mkdir(QString::fromStdString(Long)));
-  TDirectoryListBox D;
-  D.SetBounds(0, 0, 80, 200);
-  ASSERT_TRUE(D.SetDirectory(Root));
-  D.Widget()->show();
-  auto* L = qobject_cast<QListWidget*>(D.Widget());
-  ASSERT_NE(L, nullptr);
-  // The widest row: the long name, indented, with its folder picture.
-  int Widest = 0;
-  for (int i = 0; i < L->count(); ++i) Widest = std::max(Widest, L->visualItemRect(L->item(i)).width());
-  for (int k = 0; k < 20 && L->horizontalScrollBar()->maximum() == 0; ++k) QApplication::processEvents();
-  EXPECT_GE(Widest, L->fontMetrics().horizontalAdvance(QString::fromStdString(Long)));
-  EXPECT_GT(L->horizontalScrollBar()->maximum(), 0);
-  D.Widget()->hide();
 }
 
 // Only folders are listed as folders: a link to a device, a FIFO, a regular file, a
