@@ -210,14 +210,22 @@ TEST_F(Read_Test, Values_Out_Of_Their_Range_Do_Not_Enter_The_Live_State) {
   S.Block_Values[0][34] = 4 | 3 << 11;    // Trigger_Mode: two waits at once
   S.Block_Values[0][124] = 0x260004C5;    // KEL5000_Mod_Fct1: complex
   S.Block_Values[1][14] = 100000;         // Nprf, channel 2
+  const Integer Kept[] = {Trigger_Mode, Mpx_Nb_Sequences, KEL5000_Mod_Fct1, Prf_Periode_us};
   Trigger_Mode = 0x24;
-  ASSERT_EQ(Read(Build(S), -1), 0);
+  const int Answer = Read(Build(S), -1);
+  const Integer Now_Trigger_Mode = Trigger_Mode, Now_Sequences = Mpx_Nb_Sequences, Now_Mode = KEL5000_Mod_Fct1,
+                Now_Period = Prf_Periode_us;
+  Trigger_Mode = Kept[0];
+  Mpx_Nb_Sequences = Kept[1];
+  KEL5000_Mod_Fct1 = Kept[2];
+  Prf_Periode_us = Kept[3];
+  ASSERT_EQ(Answer, 0);
   EXPECT_EQ(Slot(1, 5), 300000);
-  EXPECT_EQ(Prf_Periode_us, 300000);
-  EXPECT_EQ(Mpx_Nb_Sequences, 1'000'000);
-  EXPECT_EQ(Trigger_Mode, 0x24);
+  EXPECT_EQ(Now_Period, 300000);
+  EXPECT_EQ(Now_Sequences, 1'000'000);
+  EXPECT_EQ(Now_Trigger_Mode, 0x24);
   EXPECT_EQ(Slot(1, 34), 0x24);
-  EXPECT_EQ(KEL5000_Mod_Fct1, 0x260004C5);
+  EXPECT_EQ(Now_Mode, 0x260004C5);
   EXPECT_EQ(Slot(2, 14), 512);
   for (int Ch = 1; Ch <= 16; ++Ch)
     EXPECT_TRUE(Parameter::Slots_Out_Of_Range(&Channels_Para_Fct[std::size_t(Ch - 1) * 256]).empty()) << Ch;

@@ -109,12 +109,15 @@ TEST(CfgRanges, EveryValueButtonStaysInsideTheRangeOfItsSlot) {
 
 struct TModel {
   int Model, N;
+  friend std::ostream& operator<<(std::ostream& O, const TModel& M) { return O << "model " << M.Model; }
 };
 const TModel Models[] = {{3000, 1}, {3010, 10}, {4000, 4}, {5000, 16}};
 
 class CfgRangesOnModel : public ::testing::TestWithParam<TModel> {
  protected:
   void SetUp() override {
+    Kept_Usf_Width = Usf_Width;
+    Kept_Sim_Ch = Sim_Ch;
     Env.Start();
     TCfg_Test_Env::Use_Model(GetParam().Model, GetParam().N);
     File_Name = Env.Cfg_Path();
@@ -122,7 +125,11 @@ class CfgRangesOnModel : public ::testing::TestWithParam<TModel> {
     ASSERT_EQ(Disk_uti::Read_Cfg_File(), 0);
     Nb = Parameter::Nb_Channel_Blocks();
   }
-  void TearDown() override { Env.Stop(); }
+  void TearDown() override {
+    Env.Stop();
+    Usf_Width = Kept_Usf_Width;
+    Sim_Ch = Kept_Sim_Ch;
+  }
 
   Integer& Slot(int Setting, int Channel, int S) {
     return Settings_Channels_Para_Fct[(std::size_t(Setting - 1) * Nb + std::size_t(Channel - 1)) * Para_Block_Size +
@@ -144,6 +151,7 @@ class CfgRangesOnModel : public ::testing::TestWithParam<TModel> {
 
   TCfg_Test_Env Env;
   int Nb = 0;
+  Integer Kept_Usf_Width = 0, Kept_Sim_Ch = 0;
 };
 
 // Every slot of the range table at its minimum, then at its maximum, each in a setting
