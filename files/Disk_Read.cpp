@@ -16,6 +16,7 @@
 #include "platform/win/Windows.h"
 #include "state/Compute.h"
 #include "state/Parameter.h"
+#include "state/Parameter_Ranges.h"
 #include "state/Profile_Record.h"
 #include "state/Services.h"
 #include "state/Uti.h"
@@ -101,11 +102,33 @@ const Integer* Block_Of(const TStaged& S, int Ch) {
   return S.Blocks.data() + static_cast<std::size_t>(Ch - 1) * Para_Block_Size;
 }
 
+// What a file holds that this program would not (a damaged file, or one written by
+// something else) is not taken into the live state, from which the configuration is
+// stored: a value beyond its range is held at the nearest it takes, a mode word the
+// program would not write keeps the word in force. (A block whose values would make
+// the replay divide by zero has already refused the file.)
+void Hold_Block_In_Range(Integer* Block) {
+  Parameter::Hold_In_Range(Block);
+  using enum Parameter::TWord;
+  const struct {
+    int Slot;
+    Parameter::TWord Word;
+    Integer Live;
+  } Words[] = {{34, Trigger_Mode_Word, Trigger_Mode},
+               {52, Mpx_Mode_Word, Mpx_Mode},
+               {124, KEL5000_Mod_Fct1_Word, KEL5000_Mod_Fct1},
+               {125, Mpx5000_Mode_1_Word, Mpx5000_Mode_1},
+               {127, Group_Mode_Word, KEL5000_Group_Mode[1]},
+               {128, Group_Mode_Word, KEL5000_Group_Mode[2]},
+               {129, Group_Mode_Word, KEL5000_Group_Mode[3]},
+               {130, Group_Mode_Word, KEL5000_Group_Mode[4]}};
+  for (const auto& W : Words)
+    if (!Parameter::Word_Valid(W.Word, Block[W.Slot])) Block[W.Slot] = W.Live;
+}
+
 // Whether the parameters of channel Ch can be used: nothing they feed divides by zero.
 bool Channel_Para_Usable(const TStaged& S, int Ch) {
   if (Ch < 1 || Ch > S.Mem_Blocks) return false;
-  // The shared check of a parameter block read from a file (slot ranges) is to be
-  // called here as well, once the state offers it.
   return Compute::Calibration_Block_Valid(Block_Of(S, Ch));
 }
 
@@ -269,6 +292,7 @@ void Commit(TStaged& S) {
   Nb_Max_Channels = S.N;
   if (S.Model == 4000 || S.Model == 5000) Freq_Latch_Tgc_kHz = 25000.0 / 17.0;
   Parameter::Size_Channel_Tables();
+  for (int Ch = 1; Ch <= S.Mem_Blocks; ++Ch) Hold_Block_In_Range(S.Blocks.data() + std::size_t(Ch - 1) * Para_Block_Size);
   std::copy_n(S.Blocks.begin(), std::min(S.Blocks.size(), Channels_Para_Fct.size()), Channels_Para_Fct.begin());
   const std::size_t T = static_cast<std::size_t>(std::max(Nb_Max_Bytes_Tgc, 0));
   for (std::size_t Ch = 0; Ch < static_cast<std::size_t>(S.Mem_Blocks) && (Ch + 1) * T <= Channels_Tgc.size(); ++Ch) {

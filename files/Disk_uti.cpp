@@ -8,6 +8,8 @@
 #include <string>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <new>
 #include <type_traits>
 #include <sys/stat.h>
@@ -145,12 +147,9 @@ std::array<Integer*, 6> Panel_Lefts(TOrva_Cfg& C) {
 
 Integer Clamp(Integer V, Integer Lo, Integer Hi) { return V < Lo ? Lo : (V > Hi ? Hi : V); }
 
-// The window's placement of a record read from a file fitted to this screen, and the
-// beam-field step and width that the tool divides by made positive (every other value
-// has been checked by Record_Out_Of_Range).
+// The window's placement of a record read from a file fitted to this screen (every
+// other value has been checked by Repair_Record).
 void Check_Record(TOrva_Cfg& C) {
-  if (C.Usf_Width <= 0) C.Usf_Width = 200;
-  if (C.Usf_Step <= 0) C.Usf_Step = 50;
   // The window inside the screen, the panels inside the window.
   const TCfg_Screen_Area S = Cfg_Window.Screen();
   C.Scr_Width = std::max<Integer>(C.Scr_Width, Cfg_Min_Width);
@@ -240,12 +239,19 @@ bool Tables_Sized(int Nb, int T) {
          Settings_Channels_Tgc.size() >= std::size_t(Nb_Settings) * Nb * std::size_t(T);
 }
 
+// Where the file as it was went, for the message's second line.
+String Kept_Words(const String& Kept) {
+  return Kept.empty() ? String("; the old file could not be kept") : "; the old file is kept as " + Kept;
+}
+
 // A file that cannot be used: logged with the cause, kept as a backup, and the
 // operator told what was wrong with it (Line_1) before the defaults replace it.
 void Refuse_File(const String& Why, const String& Line_1) {
-  Services::Info.Err_Log(-1, "In Read_Cfg_File: " + File_Name + ": " + Why);
-  Keep_As_Backup(File_Name);
-  Services::Info.Show_Info("Configuration file error", Line_1, " a new file will be created", "", "Continue");
+  const String Kept = Keep_As_Backup(File_Name);
+  Services::Info.Err_Log(-1, "In Read_Cfg_File: " + File_Name + ": " + Why + "; kept as " +
+                                 (Kept.empty() ? String("nothing") : Kept));
+  Services::Info.Show_Info("Configuration file error", Line_1, " a new file will be created" + Kept_Words(Kept), "",
+                           "Continue");
 }
 
 // ---- the record's ranges ----
@@ -256,125 +262,169 @@ bool String_Fits(const std::array<std::uint8_t, M>& Field) {
   return Field[0] <= M - 1;
 }
 
-// The bits of the mode words that the program defines; a word with any other bit set
-// was not written by it.
-constexpr std::uint32_t Trigger_Mode_Bits = 0x3F | 1u << 7 | 0x7Fu << 11;      // 0-5, 7, 11-17
-constexpr std::uint32_t Mpx_Mode_Bits = 0x3FFF | 0x7Fu << 16 | 3u << 30;        // 0-13, 16-22, 30, 31
-constexpr std::uint32_t Mpx5000_Mode_1_Bits = 0x1FFFFF | 0xFu << 26;           // 0-20, 26-29
 constexpr std::uint32_t IO_Definition_Bits = 0xF | 0xFu << 8 | 1u << 15 | 1u << 17;
 constexpr Integer Screen_Coordinate = 32767;  // window-system coordinates are 16-bit
 
 bool Bits_Within(Integer Word, std::uint32_t Bits) { return (static_cast<std::uint32_t>(Word) & ~Bits) == 0; }
-bool At_Most_One_Of(Integer Word, std::uint32_t Bits) {
-  return std::popcount(static_cast<std::uint32_t>(Word) & Bits) <= 1;
+
+// The model's default parameter block, its run-wide slots carrying the factory
+// setting's values (not the globals').
+std::vector<Integer> Default_Block() {
+  std::vector<Integer> B(Para_Block_Size, 0);
+  Parameter::Set_Default_Parameters_Fct();
+  Parameter::Write_Para_Fct(B, 1);
+  TPara_Setting D{};
+  Default_Setting(D);
+  B[33] = D.Nb_Profiles_Max_In_Block;
+  B[35] = D.Pre_Trigger_Nb_Profiles;
+  B[47] = D.Trigger_Wait_ms;
+  B[53] = D.Mpx_Nb_sequences;
+  return B;
 }
 
-// Every field of the record that the program acts on, against the range it can hold:
-// the first one out of range ("setting 3: Trigger_Mode = 123456"), "" when none. N
-// channels; MD: the multi-dimensional channel 10 exists. Booleans are read as any
-// non-zero byte true, and the window's placement is fitted to the screen afterwards;
-// words only passed on to the instrument or its emulator take any value, and so does
-// the beam-field geometry, which the last beam-field file read sets as it holds it.
-String Record_Out_Of_Range(TOrva_Cfg& C, int N, bool MD) {
-  String Bad;
-  auto Check = [&Bad](const String& Name, Int64 Value, bool Ok) {
-    if (!Ok && Bad.empty()) Bad = Name + " = " + IntToStr(Value);
-  };
+// What was reset while a file was read: each value in the operator window's words
+// (once, in the order found), and the log's exact account of each.
+struct TResets {
+  std::vector<String> Words;
+  void Add(const String& W, const String& Detail) {
+    Services::Info.Err_Log(-1, "In Read_Cfg_File: " + File_Name + ": " + Detail + " out of range, the default is used");
+    if (std::find(Words.begin(), Words.end(), W) == Words.end()) Words.push_back(W);
+  }
+  String Text() const {
+    String T;
+    for (const String& W : Words) T += (T.empty() ? "" : ", ") + W;
+    return T;
+  }
+};
+
+// Every field of the record that the program acts on, against the range it can hold;
+// a field out of range takes its default alone (told as Words). N channels; MD: the
+// multi-dimensional channel 10 exists. Booleans are read as any non-zero byte true,
+// and the window's placement is fitted to the screen afterwards; words only passed on
+// to the instrument or its emulator take any value, and so does the beam-field
+// geometry that a beam-field file sets (a width of 0 is a one-point slice).
+void Repair_Record(TOrva_Cfg& C, int N, bool MD, TResets& Resets) {
+  TOrva_Cfg D;
+  Default_Record(D, Window_Now());
   auto In = [](Integer V, Integer Lo, Integer Hi) { return V >= Lo && V <= Hi; };
-  auto Check_Text = [&Bad](const String& Name, auto& Field) {
-    if (!String_Fits(Field) && Bad.empty()) Bad = Name + " length = " + IntToStr(Field[0]);
+  auto Check = [&Resets](Integer& Field, Integer Default, bool Ok, const String& Words, const String& Name) {
+    if (Ok) return;
+    Resets.Add(Words, Name + " = " + IntToStr(Field));
+    Field = Default;
   };
-  Check("Current_Used_Setting", C.Current_Used_Setting, In(C.Current_Used_Setting, 1, Nb_Settings));
-  Check("Scr_Top", C.Scr_Top, In(C.Scr_Top, -Screen_Coordinate, Screen_Coordinate));
-  Check("Scr_Left", C.Scr_Left, In(C.Scr_Left, -Screen_Coordinate, Screen_Coordinate));
-  Check("Scr_Width", C.Scr_Width, In(C.Scr_Width, 0, Screen_Coordinate));
-  Check("Scr_Height", C.Scr_Height, In(C.Scr_Height, 0, Screen_Coordinate));
-  Check("ProFile_Previsu_Unit", C.ProFile_Previsu_Unit, In(C.ProFile_Previsu_Unit, 0, 1));
-  Check("Display_Info_Byte", C.Display_Info_Byte, In(C.Display_Info_Byte, 0, 255));  // a byte of flags
-  Check("Profil_Plot_Color_Ground", C.Profil_Plot_Color_Ground, In(C.Profil_Plot_Color_Ground, 0, 0xFFFFFF));
-  Check("Profil_Plot_Color_Axe", C.Profil_Plot_Color_Axe, In(C.Profil_Plot_Color_Axe, 0, 0xFFFFFF));
-  Check("Profil_Plot_Color_Text", C.Profil_Plot_Color_Text, In(C.Profil_Plot_Color_Text, 0, 0xFFFFFF));
+  auto Check_Text = [&Resets](auto& Field, const auto& Default, const String& Words, const String& Name) {
+    if (String_Fits(Field)) return;
+    Resets.Add(Words, Name + " length = " + IntToStr(Field[0]));
+    Field = Default;
+  };
+  Check(C.Current_Used_Setting, D.Current_Used_Setting, In(C.Current_Used_Setting, 1, Nb_Settings),
+        "Setting used at start", "Current_Used_Setting");
+  Check(C.Scr_Top, D.Scr_Top, In(C.Scr_Top, -Screen_Coordinate, Screen_Coordinate), "Window place", "Scr_Top");
+  Check(C.Scr_Left, D.Scr_Left, In(C.Scr_Left, -Screen_Coordinate, Screen_Coordinate), "Window place", "Scr_Left");
+  Check(C.Scr_Width, D.Scr_Width, In(C.Scr_Width, 0, Screen_Coordinate), "Window size", "Scr_Width");
+  Check(C.Scr_Height, D.Scr_Height, In(C.Scr_Height, 0, Screen_Coordinate), "Window size", "Scr_Height");
+  Check(C.ProFile_Previsu_Unit, D.ProFile_Previsu_Unit, In(C.ProFile_Previsu_Unit, 0, 1), "Review unit",
+        "ProFile_Previsu_Unit");
+  Check(C.Display_Info_Byte, D.Display_Info_Byte, In(C.Display_Info_Byte, 0, 255), "Display preferences",
+        "Display_Info_Byte");  // a byte of flags
+  Check(C.Profil_Plot_Color_Ground, D.Profil_Plot_Color_Ground, In(C.Profil_Plot_Color_Ground, 0, 0xFFFFFF),
+        "Plot colours", "Profil_Plot_Color_Ground");
+  Check(C.Profil_Plot_Color_Axe, D.Profil_Plot_Color_Axe, In(C.Profil_Plot_Color_Axe, 0, 0xFFFFFF), "Plot colours",
+        "Profil_Plot_Color_Axe");
+  Check(C.Profil_Plot_Color_Text, D.Profil_Plot_Color_Text, In(C.Profil_Plot_Color_Text, 0, 0xFFFFFF),
+        "Plot colours", "Profil_Plot_Color_Text");
   for (int c = 0; c < 16; ++c)
-    Check("Color_Channel_" + IntToStr(c + 1), C.Color_Channel[c], In(C.Color_Channel[c], 0, 0xFFFFFF));
-  Check_Text("Usf_Directory", C.Usf_Directory);
-  Check_Text("Update_Src_Directory", C.Update_Src_Directory);
-  Check_Text("Update_Dest_Directory", C.Update_Dest_Directory);
+    Check(C.Color_Channel[c], D.Color_Channel[c], In(C.Color_Channel[c], 0, 0xFFFFFF), "Channel colours",
+          "Color_Channel_" + IntToStr(c + 1));
+  Check_Text(C.Usf_Directory, D.Usf_Directory, "Beam-field folder", "Usf_Directory");
+  Check_Text(C.Update_Src_Directory, D.Update_Src_Directory, "Update files source", "Update_Src_Directory");
+  Check_Text(C.Update_Dest_Directory, D.Update_Dest_Directory, "Update files destination", "Update_Dest_Directory");
   // kHz, its button's limits; on model 4000 the step down to the next frequency the
   // instrument can emit, negative, recomputed with every emission frequency.
-  Check("Freq_Emi_Incr", C.Freq_Emi_Incr,
-        In(C.Freq_Emi_Incr, 1, 1000) || (Kel_Model == 4000 && In(C.Freq_Emi_Incr, -200000, -1)));
-  for (const Integer* T : Panel_Tops(C)) Check("panel top", *T, In(*T, -Screen_Coordinate, Screen_Coordinate));
-  for (const Integer* L : Panel_Lefts(C)) Check("panel left", *L, In(*L, -Screen_Coordinate, Screen_Coordinate));
-  Check("Sim_Ch", C.Sim_Ch, In(C.Sim_Ch, 1, N) || (MD && C.Sim_Ch == 10));  // 10 follows the VIZ channel
-  for (int s = 0; s < Nb_Settings && Bad.empty(); ++s) {
-    const TPara_Setting& P = C.Para_Setting[s];
+  Check(C.Freq_Emi_Incr, D.Freq_Emi_Incr,
+        In(C.Freq_Emi_Incr, 1, 1000) || (Kel_Model == 4000 && In(C.Freq_Emi_Incr, -200000, -1)),
+        "US Frequency step", "Freq_Emi_Incr");
+  // The beam-field scan: a width of 0 is a slice of one point; a step divides.
+  Check(C.Usf_Width, D.Usf_Width, C.Usf_Width >= 0, "Beam-field width", "Usf_Width");
+  Check(C.Usf_Step, D.Usf_Step, C.Usf_Step >= 1, "Beam-field step", "Usf_Step");
+  {
+    const auto Tops = Panel_Tops(C), Lefts = Panel_Lefts(C), Top_D = Panel_Tops(D), Left_D = Panel_Lefts(D);
+    for (std::size_t i = 0; i < Tops.size(); ++i) {
+      Check(*Tops[i], *Top_D[i], In(*Tops[i], -Screen_Coordinate, Screen_Coordinate), "Panel places", "panel top");
+      Check(*Lefts[i], *Left_D[i], In(*Lefts[i], -Screen_Coordinate, Screen_Coordinate), "Panel places",
+            "panel left");
+    }
+  }
+  Check(C.Sim_Ch, D.Sim_Ch, In(C.Sim_Ch, 1, N) || (MD && C.Sim_Ch == 10), "Simulated channel",
+        "Sim_Ch");  // 10 follows the VIZ channel
+  TPara_Setting F{};
+  Default_Setting(F);
+  for (int s = 0; s < Nb_Settings; ++s) {
+    TPara_Setting& P = C.Para_Setting[s];
     const String At = "setting " + IntToStr(s + 1) + ": ";
-    Check_Text(At + "Data_Read_Directory", P.Data_Read_Directory);
-    Check_Text(At + "Data_Write_Directory", P.Data_Write_Directory);
-    Check_Text(At + "Last_Used_FileName", P.Last_Used_FileName);
-    Check_Text(At + "Trigger_Root_FileName", P.Trigger_Root_FileName);
+    Check_Text(P.Data_Read_Directory, F.Data_Read_Directory, "Read folder", At + "Data_Read_Directory");
+    Check_Text(P.Data_Write_Directory, F.Data_Write_Directory, "Write folder", At + "Data_Write_Directory");
+    Check_Text(P.Last_Used_FileName, F.Last_Used_FileName, "File name", At + "Last_Used_FileName");
+    Check_Text(P.Trigger_Root_FileName, F.Trigger_Root_FileName, "Trigger file name", At + "Trigger_Root_FileName");
+    using Parameter::Word_Valid;
+    using enum Parameter::TWord;
+    Check(P.Mpx_Mode, F.Mpx_Mode, Word_Valid(Mpx_Mode_Word, P.Mpx_Mode), "Multiplexer", At + "Mpx_Mode");
     const bool MD_Channel = MD && (P.Mpx_Mode & 4) != 0 && P.Current_Channel == 10;
-    Check(At + "Current_Channel", P.Current_Channel, In(P.Current_Channel, 1, N) || MD_Channel);
-    Check(At + "IO_definition", P.IO_definition, Bits_Within(P.IO_definition, IO_Definition_Bits));
-    Check(At + "Mpx_Mode", P.Mpx_Mode, Bits_Within(P.Mpx_Mode, Mpx_Mode_Bits));
-    Check(At + "Mpx5000_Mode_1", P.Mpx5000_Mode_1, Bits_Within(P.Mpx5000_Mode_1, Mpx5000_Mode_1_Bits));
-    Check(At + "KEL5000_Mod_Fct1", P.KEL5000_Mod_Fct1, In(P.KEL5000_Mod_Fct1 & 15, 0, 4));  // acquisition mode
+    Check(P.Current_Channel, F.Current_Channel, In(P.Current_Channel, 1, N) || MD_Channel, "Channel",
+          At + "Current_Channel");
+    Check(P.IO_definition, F.IO_definition, Bits_Within(P.IO_definition, IO_Definition_Bits), "Inputs/outputs",
+          At + "IO_definition");
+    Check(P.Mpx5000_Mode_1, F.Mpx5000_Mode_1, Word_Valid(Mpx5000_Mode_1_Word, P.Mpx5000_Mode_1), "Multiplexer",
+          At + "Mpx5000_Mode_1");
+    Check(P.KEL5000_Mod_Fct1, F.KEL5000_Mod_Fct1, Word_Valid(KEL5000_Mod_Fct1_Word, P.KEL5000_Mod_Fct1), "Mode",
+          At + "KEL5000_Mod_Fct1");
     for (int g = 0; g < 4; ++g)
-      Check(At + "KEL5000_Group_Mode[" + IntToStr(g + 1) + "]", P.KEL5000_Group_Mode[g], In(P.KEL5000_Group_Mode[g], 0, 255));
-    // Bits 11-13 (when to wait for the trigger) and 14-15 (how the multiplexer steps
-    // with it) each name one choice.
-    Check(At + "Trigger_Mode", P.Trigger_Mode,
-          Bits_Within(P.Trigger_Mode, Trigger_Mode_Bits) && At_Most_One_Of(P.Trigger_Mode, 7u << 11) &&
-              At_Most_One_Of(P.Trigger_Mode, 3u << 14));
+      Check(P.KEL5000_Group_Mode[g], F.KEL5000_Group_Mode[g], Word_Valid(Group_Mode_Word, P.KEL5000_Group_Mode[g]), "Group mode",
+            At + "KEL5000_Group_Mode[" + IntToStr(g + 1) + "]");
+    Check(P.Trigger_Mode, F.Trigger_Mode, Word_Valid(Trigger_Mode_Word, P.Trigger_Mode), "Trigger",
+          At + "Trigger_Mode");
     // The run-wide copies of block slots: the slots' own ranges.
     const struct {
       int Slot;
-      Integer Value;
-    } Copies[] = {{33, P.Nb_Profiles_Max_In_Block}, {35, P.Pre_Trigger_Nb_Profiles}, {47, P.Trigger_Wait_ms},
-                  {53, P.Mpx_Nb_sequences}};
+      Integer& Value;
+      Integer Default;
+    } Copies[] = {{33, P.Nb_Profiles_Max_In_Block, F.Nb_Profiles_Max_In_Block},
+                  {35, P.Pre_Trigger_Nb_Profiles, F.Pre_Trigger_Nb_Profiles},
+                  {47, P.Trigger_Wait_ms, F.Trigger_Wait_ms},
+                  {53, P.Mpx_Nb_sequences, F.Mpx_Nb_sequences}};
     for (const auto& K : Copies)
-      Check(At + Parameter::Para_Slot_Name(K.Slot), K.Value, Parameter::In_Para_Range(K.Slot, K.Value));
-    Check(At + "Record_Format", P.Record_Format, In(P.Record_Format, 0, 7));  // ".BDD", ".ADD", "_Stat.ADD"
-    Check(At + "Cine_Waiting_Time", P.Cine_Waiting_Time, In(P.Cine_Waiting_Time, 0, 60000));  // ms
+      Check(K.Value, K.Default, Parameter::In_Para_Range(K.Slot, K.Value), Parameter::Para_Slot_Words(K.Slot),
+            At + Parameter::Para_Slot_Name(K.Slot));
+    Check(P.Record_Format, F.Record_Format, In(P.Record_Format, 0, 7), "Record format",
+          At + "Record_Format");  // ".BDD", ".ADD", "_Stat.ADD"
+    Check(P.Cine_Waiting_Time, F.Cine_Waiting_Time, In(P.Cine_Waiting_Time, 0, 60000), "Playback wait",
+          At + "Cine_Waiting_Time");  // ms
   }
-  return Bad;
 }
 
-// Every parameter block of the image checked against the slot ranges; a block with a
-// slot out of range is replaced by the model's defaults (logged with the setting,
-// channel, slot and value). Answers the first damage found, "" when none.
-String Repair_Blocks(std::vector<std::uint8_t>& Img, int N) {
-  String First;
+// Every parameter block of the image checked against the slot ranges; a slot out of
+// range takes the model's default for it (logged with the setting, channel, slot and
+// value), the rest of the block is kept.
+void Repair_Blocks(std::vector<std::uint8_t>& Img, int N, TResets& Resets) {
   std::vector<Integer> Defaults;
   std::array<Integer, Para_Block_Size> Block{};
   for (int s = 0; s < Nb_Settings; ++s) {
     for (int c = 0; c < N; ++c) {
       std::uint8_t* At = Img.data() + Cfg_Record_Size + (std::size_t(s) * N + c) * Block_Bytes;
       std::memcpy(Block.data(), At, Block_Bytes);
-      int Bad = -1;
-      if (Parameter::Check_Para_Block(Block.data(), Bad)) continue;
-      const String What = "setting " + IntToStr(s + 1) + ", channel " + IntToStr(c + 1) + ": " +
-                          Parameter::Para_Slot_Name(Bad) + " = " + IntToStr(Block[static_cast<std::size_t>(Bad)]);
-      Services::Info.Err_Log(-1, "In Read_Cfg_File: " + File_Name + ": " + What +
-                                     " out of range, the block takes the defaults");
-      if (First.empty()) First = What;
-      if (Defaults.empty()) {
-        Defaults.assign(Para_Block_Size, 0);
-        Parameter::Set_Default_Parameters_Fct();
-        Parameter::Write_Para_Fct(Defaults, 1);
-        // The run-wide slots carry the factory setting's values, not the globals'.
-        TPara_Setting D{};
-        Default_Setting(D);
-        Defaults[33] = D.Nb_Profiles_Max_In_Block;
-        Defaults[35] = D.Pre_Trigger_Nb_Profiles;
-        Defaults[47] = D.Trigger_Wait_ms;
-        Defaults[53] = D.Mpx_Nb_sequences;
+      const std::vector<int> Bad = Parameter::Slots_Out_Of_Range(Block.data());
+      if (Bad.empty()) continue;
+      if (Defaults.empty()) Defaults = Default_Block();
+      for (const int Slot : Bad) {
+        const std::size_t k = static_cast<std::size_t>(Slot);
+        Resets.Add(Parameter::Para_Slot_Words(Slot), "setting " + IntToStr(s + 1) + ", channel " + IntToStr(c + 1) +
+                                                          ": " + Parameter::Para_Slot_Name(Slot) + " = " +
+                                                          IntToStr(Block[k]));
+        Block[k] = Slot == 83 ? c + 1 : Defaults[k];
       }
-      Defaults[83] = c + 1;
-      std::memcpy(At, Defaults.data(), Block_Bytes);
+      std::memcpy(At, Block.data(), Block_Bytes);
     }
   }
-  return First;
 }
 
 }  // namespace
@@ -447,27 +497,24 @@ int Read_Cfg_File() {
                 Img.size() < Size ? "the file is truncated" : "the file is too long");
     return -1;
   }
-  // A record with a value out of range is refused whole: the program starts with the
-  // defaults rather than in a mode pieced together from a damaged file.
+  // A value out of range (a file damaged, or written by something else) takes its
+  // default alone; the operator is told once which, in the window's words, and the
+  // file as it was is kept under a name of its own before the repaired one replaces it.
   {
     TOrva_Cfg Rec;
     std::memcpy(&Rec, Img.data(), sizeof Rec);
-    const String Bad = Record_Out_Of_Range(Rec, N, Parameter::Nb_Channel_Blocks() >= 10);
-    if (!Bad.empty()) {
-      Refuse_File(Bad + " out of range", "parameter out of range: " + Bad);
-      return -1;
+    TResets Resets;
+    Repair_Record(Rec, N, Parameter::Nb_Channel_Blocks() >= 10, Resets);
+    std::memcpy(Img.data(), &Rec, sizeof Rec);
+    Repair_Blocks(Img, N, Resets);
+    if (!Resets.Words.empty()) {
+      const String Kept = Keep_As_Backup(File_Name);
+      if (!Write_File_Atomic(File_Name, Img.data(), Img.size()))
+        Services::Info.Err_Log(-1, "In Read_Cfg_File: " + File_Name + ": the repaired file cannot be written: " +
+                                       Last_Write_Error);
+      Services::Info.Show_Info("Configuration file error", "parameter out of range: " + Resets.Text(),
+                               " the defaults are used for them" + Kept_Words(Kept), "", "Continue");
     }
-  }
-  // A parameter block out of range takes the model's defaults; the file as it was is
-  // kept as a backup and the repaired one takes its place.
-  const String Damage = Repair_Blocks(Img, N);
-  if (!Damage.empty()) {
-    Keep_As_Backup(File_Name);
-    if (!Write_File_Atomic(File_Name, Img.data(), Img.size()))
-      Services::Info.Err_Log(-1, "In Read_Cfg_File: " + File_Name + ": the repaired file cannot be written: " +
-                                     Last_Write_Error);
-    Services::Info.Show_Info("Configuration file error", "parameter out of range: " + Damage,
-                             " the defaults are used for it", "", "Continue");
   }
   // Booleans as 0 or 1 before the bytes become the record.
   Img[Ofs_Same_Default_Dir] = Img[Ofs_Same_Default_Dir] != 0;
@@ -649,17 +696,56 @@ bool Write_File_Atomic(const String& Path, const std::uint8_t* Data, std::size_t
   return false;
 }
 
+namespace {
+
+// Path + "." + the date and time + ".bak", and "-2", "-3" ... after the time for a
+// second file set aside within the same second.
+String Backup_Name(const String& Path, std::time_t When, int Nth) {
+  std::tm T{};
+  localtime_r(&When, &T);
+  char Stamp[32];
+  std::strftime(Stamp, sizeof Stamp, "%Y%m%d-%H%M%S", &T);
+  return Path + "." + Stamp + (Nth > 1 ? "-" + IntToStr(Nth) : String()) + ".bak";
+}
+
+// Moves From to the first free backup name beside Base; never replaces a file. The
+// new name, or "" with Error set (EEXIST is taken care of here).
+String Move_To_Backup(const String& From, const String& Base, int& Error) {
+  const std::time_t Now = std::time(nullptr);
+  for (int Nth = 1; Nth <= 1000; ++Nth) {
+    const String To = Backup_Name(Base, Now, Nth);
+    if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0) return To;
+    Error = errno;
+    if (Error == EINVAL || Error == ENOSYS) {  // a file system without it: a link, then the old name goes
+      if (::link(From.c_str(), To.c_str()) == 0) {
+        ::unlink(From.c_str());
+        return To;
+      }
+      Error = errno;
+    }
+    if (Error != EEXIST) return String();
+  }
+  return String();
+}
+
+}  // namespace
+
 String Keep_As_Backup(const String& Path) {
   const String From = ResolvePath(Path);
-  const String Beside = From + ".bak";
-  if (RenameFile(From, Beside)) return Beside;
+  int Error = 0;
+  String Kept = Move_To_Backup(From, From, Error);
+  if (!Kept.empty()) return Kept;
   // The folder cannot be written: a copy in the user's data directory, written the
-  // safe way (a link planted at the backup's name is replaced, not followed).
+  // safe way (never through a link planted there) and then given its own name there.
   constexpr std::size_t Max_Backup = std::size_t{1} << 30;
   std::vector<std::uint8_t> Img;
   if (!Read_Whole_File(From, Img, Max_Backup) || Img.size() > Max_Backup) return String();
-  const String Elsewhere = BesideProgramForWrite(ExtractFileName(From) + ".bak");
-  return Write_File_Atomic(Elsewhere, Img.data(), Img.size()) ? Elsewhere : String();
+  const String Elsewhere = ResolvePath(BesideProgramForWrite(ExtractFileName(From)));
+  TTemp_File T;
+  if (Create_Temp_Beside(Elsewhere, T) && Write_Temp(T, Img.data(), Img.size()) && ::fsync(T.Fd) == 0)
+    Kept = Move_To_Backup(T.Path, Elsewhere, Error);
+  Discard_Temp(T);
+  return Kept;
 }
 
 }  // namespace Disk_uti

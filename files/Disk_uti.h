@@ -71,7 +71,9 @@ int Create_Default_Cfg_File();
 // Reads the file at File_Name. 0 read and applied to the window and the globals.
 // -1: the file is missing, unreadable, not of the expected size or of another
 // version (the message "Configuration file error" is shown for all but a missing
-// file, and the file is kept as File_Name + ".bak"); nothing is changed then.
+// file, and the file is set aside by Keep_As_Backup); nothing is changed then. A
+// value out of its range takes its default alone: the file is set aside, the
+// repaired one written, and one message names the values in the window's words.
 int Read_Cfg_File();
 // Takes the window placement and the preferences into Orva_Cfg and writes the whole
 // file beside the program under Orva_Cfg_File_Name (the path goes into File_Name).
@@ -110,8 +112,10 @@ bool Read_Whole_File(const String& Path, std::vector<std::uint8_t>& Data, std::s
 // system's text, "No space left on device") into Last_Write_Error.
 bool Write_File_Atomic(const String& Path, const std::uint8_t* Data, std::size_t Size);
 extern String Last_Write_Error;
-// Keeps a damaged file as Path + ".bak" (renamed; when its folder cannot be written,
-// copied into the user's data directory). Answers the backup's path, "" on failure.
+// Sets a damaged file aside under a name of its own, Path + "." + date and time +
+// ".bak" ("ORVACFG.BIN.20261215-113005.bak"; "-2", "-3" ... within one second): an
+// earlier backup is never overwritten. Renamed; when its folder cannot be written,
+// copied into the user's data directory. Answers the backup's path, "" on failure.
 String Keep_As_Backup(const String& Path);
 
 }  // namespace Disk_uti

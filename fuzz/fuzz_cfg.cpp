@@ -92,7 +92,7 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
   using namespace Orva_Data;
   Set_Up(Dir);
   const String Path = Dir + "/prog/" + Orva_Cfg_File_Name;
-  std::remove((Path + ".bak").c_str());
+  Fuzz_Scratch::Remove_Backups_Of(Path);
   Fuzz_Scratch::Write(Path, Data, Size);
 
   if (Disk_uti::Load_Or_Create_Cfg_File() != 0) return "the start-up road failed";
@@ -102,7 +102,9 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
   const bool Accepted = Size == Expected && Version == Disk_uti::Cfg_Version;
   if (Read_Bytes(Path).size() != Expected) return "no file of the model's size";
   if (!Accepted) {
-    const std::vector<std::uint8_t> Bak = Read_Bytes(Path + ".bak");
+    const std::vector<String> Kept = Fuzz_Scratch::Backups_Of(Path);
+    if (Kept.size() != 1) return "no backup";
+    const std::vector<std::uint8_t> Bak = Read_Bytes(Kept.front());
     if (Bak.size() != Size || (Size > 0 && std::memcmp(Bak.data(), Data, Size) != 0)) return "no backup";
   }
   const TOrva_Cfg& C = Orva_Cfg;
@@ -122,7 +124,7 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
   if (C.Scr_Left < 0 || C.Scr_Top < 0 || C.Scr_Width < Disk_uti::Cfg_Min_Width ||
       C.Scr_Height < Disk_uti::Cfg_Min_Height || C.Scr_Left + C.Scr_Width > 1920 || C.Scr_Top + C.Scr_Height > 1080)
     return "window outside the screen";
-  if (C.Freq_Emi_Incr <= 0 || C.Usf_Width <= 0 || C.Usf_Step <= 0) return "step";
+  if (C.Freq_Emi_Incr <= 0 || C.Usf_Width < 0 || C.Usf_Step <= 0) return "step";
   return Drive_Blocks();
 }
 

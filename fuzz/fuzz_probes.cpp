@@ -1,6 +1,6 @@
 // Fuzz target: probe databases ("DADOR_Probes.bin" beside the program) fed to the
 // start-up's loading of the probe table. Whatever the bytes: no crash, no hang; a file
-// the check accepts is taken as it is, any other is kept as ".bak" and the default
+// the check accepts is taken as it is, any other is set aside as a backup and the default
 // table takes its place; either way the table in use and the file beside the program
 // are sound and the same, and every probe list holds the used slots' references.
 //
@@ -51,7 +51,7 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
   Tr_Data_Indice = 0;
   MD_Compute::TR_Data = {};
   const String Path = Dir + "/prog/" + MD_Compute::Probe_File_Name;
-  std::remove((Path + ".bak").c_str());
+  Fuzz_Scratch::Remove_Backups_Of(Path);
   Fuzz_Scratch::Write(Path, Data, Size);
 
   MD_Compute::Ini_VIZ_MD_Probes_Parameters();
@@ -68,7 +68,8 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
     MD_Compute::Build_Default_Probe_Table();
     if (Table_Bytes() != Table) return "a refused file did not give the default table";
     // The refused file is kept whole, whatever its length.
-    if (Read_Bytes(Path + ".bak") != Bytes(Data, Data + Size)) return "a refused file is not kept";
+    const std::vector<String> Kept = Fuzz_Scratch::Backups_Of(Path);
+    if (Kept.size() != 1 || Read_Bytes(Kept.front()) != Bytes(Data, Data + Size)) return "a refused file is not kept";
   }
   if (Tr_Data_Indice < 0 || Tr_Data_Indice >= MD_Compute::Nb_Probes) return "the editor's record";
   // A reference holds at most Probe_Ref_Max characters; the lists show them decoded to

@@ -793,8 +793,11 @@ int TSet_Up::Emission_Period(bool& Again, bool& Adapted) {
   MD_Tir_Periode_Min_us = Round_Int((Retard_analog_ns + Last_Gate) / 1000 + Temps_Mort_Entre_Tir_us);
   if (!Adapted && MD_Tir_Periode_Min_us > Tir_Periode_us) {
     Adapted = true;
-    Tir_Periode_us = MD_Tir_Periode_Min_us;
-    Prf_Periode_us = (Mode.Three ? 3 : 2) * Tir_Periode_us;
+    // Each emission at most the longest period the instrument emits: a geometry that
+    // needs more is held there.
+    const Integer n = Mode.Three ? 3 : 2;
+    Tir_Periode_us = Prf_Periode_Max_us > 0 ? std::min(MD_Tir_Periode_Min_us, Prf_Periode_Max_us) : MD_Tir_Periode_Min_us;
+    Prf_Periode_us = n * Tir_Periode_us;
     Again = true;
     return MD_Ok;
   }

@@ -496,6 +496,13 @@ ColorRef Compute_Best_PRF() {
     Prf_Velocity_us = Round_Int(Sound_E8 / (Q * Cos_AngKel));
   else
     Prf_Velocity_us = std::max(Prf_Periode_Max_us, Prf_Depth_us);  // no velocity asked for: the longest period
+  // A velocity scale so low that its period passes the longest the instrument emits:
+  // the longest period, and the velocity scale rewritten to that period's.
+  if (Prf_Periode_Max_us > Prf_Depth_us && Prf_Velocity_us > Prf_Periode_Max_us) {
+    Prf_Velocity_us = Prf_Periode_Max_us;
+    const double Den = static_cast<double>(Prf_Velocity_us) * 4.0 * Freq_Emi * Cos_AngKel;
+    if (Den != 0) User_Velocity = std::max(Round_Int(Sound_E8 / Den), 1);
+  }
   double F, K;
   if (Prf_Velocity_us <= Prf_Depth_us) {
     Prf_Velocity_us = Prf_Depth_us;

@@ -1,6 +1,9 @@
 // The ranges of the parameter-block slots; see Parameter_Ranges.h.
 #include "Parameter_Ranges.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <climits>
 #include <iterator>
 
@@ -13,52 +16,52 @@ namespace {
 // and times keep the products formed from them (time between profiles, record
 // sizes, buffer indices) inside 32 bits and the waits finite.
 constexpr TPara_Slot_Range Ranges[] = {
-    {0, 450, 10500, "Freq_Emi"},                   // kHz, the emission-frequency button
-    {2, 1, 1500, "User_Depth"},                    // mm, the depth button's largest limit
-    {3, 1, 100'000'000, "User_Velocity"},          // 1/100 mm/s
-    {4, 0, 1000, "Quality"},
-    {5, 64, 100'000, "Prf_Periode_us"},            // Btn_Prf minimum, Prf_Periode_Max_us
-    {7, 0, 2, "US_Power_Level"},                   // "Low", "Medium", "High"
-    {8, 1, 255, "Burst_Length"},                   // carrier cycles
-    {9, 0, 1'000'000, "Indice_First_Gate"},        // A/D samples after the emission
-    {10, 0, 119, "Skip_Gate"},                     // Skip_Gate_Min .. Skip_Gate_Max
-    {13, 4, 1000, "Nb_Gates"},                     // Btn_Nb_Gates, Nb_Gates_max
-    {14, 1, 512, "Nprf"},                          // Btn_Nprf
-    {15, 1, 6284, "Scale_Angle"},                  // 1/1000 rad, at most 2 pi
-    {17, 0, 512, "Nstb"},                          // settling emissions
-    {19, 100, 100'000, "Sound_Speed"},             // m/s, Btn_Sound_Speed_1
-    {20, 0, 89, "Doppler_Angle"},                  // degrees, Btn_Doppler_Angle_1
-    {21, 0, 1 << 24, "Module_Scale"},              // A/D units
-    {24, 0, 255, "Tgc_Start"},                     // gain codes
-    {25, 0, 255, "Tgc_End"},
-    {27, 0, 5, "No_Flt_ispPAC"},                   // analog filter number
-    {31, 0, 100, "Measured_Data"},                 // Measured_Data_Txt[0..100]
-    {33, 1, 2'097'152, "Nb_Profiles_Max_In_Block"},  // Nb_Profiles_Max
-    {35, 0, 2'097'152, "Pre_Trigger_Nb_Profiles"},
-    {37, 0, 1000, "Moveaver_Used_Profiles"},
-    {39, 0, 2'097'152, "Pre_Recorded_Nb_Profiles"},
-    {47, 0, 86'400'000, "Trigger_Wait_ms"},        // at most a day
-    {48, 0, 2'097'152, "Trigger_Nb_Profiles"},     // Btn_Trigger_Nb_Profiles
-    {49, 0, 65536, "Trigger_Nb_Sequences"},        // Btn_Trigger_Nb_Sequences
-    {51, 0, 2'097'152, "Mpx_Nb_Profiles"},
-    {53, 0, 65536, "Mpx_Nb_Sequences"},            // Btn_Mpx_Nb_Sequences
-    {54, 0, 1000, "Mediane_Used_Profiles"},
-    {56, 0, 100, "Prf_Periode_us_Sweep_Range"},    // percent of the period
-    {57, 0, 86'400'000, "Prf_Periode_us_Sweep_Time"},
-    {63, 0, 31, "Tr_Data_Emi_Indice"},             // TR_Data[0..31]
-    {64, 0, 31, "Tr_Data_Rec_Indice"},
-    {83, 0, 16, "Current_Channel"},            // 0 in blocks written before start-up
-    {88, 0, 100'000, "Interog_Periode_ms"},
-    {90, 0, 1'000'000, "Acqui_IQ_Nprf"},
-    {91, 0, 1000, "Acqui_IQ_Nb_Gates"},
-    {94, 0, 2048, "Cursor_On_Gate[1]"},
-    {95, 0, 2048, "Cursor_On_Gate[2]"},
-    {96, 0, 2048, "Cursor_On_Gate[3]"},
-    {97, 0, 2048, "Cursor_On_Gate[4]"},
-    {110, 0, 100'000, "Adapt_PRF_Step"},           // us
-    {115, 0, 100'000, "Sound_Speed_wall"},         // m/s
-    {117, 0, 100'000, "Sound_Speed_Couplant"},     // m/s
-    {131, 0, 1000, "Nb_Gates_Desired"},
+    {0, 450, 10500, "Freq_Emi", "US Frequency"},                   // kHz, the emission-frequency button
+    {2, 1, 1500, "User_Depth", "Depth"},                    // mm, the depth button's largest limit
+    {3, 1, 100'000'000, "User_Velocity", "Velocity scale"},          // 1/100 mm/s
+    {4, 0, 1000, "Quality", "Quality"},
+    {5, 64, 300'000, "Prf_Periode_us", "PRF"},  // Btn_Prf minimum; VIZ 3D: 3 emissions of Prf_Periode_Max_us
+    {7, 0, 2, "US_Power_Level", "Emitting power"},                   // "Low", "Medium", "High"
+    {8, 1, 255, "Burst_Length", "Burst length"},                   // carrier cycles
+    {9, 0, 1'000'000, "Indice_First_Gate", "First gate depth"},        // A/D samples after the emission
+    {10, 0, 119, "Skip_Gate", "Resolution"},                     // Skip_Gate_Min .. Skip_Gate_Max
+    {13, 4, 1000, "Nb_Gates", "Nb of gates"},                     // Btn_Nb_Gates, Nb_Gates_max
+    {14, 1, 512, "Nprf", "Emissions/profile"},                          // Btn_Nprf
+    {15, 1, 6284, "Scale_Angle", "Scale angle"},                  // 1/1000 rad, at most 2 pi
+    {17, 0, 512, "Nstb", "Settling emissions"},                          // settling emissions
+    {19, 100, 100'000, "Sound_Speed", "Sound speed"},             // m/s, Btn_Sound_Speed_1
+    {20, 0, 89, "Doppler_Angle", "Doppler angle"},                  // degrees, Btn_Doppler_Angle_1
+    {21, 0, 1 << 24, "Module_Scale", "Module scale"},              // A/D units
+    {24, 0, 255, "Tgc_Start", "TGC start"},                     // gain codes
+    {25, 0, 255, "Tgc_End", "TGC end"},
+    {27, 0, 5, "No_Flt_ispPAC", "Analog filter"},                   // analog filter number
+    {31, 0, 100, "Measured_Data", "Measured data"},                 // Measured_Data_Txt[0..100]
+    {33, 1, 2'097'152, "Nb_Profiles_Max_In_Block", "Profiles in a block"},  // Nb_Profiles_Max
+    {35, 0, 2'097'152, "Pre_Trigger_Nb_Profiles", "Pre Trigger"},
+    {37, 0, 1000, "Moveaver_Used_Profiles", "Moving average"},
+    {39, 0, 2'097'152, "Pre_Recorded_Nb_Profiles", "Pre-recorded profiles"},
+    {47, 0, 86'400'000, "Trigger_Wait_ms", "After trigger wait"},        // at most a day
+    {48, 0, 2'097'152, "Trigger_Nb_Profiles", "Trigger profiles"},     // Btn_Trigger_Nb_Profiles
+    {49, 0, 65536, "Trigger_Nb_Sequences", "Trigger sequences"},        // Btn_Trigger_Nb_Sequences
+    {51, 0, 2'097'152, "Mpx_Nb_Profiles", "Nb profiles"},
+    {53, 0, 1'000'000, "Mpx_Nb_Sequences", "Nb sequences"},      // Btn_Mpx5000_Nb_Sequences
+    {54, 0, 1000, "Mediane_Used_Profiles", "Median filter"},
+    {56, 0, 100, "Prf_Periode_us_Sweep_Range", "PRF sweep range"},    // percent of the period
+    {57, 0, 86'400'000, "Prf_Periode_us_Sweep_Time", "PRF sweep time"},
+    {63, 0, 31, "Tr_Data_Emi_Indice", "Emitting probe"},             // TR_Data[0..31]
+    {64, 0, 31, "Tr_Data_Rec_Indice", "Receiving probe"},
+    {83, 0, 16, "Current_Channel", "Channel"},            // 0 in blocks written before start-up
+    {88, 0, 100'000, "Interog_Periode_ms", "Interrogation period"},
+    {90, 0, 1'000'000, "Acqui_IQ_Nprf", "IQ emissions"},
+    {91, 0, 1000, "Acqui_IQ_Nb_Gates", "IQ gates"},
+    {94, 0, 2048, "Cursor_On_Gate[1]", "Cursor 1"},
+    {95, 0, 2048, "Cursor_On_Gate[2]", "Cursor 2"},
+    {96, 0, 2048, "Cursor_On_Gate[3]", "Cursor 3"},
+    {97, 0, 2048, "Cursor_On_Gate[4]", "Cursor 4"},
+    {110, 0, 100'000, "Adapt_PRF_Step", "PRF step increment"},           // us
+    {115, 0, 100'000, "Sound_Speed_wall", "Sound speed in wall"},         // m/s
+    {117, 0, 100'000, "Sound_Speed_Couplant", "Sound speed in couplant"},     // m/s
+    {131, 0, 1000, "Nb_Gates_Desired", "Desired gates"},
 };
 
 constexpr bool Sorted() {
@@ -69,6 +72,12 @@ constexpr bool Sorted() {
 static_assert(Sorted(), "the table is in slot order, one line per slot");
 static_assert(Ranges[std::size(Ranges) - 1].Slot < Orva_Data::Para_Block_Size);
 
+// The spectrum word: 64, 128, 256 or 512 emissions in bits 0 to 11.
+bool Fft_Slot_Bad(const Integer* Block) {
+  const Integer Fft = Block[58] & 0xFFF;
+  return Fft != 64 && Fft != 128 && Fft != 256 && Fft != 512;
+}
+
 }  // namespace
 
 const TPara_Slot_Range* Para_Slot_Ranges(int& Count) {
@@ -76,23 +85,70 @@ const TPara_Slot_Range* Para_Slot_Ranges(int& Count) {
   return Ranges;
 }
 
+std::vector<int> Slots_Out_Of_Range(const Integer* Block) {
+  std::vector<int> Bad;
+  if (Block == nullptr) return Bad;
+  for (const TPara_Slot_Range& R : Ranges)
+    if (Block[R.Slot] < R.Min || Block[R.Slot] > R.Max) Bad.push_back(R.Slot);
+  if (Fft_Slot_Bad(Block)) Bad.insert(std::upper_bound(Bad.begin(), Bad.end(), 58), 58);
+  return Bad;
+}
+
 bool Check_Para_Block(const Integer* Block, int& Bad_Slot) {
   Bad_Slot = -1;
   if (Block == nullptr) return false;
-  for (const TPara_Slot_Range& R : Ranges) {
-    const Integer V = Block[R.Slot];
-    if (V < R.Min || V > R.Max) {
-      Bad_Slot = R.Slot;
-      return false;
+  const std::vector<int> Bad = Slots_Out_Of_Range(Block);
+  if (Bad.empty()) return true;
+  Bad_Slot = Bad.front();
+  return false;
+}
+
+std::vector<int> Hold_In_Range(Integer* Block) {
+  const std::vector<int> Bad = Slots_Out_Of_Range(Block);
+  for (const int Slot : Bad) {
+    Integer& V = Block[Slot];
+    if (Slot == 58) {
+      const Integer N = V & 0xFFF;
+      const Integer Held = N < 96 ? 64 : N < 192 ? 128 : N < 384 ? 256 : 512;
+      V = (V & ~Integer{0xFFF}) | Held;
+      continue;
     }
+    for (const TPara_Slot_Range& R : Ranges)
+      if (R.Slot == Slot) V = std::clamp(V, R.Min, R.Max);
   }
-  // The spectrum word: 64, 128, 256 or 512 emissions in bits 0 to 11.
-  const Integer Fft = Block[58] & 0xFFF;
-  if (Fft != 64 && Fft != 128 && Fft != 256 && Fft != 512) {
-    Bad_Slot = 58;
-    return false;
+  return Bad;
+}
+
+namespace {
+
+// The bits of the mode words that the program defines.
+constexpr std::uint32_t Trigger_Mode_Bits = 0x3F | 1u << 7 | 0x7Fu << 11;  // 0-5, 7, 11-17
+constexpr std::uint32_t Mpx_Mode_Bits = 0x3FFF | 0x7Fu << 16 | 3u << 30;    // 0-13, 16-22, 30, 31
+constexpr std::uint32_t Mpx5000_Mode_1_Bits = 0x1FFFFF | 0xFu << 26;       // 0-20, 26-29
+// The model 5000's acquisition modes: 0 single channel, 1 simultaneous in a group,
+// 2 sequential, 3 VIZ 2D, 4 VIZ 3D, 5 complex.
+constexpr Integer Kel5000_Last_Mode = 5;
+
+bool Bits_Within(Integer Word, std::uint32_t Bits) { return (static_cast<std::uint32_t>(Word) & ~Bits) == 0; }
+bool At_Most_One_Of(Integer Word, std::uint32_t Bits) {
+  return std::popcount(static_cast<std::uint32_t>(Word) & Bits) <= 1;
+}
+
+}  // namespace
+
+bool Word_Valid(TWord Word, Integer Value) {
+  switch (Word) {
+    case TWord::Trigger_Mode_Word:
+      // Bits 11-13 (when to wait for the trigger) and 14-15 (how the multiplexer
+      // steps with it) each name one choice.
+      return Bits_Within(Value, Trigger_Mode_Bits) && At_Most_One_Of(Value, 7u << 11) &&
+             At_Most_One_Of(Value, 3u << 14);
+    case TWord::Mpx_Mode_Word: return Bits_Within(Value, Mpx_Mode_Bits);
+    case TWord::KEL5000_Mod_Fct1_Word: return (Value & 15) <= Kel5000_Last_Mode;
+    case TWord::Mpx5000_Mode_1_Word: return Bits_Within(Value, Mpx5000_Mode_1_Bits);
+    case TWord::Group_Mode_Word: return Value >= 0 && Value <= 255;
   }
-  return true;
+  return false;
 }
 
 bool In_Para_Range(int Slot, Integer Value) {
@@ -106,6 +162,13 @@ String Para_Slot_Name(int Slot) {
   for (const TPara_Slot_Range& R : Ranges)
     if (R.Slot == Slot) return R.Name;
   return "slot " + std::to_string(Slot);
+}
+
+String Para_Slot_Words(int Slot) {
+  if (Slot == 58) return "FFT emissions";
+  for (const TPara_Slot_Range& R : Ranges)
+    if (R.Slot == Slot) return R.Words;
+  return Para_Slot_Name(Slot);
 }
 
 }  // namespace Parameter

@@ -2,15 +2,17 @@
 // misbehave with: one table, used by every reader of blocks from outside (the
 // configuration file, the data files).
 //
-// A slot outside its range makes the whole block unusable: the reader replaces the
-// block by the model's defaults for that channel, logs the slot and the value, and
-// keeps the file as a backup. Slots not listed take any value (bit fields checked
-// elsewhere, values only shown or stored).
+// The same ranges bound the controls that set the slots and the derivation that
+// computes them, so whatever the program holds lies inside them. A slot found outside
+// its range (a damaged file, or one written by something else) takes its default
+// alone; the rest of the block is kept. Slots not listed take any value (bit fields
+// checked elsewhere, values only shown or stored).
 //
-//   int Bad = -1;
-//   if (!Parameter::Check_Para_Block(Block, Bad))
-//     log("slot " + Parameter::Para_Slot_Name(Bad) + " = " + Block[Bad]);
+//   for (int Slot : Parameter::Slots_Out_Of_Range(Block))
+//     tell(Parameter::Para_Slot_Words(Slot)), Block[Slot] = Defaults[Slot];
 #pragma once
+
+#include <vector>
 
 #include "Orva_Data.h"
 
@@ -19,7 +21,8 @@ namespace Parameter {
 struct TPara_Slot_Range {
   int Slot;
   Integer Min, Max;
-  const char* Name;  // the variable the slot holds
+  const char* Name;   // the variable the slot holds
+  const char* Words;  // what the operator window calls it ("Nb sequences")
 };
 
 // The table, in slot order.
@@ -29,11 +32,33 @@ const TPara_Slot_Range* Para_Slot_Ranges(int& Count);
 // false, and Bad_Slot is the first slot out of range.
 bool Check_Para_Block(const Integer* Block, int& Bad_Slot);
 
+// Every slot of Block out of its range, in slot order (empty when none).
+std::vector<int> Slots_Out_Of_Range(const Integer* Block);
+
 // True when Value lies in the range of Slot (any value for a slot not in the table).
 // Readers of the run-wide copies of slots kept outside the blocks use it too.
 bool In_Para_Range(int Slot, Integer Value);
 
+// Brings every slot of Block out of its range to the nearest value in it (a spectrum
+// word's emission count to the nearest of 64 .. 512). Answers the slots changed.
+std::vector<int> Hold_In_Range(Integer* Block);
+
+// The mode words kept beside the blocks (in the settings of the configuration, in a
+// data file's recording slots): a word with a bit the program does not define, or
+// naming two choices where one is meant, was not written by it.
+enum class TWord {
+  Trigger_Mode_Word,     // slot 34
+  Mpx_Mode_Word,         // slot 52
+  KEL5000_Mod_Fct1_Word, // slot 124: bits 0-3 the acquisition mode 0..5
+  Mpx5000_Mode_1_Word,   // slot 125
+  Group_Mode_Word,       // slots 127..130
+};
+bool Word_Valid(TWord Word, Integer Value);
+
 // The variable held in Slot ("Nprf"), "slot N" for a slot not in the table.
 String Para_Slot_Name(int Slot);
+// What the operator window calls the value of Slot ("Emissions/profile"); the
+// variable's name for a slot not in the table.
+String Para_Slot_Words(int Slot);
 
 }  // namespace Parameter

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/Disk_uti.h"
+#include "fuzz/fuzz_scratch.h"
 #include "platform/win/Paths.h"
 #include "state/Services.h"
 
@@ -19,6 +20,7 @@ struct TCfg_Test_Env {
   String Root, Prog, User, Home, Saved_Home;
   std::vector<String> Titles;     // titles of the message panels shown
   std::vector<String> Messages;   // their first lines
+  std::vector<String> Lines_2;    // and their second
   std::vector<String> Log_Lines;  // error-log texts
   TCfg_Window_Geometry Window;    // what the fake window reports
   TCfg_Window_Geometry Applied;   // what the configuration applied to it
@@ -38,10 +40,11 @@ struct TCfg_Test_Env {
     SetProgramDirectory(Prog);
     SetUserDataDirectory(User);
     Services::Reset_All();
-    Services::Info.Show_Info = [this](const String& T, const String& M1, const String&, const String&,
+    Services::Info.Show_Info = [this](const String& T, const String& M1, const String& M2, const String&,
                                       const String&) {
       Titles.push_back(T);
       Messages.push_back(M1);
+      Lines_2.push_back(M2);
       return 1;
     };
     Services::Info.Err_Log = [this](int Code, const String& Txt) {
@@ -85,6 +88,13 @@ struct TCfg_Test_Env {
     Settings_Channels_Tgc.clear();
   }
   String Cfg_Path() const { return Prog + "/" + Orva_Data::Orva_Cfg_File_Name; }
+  // The one file set aside for Path (the configuration's when none is named); a
+  // failure when there is none or more than one.
+  String Backup(const String& Path = "") const {
+    const std::vector<String> Kept = Fuzz_Scratch::Backups_Of(Path.empty() ? Cfg_Path() : Path);
+    EXPECT_EQ(Kept.size(), 1u);
+    return Kept.empty() ? String() : Kept.back();
+  }
 
   static std::vector<std::uint8_t> Read(const String& Path) {
     std::ifstream In(Path, std::ios::binary);

@@ -225,7 +225,9 @@ TEST_F(Migrate_Read_Test, Version_1_01_1_File_Converts_Its_Records) {
   EXPECT_EQ(Slot(5), 1001);
   EXPECT_EQ(Slot(30), 30);
   EXPECT_EQ(Slot(57), 128);
-  EXPECT_EQ(Slot(58), 0x1E0001);
+  // The migration's spectrum word 0x1E0001 names 1 emission; the reader holds it at
+  // 64, the fewest the spectrum takes, so that the block can be stored and read back.
+  EXPECT_EQ(Slot(58), 0x1E0040);
   EXPECT_EQ(Slot(255), 0);
   EXPECT_EQ(Nb_Profiles_Max, 3);
   // Nothing was written beside the file: the user's "tmp.bdd" is as it was.

@@ -9,6 +9,7 @@
 
 #include "bdd_fixture.h"
 #include "state/Parameter.h"
+#include "state/Parameter_Ranges.h"
 
 using namespace Bdd_Fixture;
 using namespace Orva_Data;
@@ -193,6 +194,41 @@ TEST_F(Read_Test, Version_6_File_Of_Four_Channels_Uses_Four_Of_Ten_Blocks) {
   // 6072 enters at S17 only.
   EXPECT_EQ(Slot(1, 126), 0xFFFFF);
   EXPECT_EQ(Slot(1, 131), 200);
+}
+
+// What a file holds that the program would not (a damaged file, or one written by
+// something else) does not enter the live state, from which the configuration is
+// stored: recalled from the file, a period past the longest a VIZ 3D set-up holds (3 x
+// 100000 us) and 2,000,000 sequences are held at the ends of their ranges, a trigger
+// word naming two waits keeps the word in force; the complex acquisition mode (5) of
+// the model 5000's mode word, which only a stored block brings, is taken as it is.
+TEST_F(Read_Test, Values_Out_Of_Their_Range_Do_Not_Enter_The_Live_State) {
+  TFile_Spec S = Current_File(16, "14");
+  S.Block_Values = {Usable_Block(1), Usable_Block(2)};
+  S.Block_Values[0][5] = 400000;          // Prf_Periode_us
+  S.Block_Values[0][53] = 2'000'000;      // Mpx_Nb_Sequences
+  S.Block_Values[0][34] = 4 | 3 << 11;    // Trigger_Mode: two waits at once
+  S.Block_Values[0][124] = 0x260004C5;    // KEL5000_Mod_Fct1: complex
+  S.Block_Values[1][14] = 100000;         // Nprf, channel 2
+  const Integer Kept[] = {Trigger_Mode, Mpx_Nb_Sequences, KEL5000_Mod_Fct1, Prf_Periode_us};
+  Trigger_Mode = 0x24;
+  const int Answer = Read(Build(S), -1);
+  const Integer Now_Trigger_Mode = Trigger_Mode, Now_Sequences = Mpx_Nb_Sequences, Now_Mode = KEL5000_Mod_Fct1,
+                Now_Period = Prf_Periode_us;
+  Trigger_Mode = Kept[0];
+  Mpx_Nb_Sequences = Kept[1];
+  KEL5000_Mod_Fct1 = Kept[2];
+  Prf_Periode_us = Kept[3];
+  ASSERT_EQ(Answer, 0);
+  EXPECT_EQ(Slot(1, 5), 300000);
+  EXPECT_EQ(Now_Period, 300000);
+  EXPECT_EQ(Now_Sequences, 1'000'000);
+  EXPECT_EQ(Now_Trigger_Mode, 0x24);
+  EXPECT_EQ(Slot(1, 34), 0x24);
+  EXPECT_EQ(Now_Mode, 0x260004C5);
+  EXPECT_EQ(Slot(2, 14), 512);
+  for (int Ch = 1; Ch <= 16; ++Ch)
+    EXPECT_TRUE(Parameter::Slots_Out_Of_Range(&Channels_Para_Fct[std::size_t(Ch - 1) * 256]).empty()) << Ch;
 }
 
 // Settings only: blocks, signature and the recording words; the profile memory stays.

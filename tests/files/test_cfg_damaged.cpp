@@ -11,6 +11,11 @@ using namespace Orva_Data;
 
 namespace {
 
+// Byte offset of a slot of setting s, channel 1, in a model 3000 file.
+constexpr std::size_t Block_Slot(int Setting, int Slot) {
+  return 9228 + std::size_t(Setting - 1) * 1024 + std::size_t(Slot) * 4;
+}
+
 class CfgDamaged : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,16 +54,49 @@ TEST_F(CfgDamaged, RefusedFilesAreKeptAndReplacedByTheDefaults) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     Env.Titles.clear();
-    std::remove((Env.Cfg_Path() + ".bak").c_str());
+    Fuzz_Scratch::Remove_Backups_Of(Env.Cfg_Path());
     TCfg_Test_Env::Write(Env.Cfg_Path(), C.Bytes);
     Orva_Cfg.Current_Used_Setting = 5;
     EXPECT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
     EXPECT_EQ(Env.Titles, std::vector<String>{"Configuration file error"});
-    EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path() + ".bak"), C.Bytes);
+    EXPECT_EQ(TCfg_Test_Env::Read(Env.Backup()), C.Bytes);
     EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()).size(), 39948u);
     EXPECT_EQ(Orva_Cfg.Orva_Version, 7021);
     EXPECT_EQ(Orva_Cfg.Current_Used_Setting, 1);
   }
+}
+
+// Every file set aside keeps a name of its own: a second refusal, in the same second
+// or later, leaves the first backup as it was, and each message says where its file
+// went.
+TEST_F(CfgDamaged, ASecondRefusalKeepsTheFirstBackup) {
+  std::vector<std::uint8_t> First = Good, Second = Good;
+  TCfg_Test_Env::Put_I32(First, 0, 7020);
+  TCfg_Test_Env::Put_I32(Second, 0, 7019);
+  std::vector<String> Kept;
+  for (const auto* B : {&First, &Second, &First}) {
+    Env.Lines_2.clear();
+    TCfg_Test_Env::Write(Env.Cfg_Path(), *B);
+    ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+    const std::vector<String> Now = Fuzz_Scratch::Backups_Of(Env.Cfg_Path());
+    ASSERT_EQ(Now.size(), Kept.size() + 1);
+    const auto New = std::find_if(Now.begin(), Now.end(), [&Kept](const String& P) {
+      return std::find(Kept.begin(), Kept.end(), P) == Kept.end();
+    });
+    ASSERT_NE(New, Now.end());
+    EXPECT_EQ(TCfg_Test_Env::Read(*New), *B);
+    EXPECT_EQ(Env.Lines_2, std::vector<String>{" a new file will be created; the old file is kept as " + *New});
+    Kept.push_back(*New);
+  }
+  EXPECT_EQ(TCfg_Test_Env::Read(Kept[0]), First);
+  EXPECT_EQ(TCfg_Test_Env::Read(Kept[1]), Second);
+  // "<file>.<date>-<time>.bak": the date and time of the refusal.
+  const String Name = ExtractFileName(Kept[0]), Front = ExtractFileName(Env.Cfg_Path()) + ".";
+  ASSERT_EQ(Name.compare(0, Front.size(), Front), 0);
+  const String Stamp = Name.substr(Front.size(), 15);
+  EXPECT_EQ(Stamp[8], '-');
+  EXPECT_TRUE(std::all_of(Stamp.begin(), Stamp.begin() + 8, ::isdigit)) << Name;
+  EXPECT_TRUE(std::all_of(Stamp.begin() + 9, Stamp.end(), ::isdigit)) << Name;
 }
 
 TEST_F(CfgDamaged, ARefusedReadChangesNothing) {
@@ -78,7 +116,7 @@ TEST_F(CfgDamaged, ARefusedReadChangesNothing) {
 // What a sound file may hold that does not suit this screen is fitted to it: a window
 // placed or sized for another screen, panels beyond the window. Booleans are read as
 // any non-zero byte true. The beam-field geometry is what the last beam-field file
-// read held: a step of 0 is made the factory step the tool can divide by.
+// read held.
 TEST_F(CfgDamaged, PlacementIsFittedToTheScreen) {
   std::vector<std::uint8_t> B = Good;
   TCfg_Test_Env::Put_I32(B, 8, -300);         // Scr_Top
@@ -90,7 +128,6 @@ TEST_F(CfgDamaged, PlacementIsFittedToTheScreen) {
   TCfg_Test_Env::Put_I32(B, 9048, -50);       // Pnl_Recorder_Left
   B[2600 + 3 * 596 + 588] = 9;                // setting 4 GetFile_Preview
   TCfg_Test_Env::Put_I32(B, 9028, 0);         // Usf_Xorg
-  TCfg_Test_Env::Put_I32(B, 9040, 0);         // Usf_Step
   TCfg_Test_Env::Write(Env.Cfg_Path(), B);
 
   ASSERT_EQ(Disk_uti::Read_Cfg_File(), 0);
@@ -106,78 +143,116 @@ TEST_F(CfgDamaged, PlacementIsFittedToTheScreen) {
   EXPECT_TRUE(Same_Default_Dir);
   EXPECT_TRUE(Orva_Cfg.Para_Setting[3].GetFile_Preview);
   EXPECT_EQ(Usf_Xorg, 0);
-  EXPECT_EQ(Usf_Step, 50);
 }
 
-// A record with any value the program acts on out of its range is refused whole: the
-// defaults are used, the file is kept as ".bak", and one message names the value. Each
-// case below alone in the factory file (model 3000: one channel); then random records
-// behind the right version, none of which may start the program in a mode of its own.
-TEST_F(CfgDamaged, ARecordWithAValueOutOfRangeIsRefusedWhole) {
+// A value the program acts on out of its range (a file damaged, or written by
+// something else) takes its default alone: every other value of the file is kept, the
+// operator is told once, in the window's words, which value was reset, and the file as
+// it was is set aside. Each case below alone in the factory file (model 3000: one
+// channel) beside legal values of the operator's own in the record and in a block.
+TEST_F(CfgDamaged, AValueOutOfRangeTakesItsDefaultAlone) {
   struct TCase {
     std::size_t Offset;  // a 4-byte value, or a length byte (Byte true)
     std::int64_t Value;
     bool Byte;
-    const char* What;
+    const char* Words;
   };
   const std::size_t S1 = 2600, S2 = 2600 + 596, S3 = 2600 + 2 * 596, S5 = 2600 + 4 * 596, S10 = 2600 + 9 * 596;
   const TCase Cases[] = {
-      {4, 11, false, "Current_Used_Setting = 11"},
-      {16, 99999, false, "Scr_Width = 99999"},  // beyond any screen's coordinates
-      {28, 2, false, "ProFile_Previsu_Unit = 2"},
-      {8560, 0x1000000, false, "Profil_Plot_Color_Ground = 16777216"},
-      {8572 + 15 * 4, -1, false, "Color_Channel_16 = -1"},
-      {8765, 200, true, "Update_Src_Directory length = 200"},
-      {9024, 0, false, "Freq_Emi_Incr = 0"},
-      {9044, 100000, false, "panel top = 100000"},
-      {9220, 2, false, "Sim_Ch = 2"},
-      {S1 + 520, 0, false, "setting 1: Current_Channel = 0"},
-      {S2 + 520, 2, false, "setting 2: Current_Channel = 2"},
-      {S3 + 259, 255, true, "setting 3: Last_Used_FileName length = 255"},
-      {S5 + 524, 0x10, false, "setting 5: IO_definition = 16"},
-      {S5 + 532, 0x10010 | 1 << 14, false, "setting 5: Mpx_Mode = 81936"},
-      {S5 + 536, 1 << 22, false, "setting 5: Mpx5000_Mode_1 = 4194304"},
-      {S5 + 540, 0x260004C9, false, "setting 5: KEL5000_Mod_Fct1 = 637535433"},
-      {S5 + 548 + 12, 256, false, "setting 5: KEL5000_Group_Mode[4] = 256"},
-      {S5 + 564, -1, false, "setting 5: Mpx_Nb_Sequences = -1"},
-      {S5 + 568, 4 | 1 << 8, false, "setting 5: Trigger_Mode = 260"},
-      {S5 + 568, 4 | 3 << 11, false, "setting 5: Trigger_Mode = 6148"},  // two waits at once
-      {S5 + 568, 4 | 3 << 14, false, "setting 5: Trigger_Mode = 49156"},
-      {S10 + 572, -5, false, "setting 10: Pre_Trigger_Nb_Profiles = -5"},
-      {S10 + 576, -1, false, "setting 10: Trigger_Wait_ms = -1"},
-      {S10 + 580, INT32_MAX, false, "setting 10: Nb_Profiles_Max_In_Block = 2147483647"},
-      {S10 + 584, 8, false, "setting 10: Record_Format = 8"},
-      {S10 + 592, 60001, false, "setting 10: Cine_Waiting_Time = 60001"},
+      {4, 11, false, "Setting used at start"},
+      {16, 99999, false, "Window size"},  // beyond any screen's coordinates
+      {28, 2, false, "Review unit"},
+      {8560, 0x1000000, false, "Plot colours"},
+      {8572 + 15 * 4, -1, false, "Channel colours"},
+      {8765, 200, true, "Update files source"},
+      {9024, 0, false, "US Frequency step"},
+      {9036, -1, false, "Beam-field width"},
+      {9040, 0, false, "Beam-field step"},  // the tool divides by it
+      {9044, 100000, false, "Panel places"},
+      {9220, 2, false, "Simulated channel"},
+      {S1 + 520, 0, false, "Channel"},
+      {S2 + 520, 2, false, "Channel"},
+      {S3 + 259, 255, true, "File name"},
+      {S5 + 524, 0x10, false, "Inputs/outputs"},
+      {S5 + 532, 0x10010 | 1 << 14, false, "Multiplexer"},
+      {S5 + 536, 1 << 22, false, "Multiplexer"},
+      {S5 + 540, 0x260004C6, false, "Mode"},  // mode 6: past complex (5)
+      {S5 + 548 + 12, 256, false, "Group mode"},
+      {S5 + 564, -1, false, "Nb sequences"},
+      {S5 + 564, 1'000'001, false, "Nb sequences"},
+      {S5 + 568, 4 | 1 << 8, false, "Trigger"},
+      {S5 + 568, 4 | 3 << 11, false, "Trigger"},  // two waits at once
+      {S5 + 568, 4 | 3 << 14, false, "Trigger"},
+      {S10 + 572, -5, false, "Pre Trigger"},
+      {S10 + 576, -1, false, "After trigger wait"},
+      {S10 + 580, INT32_MAX, false, "Profiles in a block"},
+      {S10 + 584, 8, false, "Record format"},
+      {S10 + 592, 60001, false, "Playback wait"},
+      {Block_Slot(7, 5), 100'001'000, false, "PRF"},
+      {Block_Slot(2, 14), 0, false, "Emissions/profile"},
   };
-  auto Refused = [&](const std::vector<std::uint8_t>& Bad, const String& What) {
+  // The operator's own legal values, kept through every repair: setting 3 used at
+  // start, display bits 5, setting 2's trigger wait, and channel 1 of setting 4 at 500
+  // gates (a block slot beside the damaged one when the case is in a block).
+  std::vector<std::uint8_t> Own = Good;
+  TCfg_Test_Env::Put_I32(Own, 4, 3);
+  TCfg_Test_Env::Put_I32(Own, 32, 5);
+  TCfg_Test_Env::Put_I32(Own, S2 + 576, 250);
+  TCfg_Test_Env::Put_I32(Own, Block_Slot(4, 13), 500);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(String(C.Words) + " at byte " + std::to_string(C.Offset));
+    std::vector<std::uint8_t> Bad = Own;
+    if (C.Byte) Bad[C.Offset] = std::uint8_t(C.Value);
+    else TCfg_Test_Env::Put_I32(Bad, C.Offset, std::int32_t(C.Value));
+    // What the damaged value takes: the factory file's value there (the setting used at
+    // start is the operator's own 3 only where the damage is not that value).
+    std::vector<std::uint8_t> Expected = Own;
+    if (C.Offset == 4) TCfg_Test_Env::Put_I32(Expected, 4, 1);
     Env.Titles.clear();
     Env.Messages.clear();
-    std::remove((Env.Cfg_Path() + ".bak").c_str());
+    Fuzz_Scratch::Remove_Backups_Of(Env.Cfg_Path());
     TCfg_Test_Env::Write(Env.Cfg_Path(), Bad);
     ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
     ASSERT_EQ(Env.Titles, std::vector<String>{"Configuration file error"});
-    if (!What.empty()) EXPECT_EQ(Env.Messages, std::vector<String>{"parameter out of range: " + What});
-    EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path() + ".bak"), Bad);
-    EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()), Good);  // the factory file again
-    EXPECT_EQ(Orva_Cfg.Current_Used_Setting, 1);
-    for (const TPara_Setting& P : Orva_Cfg.Para_Setting) {
-      EXPECT_EQ(P.Trigger_Mode, 4);
-      EXPECT_EQ(P.Mpx_Mode, 0x10010);
-    }
-  };
-  for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.What);
-    std::vector<std::uint8_t> Bad = Good;
-    if (C.Byte) Bad[C.Offset] = std::uint8_t(C.Value);
-    else TCfg_Test_Env::Put_I32(Bad, C.Offset, std::int32_t(C.Value));
-    Refused(Bad, C.What);
+    EXPECT_EQ(Env.Messages, std::vector<String>{"parameter out of range: " + String(C.Words)});
+    EXPECT_EQ(TCfg_Test_Env::Read(Env.Backup()), Bad);
+    EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()), Expected);
+    EXPECT_EQ(Orva_Cfg.Current_Used_Setting, C.Offset == 4 ? 1 : 3);
+    EXPECT_EQ(Orva_Cfg.Para_Setting[1].Trigger_Wait_ms, 250);
+    // The repaired file reads without a word.
+    Env.Titles.clear();
+    ASSERT_EQ(Disk_uti::Read_Cfg_File(), 0);
+    EXPECT_TRUE(Env.Titles.empty());
   }
+  {
+    SCOPED_TRACE("two values in the words of one");
+    std::vector<std::uint8_t> Bad = Own;
+    TCfg_Test_Env::Put_I32(Bad, Block_Slot(1, 5), 0);        // PRF
+    TCfg_Test_Env::Put_I32(Bad, Block_Slot(9, 5), -3);       // PRF again, another setting
+    TCfg_Test_Env::Put_I32(Bad, S3 + 564, 2'000'000);        // Nb sequences
+    TCfg_Test_Env::Put_I32(Bad, Block_Slot(6, 58), 0x1000);  // no emission count in the spectrum word
+    Env.Messages.clear();
+    TCfg_Test_Env::Write(Env.Cfg_Path(), Bad);
+    ASSERT_EQ(Disk_uti::Read_Cfg_File(), 0);
+    EXPECT_EQ(Env.Messages, std::vector<String>{"parameter out of range: Nb sequences, PRF, FFT emissions"});
+    EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()), Own);
+  }
+  // Random records behind the right version: whatever they hold, the file read is in
+  // range, the next read finds nothing to reset, and the file stays as it is.
   std::mt19937 Rng(47);
   for (int i = 0; i < 20; ++i) {
     SCOPED_TRACE("random record " + std::to_string(i));
     std::vector<std::uint8_t> Bad = Good;
     for (std::size_t k = 4; k < 9228; ++k) Bad[k] = std::uint8_t(Rng());
-    Refused(Bad, "");
+    TCfg_Test_Env::Write(Env.Cfg_Path(), Bad);
+    ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+    const std::vector<std::uint8_t> Repaired = TCfg_Test_Env::Read(Env.Cfg_Path());
+    ASSERT_EQ(Repaired.size(), Good.size());
+    EXPECT_TRUE(std::equal(Good.begin() + 9228, Good.end(), Repaired.begin() + 9228));  // the blocks untouched
+    Env.Titles.clear();
+    ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+    EXPECT_TRUE(Env.Titles.empty()) << Env.Messages.back();
+    EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()), Repaired);
   }
 }
 
@@ -222,7 +297,7 @@ TEST_F(CfgDamaged, InstalledProgramUsesTheUserDataDirectory) {
   ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
   EXPECT_EQ(File_Name, Env.User + "/" + Orva_Cfg_File_Name);
   EXPECT_EQ(TCfg_Test_Env::Read(File_Name).size(), 39948u);
-  EXPECT_EQ(TCfg_Test_Env::Read(File_Name + ".bak"), Old);
+  EXPECT_EQ(TCfg_Test_Env::Read(Env.Backup(File_Name)), Old);
   EXPECT_EQ(Disk_uti::Save_Cfg_File(), 0);
   EXPECT_EQ(File_Name, Env.User + "/" + Orva_Cfg_File_Name);
   // Once the program's folder can be written, the file is still saved where the

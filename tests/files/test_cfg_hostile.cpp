@@ -46,10 +46,10 @@ class CfgHostile : public ::testing::Test {
 };
 
 // One slot at an extreme in setting 1, channel 1 (the block the start-up runs) or in
-// another setting and channel: that block takes the model's defaults, the file as it
-// was is kept as ".bak", the repaired file takes its place, and the message and the
-// log line name the setting, channel, slot and value.
-TEST_F(CfgHostile, BlocksWithASlotOutOfRangeTakeTheDefaults) {
+// another setting and channel: that slot alone takes the model's default, the file as
+// it was is set aside, the repaired file takes its place, the message names the value
+// in the window's words and the log line the setting, channel, slot and value.
+TEST_F(CfgHostile, SlotsOutOfRangeTakeTheirDefaultAlone) {
   struct TCase {
     int Slot;
     Integer Value;
@@ -81,33 +81,25 @@ TEST_F(CfgHostile, BlocksWithASlotOutOfRangeTakeTheDefaults) {
     Env.Log_Lines.clear();
     std::vector<std::uint8_t> Bad = Good;
     TCfg_Test_Env::Put_I32(Bad, Slot_Offset(Setting, Channel, C.Slot), C.Value);
-    TCfg_Test_Env::Put_I32(Bad, Slot_Offset(Setting, Channel, 2), 321);  // User_Depth, legal: replaced too
+    TCfg_Test_Env::Put_I32(Bad, Slot_Offset(Setting, Channel, 2), 321);  // User_Depth, legal: kept
     TCfg_Test_Env::Write(Env.Cfg_Path(), Bad);
     ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
     const String What = "setting " + std::to_string(Setting) + ", channel " + std::to_string(Channel) + ": " +
                         C.Name + " = " + std::to_string(C.Value);
     ASSERT_EQ(Env.Titles, std::vector<String>{"Configuration file error"});
-    EXPECT_NE(Env.Messages[0].find(What), String::npos) << Env.Messages[0];
+    EXPECT_EQ(Env.Messages[0], "parameter out of range: " + Parameter::Para_Slot_Words(C.Slot));
     EXPECT_TRUE(Logged(What)) << What;
-    EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path() + ".bak"), Bad);
-    // The repaired file is the factory file but for the run-wide copies of the block
-    // (their factory values and the channel number).
-    const std::vector<std::uint8_t> Now = TCfg_Test_Env::Read(Env.Cfg_Path());
-    ASSERT_EQ(Now.size(), Good.size());
-    for (std::size_t i = 0; i < Good.size(); i += 4) {
-      const Integer G = TCfg_Test_Env::I32(Good, i), V = TCfg_Test_Env::I32(Now, i);
-      if (G == V) continue;
-      const std::size_t Block_At = Slot_Offset(Setting, Channel, 0);
-      ASSERT_TRUE(i >= Block_At && i < Block_At + Block) << "byte " << i;
-      const int Slot = int((i - Block_At) / 4);
-      EXPECT_TRUE(Slot == 33 || Slot == 35 || Slot == 47 || Slot == 53 || Slot == 83) << Slot;
-    }
-    EXPECT_EQ(TCfg_Test_Env::I32(Now, Slot_Offset(Setting, Channel, 83)), Channel);
-    EXPECT_EQ(TCfg_Test_Env::I32(Now, Slot_Offset(Setting, Channel, 53)), 1);
+    EXPECT_EQ(TCfg_Test_Env::Read(Env.Backup()), Bad);
+    // The repaired file is the file read but for the damaged slot, which holds the
+    // factory file's value.
+    std::vector<std::uint8_t> Expected = Bad;
+    TCfg_Test_Env::Put_I32(Expected, Slot_Offset(Setting, Channel, C.Slot),
+                           TCfg_Test_Env::I32(Good, Slot_Offset(Setting, Channel, C.Slot)));
+    EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()), Expected);
     const std::size_t At = (std::size_t(Setting - 1) * 16 + std::size_t(Channel - 1)) * Para_Block_Size;
     EXPECT_EQ(Settings_Channels_Para_Fct[At + std::size_t(C.Slot)], TCfg_Test_Env::I32(Good, Slot_Offset(Setting, Channel, C.Slot)));
-    EXPECT_EQ(Settings_Channels_Para_Fct[At + 2], TCfg_Test_Env::I32(Good, Slot_Offset(Setting, Channel, 2)));
-    std::remove((Env.Cfg_Path() + ".bak").c_str());
+    EXPECT_EQ(Settings_Channels_Para_Fct[At + 2], 321);
+    Fuzz_Scratch::Remove_Backups_Of(Env.Cfg_Path());
   }
 }
 
@@ -120,7 +112,7 @@ TEST_F(CfgHostile, RandomBlocksAreReplaced) {
   TCfg_Test_Env::Write(Env.Cfg_Path(), Bad);
   ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
   EXPECT_EQ(Env.Titles, std::vector<String>{"Configuration file error"});
-  EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path() + ".bak"), Bad);
+  EXPECT_EQ(TCfg_Test_Env::Read(Env.Backup()), Bad);
   for (std::size_t b = 0; b < 160; ++b) {
     int Slot = 0;
     EXPECT_TRUE(Parameter::Check_Para_Block(&Settings_Channels_Para_Fct[b * Para_Block_Size], Slot)) << b;
@@ -131,8 +123,8 @@ TEST_F(CfgHostile, RandomBlocksAreReplaced) {
 }
 
 // The run-wide copies in the setting records: a recording block of 2^31 - 1 profiles
-// or a trigger wait of -1 ms refuse the record; the factory values are used, the first
-// value out of range logged.
+// and a trigger wait of -1 ms take their factory values, each logged; one message
+// names both in the window's words.
 TEST_F(CfgHostile, SettingCountsOutOfRangeTakeTheFactoryValues) {
   std::vector<std::uint8_t> Bad = Good;
   const std::size_t S3 = 2600 + 2 * 596;
@@ -143,8 +135,10 @@ TEST_F(CfgHostile, SettingCountsOutOfRangeTakeTheFactoryValues) {
   EXPECT_EQ(Orva_Cfg.Para_Setting[2].Nb_Profiles_Max_In_Block, 100);
   EXPECT_EQ(Orva_Cfg.Para_Setting[2].Trigger_Wait_ms, 0);
   EXPECT_TRUE(Logged("setting 3: Nb_Profiles_Max_In_Block = 2147483647"));
+  EXPECT_TRUE(Logged("setting 3: Trigger_Wait_ms = -1"));
   EXPECT_EQ(Env.Titles, std::vector<String>{"Configuration file error"});
-  EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path() + ".bak"), Bad);
+  EXPECT_EQ(Env.Messages, std::vector<String>{"parameter out of range: Profiles in a block, After trigger wait"});
+  EXPECT_EQ(TCfg_Test_Env::Read(Env.Backup()), Bad);
 }
 
 // Each refusal says what was wrong with the file.
@@ -316,7 +310,7 @@ TEST_F(CfgHostile, SpecialAndHugeFilesAtTheNameGiveTheDefaults) {
   ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
   EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()), Good);
   struct stat St {};
-  ASSERT_EQ(::stat((Env.Cfg_Path() + ".bak").c_str(), &St), 0);
+  ASSERT_EQ(::stat(Env.Backup().c_str(), &St), 0);
   EXPECT_EQ(St.st_size, std::int64_t{1} << 32);
 }
 

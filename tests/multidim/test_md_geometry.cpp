@@ -229,6 +229,19 @@ TEST_F(MD_Geometry_Test, One_Enlargement_For_The_Last_Gate) {
   EXPECT_NEAR(3141000.0 / (298 * 256 * Pi), Coded_Value_To_Frequency_For_Tr1, 1e-12);
 }
 
+// A geometry whose last gate needs more than the longest period the instrument emits
+// is held at that period: with the longest period made 120 us, the 149 us the 100
+// gates need (derivation above) give 2 x 120 = 240 us, not 2 x 149.
+TEST_F(MD_Geometry_Test, Enlargement_Held_At_The_Longest_Period) {
+  const Integer Kept = Prf_Periode_Max_us;
+  Prf_Periode_Max_us = 120;
+  Prf_Periode_us = 100;
+  ASSERT_EQ(0, Init_VIZ_MD_Mode());
+  Prf_Periode_Max_us = Kept;
+  EXPECT_EQ(149, MD_Tir_Periode_Min_us);
+  EXPECT_EQ(240, Prf_Periode_us);
+}
+
 // Dual PRF, ratio 20 (r = 2.0), 100 us: second period trunc(100 + 100 / 2) = 150 us;
 // in 2D the simulation emits three times 100 / 2 = 50 us, then 150 - 50 = 100 us.
 TEST_F(MD_Geometry_Test, Dual_Prf_Intervals) {

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "file_size_limit.h"
+#include "fuzz/fuzz_scratch.h"
 #include "multidim/MD_Compute.h"
 #include "platform/win/Paths.h"
 #include "state/Services.h"
@@ -183,11 +184,13 @@ TEST_F(Probes, DamagedFilesAreKeptAndReplaced) {
       std::memcpy(&B[C.Ofs], &V, 4);
     }
     Write(Path(), B);
-    std::remove((Path() + ".bak").c_str());
+    Fuzz_Scratch::Remove_Backups_Of(Path());
     Log.clear();
     MD_Compute::TR_Data = {};
     MD_Compute::Ini_VIZ_MD_Probes_Parameters();
-    EXPECT_EQ(Read(Path() + ".bak"), B);
+    const std::vector<String> Kept = Fuzz_Scratch::Backups_Of(Path());
+    ASSERT_EQ(Kept.size(), 1u);
+    EXPECT_EQ(Read(Kept.front()), B);
     EXPECT_EQ(Read(Path()), Good);
     ASSERT_EQ(Log.size(), 1u);
     EXPECT_EQ(Log[0].first, MD_Compute::Probe_File_Err_Code);
@@ -206,7 +209,7 @@ TEST_F(Probes, SoundFilesAreTakenAsTheyAre) {
   MD_Compute::TR_Data = {};
   MD_Compute::Ini_VIZ_MD_Probes_Parameters();
   EXPECT_TRUE(Log.empty());
-  EXPECT_FALSE(FileExists(Path() + ".bak"));
+  EXPECT_TRUE(Fuzz_Scratch::Backups_Of(Path()).empty());
   EXPECT_EQ(std::memcmp(MD_Compute::TR_Data.data(), B.data(), 2560), 0);
 }
 
@@ -266,7 +269,9 @@ TEST_F(Probes, SpecialAndHugeFilesAtTheNameGiveTheDefaults) {
   EXPECT_EQ(std::memcmp(MD_Compute::TR_Data.data(), Good.data(), Good.size()), 0);
   EXPECT_EQ(Read(Path()), Good);
   struct stat St {};
-  ASSERT_EQ(::stat((Path() + ".bak").c_str(), &St), 0);
+  const std::vector<String> Kept = Fuzz_Scratch::Backups_Of(Path());
+  ASSERT_EQ(Kept.size(), 1u);
+  ASSERT_EQ(::stat(Kept.front().c_str(), &St), 0);
   EXPECT_EQ(St.st_size, std::int64_t{1} << 32);
 }
 

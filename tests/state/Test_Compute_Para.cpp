@@ -2,6 +2,7 @@
 // the derivation's steps (numbers rounded for the comments only).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -486,6 +487,33 @@ TEST_F(ComputePara, BestPrfProductsInSixtyFourBits) {
   EXPECT_EQ(2956, Scale_Angle);
   EXPECT_EQ(161, Nprf);
   EXPECT_EQ(55000, User_Velocity);
+}
+
+// A velocity scale so low that its period passes the longest the instrument emits is
+// held at that period, and the scale is rewritten to that period's, on every model.
+// Sound speed 100000 m/s, Doppler angle 89 degrees, 0.09 mm/s (9 in 1/100 mm/s):
+//  the period asked for, 1e13 / (9 x 4 x f x cos 89) = 3.98e9 us at f = 4000 kHz;
+//  held at 100000 us: the scale Round(1e13 / (100000 x 4 x f x cos 89));
+//  depth 100 mm: Prf_Depth_us = Round(2 + Retard / 1000 + dead time) < 64, so 64;
+//  F = 1 - (100000 - 64) / 100000 = 0.00064, at least 0.3; knee K = 1000 - Round(400) = 600;
+//  quality 600 is not above it: period Round(100000 x 0.3) = 30000 us, scale angle
+//  Round(0.3 x 3141) = 942.
+TEST_F(ComputePara, VelocityScaleBelowTheLongestPeriodIsHeldThere) {
+  for (const int Model : {3000, 3010, 4000, 5000}) {
+    SCOPED_TRACE(Model);
+    Baseline(Model, true);
+    Sound_Speed = 100000;
+    Doppler_Angle = 89;
+    User_Velocity = 9;
+    User_Depth = 100;
+    Quality = 600;
+    Parameter::Compute_Para();
+    const double Cos89 = std::cos(89 * 3.14159265358979323846 / 180);
+    EXPECT_EQ(User_Velocity, std::lround(1e13 / (100000.0 * 4 * Freq_Emi * Cos89)));
+    EXPECT_EQ(Prf_Velocity_us, 100000);
+    EXPECT_EQ(Prf_Periode_us, 30000);
+    EXPECT_EQ(Scale_Angle, 942);
+  }
 }
 
 // Multi-dimensional mode (Mpx_Mode bit 2): the geometry set up for it is kept; the gain

@@ -207,7 +207,8 @@ TEST(Screen, SlowestPaceEndsWhileItWaitsOnExit) { Check_Ends_While_It_Waits("exi
 
 // Configuration files with one slot of the block the start-up runs at an extreme, and
 // with random blocks: the program starts, acquires in simulation (the live display
-// moves), keeps the damaged file as ".bak" and logs the slot and its value.
+// moves), sets the damaged file aside under a name of its own and logs the slot and
+// its value.
 TEST(Screen, DamagedConfigurationsStartAndAcquire) {
   if (!On_Path("xvfb-run") || !On_Path("xwininfo") || !On_Path("xwd") || !On_Path("xdotool"))
     GTEST_SKIP() << "xvfb-run, xwininfo, xwd or xdotool is missing";
@@ -223,7 +224,7 @@ TEST(Screen, DamagedConfigurationsStartAndAcquire) {
       {14, 2147483647, "Nprf = 2147483647"},
       {5, 2147483647, "Prf_Periode_us = 2147483647"},
       {13, 0, "Nb_Gates = 0"},
-      {-1, 0, "out of range, the block takes the defaults"},
+      {-1, 0, "out of range, the default is used"},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Logged);
@@ -241,7 +242,9 @@ TEST(Screen, DamagedConfigurationsStartAndAcquire) {
     ASSERT_NE(Text.find("found=1"), String::npos) << Text;
     EXPECT_NE(Text.find("moving=1"), String::npos) << Text;
     EXPECT_NE(Text.find("rc=0"), String::npos) << Text;
-    EXPECT_NE(Text.find("file: ORVACFG_KEL5000__7021.BIN.bak"), String::npos) << Text;
+    const std::size_t Kept = Text.find("file: ORVACFG_KEL5000__7021.BIN.");
+    ASSERT_NE(Kept, String::npos) << Text;
+    EXPECT_EQ(Text.substr(Text.find('\n', Kept) - 4, 4), ".bak") << Text;
     EXPECT_NE(Text.find(C.Logged), String::npos) << Text;
     if (C.Slot >= 0) { EXPECT_NE(Text.find("setting 1, channel 1: " + String(C.Logged)), String::npos) << Text; }
   }
