@@ -212,7 +212,7 @@ const Double Faint_Exponent = std::log(1e-290);
 // peak too faint for that ordering to hold is found by weighing every point of the
 // parts whose bound leaves room for a sensitivity above 0: the others weigh exactly
 // 0, and when nothing weighs more the plain scan ends on the last point. So a
-// receiver set so far away that it sees no part of the beam (hundreds of metres)
+// receiver set so far away that it sees no part of the beam (kilometres)
 // is answered at once instead of after millions of points per gate.
 void Scan_Pruned(const TSearch& S, long long& Best, Double& E_Max) {
   constexpr long long Leaf = 32;

@@ -375,7 +375,7 @@ TEST_F(MD_Geometry_Test, Search_Equals_Plain_Scan) {
   EXPECT_EQ(48, Compared);
 }
 
-// Receivers hundreds of metres away see no part of the emitter's beam: every point of
+// Receivers far away (6.7 km, 200 m) see no part of the emitter's beam: every point of
 // the curve of equal time of flight weighs exactly 0, and the plain scan (capped at
 // 2e7 points, 200 m) ends on its last point. The search gives that same point without
 // weighing them all. Distances in 0.1 mm, angle 90 - typed 30; the time of flight is
