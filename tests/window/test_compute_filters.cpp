@@ -115,6 +115,13 @@ class ComputeFilters : public ::testing::Test {
       Profil_Plot[1]->XY_Curves[static_cast<std::size_t>(j)].Nb_Points = Nb_Gates;
     }
   }
+  // The read-out labels of cursors 1 and 2 (Lbl_Cursor<i><Suffix>), bound to their
+  // slots as the start-up binds them.
+  void Bind_Read_Outs(TLabel* TOrva_Cursors::*Label, const char* Suffix) {
+    for (int i = 1; i <= 2; ++i)
+      Orva_Cursors[static_cast<std::size_t>(i)].*Label =
+          dynamic_cast<TLabel*>(Ctl("Lbl_Cursor" + std::to_string(i) + Suffix));
+  }
   // The Compute menu opened (its panel up), the pointer elsewhere.
   void Open_Compute_Menu() {
     Flg_Menu.NoMenu = 4;
@@ -613,9 +620,7 @@ TEST_F(ComputeFilters, FlowCursorsReadTheCurveTheyStandOn) {
   Orva_Curves[1].Y_Legende = "Raw = ";
   Orva_Curves[2].Y_Legende = "Corrected = ";
   Orva_Curves[2].Y_Unit = "mm/s";
-  for (int i = 1; i <= 2; ++i)  // as the start-up binds them
-    Orva_Cursors[static_cast<std::size_t>(i)].Y_Lbl_Value =
-        dynamic_cast<TLabel*>(Ctl("Lbl_Cursor" + std::to_string(i) + "_Value"));
+  Bind_Read_Outs(&TOrva_Cursors::Y_Lbl_Value, "_Value");
   Measured_Data = 36;
   Show_Cursors = true;
   Cursor_On_Gate[1] = 10;
@@ -648,9 +653,7 @@ TEST_F(ComputeFilters, GateSpectrumReadOutsFollowTheirPlot) {
     Depths[static_cast<std::size_t>(i)] = 3.0 + 0.5 * (i - 1);
     FFT_Velocities[static_cast<std::size_t>(i)] = -630.0 + 20.0 * (i - 1);
   }
-  for (int i = 1; i <= 2; ++i)  // as the start-up binds them
-    Orva_Cursors[static_cast<std::size_t>(i)].X_Lbl_Value =
-        dynamic_cast<TLabel*>(Ctl("Lbl_Cursor" + std::to_string(i) + "_Depth"));
+  Bind_Read_Outs(&TOrva_Cursors::X_Lbl_Value, "_Depth");
   Measured_Data = 32;
   Show_Cursors = true;
   Cursor_On_Gate[1] = 10;
