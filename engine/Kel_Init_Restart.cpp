@@ -658,6 +658,9 @@ void Update_And_Restart() {
       Stop_Early();
       return;
     }
+    // The derivation took the overall gain from the table as the previous set-up
+    // left it; the table now holds this set-up's gains.
+    Parameter::Compute_Over_All_Gain();
     break;
   }
 

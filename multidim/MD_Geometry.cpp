@@ -30,6 +30,8 @@ Integer Round_Int(Double V) {
   return static_cast<Integer>(std::nearbyint(std::clamp(V, -2147483648.0, 2147483647.0)));
 }
 
+Integer Clamp_Integer(long long V) { return static_cast<Integer>(std::clamp<long long>(V, INT_MIN, INT_MAX)); }
+
 bool Bit(Integer Word, int No) { return ((static_cast<std::uint32_t>(Word) >> No) & 1U) != 0; }
 
 // ---- beams and the measuring-volume search ----
@@ -193,14 +195,25 @@ void Scan_Plain(const TSearch& S, long long& Best, Double& E_Max) {
   }
 }
 
+// Below this exponent a + b the sensitivity exp(a) x exp(b) is exactly 0 (both
+// factors are at most 1, and the product lies far below the smallest double).
+constexpr Double Zero_Exponent = -800;
+// Above this peak exponent exp(a) x exp(b) orders the points as a + b does; below it
+// (a peak of less than 1e-290, rounded in the denormal range) every point that can
+// be above 0 is weighed.
+const Double Faint_Exponent = std::log(1e-290);
+
 // The same result as Scan_Plain without weighing every point. The sensitivity is
 // exp(a) x exp(b), so it orders the points as a + b does, but for rounding: a point
 // whose a + b lies clearly below the best one found cannot be the peak. The range is
 // cut in halves, most promising part first, and a part whose bound lies below the
 // best a + b found is dropped; the points of the parts left that come within a
 // small margin of the best are then weighed exactly as Scan_Plain weighs them. A
-// peak too faint for that ordering to hold (or a curve without the usual shape) is
-// left to the plain scan.
+// peak too faint for that ordering to hold is found by weighing every point of the
+// parts whose bound leaves room for a sensitivity above 0: the others weigh exactly
+// 0, and when nothing weighs more the plain scan ends on the last point. So a
+// receiver set so far away that it sees no part of the beam (kilometres)
+// is answered at once instead of after millions of points per gate.
 void Scan_Pruned(const TSearch& S, long long& Best, Double& E_Max) {
   constexpr long long Leaf = 32;
   if (S.N < 16 * Leaf || !(S.A2 > 0) || !(S.B2 > 0)) return Scan_Plain(S, Best, E_Max);
@@ -215,6 +228,8 @@ void Scan_Pruned(const TSearch& S, long long& Best, Double& E_Max) {
   Cand.clear();
   Double Q = -INFINITY;
   auto Margin = [](Double q) { return 1e-6 + 1e-9 * std::fabs(q); };
+  // The lowest a + b that can still hold the peak.
+  auto Cut = [&] { return Q >= Faint_Exponent ? Q - Margin(Q) : Zero_Exponent; };
   auto Push = [&](long long j1, long long j2) {
     const Double B = S.Exponent_Bound(S.Point(j1), S.Point(j2));
     const Double q = S.Exponent(S.Point((j1 + j2) / 2));
@@ -227,7 +242,7 @@ void Scan_Pruned(const TSearch& S, long long& Best, Double& E_Max) {
     std::pop_heap(Heap.begin(), Heap.end());
     const TPart P = Heap.back();
     Heap.pop_back();
-    if (P.Bound < Q - Margin(Q)) break;  // every part left lies lower
+    if (P.Bound < Cut()) break;  // every part left lies lower
     if (P.j2 - P.j1 + 1 > Leaf) {
       const long long m = (P.j1 + P.j2) / 2;
       Push(P.j1, m);
@@ -237,21 +252,30 @@ void Scan_Pruned(const TSearch& S, long long& Best, Double& E_Max) {
     for (long long j = P.j1; j <= P.j2; ++j) {
       const Double q = S.Exponent(S.Point(j));
       if (q > Q) Q = q;
-      if (q >= Q - Margin(Q)) Cand.emplace_back(j, q);
+      if (q >= Cut()) Cand.emplace_back(j, q);
     }
   }
-  if (!std::isfinite(Q)) return Scan_Plain(S, Best, E_Max);
+  if (std::isnan(Q) || Q == INFINITY) return Scan_Plain(S, Best, E_Max);
+  const bool Faint = !(Q >= Faint_Exponent);
   // The plain scan's order: a later point of equal sensitivity wins.
   std::sort(Cand.begin(), Cand.end());
   Best = -1;
   E_Max = 0;
   for (const auto& [j, q] : Cand) {
-    if (q < Q - Margin(Q)) continue;
+    if (!Faint && q < Q - Margin(Q)) continue;
     const Double E = S.Sensitivity(S.Point(j));
     if (E >= E_Max) {
       E_Max = E;
       Best = j;
     }
+  }
+  if (Faint) {
+    // Every point left out weighs exactly 0.
+    if (!(E_Max > 0)) {
+      Best = S.N;
+      E_Max = 0;
+    }
+    return;
   }
   if (Best < 0 || !(E_Max >= 1e-290)) Scan_Plain(S, Best, E_Max);
 }
@@ -275,8 +299,12 @@ void Find_Pos(Integer Decalage, Double Tvol, bool Plain) {
   // Runs of steps whose every point lies clearly above half the peak are passed
   // without weighing them (see Scan_Pruned); the point where the walk stops is
   // always weighed as the plain walk weighs it.
-  const bool Skip_Runs = !Plain && Half >= 1e-290 && S.A2 > 0 && S.B2 > 0;
-  const Double Above = Skip_Runs ? std::log(Half) + 1e-6 + 1e-9 * std::fabs(std::log(Half)) : INFINITY;
+  // Near the smallest doubles (a faint peak) the rounding of exp(a) x exp(b) is
+  // coarse: a run is passed only when a + b lies well above the level everywhere in it.
+  const bool Skip_Runs = !Plain && S.A2 > 0 && S.B2 > 0;
+  const Double Above = !Skip_Runs         ? INFINITY
+                       : Half >= 1e-290   ? std::log(Half) + 1e-6 + 1e-9 * std::fabs(std::log(Half))
+                                          : std::max(std::log(Half), Zero_Exponent + 60) + 2;
   constexpr int Run = 64;
   Double Y = Yc;
   long long k = 0;
@@ -775,7 +803,7 @@ int TSet_Up::Gates_Multi() {
 // 5j: the emission period; Again when the pass runs again.
 int TSet_Up::Emission_Period(bool& Again, bool& Adapted) {
   Again = false;
-  auto Hz_Per_Code = [](int i) { return Scale_Angle(i) * 1000.0 / (Prf_Periode_us * 256 * Pi); };
+  auto Hz_Per_Code = [](int i) { return Scale_Angle(i) * 1000.0 / (Prf_Periode_us * 256.0 * Pi); };
   if (Mode.Single) {
     Tir_Periode_us = Prf_Periode_us;
     Coded_Value_To_Frequency_For_Tr1 = Hz_Per_Code(1);
@@ -794,10 +822,10 @@ int TSet_Up::Emission_Period(bool& Again, bool& Adapted) {
   if (!Adapted && MD_Tir_Periode_Min_us > Tir_Periode_us) {
     Adapted = true;
     // Each emission at most the longest period the instrument emits: a geometry that
-    // needs more is held there.
+    // needs more is held there (and the product within an Integer all the same).
     const Integer n = Mode.Three ? 3 : 2;
     Tir_Periode_us = Prf_Periode_Max_us > 0 ? std::min(MD_Tir_Periode_Min_us, Prf_Periode_Max_us) : MD_Tir_Periode_Min_us;
-    Prf_Periode_us = n * Tir_Periode_us;
+    Prf_Periode_us = Clamp_Integer(static_cast<long long>(n) * Tir_Periode_us);
     Again = true;
     return MD_Ok;
   }
@@ -823,16 +851,16 @@ void TSet_Up::Dual_Prf() {
       Log_Correction("VIZ set-up: dual-PRF ratio 0, dual PRF switched off");
       Aliasing_Ctrl_1 &= ~Integer{1};
     } else {
-      Prf_Periode_us_Dealiazed = static_cast<Integer>(std::trunc(Prf_Periode_us + Prf_Periode_us / r));
-      const Double Den = (Prf_Periode_us_Dealiazed - Prf_Periode_us) * 256 * Pi;
+      Prf_Periode_us_Dealiazed = Round_Int(std::trunc(Prf_Periode_us + Prf_Periode_us / r));
+      const Double Den = (static_cast<Double>(Prf_Periode_us_Dealiazed) - Prf_Periode_us) * 256 * Pi;
       Double* C[4] = {nullptr, &Coded_Value_To_Frequency_Dealiazed_TR1, &Coded_Value_To_Frequency_Dealiazed_TR2,
                       &Coded_Value_To_Frequency_Dealiazed_TR3};
       for (int i = 1; i <= Mode.Nrec(); ++i) *C[i] = Den != 0 ? Scale_Angle(i) * 1000.0 / Den : 0;
-      Approx_TBP_us = (Prf_Periode_us + Prf_Periode_us_Dealiazed) * (Per_Profile / 2);
+      Approx_TBP_us = Clamp_Integer((static_cast<long long>(Prf_Periode_us) + Prf_Periode_us_Dealiazed) * (Per_Profile / 2));
       return;
     }
   }
-  Approx_TBP_us = Prf_Periode_us * Per_Profile;
+  Approx_TBP_us = Clamp_Integer(static_cast<long long>(Prf_Periode_us) * Per_Profile);
 }
 
 // 8.

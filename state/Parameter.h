@@ -76,6 +76,9 @@ void Write_Para_Probe_Geometry(int Channel_No);
 
 // ---- derivation ----
 void Compute_Para();
+// Over_All_Gain_dB := the gain at cursor 1's cell of Tgc_Values (the last step of
+// Compute_Para); the reconfiguration takes it again once the gain table is set.
+void Compute_Over_All_Gain();
 void Compute_Freq_Emi(int Freq_Emi_In);
 ColorRef Compute_Best_PRF();
 void Check_Or_Fixe_Nb_Gates();

@@ -459,11 +459,7 @@ void Cursors_Gain_Flow() {
     if (Services::Window.Clamp_Plot_Cursor_Gate(C.Orva_Curve, C.No_Cursor, Nb_Gates)) Cursor_On_Gate[N] = Nb_Gates;
   }
   // 21. Overall gain at cursor 1.
-  const int Code = Uti::Get_Tgc_Value(Uti::Tgc_Gate_To_Tgc_Cell(Cursor_On_Gate[1]));
-  Over_All_Gain_dB = (80 * Code) / 255 - 40;
-  if (Gain_ispPAC == 1) Over_All_Gain_dB += 6;
-  if (Gain_ispPAC == 2) Over_All_Gain_dB += 14;
-  if (Gain_ispPAC == 3) Over_All_Gain_dB += 20;
+  Compute_Over_All_Gain();
   // 22. Flow constants.
   Cst_Debit_1 = std::sin(Doppler_Angle * Pi / 180.0) * Resolution_mm;
   Cst_Debit_2 = 0.03 * Cst_Debit_1 * Cst_Debit_1 * Pi;
@@ -562,6 +558,17 @@ void Check_Or_Fixe_Nb_Gates() {
     Skip_Gate = 0;
     Nb_Gates = 4;
   }
+}
+
+void Compute_Over_All_Gain() {
+  // The model 5000 sets its gains from its control word and leaves Tgc_Values as an
+  // earlier set-up or gain mode left it: the gain in force is read from the settings.
+  const int Cell = Uti::Tgc_Gate_To_Tgc_Cell(Cursor_On_Gate[1]);
+  const int Code = Kel_Model == 5000 ? Uti::Gain_Code_5000(Cell) : Uti::Get_Tgc_Value(Cell);
+  Over_All_Gain_dB = (80 * Code) / 255 - 40;
+  if (Gain_ispPAC == 1) Over_All_Gain_dB += 6;
+  if (Gain_ispPAC == 2) Over_All_Gain_dB += 14;
+  if (Gain_ispPAC == 3) Over_All_Gain_dB += 20;
 }
 
 void Compute_Para() {

@@ -222,6 +222,21 @@ std::uint8_t Get_Tgc_Value(int Cell) {
   return Tgc_Values[static_cast<std::size_t>(Cell)];
 }
 
+std::uint8_t Gain_Code_5000(int Cell) {
+  const std::int64_t n = std::clamp<std::int64_t>(std::int64_t{Cell} + 1, 1, std::max<Integer>(Nb_Tgc_Cells, 1));
+  std::int64_t V = Tgc_Start;
+  if (Tgc_Mode == 1) {
+    const std::int64_t Span = std::int64_t{Ifin_Tgc} - Idep_Tgc;
+    if (Span != 0) V = ((std::int64_t{Tgc_End} - Tgc_Start) * (n - Idep_Tgc) + Span * Tgc_Start) / Span;
+  } else if (Tgc_Mode == 2 || Tgc_Mode == 3) {
+    const std::int64_t At = (std::int64_t{Current_Channel} - 1) * Nb_Max_Bytes_Tgc + (n - 1);
+    const bool In_Row = Current_Channel >= 1 && n <= Nb_Max_Bytes_Tgc && At >= 0 &&
+                        At < static_cast<std::int64_t>(Channels_Tgc.size());
+    V = In_Row ? Channels_Tgc[static_cast<std::size_t>(At)] : 0;
+  }
+  return static_cast<std::uint8_t>(std::clamp<std::int64_t>(V, 0, 255));
+}
+
 void Set_Tgc_Value(int Cell, std::uint8_t Value) {
   if (!Tgc_Cell_In_Table(Cell)) return;
   Tgc_Values[static_cast<std::size_t>(Cell)] = Value;

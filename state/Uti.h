@@ -53,6 +53,12 @@ void Set_Tgc_Value(int Cell, std::uint8_t Value);
 // True when cell Cell is one of the table's cells (0..Nb_Max_Bytes_Tgc - 1, inside
 // Tgc_Values).
 bool Tgc_Cell_In_Table(std::int64_t Cell);
+// The gain code the model 5000 applies in cell Cell (0-based, the byte of the codes it
+// reports in the gain modes): Tgc_Start, the slope from Tgc_Start to Tgc_End over
+// cells Idep_Tgc..Ifin_Tgc (1-based), or the current channel's row of Channels_Tgc in
+// the automatic and custom modes. The instrument takes its gains from its control
+// word, not from Tgc_Values; cells past the last hold the last one's code.
+std::uint8_t Gain_Code_5000(int Cell);
 // Cells From..To := Value, the range cut to the table's cells (a From below 0
 // starts at cell 0, a To past the table stops at its last cell); an empty range
 // writes nothing.

@@ -138,8 +138,11 @@ int Update_Affi_Cursors() {
     const TPlot_Cursor* K = Plot_Cursor(C);
     if (!K) continue;
     const int g = K->On_Gate;
+    // Every cursor reads the curve it stands on, as drawn: the two pipe cursors of the
+    // flow rate stand on the corrected profile while de-aliasing is on, and reading
+    // the raw curve there gave the aliased value beside a corrected flow.
     const bool Flow = Measured_Data == 36 && i <= 2;
-    const int Nc = Flow ? 1 : C.Orva_Curve;
+    const int Nc = C.Orva_Curve;
     const TOrva_Curves& Cv = Curve(Nc);
     // Gate spectrum: the spectrum (second plot) runs along the velocity axis, the
     // profile (first plot) along the depths.

@@ -55,6 +55,48 @@ TEST_F(Restart_Test, SimulationRunSetsMemoryFirstBlockEmulationAndAcquisitionSta
   EXPECT_EQ(Nb_Available_Profiles, 1);
 }
 
+// Model 5000 (the simulation's model), gate spectrum: the spectrum is drawn in dBm
+// from the overall gain at cursor 1, (80 x code) div 255 - 40. It comes from the gains
+// this set-up gives the instrument, whatever an earlier run left in the gain table
+// (the table of a program just started is all 0; a gain mode fills it with codes).
+//  - constant gain code 153: 12240 div 255 - 40 = 48 - 40 = 8 dB;
+//  - constant gain code 51: 4080 div 255 - 40 = 16 - 40 = -24 dB;
+//  - the channel's own codes (mode 3), 204 everywhere: 16320 div 255 - 40 = 24 dB.
+TEST_F(Restart_Test, OverallGainIsTheGainOfThisSetUpWhateverTheTableHeldBefore) {
+  struct TCase {
+    Integer Mode, Start, Row_Code;
+    std::uint8_t Left_Before;
+    Integer Gain_dB;
+  };
+  const TCase Cases[] = {{0, 153, 0, 0, 8},   {0, 153, 0, 255, 8},  {0, 51, 0, 230, -24},
+                         {0, 51, 0, 0, -24},   {3, 0, 204, 0, 24},   {3, 0, 204, 100, 24}};
+  Measured_Data = 32;
+  Gain_ispPAC = 0;
+  Cursor_On_Gate[1] = 20;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Mode << " " << C.Start << " " << int{C.Left_Before});
+    Tgc_Mode = C.Mode;
+    Tgc_Start = Tgc_End = C.Start;
+    std::fill(Channels_Tgc.begin(), Channels_Tgc.end(), static_cast<std::uint8_t>(C.Row_Code));
+    Tgc_Values.assign(2048, C.Left_Before);
+    Kel_Init::Update_And_Restart();
+    EXPECT_EQ(Over_All_Gain_dB, C.Gain_dB);
+    EXPECT_EQ(Parameter::Read_Para_Slot(Current_Channel, 93), C.Gain_dB);
+  }
+  // Model 4000 fills the table with this set-up's gains, after the derivation read
+  // it: the gain is taken from the table as filled (153 everywhere: 8 dB), not from
+  // the zeros of a program just started (-40 dB).
+  TearDown();
+  Baseline(4000);
+  Gain_ispPAC = 0;
+  Cursor_On_Gate[1] = 20;
+  Tgc_Mode = 0;
+  Tgc_Start = Tgc_End = 153;
+  Tgc_Values.assign(2048, 0);
+  Kel_Init::Update_And_Restart();
+  EXPECT_EQ(Over_All_Gain_dB, 8);
+}
+
 // A successful restart makes the set it started the channel's fall-back: after the
 // operator changes the gate count, an instrument error reloads the restarted value.
 TEST_F(Restart_Test, SuccessfulRestartBecomesTheChannelsLastGoodSet) {

@@ -388,6 +388,29 @@ TEST_F(MD_Geometry_Test, Search_Equals_Plain_Scan) {
   EXPECT_EQ(48, Compared);
 }
 
+// Receivers far away (6.7 km, 200 m) see no part of the emitter's beam: every point of
+// the curve of equal time of flight weighs exactly 0, and the plain scan (capped at
+// 2e7 points, 200 m) ends on its last point. The search gives that same point without
+// weighing them all. Distances in 0.1 mm, angle 90 - typed 30; the time of flight is
+// the first gate's.
+TEST_F(MD_Geometry_Test, Far_Receivers_Search_Equals_Plain_Scan) {
+  for (const int Dist : {67172200, 2000000}) {
+    MD_Dist_EmiRec = Dist;
+    MD_Doppler_Angle = 60;
+    Nb_Gates = 1;
+    ASSERT_EQ(0, Init_VIZ_MD_Mode());
+    const double T = MD_Temps_Vol_Start_ns_Tr1;
+    MD_Compute::MD_Find_Pos_Of_Energy_Max_Plain(0, T);
+    const double Y = Yemax, Z = Zemax, Y6 = Yemax_6dB, Z6 = Zemax_6dB;
+    MD_Compute::MD_Find_Pos_Of_Energy_Max(0, T);
+    SCOPED_TRACE(Dist);
+    EXPECT_EQ(Y, Yemax);
+    EXPECT_EQ(Z, Zemax);
+    EXPECT_EQ(Y6, Yemax_6dB);
+    EXPECT_EQ(Z6, Zemax_6dB);
+  }
+}
+
 // ---- the simulated field ----
 
 TEST_F(MD_Geometry_Test, Source_And_Rotation_Fields) {

@@ -115,6 +115,13 @@ class ComputeFilters : public ::testing::Test {
       Profil_Plot[1]->XY_Curves[static_cast<std::size_t>(j)].Nb_Points = Nb_Gates;
     }
   }
+  // The read-out labels of cursors 1 and 2 (Lbl_Cursor<i><Suffix>), bound to their
+  // slots as the start-up binds them.
+  void Bind_Read_Outs(TLabel* TOrva_Cursors::*Label, const char* Suffix) {
+    for (int i = 1; i <= 2; ++i)
+      Orva_Cursors[static_cast<std::size_t>(i)].*Label =
+          dynamic_cast<TLabel*>(Ctl("Lbl_Cursor" + std::to_string(i) + Suffix));
+  }
   // The Compute menu opened (its panel up), the pointer elsewhere.
   void Open_Compute_Menu() {
     Flg_Menu.NoMenu = 4;
@@ -596,6 +603,37 @@ TEST_F(ComputeFilters, CursorReadOuts) {
   EXPECT_EQ(Execution_Code, 0);
 }
 
+// Flow rate with de-aliasing: the pipe cursors stand on the corrected profile (curve
+// 2), the raw aliased profile is curve 1. Each read-out gives the value of the curve
+// its cursor stands on, as drawn, with that curve's legend and unit.
+TEST_F(ComputeFilters, FlowCursorsReadTheCurveTheyStandOn) {
+  Curves_On_Plot_1(2);
+  struct TGate {
+    int Gate;
+    double Raw, Corrected;
+  };
+  const TGate Gates[] = {{10, -1098.4, 2401.6}, {30, -928.4, 2571.6}};
+  for (const TGate& G : Gates) {
+    Orva_Curves[1].Y[static_cast<std::size_t>(G.Gate)] = G.Raw;
+    Orva_Curves[2].Y[static_cast<std::size_t>(G.Gate)] = G.Corrected;
+  }
+  Orva_Curves[1].Y_Legende = "Raw = ";
+  Orva_Curves[2].Y_Legende = "Corrected = ";
+  Orva_Curves[2].Y_Unit = "mm/s";
+  Bind_Read_Outs(&TOrva_Cursors::Y_Lbl_Value, "_Value");
+  Measured_Data = 36;
+  Show_Cursors = true;
+  Cursor_On_Gate[1] = 10;
+  Cursor_On_Gate[2] = 30;
+  Affi_Kel::Add_Cursor(2, 10);
+  Affi_Kel::Add_Cursor(2, 30);
+  Affi_Kel::Update_Affi_Cursors();
+  EXPECT_EQ(Orva_Cursors[1].Y_Value, 2401.6);
+  EXPECT_EQ(Orva_Cursors[2].Y_Value, 2571.6);
+  EXPECT_EQ(dynamic_cast<TLabel*>(Ctl("Lbl_Cursor1_Value"))->Caption(), "Corrected = 2401.6 mm/s");
+  EXPECT_EQ(dynamic_cast<TLabel*>(Ctl("Lbl_Cursor2_Value"))->Caption(), "Corrected = 2571.6 mm/s");
+}
+
 // Gate spectrum: a cursor on the profile (plot 1) reads the depth of its gate, a
 // cursor on the spectrum (plot 2) the velocity of its point, each with its curve's
 // legend and unit.
@@ -615,9 +653,7 @@ TEST_F(ComputeFilters, GateSpectrumReadOutsFollowTheirPlot) {
     Depths[static_cast<std::size_t>(i)] = 3.0 + 0.5 * (i - 1);
     FFT_Velocities[static_cast<std::size_t>(i)] = -630.0 + 20.0 * (i - 1);
   }
-  for (int i = 1; i <= 2; ++i)  // as the start-up binds them
-    Orva_Cursors[static_cast<std::size_t>(i)].X_Lbl_Value =
-        dynamic_cast<TLabel*>(Ctl("Lbl_Cursor" + std::to_string(i) + "_Depth"));
+  Bind_Read_Outs(&TOrva_Cursors::X_Lbl_Value, "_Depth");
   Measured_Data = 32;
   Show_Cursors = true;
   Cursor_On_Gate[1] = 10;

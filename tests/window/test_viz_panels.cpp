@@ -2,7 +2,9 @@
 // multi-dimensional panels, on the real form.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <chrono>
 
 #include "window_test_app.h"
 #include "engine/execute.h"
@@ -221,6 +223,48 @@ TEST_F(VIZ_Panels, Two_Receivers_Entered_And_Left) {
   Execution_Code = 0;
   Affi_Kel::Update_Button_Value();
   EXPECT_TRUE(On("Btn_VIZ_1D"));
+  Services::Reset_All();
+  Execute::Reset_Links();
+}
+
+// The operator types a receiver distance of 6717220 mm, 6.7 km (the button takes up to 10 km)
+// and then a sound speed, whose handler locates every gate again: the receivers see
+// no part of the emitter's beam at that distance, and the window answers at once (it
+// searched millions of points per gate and receiver and stopped answering for
+// minutes). The keys are queued as typed; the test pumps the window's events until
+// the sound speed is taken, with a ceiling far above any answer.
+TEST_F(VIZ_Panels, Far_Receivers_Answered_At_Once) {
+  Nb_Max_Channels = 10;
+  Parameter::Size_Channel_Tables();
+  Parameter::Set_Default_Parameters_Fct();
+  Kel_Model = 3010;
+  Freq_AD = 6000;
+  Nb_Gates = 100;
+  Mpx_Mode = 0x10010 | 4;  // VIZ 2D
+  Measured_Data = 40;
+  MD_Execution_Mode = -1;
+  MD_Compute::Install_Services();
+  ASSERT_EQ(0, Services::MD.Init_VIZ_MD_Mode());
+  auto Keys = [&](const String& Name, const char* Text) {
+    QWidget* W = Get<TNy_Value_Button>(Name)->Num()->Widget();
+    Get<TNy_Value_Button>(Name)->Num()->SetText("");
+    for (const char* c = Text; *c; ++c)
+      QCoreApplication::postEvent(W, new QKeyEvent(QEvent::KeyPress, Qt::Key_0 + (*c - '0'), Qt::NoModifier,
+                                                   QString(QChar(*c))));
+    QCoreApplication::postEvent(W, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"));
+  };
+  const auto Ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  auto Pump_Until = [&](auto Done) {
+    while (!Done() && std::chrono::steady_clock::now() < Ceiling) Application->ProcessMessages();
+    return Done();
+  };
+  Keys("Btn_VIZ_2D_Dist", "6717220");
+  ASSERT_TRUE(Pump_Until([] { return MD_Dist_EmiRec == 67172200; }));
+  Keys("Btn_MD_Sound_Speed", "1480");
+  ASSERT_TRUE(Pump_Until([] { return Sound_Speed == 1480; }));
+  // The set-up ran to its end with the new speed: 1e6 / 1480 ns per mm.
+  EXPECT_DOUBLE_EQ(1e6 / 1480, Dist_To_Time);
+  EXPECT_DOUBLE_EQ(6717220.0, De);
   Services::Reset_All();
   Execute::Reset_Links();
 }
