@@ -324,6 +324,20 @@ void Extract_Refused(int R) {
   Message("ERROR", Lines[-R - 1][0], Lines[-R - 1][1]);
 }
 
+// The replayed file whose profiles "Extract data" cut in memory, and the end of the
+// cut: the memory still holds that cut (not stored since, no file read since) while
+// the name and the end are those of the memory.
+struct TCut_In_Memory {
+  String Of_File;
+  const std::uint8_t* End = nullptr;
+};
+TCut_In_Memory Cut_In_Memory;
+
+bool Memory_Holds_A_Cut() {
+  return Cine_Mode && !Cut_In_Memory.Of_File.empty() && Cut_In_Memory.Of_File == Last_Used_FileName &&
+         Cut_In_Memory.End == Ptr_Mem_Pro_Max;
+}
+
 // 14: extraction from the file in memory.
 int Code_14() {
   Extract_Limits_Reset();
@@ -331,8 +345,17 @@ int Code_14() {
     if ((Extract_Flt_Flag & 16) != 0) {
       const int A = Window.Open_Panel("Pnl_Extract_TBP_From_File");
       if (Closing()) return Close_Program;
-      if (A == 1 && Services::File.Create_TBP_ASCI_File() != 0)
-        Message("Error", "The profile times could not be written", Last_Used_FileName + "_TBP.ADD");
+      if (A == 1) {
+        // The file goes beside the recordings stored (the write directory): the
+        // operator is told where.
+        const String Path =
+            ToNativePath(Uti::Make_Path_And_File_Name_No_Ext(Data_Write_Directory, Last_Used_FileName) + "_TBP.ADD");
+        if (Services::File.Create_TBP_ASCI_File() != 0)
+          Message("Error", "The profile times could not be written", Path);
+        else
+          Message("Extract Time Stamp", "The profile times were written to", Path);
+        if (Closing()) return Close_Program;
+      }
       Extract_Flt_Flag &= ~Integer{16};
       break;
     }
@@ -341,6 +364,8 @@ int Code_14() {
     if (A != 1) break;
     const int R = Services::File.Filter_Data_Profiles();
     if (Closing()) return Close_Program;
+    // The memory no longer holds the file replayed: a store proposes another name.
+    if (R == 0) Cut_In_Memory = {Last_Used_FileName, Ptr_Mem_Pro_Max};
     if (R >= 0) {
       Cine_Run_Mode &= ~Integer{3};
       Engine_Services::Restart.Init_Pnl_Cinema(0);
@@ -354,10 +379,30 @@ int Code_14() {
   return Post(2);
 }
 
-// 15: store the memory under a new name.
+// The name proposed for the cut of Replayed: Replayed + "_extract", then "_extract_2",
+// "_extract_3", ... until no recording of that name is in the write directory.
+String Extract_Name(const String& Replayed) {
+  const String Root = Replayed + "_extract";
+  String Name = Root;
+  for (int n = 2; n < 1000 && Links.Write_File_Exists(Name + ".bdd"); ++n) Name = Root + "_" + IntToStr(n);
+  return Name;
+}
+
+// 15: store the memory under a new name. After an extraction the store proposes a
+// name of its own, never the file replayed (the cut would replace the recording).
+// Stored, the playback goes on with the file written: the panel names it.
 int Code_15() {
-  Services::File.Store_Measure_Settings();
+  const String Replayed = Last_Used_FileName;
+  const bool Cut = Memory_Holds_A_Cut();
+  if (Cut) Last_Used_FileName = Extract_Name(Replayed);
+  const int R = Services::File.Store_Measure_Settings();
   if (Closing()) return Close_Program;
+  if (R == 0) {
+    Cut_In_Memory = {};
+    if (Cine_Mode) Window.Set_Caption("Lbl_Cine_FileName", "Playing : " + Last_Used_FileName);
+  } else if (Cut) {
+    Last_Used_FileName = Replayed;
+  }
   return Post(2);
 }
 

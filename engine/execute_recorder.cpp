@@ -129,6 +129,30 @@ int After_Pause() {
   return Chain;
 }
 
+// The raw-data block closed on what its last acquisition wrote there: the whole
+// records from the block's start (one record of all emissions, or on model 5000 one
+// record per emission and channel). Nothing acquired yet leaves it empty. Until then
+// its profile count is only set by a wrap of the block, which the raw-data
+// acquisition may never reach: the records would not count as stored.
+void Close_IQ_Block() {
+  const int N = std::clamp<Integer>(No_Block, 1, Max_Blocks);
+  TBlock_Info& B = Block_Info[static_cast<std::size_t>(N)];
+  B.Available_Pre_Trig_Pro = 0;
+  B.Time_Origin = 0.0;
+  int Count = 0;
+  std::uint8_t* End = nullptr;
+  for (std::uint8_t* P = B.Start_Address; P != nullptr;) {
+    const int L = Uti::Record_Length_In_Block(P, N);
+    if (L == 0) break;
+    ++Count;
+    End = P + (L - 1);
+    if (End >= B.End_Address) break;
+    P = End + 1;
+  }
+  B.Nb_Profiles = Count;
+  if (End != nullptr) B.End_Address = End;
+}
+
 }  // namespace
 
 // ---- 27: pause / resume ----
@@ -141,9 +165,7 @@ int Recorder_Pause() {
     return Acquire_Again;
   }
   if (Raw_IQ()) {
-    TBlock_Info& B = Block_Info[static_cast<std::size_t>(std::clamp<Integer>(No_Block, 1, Max_Blocks))];
-    B.Available_Pre_Trig_Pro = 0;
-    B.Time_Origin = 0.0;
+    Close_IQ_Block();
     if (No_Block >= 1 && No_Block < Max_Blocks)
       Block_Info[static_cast<std::size_t>(No_Block + 1)].Start_Address = nullptr;
     New_Block();
@@ -266,9 +288,7 @@ int Recorder_Record() {
 
 int Recorder_Store() {
   if (Raw_IQ()) {
-    TBlock_Info& B = Block_Info[static_cast<std::size_t>(std::clamp<Integer>(No_Block, 1, Max_Blocks))];
-    B.Available_Pre_Trig_Pro = 0;
-    B.Time_Origin = 0.0;
+    Close_IQ_Block();
   } else {
     if (Pause == 0) Enter_In_Pause(No_Bar);
     const int C = Services::File.Check_For_Remove_Profile();

@@ -96,7 +96,26 @@ struct TStaged {
   TArea Area;
   std::uint64_t Used = 0;      // bytes of sound records in the area
   std::vector<int> Channels;   // in order of first appearance
+  std::vector<TDepth_Range> Depth_Ranges;
 };
+
+// The depths of the first depth section (type 25) of a sound depth record R of L
+// bytes: its first and last value (tenths of mm, signed 16-bit) and the record's
+// channel. False when the record has no such section.
+bool Depth_Range_Of(const std::uint8_t* R, std::size_t L, TDepth_Range& Out) {
+  if (L < 5) return false;
+  for (std::size_t P = 2; P + 3 <= L - 2;) {
+    const std::size_t N = Get_U16(R + P);
+    if (N == 0 || P + 3 + N > L) return false;
+    if (R[P + 2] == 25 && N >= 2) {
+      auto Depth = [&](std::size_t At) { return static_cast<std::int16_t>(Get_U16(R + At)) / 10.0; };
+      Out = {R[L - 3], Depth(P + 3), Depth(P + 3 + (N / 2 - 1) * 2)};
+      return true;
+    }
+    P += 3 + N;
+  }
+  return false;
+}
 
 const Integer* Block_Of(const TStaged& S, int Ch) {
   return S.Blocks.data() + static_cast<std::size_t>(Ch - 1) * Para_Block_Size;
@@ -179,6 +198,7 @@ int Load_Settings(TIn_File& F, TStaged& S) {
       if (Len < Bdd_Record_Min) return Damaged(S);
       R.resize(static_cast<std::size_t>(Len));
       if (!F.Read_At(Ofs, R.data(), R.size()) || Depth_Record_Length(R.data(), R.size()) != Len) return Damaged(S);
+      if (TDepth_Range D; Depth_Range_Of(R.data(), R.size(), D)) S.Depth_Ranges.push_back(D);
       Ofs += Len;
     }
   }
@@ -286,7 +306,10 @@ int Load_Profiles(TIn_File& F, TStaged& S) {
   return 0;
 }
 
+std::vector<TDepth_Range> Depth_Ranges_Read;
+
 void Commit(TStaged& S) {
+  Depth_Ranges_Read = S.Depth_Ranges;
   Kel_Model_In_File = S.Model;
   Kel_Model = S.Model;
   Nb_Max_Channels = S.N;
@@ -429,6 +452,8 @@ double File_AD_Clock(std::uint32_t Info, Integer Div) {
     default: return 0;
   }
 }
+
+const std::vector<TDepth_Range>& Recorded_Depth_Ranges() { return Depth_Ranges_Read; }
 
 int Read_Measure(int Read_Mode) {
   if (Read_Mode != -1 && Read_Mode != -2) Read_Mode = 0;

@@ -36,6 +36,16 @@ namespace Disk {
 //  -10 settings only, and the file comes from another model than Kel_Model
 int Read_Measure(int Read_Mode);
 
+// The depths a recording covers, as its depth records give them: per depth record (one
+// a channel), the depth of its first and of its last gate in mm.
+struct TDepth_Range {
+  int Channel = 0;
+  double From_mm = 0, To_mm = 0;
+};
+// Those of the file read last (any mode); empty when it has no depth records (files
+// before 3.00.1).
+const std::vector<TDepth_Range>& Recorded_Depth_Ranges();
+
 // The A/D clock (kHz) a file's Freq_AD_Info gives by the selector in its low byte
 // (0, 1, 2: clock byte 1, 2 or 3 x 1000; 3: 400000 / (2 x Div); 4: 6250), or 0 when it
 // leaves Freq_AD as it is: another selector, a clock byte or a divider of 0.

@@ -138,6 +138,17 @@ void Abandon_New_Folder() {
 
 // ---- preview ----
 
+// "Depth range = " the depths the recording covers, from its first to its last gate
+// (those of Channel's depth record, else of the first), in mm with one decimal; a
+// file without depth records gives the depth of its parameters.
+String Depth_Range_Text(int Channel) {
+  const std::vector<Disk::TDepth_Range>& Ranges = Disk::Recorded_Depth_Ranges();
+  if (Ranges.empty()) return "Depth range = " + IntToStr(User_Depth) + " mm";
+  auto It = std::find_if(Ranges.begin(), Ranges.end(), [&](const Disk::TDepth_Range& D) { return D.Channel == Channel; });
+  const Disk::TDepth_Range& D = It != Ranges.end() ? *It : Ranges.front();
+  return "Depth range = " + FloatToStrF(D.From_mm, ffFixed, 15, 1) + " - " + FloatToStrF(D.To_mm, ffFixed, 15, 1) + " mm";
+}
+
 int U16(const std::uint8_t* P) { return P[0] | (P[1] << 8); }
 
 struct TSection {
@@ -305,7 +316,7 @@ void Create_GetFile_Browse() {
   if (Drives) Drives->OnChange = Drive_List_Change;
   if (Dirs) {
     Dirs->OnChange = Directory_List_Change;
-    Dirs->OnClick = Directory_List_Change;
+    Dirs->OnClick = Directory_List_Click;
   }
   if (Files) {
     Files->SetShowGlyphs(true);
@@ -467,6 +478,20 @@ bool Open_GetFile_Browse(const String& File_extension) {
 void Drive_List_Change(TObject*) { Init_Preview_Display(); }
 
 void Directory_List_Change(TObject*) { Init_Preview_Display(); }
+
+void Directory_List_Click(TObject* Sender) {
+  auto* Dirs = Directory_List();
+  // A click on the folder in use reads it again: files and folders made since the
+  // panel opened show, the file chosen stays chosen. Not while a new folder is named
+  // (its row is under the editor).
+  if (Dirs && Created_Dir.empty() && Dirs->GetItemPath(Dirs->ItemIndex()) == Dirs->Directory()) {
+    auto* Files = Files_List();
+    const String Kept = Files ? Files->FileName() : String();
+    Dirs->Update();
+    if (Files && !Kept.empty()) Files->SetFileName(Kept);
+  }
+  Directory_List_Change(Sender);
+}
 
 void Files_List_Change(TObject*) {
   auto* Files = Files_List();
@@ -654,7 +679,7 @@ void Update_Preview_Display() {
   Caption("Lbl_Pnl_GetFile_Nb_Prof", "Nb profiles = " + IntToStr(Length > 0 ? Nb_Bytes_of_Data_In_File / Length : 0));
   Caption("Lbl_Pnl_GetFile_Femi", "Emitting frequency = " + FloatToStrF(Freq_Emi / 1000.0, ffFixed, 3, 1) + " MHz");
   Caption("Lbl_Pnl_GetFile_Velocity", "Velocity range = " + FloatToStrF(Velocity_Prf / 100.0, ffFixed, 4, 1) + " mm/s");
-  Caption("Lbl_Pnl_GetFile_Depth", "Depth range = " + IntToStr(User_Depth) + " mm");
+  Caption("Lbl_Pnl_GetFile_Depth", Depth_Range_Text(R && Length >= 16 ? Uti::Get_No_Channel_In_Profile(R) : 0));
   Show("Lbl_Pnl_GetFile_Mpx", true);
   Show("Lbl_Pnl_GetFile_Channel", true);
   if (Kel_Model == 5000 && (KEL5000_Mod_Fct1 & 15) == 1) {

@@ -51,6 +51,8 @@ void GoBackDir(String& Dir);
 // Events of the browser.
 void Drive_List_Change(TObject* Sender);
 void Directory_List_Change(TObject* Sender);
+// A click in the folder list; on the folder in use it reads the folder again first.
+void Directory_List_Click(TObject* Sender);
 void Files_List_Change(TObject* Sender);
 // The new-folder button: makes "New Folder" (or "New Folder (2)", ...) in the
 // directory selected and opens the name editor over its row.

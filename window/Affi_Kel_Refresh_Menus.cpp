@@ -142,6 +142,7 @@ void Affi_Kel_Pnl_Cursors() {
   if (Next_Add == 1) Show(Lbl_Add, false);
   int Menu_Width = Add_Extent;
   if (Orva_Nb_Cursors > 0) {
+    const bool Custom_Gain_Range = (Measured_Data == 34 || Measured_Data == 35) && Tgc_Mode == 3;
     Show(Stat_Btn, true);
     Show(Lbl_Remove, true);
     Show(Lbl_Left, true);
@@ -165,7 +166,11 @@ void Affi_Kel_Pnl_Cursors() {
         Show(Slot_Values, false);
         continue;
       }
-      const auto Colour = static_cast<TColor>(Color_Channel[k]);
+      auto Colour = static_cast<TColor>(Color_Channel[k]);
+      // The two cursors of the custom gain range are drawn red (its start) and blue
+      // (its end): their read-outs and buttons take the colour of their cursor.
+      if (Custom_Gain_Range)
+        if (const auto* K = Slot_Plot_Cursor(Orva_Cursors[k]); K && K->Size > 0) Colour = K->Color;
       for (TNy_Button* B : {Remove, Left, Right})
         if (B) {
           B->SetTag(i);

@@ -5,6 +5,7 @@
 // table leaves the read-out concerned as it was.
 #include "window/Affi_Kel_Refresh_Params.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -90,6 +91,14 @@ void Font_Color(TLabel* L, TColor Color) {
 String Fixed(double V, int Decimals) { return FloatToStrF(V, ffFixed, 15, Decimals); }
 
 // ---- values as the panels show them ----
+
+// The depth the operating parameters panel reads: in assisted mode the depth asked
+// for, from which the gates are placed; otherwise the depth the last gate reaches, so
+// that it follows the gate count, the first gate and the resolution typed in.
+Integer Shown_Depth_mm() {
+  if (Assisted_Mode) return User_Depth;
+  return static_cast<Integer>(Round(Premier_Canal_mm + (std::max<Integer>(Nb_Gates, 1) - 1) * Resolution_mm));
+}
 
 double Gain_dB(Integer Code) { return static_cast<double>(Round(Code * 40 / 127.5 - 40)); }
 double Scale_Factor() { return Scale_Angle / 3141.5926535897934; }
@@ -296,7 +305,7 @@ void Refresh_Operating_Parameters_Panel() {
     if (Combo->Left() != Left + w + 10) Combo->SetLeft(Left + w + 10);
   }
   // 4. Values.
-  Caption("Lbl_Depth", "Depth = " + IntToStr(User_Depth) + " mm");
+  Caption("Lbl_Depth", "Depth = " + IntToStr(Shown_Depth_mm()) + " mm");
   Caption("Lbl_Velocity_Scale", "Velocity scale = " + Fixed(Velocity_Prf / 100.0, 1) + " mm/s");
   Value("Btn_Sound_Speed_1", Sound_Speed);
   Value("Btn_Nprf", Nprf);

@@ -195,13 +195,79 @@ TEST_F(Dispatcher_Detail, Emergency_Save_Then_Close) {
   EXPECT_EQ(Strings{"Store_Data_After_Error"}, Calls);
 }
 
-TEST_F(Dispatcher_Detail, Profile_Times_Not_Written_Shows_Error) {
-  Extract_Flt_Flag = 16;
+// The profile-time file is written into the write directory: the operator is told
+// the file's full name, written or not; nothing is said when the panel is cancelled.
+TEST_F(Dispatcher_Detail, Profile_Times_Written_Or_Not_Says_Where) {
+  const String Saved_Dir = Data_Write_Directory;
+  Data_Write_Directory = "/data/runs";
   Last_Used_FileName = "run";
-  Services::File.Create_TBP_ASCI_File = [] { return 1; };
+  for (int Answer : {1, 0}) {
+    Extract_Flt_Flag = 16;
+    Messages.clear();
+    Services::File.Create_TBP_ASCI_File = [Answer] { return Answer; };
+    Win.Panel_Answers = {1};
+    EXPECT_EQ(2, Dispatch(14));
+    EXPECT_EQ(Strings{Answer != 0 ? "Error|The profile times could not be written|/data/runs/run_TBP.ADD"
+                                  : "Extract Time Stamp|The profile times were written to|/data/runs/run_TBP.ADD"},
+              Messages);
+    EXPECT_EQ(0, Extract_Flt_Flag & 16);
+  }
+  Extract_Flt_Flag = 16;
+  Messages.clear();
+  Win.Panel_Answers = {2};
+  Dispatch(14);
+  EXPECT_TRUE(Messages.empty());
+  Data_Write_Directory = Saved_Dir;
+}
+
+// After "Extract data" the memory holds a cut of the file replayed: "Store as" proposes
+// the file's name + "_extract" (the next free "_extract_N" when taken), never the file
+// itself; a cancelled store keeps the replayed name and proposes it again; once
+// stored the playback panel names the file written. An extraction that kept nothing
+// (1) or a plain "Store as" proposes the file's own name.
+TEST_F(Dispatcher_Detail, Store_After_Extraction_Proposes_A_Name_Of_Its_Own) {
+  Cine_Mode = true;
+  Last_Used_FileName = "run";
+  Existing_Files = {{"run_extract.bdd", 1}};
+  // The memory of this test: a cut made by another test is not in it.
+  std::uint8_t Memory[16] = {};
+  std::uint8_t* const Saved_Max = Ptr_Mem_Pro_Max;
+  Ptr_Mem_Pro_Max = Memory + 15;
+  std::vector<String> Proposed;
+  String Typed;
+  Services::File.Store_Measure_Settings = [&] {
+    Proposed.push_back(Last_Used_FileName);
+    if (Typed.empty()) return 2;  // cancelled: the name of before comes back
+    Last_Used_FileName = Typed;
+    return 0;
+  };
+  auto Store = [&](const String& Name) {
+    Typed = Name;
+    EXPECT_EQ(2, Dispatch(15));
+  };
+  Store("");
+  EXPECT_EQ(std::vector<String>{"run"}, Proposed);
   Win.Panel_Answers = {1};
-  EXPECT_EQ(2, Dispatch(14));
-  EXPECT_EQ(Strings{"Error|The profile times could not be written|run_TBP.ADD"}, Messages);
+  Filter_Answers = {1};
+  Dispatch(14);
+  Store("");
+  EXPECT_EQ("run", Proposed.back());
+  Win.Panel_Answers = {1};
+  Filter_Answers = {0};
+  Dispatch(14);
+  Store("");
+  EXPECT_EQ("run_extract_2", Proposed.back());
+  EXPECT_EQ("run", Last_Used_FileName);
+  EXPECT_EQ(0u, Win.Captions.count("Lbl_Cine_FileName"));
+  Store("cut");
+  EXPECT_EQ("run_extract_2", Proposed.back());
+  EXPECT_EQ("cut", Last_Used_FileName);
+  EXPECT_EQ("Playing : cut", Win.Captions["Lbl_Cine_FileName"]);
+  Store("");
+  EXPECT_EQ("cut", Proposed.back());
+  EXPECT_EQ(5u, Proposed.size());
+  Cine_Mode = false;
+  Ptr_Mem_Pro_Max = Saved_Max;
 }
 
 TEST_F(Dispatcher_Detail, Multiplexer_Start) {

@@ -516,6 +516,9 @@ TEST_F(Browser, The_File_Clicked_Is_Read_Not_Its_Twin_Of_Another_Case) {
 //   Velocity_Prf = Round(3141 x 100000 x 1480 / (200 x 4 pi x 4000 x cos 0))
 //                = Round(46241.28) = 46241 -> 462.41 mm/s, 4 digits: "462.4".
 //   Frequency 4000 kHz / 1000 = "4.0" MHz; 10 records of equal length: 10 profiles.
+//   Depth range: the file's depth record, gates 1..50 at 10.0 + 0.75 (i - 1) mm kept in
+//   tenths: 100 and Round(467.5) = 468 (half to even): "10.0 - 46.8" whatever the
+//   depth asked for (7 mm here).
 TEST_F(Browser, Summary_Of_The_First_Profile) {
   Data_File(Dir, "run.bdd");
   Velocity_Prf = 1;
@@ -527,7 +530,7 @@ TEST_F(Browser, Summary_Of_The_First_Profile) {
   EXPECT_EQ("Nb profiles = 10", Text("Lbl_Pnl_GetFile_Nb_Prof"));
   EXPECT_EQ("Emitting frequency = 4.0 MHz", Text("Lbl_Pnl_GetFile_Femi"));
   EXPECT_EQ("Velocity range = 462.4 mm/s", Text("Lbl_Pnl_GetFile_Velocity"));
-  EXPECT_EQ("Depth range = 100 mm", Text("Lbl_Pnl_GetFile_Depth"));
+  EXPECT_EQ("Depth range = 10.0 - 46.8 mm", Text("Lbl_Pnl_GetFile_Depth"));
   EXPECT_EQ("Multiplexer disabled", Text("Lbl_Pnl_GetFile_Mpx"));
   EXPECT_EQ("Channel : 1", Text("Lbl_Pnl_GetFile_Channel"));
   EXPECT_FALSE(Shown("Lbl_Pnl_GetFile_Cor_Alia"));
@@ -719,3 +722,35 @@ TEST_F(Browser, Parent_Directory) {
 }
 
 }  // namespace
+
+// A click on the folder in use reads it again: a file stored and a folder made since
+// the browser opened are listed, the file chosen stays chosen and previewed. A click
+// on another row reads nothing (a double click opens it).
+TEST_F(Browser, Click_On_The_Folder_In_Use_Lists_What_Was_Made_Since) {
+  const String Folder = Home + "/Runs";
+  Data_File(Folder, "first.BDD");
+  Data_Read_Directory = Folder;
+  Last_Used_FileName = "first";
+  ASSERT_TRUE(Open());
+  ASSERT_EQ(1, Files->Count());
+  const int Rows = Dirs->Count();
+  Data_File(Folder, "second.BDD");
+  Last_Used_FileName = "first";  // the writer of the test file took the name
+  ASSERT_TRUE(CreateDir(Folder + "/Later"));
+  // The top of the tree clicked: still the folder as it was read.
+  Dirs->SetItemIndex(0);
+  Dirs->Click();
+  EXPECT_EQ(1, Files->Count());
+  // The folder in use clicked (its row is selected by the list itself).
+  Dirs->SetItemIndex(Rows - 1);
+  ASSERT_EQ(Folder, Dirs->GetItemPath(Dirs->ItemIndex()));
+  Dirs->Click();
+  EXPECT_EQ(Folder, Dirs->Directory());
+  ASSERT_EQ(2, Files->Count());
+  EXPECT_EQ("second.BDD", Files->Items()->Strings(1));
+  EXPECT_EQ(Rows + 1, Dirs->Count());
+  EXPECT_EQ(Folder + "/Later", Dirs->GetItemPath(Rows));
+  EXPECT_EQ(Folder + "/first.BDD", Files->FileName());
+  EXPECT_TRUE(Accept->Visible());
+  EXPECT_EQ("ORVA version = 7.02.1", Text("Lbl_Pnl_GetFile_version"));
+}

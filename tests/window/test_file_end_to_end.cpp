@@ -12,6 +12,7 @@
 
 #include "end_to_end_fixture.h"
 #include "files/Disk.h"
+#include "files/Disk_Probe.h"
 #include "files/Safe_File.h"
 #include "pack/Ny_Sliding_Bar.h"
 #include "platform/vcl/FileCtrl.h"
@@ -376,9 +377,14 @@ TEST_F(File_End_To_End, ThreeBlocksStoredReadExtractedAndUpdated) {
         return true;
       },
       [&] {
-        if (Visible("Pnl_Extract_TBP_From_File") || !Cine_Mode) return false;
-        EXPECT_EQ(Extract_Flt_Flag & 16, 0);
+        // Once the message saying where the file went has been answered.
+        if (Visible("Pnl_Extract_TBP_From_File") || !Cine_Mode || (Extract_Flt_Flag & 16) != 0 || Show_Info_In_Progress)
+          return false;
         EXPECT_TRUE(Exists("three_TBP.ADD"));
+        // The operator is told where the file went.
+        EXPECT_EQ(Messages.empty() ? String() : Messages.back(), "The profile times were written to");
+        auto* Where = dynamic_cast<TLabel*>(Ctl("Lbl_Info_Msg2"));
+        EXPECT_EQ(Where ? Where->Caption() : String(), Path("three_TBP.ADD"));
         Press("Btn_Extract_From_File_Data");
         return true;
       },
@@ -405,6 +411,9 @@ TEST_F(File_End_To_End, ThreeBlocksStoredReadExtractedAndUpdated) {
       },
       [&] {
         if (!Visible("Pnl_Store")) return false;
+        // The cut is not proposed under the name of the file it was cut from.
+        auto* Name = dynamic_cast<TEdit*>(Ctl("Edit_Filename_Save"));
+        EXPECT_EQ(Name ? Name->Text() : String(), "three_extract");
         Store_As(Here, "cut");
         return true;
       },
@@ -415,6 +424,8 @@ TEST_F(File_End_To_End, ThreeBlocksStoredReadExtractedAndUpdated) {
       },
       [&] {
         if (!Visible("Pnl_Update_Files")) return false;
+        // The playback goes on with the file just written.
+        EXPECT_EQ(dynamic_cast<TLabel*>(Ctl("Lbl_Cine_FileName"))->Caption(), "Playing : cut");
         Set_Edit("Edit_Src_Update_Files", Here);
         Set_Edit("Edit_Dest_Update_Files", Path("updated"));
         Press("Btn_Execute_Update_Files");
@@ -462,4 +473,132 @@ TEST_F(File_End_To_End, ThreeBlocksStoredReadExtractedAndUpdated) {
   EXPECT_EQ(Block_Stamps(2, false), Blocks[2]);
 }
 
+// The raw-data tool's whole road. Tools > "Acquire raw data" > "Execute": a raw
+// acquisition; the bar's "Store" > "raw" > "Do store" writes "raw.bdd" (before, it
+// wrote nothing: "No profiles found in memory"). "Acquire a new block": the raw-data
+// memory holds one acquisition, so the program says the memory is short and opens the
+// store panel: "raw2" is written too. Each file read back: the raw-data identifier
+// "BIQORVAV7.02.1", the probe's negative model, one depth record with a depth per
+// gate, then one record per emission (model 5000), each one section of type 29 with 4
+// bytes (I and Q) per gate, in block 1. "Exit acquisition mode", then File > "Get
+// data file" on it: the preview says why it is not replayed, and offers no "Accept".
+TEST_F(File_End_To_End, RawDataAcquiredStoredReadBackAndPreviewed) {
+  const String Here = Dir.path().toStdString();
+  int Mark = 0, Gates = 0, Emissions = 0;
+  auto Whole_Acquisition = [] {
+    return No_Block == 1 && Uti::Record_Length_In_Block(Block_Info[1].Start_Address, 1) > 0;
+  };
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Mark = Restarts;
+        if (Assisted_Mode) Press("Btn_Assisted_Mode");
+        Execution_Code = 2;
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || Assisted_Mode) return false;
+        Press("Btn_Acquire_IQ");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Acqui_IQ")) return false;
+        Mark = Restarts;
+        Press("Btn_Acqui_IQ_Execute");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || Measured_Data != 29 || !Whole_Acquisition() ||
+            Caption("Btn_Recorder_Store") != "Store" || !Visible("Btn_Recorder_Store"))
+          return false;
+        EXPECT_EQ(Caption("Btn_Recorder_Pause"), "Acquire a new block");
+        Gates = Acqui_IQ_Nb_Gates;
+        Emissions = Acqui_IQ_Nprf;
+        Press("Btn_Recorder_Store");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        Mark = Restarts;
+        Store_As(Here, "raw");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || Visible("Pnl_Store") || !Whole_Acquisition() ||
+            Caption("Btn_Recorder_Pause") != "Acquire a new block" || !Visible("Btn_Recorder_Pause"))
+          return false;
+        EXPECT_TRUE(Exists("raw.bdd"));
+        Press("Btn_Recorder_Pause");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        EXPECT_EQ(Messages.empty() ? String() : Messages.back(), "The added block may be shorter due to a lack");
+        Mark = Restarts;
+        Store_As(Here, "raw2");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || Visible("Pnl_Store") || Measured_Data != 29 ||
+            Caption("Btn_Recorder_RemoveBlock") != "Exit acquisition mode" || !Visible("Btn_Recorder_RemoveBlock"))
+          return false;
+        EXPECT_TRUE(Exists("raw2.bdd"));
+        Mark = Restarts;
+        Press("Btn_Recorder_RemoveBlock");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || Measured_Data == 29) return false;
+        Press("Btn_Get_File");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_GetFile")) return false;
+        Pick_File(Here, "raw.bdd");
+        auto* Why = dynamic_cast<TLabel*>(Ctl("Lbl_Pnl_Get_File_No_Selection"));
+        EXPECT_EQ(Why ? Why->Caption() : String(), "Raw data (IQ) file: it is not replayed");
+        EXPECT_FALSE(Visible("Btn_Pnl_GetFile_Accept"));
+        EXPECT_FALSE(Visible("Pnl_GetFile_Info"));
+        Press("Btn_Pnl_GetFile_Cancel");
+        return true;
+      },
+      [&] { return !Visible("Pnl_GetFile") && Inside_Run_Acquisition; },
+  };
+  Run();
+  for (const String& M : Messages) EXPECT_NE(M, "No profiles found in memory");
+  ASSERT_GT(Gates, 0);
+  ASSERT_GT(Emissions, 0);
+  for (const char* Name : {"raw.bdd", "raw2.bdd"}) {
+    SCOPED_TRACE(Name);
+    ASSERT_TRUE(Exists(Name));
+    const String File = ResolvePath(Path(Name));
+    EXPECT_EQ(Disk_uti::Is_A_Kel_Binary_File(File), -5000);
+    std::ifstream In(File, std::ios::binary);
+    const std::vector<std::uint8_t> B((std::istreambuf_iterator<char>(In)), {});
+    ASSERT_GE(B.size(), 16u);
+    EXPECT_EQ(String(B.begin(), B.begin() + 16), "BIQORVAV7.02.1\r\n");
+    // The records: the depth record first, then the profile records.
+    std::size_t At = static_cast<std::size_t>(Disk_uti::Bdd_Layout(7021, Disk_uti::Model_Channels(5000)).Records_Ofs);
+    int Depth_Records = 0, Records = 0;
+    while (At + 5 <= B.size()) {
+      const int L = Profile_Record::Get_U16(&B[At]);
+      ASSERT_GE(L, 19);
+      ASSERT_LE(At + static_cast<std::size_t>(L), B.size());
+      const std::uint8_t* R = &B[At];
+      if (Disk_uti::Is_Depth_Type(R[4])) {
+        ++Depth_Records;
+        EXPECT_EQ(Profile_Record::Get_U16(R + 2), 2 * Gates);  // one depth per gate
+      } else {
+        EXPECT_EQ(R[4], 29);
+        EXPECT_EQ(Profile_Record::Get_U16(R + 2), 4 * Gates);
+        EXPECT_EQ(Profile_Record::Get_U16(R + L - 8), 1);  // block 1
+        ++Records;
+      }
+      At += static_cast<std::size_t>(L);
+    }
+    EXPECT_EQ(At, B.size());
+    EXPECT_EQ(Depth_Records, 1);
+    EXPECT_EQ(Records, Emissions);
+  }
+}
 }  // namespace

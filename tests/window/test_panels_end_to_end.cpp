@@ -10,6 +10,8 @@
 
 #include "end_to_end_fixture.h"
 #include "pack/Kel_Plot.h"
+#include "pack/Ny_Panel.h"
+#include "platform/vcl/StdCtrls.h"
 
 namespace {
 
@@ -257,6 +259,61 @@ TEST_F(End_To_End, RawIQPlotInsideTheWindowAtBothSizes) {
       },
       Laid_Out_Again(1920, 1335, 730),
       Laid_Out_Again(1335, 0, 0),
+  };
+  Run();
+}
+
+// "Define TGC", mode "Custom": the gain range is drawn (yellow, curve 2 of the first
+// plot) exactly between its two cursors: its first point in the column of the start
+// cursor, its last in that of the end cursor. The start cursor is red and the end
+// cursor blue, and so are the frames of their read-outs.
+TEST_F(End_To_End, TgcCustomRangeBetweenItsCursorsInTheirColours) {
+  int Mark = 0;
+  constexpr TColor Red = 0x000000FF, Blue = 0x00FF0000;
+  auto Slot_Cursor = [](int Slot) -> const Kel_Plot::TCursor* {
+    const TOrva_Cursors& C = Orva_Cursors[static_cast<std::size_t>(Slot)];
+    if (C.Orva_Curve != 1 || C.No_Cursor < 1 || Profil_Plot[1] == nullptr) return nullptr;
+    return &Profil_Plot[1]->Cursors[static_cast<std::size_t>(C.No_Cursor)];
+  };
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Mark = Restarts;
+        Press("Btn_Tgc_Define");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || Measured_Data != 35) return false;
+        Mark = Restarts;
+        auto* C = dynamic_cast<TComboBox*>(Ctl("Combo_Tgc_Mode"));
+        EXPECT_NE(C, nullptr);
+        if (C == nullptr) return true;
+        C->SetItemIndex(3);
+        C->OnChange(C);
+        return true;
+      },
+      [&] {
+        const Kel_Plot::TCursor *From = Slot_Cursor(1), *To = Slot_Cursor(2);
+        if (!Acquiring_Since(Mark) || Tgc_Mode != 3 || !From || !To || !From->Plotted || !To->Plotted ||
+            !Profil_Plot[1]->XY_Curves[2].Plotted)
+          return false;
+        const auto& Range = Profil_Plot[1]->XY_Curves[2];
+        EXPECT_EQ(From->Color, Red);
+        EXPECT_EQ(To->Color, Blue);
+        EXPECT_EQ(From->On_Gate, Tgc_Custom_Gate_From);
+        EXPECT_EQ(To->On_Gate, Tgc_Custom_Gate_To);
+        EXPECT_EQ(Range.Nb_Points, Tgc_Custom_Nb_Gates);
+        EXPECT_EQ(Range.XY_Pixels[1].X, From->Xpixel);
+        EXPECT_EQ(Range.XY_Pixels[static_cast<std::size_t>(std::max(Range.Nb_Points, 1))].X, To->Xpixel);
+        for (auto [Slot, Colour] : {std::pair{1, Red}, {2, Blue}}) {
+          auto* Frame = dynamic_cast<TNy_Panel*>(Ctl("Pnl_Cursor" + IntToStr(Slot) + "_Values"));
+          EXPECT_EQ(Frame ? Frame->Color_Cadre() : TColor(0), Colour) << "read-out " << Slot;
+        }
+        Mark = Restarts;
+        Press("Btn_Pnl_Tgc_Cancel");
+        return true;
+      },
+      [&] { return Acquiring_Since(Mark); },
   };
   Run();
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <tuple>
 
 #include "param_panels_fixture.h"
 #include "platform/vcl/FormLoader.h"
@@ -290,7 +291,8 @@ TEST_F(Param_Refresh, EveryCopyShowsTheGlobalAndNothingRunsOrChanges) {
     EXPECT_DOUBLE_EQ(VB("Btn_Premier_Canal_mm_1")->Value(), Premier_Canal_mm);
     EXPECT_EQ(Get<TComboBox>("Combo_Burst_Length_1")->Text(), IntToStr(Burst_Length));
     EXPECT_EQ(Get<TComboBox>("Combo_Emitting_Power_1")->ItemIndex(), US_Power_Level);
-    EXPECT_EQ(Text("Lbl_Depth"), "Depth = " + IntToStr(User_Depth) + " mm");
+    const Integer Depth = Assisted_Mode ? User_Depth : static_cast<Integer>(Round(Premier_Canal_mm + (Nb_Gates - 1) * Resolution_mm));
+    EXPECT_EQ(Text("Lbl_Depth"), "Depth = " + IntToStr(Depth) + " mm");
     if (Shown("Pnl_Fast_Access_Para")) {
       EXPECT_EQ(VB("Btn_Freq_Emi_3")->Value(), Freq_Emi);
       EXPECT_EQ(VB("Btn_Prf_2")->Value(), Prf_Periode_us);
@@ -405,6 +407,32 @@ TEST_F(Param_Refresh, ReadOutEdgeCases) {
   Cine_Mode = true;
   Affi_Kel::Update_Button_Value();
   EXPECT_TRUE(Get<TNy_Value_Button>("Btn_Nb_Gates")->Disabled());
+}
+
+// The operating parameters panel reads the depth its gates reach: the last gate's,
+// first gate depth + (gates - 1) x resolution, to the nearest mm; in assisted mode the
+// depth asked for. First gate 2.0 mm, resolution 0.37 mm, depth asked 80 mm:
+//   204 gates: 2.0 + 203 x 0.37 = 77.11 -> 77;  100 gates: 2.0 + 99 x 0.37 = 38.63 -> 39;
+//   1 gate: 2.0 -> 2;  assisted: 80 whatever the gates.
+TEST_F(Param_Refresh, ManualDepthFollowsTheGates) {
+  Use_Model(3010);
+  const auto Kept = std::tuple{Premier_Canal_mm, Resolution_mm, User_Depth, Nb_Gates, Assisted_Mode};
+  Premier_Canal_mm = 2.0;
+  Resolution_mm = 0.37;
+  User_Depth = 80;
+  const struct {
+    Boolean Assisted;
+    Integer Gates;
+    const char* Shown;
+  } Cases[] = {{false, 204, "Depth = 77 mm"}, {false, 100, "Depth = 39 mm"}, {false, 1, "Depth = 2 mm"},
+               {true, 100, "Depth = 80 mm"}};
+  for (const auto& C : Cases) {
+    Assisted_Mode = C.Assisted;
+    Nb_Gates = C.Gates;
+    Affi_Kel::Update_Button_Value();
+    EXPECT_EQ(Text("Lbl_Depth"), C.Shown) << C.Gates << (C.Assisted ? " assisted" : " manual");
+  }
+  std::tie(Premier_Canal_mm, Resolution_mm, User_Depth, Nb_Gates, Assisted_Mode) = Kept;
 }
 
 // The Doppler angle boxes show the angle in force, 0 (no angle: the flow rate is
