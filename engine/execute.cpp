@@ -564,7 +564,9 @@ int Code_24_25(bool Three) {
     }
     Load_Block_Of(10);
   }
-  Mpx_Mode = (Mpx_Mode & Integer(0xBFFF3FFDu)) | (Three ? 0xC : 4);
+  // Multiplexer, bits 14-15 and simultaneous off; both receiver bits are cleared
+  // before the mode's own are set, so VIZ 2D entered from VIZ 3D is two-dimensional.
+  Mpx_Mode = (Mpx_Mode & Integer(0xBFFF3FF1u)) | (Three ? 0xC : 4);
   Tgc_Mode = 0;
   Assisted_Mode = false;
   Channel_Mod_Fct &= ~Integer{6};

@@ -401,6 +401,21 @@ TEST_F(Dispatcher_Detail, Two_Receivers_On_3010) {
   EXPECT_EQ(-1, MD_Execution_Mode);
 }
 
+// VIZ 2D entered from VIZ 3D (model 3010, channel 10 current): two receivers, not three.
+// $C is set: ($C and $BFFF3FFD) would keep bit 3; cleared with bit 2, or 4 gives 4.
+TEST_F(Dispatcher_Detail, Two_Receivers_After_Three_Are_Two) {
+  Default_Model(3010, 10);
+  Current_Channel = 10;
+  Mpx_Mode = 0x1001C;  // VIZ 3D, channel 1 included
+  Measured_Data = 60;
+  Win.Panel_Answers = {1};
+  EXPECT_EQ(2, Dispatch(24));
+  EXPECT_EQ(4, Mpx_Mode & 0xC);
+  EXPECT_EQ(0x10014, Mpx_Mode);
+  EXPECT_EQ(40, Measured_Data);
+  EXPECT_EQ(Strings{"Pnl_VIZ_2D_Probes"}, Win.Panels);
+}
+
 TEST_F(Dispatcher_Detail, Probe_Panel_Cancelled_Goes_Back_To_The_Channel) {
   Current_Channel = 3;
   Win.Panel_Answers = {2};
