@@ -416,6 +416,36 @@ TEST_F(Dispatcher_Detail, Two_Receivers_After_Three_Are_Two) {
   EXPECT_EQ(Strings{"Pnl_VIZ_2D_Probes"}, Win.Panels);
 }
 
+// The simulation window over live VIZ 2D lays its own gates over the depth it
+// simulates (here 90 gates 7 samples apart, as it did over 100 mm); the live mode
+// entered after it gets its own 200 gates, one sample apart, back, and keeps what the
+// operator set in the window (here 100 emissions per profile).
+TEST_F(Dispatcher_Detail, Simulation_Leaves_The_Live_Gates_As_They_Were) {
+  Default_Model(3010, 10);
+  Current_Channel = 10;
+  Mpx_Mode |= 4;
+  Measured_Data = 40;
+  Skip_Gate = 0;
+  Nb_Gates = 200;
+  Nprf = 64;
+  Parameter::Write_Para_Fct(Channels_Para_Fct, 10);
+  Services::MD.Show_MD_Simul_Window = [this] {
+    Calls.push_back("Simul_Window");
+    Skip_Gate = 6;
+    Nb_Gates = 90;
+    Nprf = 100;
+  };
+  Win.Panel_Answers = {1, 1};
+  EXPECT_EQ(2, Dispatch(26));
+  EXPECT_EQ(std::vector<int>({26, 24, 24, 2}), Codes);
+  EXPECT_EQ(4, Mpx_Mode & 0x8000000E);
+  EXPECT_EQ(10, Current_Channel);
+  EXPECT_EQ(0, Skip_Gate);
+  EXPECT_EQ(200, Nb_Gates);
+  EXPECT_EQ(100, Nprf);
+  EXPECT_EQ(200, Parameter::Read_Para_Slot(10, 13));
+}
+
 TEST_F(Dispatcher_Detail, Probe_Panel_Cancelled_Goes_Back_To_The_Channel) {
   Current_Channel = 3;
   Win.Panel_Answers = {2};
