@@ -233,7 +233,8 @@ int Code_5() {
   }
   Set_Low_Nibble(KEL5000_Mod_Fct1, 2);
   if (Links.Mpx_Orva_Update(1) < 0) {
-    Mpx_Mode &= ~Integer{0x40000002};
+    // Not started (no memory); the choice of a simultaneous acquisition stays.
+    Mpx_Mode &= ~Integer{2};
     Services::Window.Btn_Mpx_OffChange_State();
     return Reconfigure;
   }

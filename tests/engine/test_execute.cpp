@@ -226,11 +226,12 @@ TEST_F(Dispatcher_Detail, Multiplexer_Start) {
   EXPECT_EQ("Pnl_Mpx_Off", Win.Tags["Btn_Menu_Mpx"]);
   EXPECT_FALSE(Win.Visible["Pnl_Mpx_Off"]);
   Flg_Menu = Menus;
-  // No memory for the multiplexer: stopped again, reconfigure.
+  // No memory for the multiplexer: stopped again, reconfigure; the choice of a
+  // simultaneous acquisition (bit 30) stays for the next start.
   Mpx_Answer = -1;
   Mpx_Mode = 0x40010012;
   EXPECT_EQ(2, Dispatch(5));
-  EXPECT_EQ(0x10010, Mpx_Mode);
+  EXPECT_EQ(0x40010010, Mpx_Mode);
   EXPECT_EQ(Strings{"Btn_Mpx_OffChange_State"}, Calls);
 }
 
