@@ -186,20 +186,32 @@ void Current_Setting_And_Channel() {
   Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
 }
 
+void Measured_Data_Of_Setting();
+
 // A setting stored in VIZ 2D or 3D (models other than 5000, which enter these modes
 // through their groups). The channel used before the mode is not stored: leaving the
 // mode goes to channel 1. The mode's own block (channel 10) is kept by the
-// configuration file only on models with ten channels; on the 3000 and the 4000 it came
-// back as a copy of channel 1's, which takes what entering the mode sets.
+// configuration file only on models with ten channels. On the 3000 and the 4000 the
+// mode's emission period, emissions, scales and geometry are not kept: rather than
+// measure with a set the operator did not choose, the program starts in single-beam
+// measurement on channel 1, with that channel's own set, and says so.
 void Resume_VIZ_Mode() {
   if ((Mpx_Mode & 4) == 0 || Kel_Model == 5000) return;
   Current_Channel_Before_VIZ_MD = 1;
-  if (Current_Channel != 10 || Nb_Max_Channels >= 10) return;
-  Measured_Data = (Mpx_Mode & 0xC) == 0xC ? 60 : 40;
-  Tgc_Mode = 0;
-  Assisted_Mode = false;
-  Channel_Mod_Fct &= ~Integer{6};
-  Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+  if (Nb_Max_Channels >= 10) return;
+  const String Mode = (Mpx_Mode & 0xC) == 0xC ? "VIZ 3D" : "VIZ 2D";
+  Mpx_Mode &= ~Integer{0xE};
+  if (Current_Channel == 10) Current_Channel = 1;
+  Current_Channel = Parameter::Valid_Channel(Current_Channel);
+  Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+  // A single-beam block carrying a code of the receivers' modes measures velocity.
+  if ((Measured_Data >= 40 && Measured_Data <= 43) || (Measured_Data >= 60 && Measured_Data <= 63))
+    Measured_Data = 0;
+  else
+    Measured_Data_Of_Setting();
+  Services::Info.Show_Info("Warning", "The " + Mode + " parameters are not kept on this model:",
+                           "the measurement starts in VIZ 1D on channel " + IntToStr(Current_Channel), "",
+                           "Continue");
 }
 
 void Measured_Data_Of_Setting() {

@@ -233,7 +233,8 @@ int Code_5() {
   }
   Set_Low_Nibble(KEL5000_Mod_Fct1, 2);
   if (Links.Mpx_Orva_Update(1) < 0) {
-    Mpx_Mode &= ~Integer{0x40000002};
+    // Not started (no memory); the choice of a simultaneous acquisition stays.
+    Mpx_Mode &= ~Integer{2};
     Services::Window.Btn_Mpx_OffChange_State();
     return Reconfigure;
   }
@@ -578,6 +579,16 @@ int Code_23() {
 
 int Simul_Window_And_Closing_Steps();
 
+// The live gate layout when the simulation window opened in VIZ 2D or 3D. The
+// simulation lays its own gates over the depth range it simulates (their spacing and
+// count follow from it), which is no choice of the operator: the live mode entered
+// after the window gets its own gates back, with whatever the operator set there.
+struct TLive_Gates {
+  bool Kept = false;
+  Integer Skip_Gate = 0, Nb_Gates = 0;
+};
+TLive_Gates Live_Gates;
+
 // 24 and 25: two- and three-receiver velocimetry.
 int Code_24_25(bool Three) {
   const bool Tool = (Mpx_Mode & Integer(0x80000000u)) != 0;
@@ -609,7 +620,9 @@ int Code_24_25(bool Three) {
     }
     Load_Block_Of(10);
   }
-  Mpx_Mode = (Mpx_Mode & Integer(0xBFFF3FFDu)) | (Three ? 0xC : 4);
+  // Multiplexer, bits 14-15 and simultaneous off; both receiver bits are cleared
+  // before the mode's own are set, so VIZ 2D entered from VIZ 3D is two-dimensional.
+  Mpx_Mode = (Mpx_Mode & Integer(0xBFFF3FF1u)) | (Three ? 0xC : 4);
   Tgc_Mode = 0;
   Assisted_Mode = false;
   Channel_Mod_Fct &= ~Integer{6};
@@ -643,6 +656,11 @@ int Simul_Window_And_Closing_Steps() {
   const bool Three = (Mpx_Mode & 0xC) == 0xC;
   if (Save_Kel_State_Counter > 0) --Save_Kel_State_Counter;
   Mpx_Mode &= ~Integer(0x8000000Eu);
+  if (Live_Gates.Kept) {
+    Skip_Gate = Live_Gates.Skip_Gate;
+    Nb_Gates = Live_Gates.Nb_Gates;
+    Live_Gates.Kept = false;
+  }
   Write_Current_Block();
   return Post(Three ? 25 : 24);
 }
@@ -656,8 +674,10 @@ int Code_26() {
   Mpx_Mode |= Integer(0x80000000u);
   if ((Mpx_Mode & 4) == 0) {
     Mpx_Mode |= 1 << 22;
+    Live_Gates.Kept = false;
     return Simul_Window_And_Closing_Steps();
   }
+  Live_Gates = {true, Skip_Gate, Nb_Gates};
   return Post((Mpx_Mode & 0xC) == 0xC ? 25 : 24);
 }
 

@@ -309,10 +309,11 @@ int Recorder_Store() {
     return Post(7);
   }
   const bool Mpx_Was_Running = Mpx_Running();
-  Mpx_Mode &= ~Integer{0x40000002};
+  // The multiplexer stops; the operator's choice of a simultaneous acquisition stays.
+  Mpx_Mode &= ~Integer{2};
   // The multiplexer stops with the store: its menu and the locked menus come back as
-  // "Disable multiplexer" leaves them.
-  if (Mpx_Was_Running) Services::Window.Btn_Mpx_OffChange_State();
+  // "Disable multiplexer" leaves them; the channel in use stays current.
+  if (Mpx_Was_Running) Services::Window.Mpx_Menus_After_Stop();
   return Post(2);
 }
 

@@ -39,6 +39,9 @@ struct TWindow_Services {
   // TMain_Scr.Btn_Mpx_OffChange_State: stops the multiplexer, back to its first
   // channel, posts code 2.
   std::function<void()> Btn_Mpx_OffChange_State = [] {};
+  // The menus as "Disable multiplexer" leaves them (locked menus usable, the
+  // multiplexer menu opening its panel, the stop panel hidden); nothing else.
+  std::function<void()> Mpx_Menus_After_Stop = [] {};
   // Affi_Kel.Init_Affi_SaveRecall_Settings: captions of the settings panel's slots.
   std::function<void()> Init_Affi_SaveRecall_Settings = [] {};
   // Btn_Show_Cursors set on and its handler run (display cursors shown again).

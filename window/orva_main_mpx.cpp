@@ -162,11 +162,22 @@ void Btn_Mpx_RunChange_State(TObject*) {
     Post_Command(5);
     return;
   }
+  // Refused: the message says what to change. The choice of a simultaneous
+  // acquisition stays, so that the next start is the acquisition the operator chose.
   Set_Bit(Mpx_Mode, 22, false);
-  Set_Bit(Mpx_Mode, 30, false);
 }
 
-void Btn_Mpx_OffChange_State(TObject*) { Stop_Multiplexer(); }
+// The operator's "Disable multiplexer". The restart that follows reserves the
+// recording memory again: a multiplexed recording (recording, or paused for review)
+// is only thrown away when the operator confirms; "Cancel" leaves the multiplexer
+// running and the recording as it was.
+void Btn_Mpx_OffChange_State(TObject* Sender) {
+  if (Bit(Mpx_Mode, 1) && (Record_future || Pause != 0)) {
+    Back_Off(Sender);
+    if (Info::Show_Info("Warning", "This will remove all the data", "from memory", "Cancel", "Confirm") != 1) return;
+  }
+  Stop_Multiplexer();
+}
 
 // ---- Pnl_Mpx settings ----
 
@@ -360,17 +371,21 @@ void Btn_Mpx5000_Apply_ParaChange_State(TObject* Sender) {
 
 }  // namespace
 
-void Stop_Multiplexer() {
-  if (auto* B = Panels::Host_Control<TNy_Button>("Btn_Mpx_Off")) B->SetStatus(Btn_Off);
-  Set_Bit(Mpx_Mode, 1, false);
-  Make_Current(Uti::Get_First_Mpx_Channel());
-  Load(Current_Channel);
+void Menus_After_Stop() {
   for (const char* N : {"Btn_Menu_File", "Btn_Menu_Preferences", "Btn_Menu_Parameters", "Btn_Menu_Compute",
                         "Btn_Menu_Cursors", "Btn_Menu_Filters", "Btn_Menu_Tools", "Btn_Menu_Display"})
     if (auto* B = Panels::Host_Control<TNy_Button>(N)) B->SetDisabled(false);
   if (auto* B = Panels::Host_Control<TNy_Button>("Btn_Menu_Mpx"))
     B->SetTag_Str(Kel_Model == 5000 ? "Pnl_Mpx5000" : "Pnl_Mpx");
   if (auto* P = Panels::Host_Control("Pnl_Mpx_Off")) P->SetVisible(false);
+}
+
+void Stop_Multiplexer() {
+  if (auto* B = Panels::Host_Control<TNy_Button>("Btn_Mpx_Off")) B->SetStatus(Btn_Off);
+  Set_Bit(Mpx_Mode, 1, false);
+  Make_Current(Uti::Get_First_Mpx_Channel());
+  Load(Current_Channel);
+  Menus_After_Stop();
   Post_Reconfigure();
 }
 
@@ -406,6 +421,7 @@ void Register_Handlers(TFormBindings& B) {
   On("Btn_Mpx5000_Nb_ProfilesNewValue", Btn_Mpx5000_Nb_ProfilesNewValue);
   On("Btn_Mpx5000_Apply_ParaChange_State", Btn_Mpx5000_Apply_ParaChange_State);
   Services::Window.Btn_Mpx_OffChange_State = Stop_Multiplexer;
+  Services::Window.Mpx_Menus_After_Stop = Menus_After_Stop;
 }
 
 void Bind_Controls(TForm* Form) {

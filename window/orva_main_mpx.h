@@ -18,6 +18,10 @@ void Register_Handlers(TFormBindings& B);
 void Bind_Controls(TForm* Form);
 // "Disable multiplexer": back to idle on the sequence's first channel, code 2.
 void Stop_Multiplexer();
+// The part of the stop that concerns the menus: the menus locked while the
+// multiplexer ran usable again, the multiplexer menu opening the model's panel, the
+// stop panel hidden. The current channel and the command are left alone.
+void Menus_After_Stop();
 
 }  // namespace Mpx_Panels
 

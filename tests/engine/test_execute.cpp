@@ -292,11 +292,12 @@ TEST_F(Dispatcher_Detail, Multiplexer_Start) {
   EXPECT_EQ("Pnl_Mpx_Off", Win.Tags["Btn_Menu_Mpx"]);
   EXPECT_FALSE(Win.Visible["Pnl_Mpx_Off"]);
   Flg_Menu = Menus;
-  // No memory for the multiplexer: stopped again, reconfigure.
+  // No memory for the multiplexer: stopped again, reconfigure; the choice of a
+  // simultaneous acquisition (bit 30) stays for the next start.
   Mpx_Answer = -1;
   Mpx_Mode = 0x40010012;
   EXPECT_EQ(2, Dispatch(5));
-  EXPECT_EQ(0x10010, Mpx_Mode);
+  EXPECT_EQ(0x40010010, Mpx_Mode);
   EXPECT_EQ(Strings{"Btn_Mpx_OffChange_State"}, Calls);
 }
 
@@ -465,6 +466,51 @@ TEST_F(Dispatcher_Detail, Two_Receivers_On_3010) {
   EXPECT_FALSE(Assisted_Mode);
   EXPECT_EQ(0, Channel_Mod_Fct & 6);  // channel 10's default 2 (echo) becomes transmission
   EXPECT_EQ(-1, MD_Execution_Mode);
+}
+
+// VIZ 2D entered from VIZ 3D (model 3010, channel 10 current): two receivers, not three.
+// $C is set: ($C and $BFFF3FFD) would keep bit 3; cleared with bit 2, or 4 gives 4.
+TEST_F(Dispatcher_Detail, Two_Receivers_After_Three_Are_Two) {
+  Default_Model(3010, 10);
+  Current_Channel = 10;
+  Mpx_Mode = 0x1001C;  // VIZ 3D, channel 1 included
+  Measured_Data = 60;
+  Win.Panel_Answers = {1};
+  EXPECT_EQ(2, Dispatch(24));
+  EXPECT_EQ(4, Mpx_Mode & 0xC);
+  EXPECT_EQ(0x10014, Mpx_Mode);
+  EXPECT_EQ(40, Measured_Data);
+  EXPECT_EQ(Strings{"Pnl_VIZ_2D_Probes"}, Win.Panels);
+}
+
+// The simulation window over live VIZ 2D lays its own gates over the depth it
+// simulates (here 90 gates 7 samples apart, as it did over 100 mm); the live mode
+// entered after it gets its own 200 gates, one sample apart, back, and keeps what the
+// operator set in the window (here 100 emissions per profile).
+TEST_F(Dispatcher_Detail, Simulation_Leaves_The_Live_Gates_As_They_Were) {
+  Default_Model(3010, 10);
+  Current_Channel = 10;
+  Mpx_Mode |= 4;
+  Measured_Data = 40;
+  Skip_Gate = 0;
+  Nb_Gates = 200;
+  Nprf = 64;
+  Parameter::Write_Para_Fct(Channels_Para_Fct, 10);
+  Services::MD.Show_MD_Simul_Window = [this] {
+    Calls.push_back("Simul_Window");
+    Skip_Gate = 6;
+    Nb_Gates = 90;
+    Nprf = 100;
+  };
+  Win.Panel_Answers = {1, 1};
+  EXPECT_EQ(2, Dispatch(26));
+  EXPECT_EQ(std::vector<int>({26, 24, 24, 2}), Codes);
+  EXPECT_EQ(4, Mpx_Mode & 0x8000000E);
+  EXPECT_EQ(10, Current_Channel);
+  EXPECT_EQ(0, Skip_Gate);
+  EXPECT_EQ(200, Nb_Gates);
+  EXPECT_EQ(100, Nprf);
+  EXPECT_EQ(200, Parameter::Read_Para_Slot(10, 13));
 }
 
 TEST_F(Dispatcher_Detail, Probe_Panel_Cancelled_Goes_Back_To_The_Channel) {

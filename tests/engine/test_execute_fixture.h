@@ -149,6 +149,7 @@ class Exec_Base {
     };
     Services::MD.KEL5000_Exit_VIZ_MD = [this] { Calls.push_back("KEL5000_Exit_VIZ_MD"); };
     Services::Window.Btn_Mpx_OffChange_State = [this] { Calls.push_back("Btn_Mpx_OffChange_State"); };
+    Services::Window.Mpx_Menus_After_Stop = [this] { Calls.push_back("Mpx_Menus_After_Stop"); };
     Engine_Services::Restart.Init_Pnl_Cinema = [this](int M) {
       Calls.push_back("Init_Pnl_Cinema:" + std::to_string(M));
     };

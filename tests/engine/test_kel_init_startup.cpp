@@ -331,6 +331,9 @@ TEST_F(Kel_Init_Test, MeasuredDataOfTheSettingIsMadeSafe) {
   }
 }
 
+// Channel 10 of a model 4000 holds the VIZ parameters, which the model's
+// configuration does not keep: a setting on channel 10 starts on channel 1 with
+// channel 1's block, outside the VIZ modes and in them (then single-beam, said once).
 TEST_F(Kel_Init_Test, Model4000LeavesChannel10OutsideTheMultiDimensionalMode) {
   for (const bool Multi_Dimensional : {false, true}) {
     SCOPED_TRACE(Multi_Dimensional);
@@ -344,8 +347,9 @@ TEST_F(Kel_Init_Test, Model4000LeavesChannel10OutsideTheMultiDimensionalMode) {
     Simul = true;
     Kel_Model_Simul = Kel_Model = 4000;
     ASSERT_EQ(Kel_Init::Initialize_General(), Kel_Init::Init_Ok);
-    EXPECT_EQ(Current_Channel, Multi_Dimensional ? 10 : 1);
-    EXPECT_EQ(Nb_Gates, Multi_Dimensional ? 33 : 44);
+    EXPECT_EQ(Current_Channel, 1);
+    EXPECT_EQ(Nb_Gates, 44);
+    EXPECT_EQ(Mpx_Mode & 0xE, 0);
   }
 }
 

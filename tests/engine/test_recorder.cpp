@@ -114,7 +114,7 @@ TEST_F(Recorder, Record_With_The_Multiplexer) {
 TEST_F(Recorder, Store_Success_Cancel_Failure) {
   Mpx_Mode |= 0x40000002;
   Win.Captions["Btn_Recorder_Record"] = "";
-  auto Stops = [this] { return std::count(Calls.begin(), Calls.end(), "Btn_Mpx_OffChange_State"); };
+  auto Stops = [this] { return std::count(Calls.begin(), Calls.end(), "Mpx_Menus_After_Stop"); };
   // Cancelled: the recording stays, paused again; go on without a restart.
   Store_Answer = 2;
   EXPECT_EQ(1, Dispatch(29));
@@ -130,12 +130,13 @@ TEST_F(Recorder, Store_Success_Cancel_Failure) {
   EXPECT_EQ(std::vector<int>({29, 7}), Codes);
   EXPECT_EQ(0, Stops());
   // Written: the multiplexer stops and the memory starts again (code 2 as 5 no more);
-  // the window puts its multiplexer menu back as "Disable multiplexer" does.
+  // the window puts its multiplexer menu back as "Disable multiplexer" does. The
+  // choice of a simultaneous acquisition (bit 30) stays for the next start.
   Store_Answer = 0;
   Codes.clear();
   EXPECT_EQ(2, Dispatch(29));
   EXPECT_EQ(std::vector<int>({29, 2}), Codes);
-  EXPECT_EQ(0, Mpx_Mode & 0x40000002);
+  EXPECT_EQ(0x40000000, Mpx_Mode & 0x40000002);
   EXPECT_FALSE(Win.Visible["Pnl_Recorder"]);
   EXPECT_EQ(1, Stops());
   // A store without the multiplexer leaves its menu alone.
@@ -143,6 +144,21 @@ TEST_F(Recorder, Store_Success_Cancel_Failure) {
   Pause = 0;
   EXPECT_EQ(2, Dispatch(29));
   EXPECT_EQ(0, Stops());
+}
+
+// Storing a multiplexed recording stops the multiplexer, but not through "Disable
+// multiplexer", which makes the sequence's first channel current: the channel in use
+// (here channel 3 of a sequence that starts with channel 1) stays, and only the
+// menus come back.
+TEST_F(Recorder, Store_Of_A_Multiplexed_Recording_Keeps_The_Channel) {
+  Mpx_Mode = 0x52;  // running, channels 1 and 3 included, the sequence starting with 1
+  Current_Channel = 3;
+  Win.Captions["Btn_Recorder_Record"] = "";
+  Store_Answer = 0;
+  EXPECT_EQ(2, Dispatch(29));
+  EXPECT_EQ(3, Current_Channel);
+  EXPECT_EQ(0, Mpx_Mode & 2);
+  EXPECT_EQ(Strings({"Store_Measure_Settings", "Mpx_Menus_After_Stop"}), Calls);
 }
 
 TEST_F(Recorder, Store_Bar_After_Cancel_Matches_The_State) {

@@ -255,3 +255,67 @@ TEST_F(Mpx_End_To_End, MultiplexerStartAndAWholeSweepAnswerInTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Model 4000: "Simultaneous acquisition" chosen, and "Enable multiplexer" refused
+// because channels 1 and 3 differ: the choice stays. Channel 1's parameters applied
+// to both, the simultaneous acquisition starts, and the program ends while it runs.
+// At the next start the choice is still there: the panel shows it on, and "Enable
+// multiplexer" starts the simultaneous acquisition again, not a sequence.
+TEST_F(Mpx_End_To_End, SimultaneousAcquisitionComesBackAfterARestart) {
+  Model = 4000;
+  Fresh_Program_Directory("prog_4000_simultaneous");
+  Start_Multiplexer(1, true);
+  Steps.resize(2);
+  Steps.insert(Steps.end(), {
+      [this] {
+        if (!Acquiring_Since(Mark)) return false;
+        Panels::Enter_Menu(10);
+        Press_To("Btn_Mpx_Simultaneous", true);
+        Messages.clear();
+        Press("Btn_Mpx_Run");
+        EXPECT_EQ(Messages.size(), 1u);
+        EXPECT_NE(Execution_Code, 5);
+        EXPECT_NE(Mpx_Mode & (1 << 30), 0) << "the choice after a refused start";
+        Press("Btn_Mpx_SamePara_All");
+        Mark = Restarts;
+        return true;
+      },
+      [this] {
+        if (!Acquiring_Since(Mark)) return false;
+        Panels::Enter_Menu(10);
+        EXPECT_EQ(Btn("Btn_Mpx_Simultaneous")->Status(), Btn_On);
+        Messages.clear();
+        Press("Btn_Mpx_Run");
+        EXPECT_EQ(Execution_Code, 5);
+        EXPECT_TRUE(Messages.empty()) << Messages[0];
+        return true;
+      },
+      [this] { return (Mpx_Mode & 2) != 0 && Inside_Run_Acquisition && Uti::Mpx_Simultaneous(); },
+  });
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  Messages.clear();
+  Steps = {
+      [this] {
+        if (!Acquiring_Since(0)) return false;
+        EXPECT_NE(Mpx_Mode & (1 << 30), 0);
+        Panels::Enter_Menu(10);
+        EXPECT_EQ(Btn("Btn_Mpx_Simultaneous")->Status(), Btn_On);
+        Mark = Restarts;
+        Press("Btn_Mpx_Run");
+        EXPECT_EQ(Execution_Code, 5);
+        return true;
+      },
+      [this] {
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition) return false;
+        EXPECT_TRUE(Uti::Mpx_Simultaneous());
+        EXPECT_TRUE(Messages.empty()) << Messages[0];
+        return true;
+      },
+  };
+  Run();
+}
+
+}  // namespace

@@ -176,7 +176,8 @@ TEST_F(Mpx_Panels, SequenceSettings) {
 
 // Start: granted with two channels of equal settings (code 5); model 4000 drops
 // channels 5 to 10 first and, in simultaneous acquisition, shows all channels in one
-// plot set; a refused start clears bits 22 and 30 and posts nothing.
+// plot set; a refused start clears bit 22 and posts nothing, and keeps the choice of
+// a simultaneous acquisition (bit 30) for the next start.
 TEST_F(Mpx_Panels, StartGrantedOrRefused) {
   struct TCase {
     const char* What;
@@ -191,7 +192,7 @@ TEST_F(Mpx_Panels, StartGrantedOrRefused) {
       {"4000 drops 5..10", 4000, 0x3F30, 5, 2, 0x30, nullptr},
       {"4000 simultaneous: one plot set", 4000, 0x40000030, 5, 2, 0x40100030, nullptr},
       {"3010 one channel", 3010, 0x400010, 0, 1, 0x10, "At least 2 channels must be selected"},
-      {"4000 only 5..10 besides 1", 4000, 0x40003F10, 0, 1, 0x00100010, "At least 2 channels must be selected"},
+      {"4000 only 5..10 besides 1", 4000, 0x40003F10, 0, 1, 0x40100010, "At least 2 channels must be selected"},
       {"3010 start channel not included", 3010, 0x10050, 0, 2, 0x10050,
        "The channel used as the starting channel is not selected"},
       // Inclusion bits of channels model 3000 lacks (an older setting) are dropped.
@@ -250,6 +251,72 @@ TEST_F(Mpx_Panels, StopReturnsToIdleOnTheFirstChannel) {
     EXPECT_EQ(Btn("Btn_Mpx_Off")->Status(), Btn_Off) << M;
     EXPECT_EQ(Execution_Code, 2) << M;
   }
+}
+
+// The menus' part of the stop alone (a store of a multiplexed recording): the menus
+// usable again and the menu button opening the model's panel, while the channel in
+// use stays current with its settings and no command is asked for.
+TEST_F(Mpx_Panels, MenusAfterStopKeepTheChannel) {
+  Model(3010);
+  Mpx_Mode = 0x20050;  // stopped by the store, channels 1 and 3, starting with 3
+  Current_Channel = 1;
+  Prf_Periode_us = 777;
+  Btn("Btn_Menu_Tools")->SetDisabled(true);
+  Btn("Btn_Menu_Mpx")->SetTag_Str("Pnl_Mpx_Off");
+  Get("Pnl_Mpx_Off")->SetVisible(true);
+  Execution_Code = 0;
+  Services::Window.Mpx_Menus_After_Stop();
+  EXPECT_EQ(Current_Channel, 1);
+  EXPECT_EQ(Prf_Periode_us, 777);
+  EXPECT_FALSE(Btn("Btn_Menu_Tools")->Disabled());
+  EXPECT_EQ(Btn("Btn_Menu_Mpx")->Tag_Str(), "Pnl_Mpx");
+  EXPECT_FALSE(Shown("Pnl_Mpx_Off"));
+  EXPECT_EQ(Execution_Code, 0);
+}
+
+// "Disable multiplexer" over a multiplexed recording (being recorded, or paused for
+// review) would throw it away with the restart that reserves the memory again: the
+// operator is asked first. "Cancel" leaves the multiplexer running on the channel in
+// use, "Confirm" stops as ever; with nothing recorded nothing is asked.
+TEST_F(Mpx_Panels, DisableOverARecordingAsksFirst) {
+  struct Case {
+    const char* What;
+    bool Recording;
+    Integer Paused;
+    int Answer;
+    bool Asked, Stops;
+  };
+  const Case Cases[] = {
+      {"pre-recording", false, 0, 2, false, true},
+      {"recording, cancelled", true, 0, 2, true, false},
+      {"recording, confirmed", true, 0, 1, true, true},
+      {"recording ended, paused for review, cancelled", true, -1, 2, true, false},
+      {"pre-recording paused, cancelled", false, -1, 2, true, false},
+  };
+  for (int M : {3010, 5000}) {
+    for (const Case& C : Cases) {
+      const String What = IntToStr(M) + " " + C.What;
+      Model(M);
+      Mpx_Mode = 0x20052;  // running, channels 1 and 3, starting with 3
+      if (M == 5000) Mpx5000_Mode_1 = 0x5;
+      Current_Channel = 1;
+      Record_future = C.Recording;
+      Pause = C.Paused;
+      Answer = C.Answer;
+      Messages.clear();
+      Execution_Code = 0;
+      Press("Btn_Mpx_Off");
+      ASSERT_EQ(Messages.size(), C.Asked ? 1u : 0u) << What;
+      if (C.Asked)
+        EXPECT_EQ(Messages[0].Text(), "Warning|This will remove all the data|from memory|Cancel|Confirm") << What;
+      EXPECT_EQ(Mpx_Mode & 2, C.Stops ? 0 : 2) << What;
+      EXPECT_EQ(Current_Channel, C.Stops ? 3 : 1) << What;
+      EXPECT_EQ(Execution_Code, C.Stops ? 2 : 0) << What;
+      EXPECT_EQ(Btn("Btn_Mpx_Off")->Status(), Btn_Off) << What;
+    }
+  }
+  Record_future = false;
+  Pause = 0;
 }
 
 // ---------------------------------------------------------------- parameter copies

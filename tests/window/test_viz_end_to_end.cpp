@@ -153,15 +153,15 @@ TEST_F(Viz_End_To_End, AppliedAngleIsShownWhenThePanelOpensAgain) {
   Run();
 }
 
-// A program ended in VIZ 2D (models 3000, 3010, 4000) or VIZ 3D comes back in that
-// mode: the receivers' plots, not one velocity plot; "VIZ 1D" then goes back to the
-// channel used before the mode, which acquires again.
+// A program ended in VIZ 2D on the model 3010 (whose configuration keeps channel 10's
+// block) comes back in that mode: the receivers' plots, not one velocity plot; "VIZ
+// 1D" then goes back to the channel used before the mode, which acquires again.
 TEST_F(Viz_End_To_End, VizModeComesBackAfterARestartAndLeavesToTheChannelBefore) {
   struct Case {
     int Model;
     bool Three;
   };
-  for (const Case C : {Case{3000, false}, Case{3010, false}, Case{4000, false}, Case{4000, true}}) {
+  for (const Case C : {Case{3010, false}}) {
     SCOPED_TRACE(::testing::Message() << "model " << C.Model << (C.Three ? " VIZ 3D" : " VIZ 2D"));
     Model = C.Model;
     Fresh_Program_Directory("prog_" + std::to_string(C.Model) + (C.Three ? "_3D" : "_2D"));
@@ -213,6 +213,61 @@ TEST_F(Viz_End_To_End, VizModeComesBackAfterARestartAndLeavesToTheChannelBefore)
           }
           EXPECT_EQ(Measured_Data, 0) << "channel 1 took the VIZ parameters";
           for (const String& M : Messages) EXPECT_EQ(M.find("channel 0"), String::npos) << M;
+          return true;
+        },
+    };
+    Run();
+    End_Window();
+  }
+}
+
+// Models 3000 and 4000 keep no block of the VIZ modes in their configuration: a
+// program ended in VIZ 2D or 3D starts again in single-beam measurement on channel 1,
+// with channel 1's own emission period and emissions (the set the operator chose for
+// it), and says so, instead of measuring in the mode with a set nobody chose.
+TEST_F(Viz_End_To_End, VizModeWithoutItsBlockStartsInSingleBeamAfterARestart) {
+  struct Case {
+    int Model;
+    bool Three;
+  };
+  for (const Case C : {Case{3000, false}, Case{4000, false}, Case{4000, true}}) {
+    SCOPED_TRACE(::testing::Message() << "model " << C.Model << (C.Three ? " VIZ 3D" : " VIZ 2D"));
+    Model = C.Model;
+    Fresh_Program_Directory("prog_" + std::to_string(C.Model) + (C.Three ? "_3D" : "_2D"));
+    int Mark = 0;
+    Integer Prf_1 = 0, Nprf_1 = 0;
+    Steps = {
+        [&] {
+          if (!Acquiring_Since(0)) return false;
+          EXPECT_EQ(Current_Channel, 1);
+          Prf_1 = Prf_Periode_us;
+          Nprf_1 = Nprf;
+          Panels::Enter_Menu(11);
+          Mark = Restarts;
+          Press(C.Three ? "Btn_VIZ_3D" : "Btn_VIZ_2D");
+          return true;
+        },
+        [&] {
+          if (!Visible(C.Three ? "Pnl_VIZ_3D_Probes" : "Pnl_VIZ_2D_Probes")) return false;
+          Press(C.Three ? "Btn_VIZ_3D_Apply" : "Btn_VIZ_2D_Apply");
+          return true;
+        },
+        // The program ends in the mode.
+        [&] { return Acquiring_Since(Mark) && (Mpx_Mode & 4) != 0; },
+    };
+    Run();
+    ASSERT_EQ(Step, Steps.size());
+    Messages.clear();
+    Steps = {
+        [&] {
+          if (!Acquiring_Since(0)) return false;
+          EXPECT_EQ(Mpx_Mode & 0xE, 0);
+          EXPECT_EQ(Current_Channel, 1);
+          EXPECT_EQ(Measured_Data, 0);
+          EXPECT_EQ(Prf_Periode_us, Prf_1);
+          EXPECT_EQ(Nprf, Nprf_1);
+          EXPECT_EQ(Messages, std::vector<String>{String("The ") + (C.Three ? "VIZ 3D" : "VIZ 2D") +
+                                                  " parameters are not kept on this model:"});
           return true;
         },
     };

@@ -158,6 +158,7 @@ std::vector<TSeam> Walk_Seams() {
       SEAM(Window, TWindow_Services, Update_Button_Value), SEAM(Window, TWindow_Services, FormResize),
       SEAM(Window, TWindow_Services, Btn_Pnl_Tgc_CancelChange_State),
       SEAM(Window, TWindow_Services, Btn_Status_In_Cine_Mode), SEAM(Window, TWindow_Services, Btn_Mpx_OffChange_State),
+      SEAM(Window, TWindow_Services, Mpx_Menus_After_Stop),
       SEAM(Window, TWindow_Services, Init_Affi_SaveRecall_Settings), SEAM(Window, TWindow_Services, Btn_Show_Cursors_On),
       SEAM(Window, TWindow_Services, SetBtn_Increment),
       // Engine start-up.
