@@ -104,8 +104,6 @@ const Integer* Block_Of(const TStaged& S, int Ch) {
 // Whether the parameters of channel Ch can be used: nothing they feed divides by zero.
 bool Channel_Para_Usable(const TStaged& S, int Ch) {
   if (Ch < 1 || Ch > S.Mem_Blocks) return false;
-  // The shared check of a parameter block read from a file (slot ranges) is to be
-  // called here as well, once the state offers it.
   return Compute::Calibration_Block_Valid(Block_Of(S, Ch));
 }
 

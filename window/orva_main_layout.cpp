@@ -16,7 +16,6 @@
 #include "platform/vcl/StdCtrls.h"
 #include "state/Panels.h"
 #include "state/Orva_Data.h"
-#include "state/Panels.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
 
