@@ -113,6 +113,7 @@ void Run_Time_State() {
   Pause = 0;
   Prf_Periode_us_Sweep_Mode = false;
   Force_Prf = false;
+  Current_Channel_Before_VIZ_MD = 0;  // none known until a VIZ mode is entered
   Trigger_Record_Counter = Trigger_Record_Counter_Start;
   New_IspPAC_Filter = true;
   New_IspPAC_Gain = true;
@@ -186,13 +187,12 @@ void Current_Setting_And_Channel() {
 }
 
 // A setting stored in VIZ 2D or 3D (models other than 5000, which enter these modes
-// through their groups). The channel used before the mode is not stored: leaving the
-// mode goes to channel 1. The mode's own block (channel 10) is kept by the
+// through their groups). The channel used before the mode is not stored: none is known
+// (Run_Time_State), and leaving the mode goes to channel 1 (code 23). The mode's own block (channel 10) is kept by the
 // configuration file only on models with ten channels; on the 3000 and the 4000 it came
 // back as a copy of channel 1's, which takes what entering the mode sets.
 void Resume_VIZ_Mode() {
   if ((Mpx_Mode & 4) == 0 || Kel_Model == 5000) return;
-  Current_Channel_Before_VIZ_MD = 1;
   if (Current_Channel != 10 || Nb_Max_Channels >= 10) return;
   Measured_Data = (Mpx_Mode & 0xC) == 0xC ? 60 : 40;
   Tgc_Mode = 0;
