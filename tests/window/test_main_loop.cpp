@@ -484,12 +484,14 @@ TEST_F(RunCycle, ErrorsOfACommandTakeTheRoadOfAnErrorOfThePass) {
   }
 }
 
-// What escapes the whole cycle (here the emergency save of an error of the pass
-// fails in its turn) reaches the cycle's last resort: it is logged (-10), the
-// operator is told where the recording goes (the emergency file's name), the save
-// is tried once more and the program shuts down.
+// What escapes the whole cycle (here the emergency save a pass asked for fails) reaches
+// the cycle's last resort: it is logged (-10), the operator is told where the
+// recording goes (the emergency file's name), the save is tried once more and the
+// program shuts down.
 TEST_F(RunCycle, AnErrorThatEscapesTheCycleNamesTheEmergencyFile) {
-  On_Pass = [](int) { throw std::runtime_error("pass"); };
+  for (const char* L : {"Lbl_Info_Title", "Lbl_Info_Msg1", "Lbl_Info_Msg2"})
+    dynamic_cast<TLabel*>(Form->FindComponent(L))->SetCaption("");
+  On_Pass = [](int) { Execution_Code = -1; };
   auto Dispatcher = Form->Cycle.Execute_Function;
   Form->Cycle.Execute_Function = [this, Dispatcher] {
     const int Code = Execution_Code;
