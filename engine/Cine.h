@@ -1,10 +1,10 @@
-// Cine: replay stepping. During playback the acquisition loop shows stored records
-// instead of reading new ones; these steps move the current position Ptr_Mem_Pro (and
-// the counters) one displayed profile forwards or backwards.
+// Cine: replay stepping. In playback the loop draws records from memory rather than
+// from the instrument; these steps move Ptr_Mem_Pro (and the counters) by one shown
+// profile, forwards or backwards.
 //
-// One displayed profile is one record, or one group of records on model 5000 in group
-// mode (KEL5000_Mod_Fct1 and 15 = 1: (KEL5000_Group_Mode[Current_Group] and 3) + 1
-// records of equal length, the channel selection not applied). With
+// A shown profile is a single record, except on a 5000 working in groups
+// (KEL5000_Mod_Fct1 and 15 = 1), where it spans (KEL5000_Group_Mode[Current_Group]
+// and 3) + 1 records of one length and the channel selection is ignored. With
 // Btn_Cinema_Block_Selected on, the replay turns round inside the current block, else
 // it walks across all blocks (block 1 after the last, and back); with
 // Btn_Cinema_Channel_Selected on, only records of Current_Channel are shown, else

@@ -114,6 +114,7 @@ void Run_Time_State() {
   Pause = 0;
   Prf_Periode_us_Sweep_Mode = false;
   Force_Prf = false;
+  Current_Channel_Before_VIZ_MD = 0;  // none known until a VIZ mode is entered
   Trigger_Record_Counter = Trigger_Record_Counter_Start;
   New_IspPAC_Filter = true;
   New_IspPAC_Gain = true;
@@ -189,15 +190,14 @@ void Current_Setting_And_Channel() {
 void Measured_Data_Of_Setting();
 
 // A setting stored in VIZ 2D or 3D (models other than 5000, which enter these modes
-// through their groups). The channel used before the mode is not stored: leaving the
-// mode goes to channel 1. The mode's own block (channel 10) is kept by the
+// through their groups). The channel used before the mode is not stored: none is known
+// (Run_Time_State), and leaving the mode goes to channel 1 (code 23). The mode's own block (channel 10) is kept by the
 // configuration file only on models with ten channels. On the 3000 and the 4000 the
 // mode's emission period, emissions, scales and geometry are not kept: rather than
 // measure with a set the operator did not choose, the program starts in single-beam
 // measurement on channel 1, with that channel's own set, and says so.
 void Resume_VIZ_Mode() {
   if ((Mpx_Mode & 4) == 0 || Kel_Model == 5000) return;
-  Current_Channel_Before_VIZ_MD = 1;
   if (Nb_Max_Channels >= 10) return;
   const String Mode = (Mpx_Mode & 0xC) == 0xC ? "VIZ 3D" : "VIZ 2D";
   Mpx_Mode &= ~Integer{0xE};

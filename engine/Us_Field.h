@@ -1,11 +1,10 @@
 // Us_Field: the beam-field measurement tool.
 //
-// The field of a transducer is sampled in slices: at one depth the operator moves the
-// measuring set-up across the beam, one step at a time, and presses the space bar at
-// each lateral position; the strongest echo then seen near that depth becomes the
-// point's amplitude. From a finished slice the tool derives its width at -6 dB, from
-// all slices the half angle of the beam's divergence and the fall of the slice peak
-// with depth.
+// A transducer's field is measured slice by slice. Within a slice the depth stays
+// fixed while the operator steps the set-up sideways through the beam and hits the
+// space bar at each position; the point takes the strongest echo found close to that
+// depth. Each finished slice gets its -6 dB width; together the slices give the
+// beam's half divergence angle and how the slice peak drops with depth.
 //
 // The slices live in one store of 250,000 32-bit words (Ptr_Usf_Base), one after the
 // other in increasing depth and ended by the word -1 where the next depth would
@@ -14,7 +13,7 @@
 //   5 Usf_Yorg  6 Freq_Emi  7 US_Power_Level  8 Burst_Length  9 Width_6dB (1/100 mm)
 //   10 Prf_Periode_us  11 gain (dB)  12 Module_Scale  13..15 0
 //   16 + 2(i - 1) position of point i (1/100 mm)  17 + 2(i - 1) amplitude (uV)
-// The ".UFD" file copies the used part of the store word for word.
+// A ".UFD" file holds the filled part of the store, unchanged.
 //
 // Every walk through the store checks each header before it steps over it: a slice
 // of 1..10000 points that lies, with the end marker behind it, inside the store. A

@@ -1,16 +1,14 @@
 // Execute: the command dispatcher and the recorder state machine.
 //
-// Window handlers never drive the instrument: they change the global state and post
-// a command code in Execution_Code. Between two acquisition passes the run cycle
-// calls Execute_Function, which carries the command out and tells the cycle what to
-// do next: 1 acquire again, 2 reconfigure (Update_And_Restart) and acquire, -1 end
+// No window handler talks to the instrument. A handler sets globals and leaves a
+// code in Execution_Code; the run cycle hands that code to Execute_Function between
+// acquisition passes, and its answer says how the cycle goes on: 1 acquire again, 2 reconfigure (Update_And_Restart) and acquire, -1 end
 // the program (End_And_Close). A command may post a further one that the same call
 // carries out (leave playback, then reconfigure), so one call runs a chain.
 //
 // The unit is spread over two sources:
 //   execute.cpp           the dispatcher and the file, parameter and mode commands
-//   execute_recorder.cpp  the recorder commands 27 (pause), 28 (record), 29 (store),
-//                         30 (clear all) and 31 (remove block)
+//   execute_recorder.cpp  codes 27 to 31 of the recorder bar (see that file)
 //
 // Rules every step keeps:
 // - A pending "close the program" (1) is never cleared nor overwritten; after every

@@ -1,9 +1,10 @@
-// Execute: the recorder state machine, commands 27 (pause), 28 (record), 29 (store),
-// 30 (clear all) and 31 (remove block).
+// Execute: the recorder state machine. Codes: 27 pause, 28 record, 29 store,
+// 30 clear all, 31 remove block.
 //
-// The acquisition always writes into the current block of the recording memory: a
-// ring buffer while pre-recording (Record_future false), a recording that stops at
-// its first wrap once Record was pressed. Pausing closes the block (the data-file
+// Profiles go into the current block of the recording memory, whatever the state.
+// Before Record is pressed (Record_future false) that block is a ring that keeps the
+// newest profiles; after it, the block fills once and the recording stops when it
+// would wrap. Pausing closes the block (the data-file
 // unit's Enter_In_Pause); resuming goes back to it and opens the next one. The five
 // captions of the recorder bar tell the operator (and the next command) what state
 // the recorder is in.

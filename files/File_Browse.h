@@ -1,13 +1,14 @@
 // File_Browse: the file browser of the get-file panel (Pnl_GetFile_Browse) and the
 // preview of the chosen file in the panel's information area.
 //
-// The browser is a drive box (the file-system root and the user's home), a directory
-// tree with a new-folder button and an in-place name editor, and a file list with
-// glyphs filtered by the hidden filter box. Choosing a file stores its directory and
-// base name (Data_Read_Directory, Last_Used_FileName) and fills the information area:
-// for a data file its comment, version, size and date and, with the preview on, an
-// acquisition summary and a thumbnail of its first profile; for a comparison or a
-// beam-field file its header information.
+// Three boxes make the browser: the drives (file-system root and the user's home),
+// the folders (a button makes a new one, whose name is edited in place) and the
+// files, shown with glyphs and filtered by the hidden filter box. A click on a file
+// keeps where it lies and its name without extension (Data_Read_Directory,
+// Last_Used_FileName) and describes it below the lists: a data file by its comment,
+// version, size and date, plus, when the preview is on, a summary of the acquisition
+// and a small picture of its first profile; a comparison or beam-field file by what
+// its header holds.
 //
 // The controls are those of the operator window's design when it has them; the
 // missing ones are made here. Names keep the case they have on disk; the process's

@@ -1,11 +1,11 @@
 // RW_Settings: the recorder's pause and review, and the dialogs that decide where a
 // recording goes and which file is read back.
 //
-// Pausing closes the block being acquired (its last complete record, profile count,
-// time origin, records in time order) and opens the review on the recorder bar: a
-// block chooser, in sequential multiplexing a channel chooser, and a two-cursor
-// sliding bar. The records outside the cursors carry mark bit 0 and are left out
-// when the memory is written to a data file.
+// A pause closes the block in acquisition (last complete record, profile count, time
+// origin, records put in time order) and turns the recorder bar into a review: pick
+// a block, pick a channel when multiplexing sequentially, and set two cursors on a
+// slider. Records left outside the cursors get mark bit 0, and a store to a data
+// file skips them.
 #pragma once
 
 #include <cstdint>

@@ -1,15 +1,16 @@
 // FTDI_USB: the instrument's USB link, the only code that calls the USB driver.
 //
-// It finds the instruments by the serial number and description of their USB chip,
-// lets the operator choose one when several are present, opens and configures it,
-// derives the model, the identification texts and the names of the DSP program
-// bundle and the configuration file, and puts the FT2232H of models 4000 and 5000
-// into MPSSE mode. Then it offers the byte primitives of every instrument routine:
-// read exactly n bytes, write, purge, queue status, time-outs, close, close and
-// reopen after a failure, and the MPSSE command write.
+// Instruments are recognised by their USB chip's serial number and description; with
+// more than one plugged in, the operator picks one. The chosen chip is opened and set
+// up, and from it come the model, the texts that identify the instrument and the file
+// names of its DSP bundle and configuration; on a 4000 or 5000 the FT2232H is switched
+// to MPSSE. The other instrument units then use only the byte-level calls here: an
+// exact-length read, writes, purges, the queue count, time-outs, closing (also
+// closing and opening again after a failure) and writing MPSSE commands.
 //
-// Every driver failure is logged with code -102 and a text naming the routine and a
-// line, then raises EUSB_Driver_Error; an incomplete read raises EUSB_TimeOut_Error.
+// A failing driver call goes into the log as code -102, with the routine's name and a
+// line, and throws EUSB_Driver_Error; a read that comes back short throws
+// EUSB_TimeOut_Error.
 //
 // Serial numbers (characters counted from 1): "12..." the board of models 3000 and
 // 3010 (1-5 board model, 7-8 board serial digits); "13..." model 4000 and "14..."

@@ -1,11 +1,11 @@
 // MD_Compute, the geometry of the multi-dimensional modes: one emitting probe on the
 // z axis, two (2D) or three (3D) receiving probes tilted so that their axes cross
-// the emitter's at depth Hc. Init_VIZ_MD_Mode derives from the probes and the MD_
-// parameters the analog delay, the beams, the receivers' positions, times of flight
-// and first-gate indices, the gate spacing, the measuring volume of every gate (the
-// peak of the product of the emitter's and the receiver's beam sensitivities on the
-// curve of equal time of flight), the per-gate reconstruction coefficients, the
-// emission period and the Hz per code of each receiver; and, for the simulation
+// the emitter's at depth Hc. From the probes and the MD_ parameters,
+// Init_VIZ_MD_Mode works out the analog delay, the beams, where each receiver sits,
+// its flight times and the index of its first gate, the spacing of the gates, each
+// gate's measuring volume (where, along the line of one flight time, emitter beam
+// times receiver beam is largest), the coefficients that rebuild each gate's vector,
+// the emission period and every receiver's Hz per code; and, for the simulation
 // tool (MD_Execution_Mode >= 0), the reference profiles, emission intervals and the
 // particle box. Compute_VIZ_MD rebuilds the velocity vectors of a live profile.
 #pragma once

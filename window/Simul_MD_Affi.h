@@ -74,8 +74,8 @@ TForm* Form();
 // at most 1000, Simul_IQ_Gate 1..Nb_Gates): at the window's entry and after each set-up.
 void Bound_Simul_Parameters();
 
-// Every read-out of the parameter panel, the velocity-field panel, the probe
-// geometry panels and the mode buttons from the globals (no handler fires).
+// Refills the simulation window's displays from the globals: parameter and
+// velocity-field panels, both probe-geometry panels, mode buttons (no handler fires).
 void Update_Display_Simul_MD_Parameters();
 // Resets the three plots and lays out plots, curves and command controls for
 // MD_Execution_Mode.

@@ -17,7 +17,6 @@
 #include "state/Menu_Bar.h"
 #include "state/Panels.h"
 #include "state/Orva_Data.h"
-#include "state/Panels.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
 
@@ -282,12 +281,8 @@ void TMain_Scr::Forget_Window_Controls() {
   Orva_Cursors.fill(TOrva_Cursors{});
   Orva_Nb_Cursors = 0;
   Selected_Setting.On_Button = nullptr;
-  Previous_Mouse_Panel = nullptr;
-  // The waiting panels and the one holding the pointer are this window's: a window
-  // that goes while one waits leaves none to the next.
-  Panels::Free_Mouse_From_Panel();
-  Current_Open_Panel.fill(nullptr);
-  Current_Open_Panel_Indice = 0;
+  // The waiting panels and the one holding the pointer go with the host window
+  // (Panels::Set_Host_Form, when the destructor gives the host up).
 }
 
 void TMain_Scr::FormResize(TObject* Sender) {

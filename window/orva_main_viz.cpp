@@ -1,11 +1,11 @@
-// The operator window's way into multi-dimensional velocimetry: on the models 3000
-// to 4000 the "VIZ mode" menu (one-, two- and three-receiver modes and the
-// simulation tool) and the two probe-geometry panels Pnl_VIZ_2D_Probes and
-// Pnl_VIZ_3D_Probes (receiver angle, emitter-receiver distance, receiver shifts,
-// emitting and receiving probe, and the way to the probe editor); on model 5000 the
-// VIZ buttons of the operating-mode panel. The menus only post the mode commands;
-// the geometry handlers only store their value, and whoever opened the panel
-// derives the new set-up once it is closed.
+// Multi-dimensional velocimetry from the operator window. Models 3000 to 4000 reach
+// it through the "VIZ mode" menu (one, two or three receivers, and the simulation
+// tool) and two probe-geometry panels, Pnl_VIZ_2D_Probes and Pnl_VIZ_3D_Probes, which
+// hold the receiver's angle, its distance from the emitter and its shifts, the probe
+// chosen for each side and a button to the probe editor; model 5000 uses the VIZ
+// buttons of its operating-mode panel instead. Menu handlers post a mode command and
+// nothing more; geometry handlers just keep their value, and the code that opened a
+// panel works the set-up out again after the panel has closed.
 #include <cmath>
 
 #include "multidim/MD_Compute.h"

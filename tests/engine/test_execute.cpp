@@ -382,6 +382,15 @@ TEST_F(Dispatcher_Detail, Single_Beam_From_Two_Receivers_On_3010) {
   EXPECT_EQ(0, Mpx_Mode & 0xE);
   EXPECT_EQ(1, Options);
   EXPECT_TRUE(Messages.empty());
+  // No channel known before the mode (a start-up or a recalled setting in the mode),
+  // or one that no block holds: channel 1, never a channel 0.
+  for (const Integer Before : {0, -1, 11}) {
+    Current_Channel_Before_VIZ_MD = Before;
+    Current_Channel = 10;
+    Mpx_Mode |= 4;
+    EXPECT_EQ(2, Dispatch(23)) << Before;
+    EXPECT_EQ(1, Current_Channel) << Before;
+  }
 }
 
 TEST_F(Dispatcher_Detail, Parameters_Keeps_The_Analog_Values_And_Channel) {

@@ -237,7 +237,29 @@ TEST_F(Mpx_Update, ChannelStrip) {
   EXPECT_TRUE(Other->Visible());
   EXPECT_EQ(Number->Left(), 42);
   EXPECT_EQ(Other->Left(), 42 + 12 + 6);
-  Lbl_Chan_No[1] = Lbl_Chan_No[2] = nullptr;
+  // Channels 1 and 3 included (bits 4 and 6), four labels: label n belongs to channel
+  // n, so labels 1 and 3 are numbered, side by side, and the labels of the channels
+  // left out (2 and 4) stay hidden.
+  TLabel* Third = new TLabel(Form.get());
+  TLabel* Fourth = new TLabel(Form.get());
+  for (TLabel* L : {Third, Fourth}) {
+    L->SetParent(Form.get());
+    L->SetAutoSize(false);
+    L->SetWidth(12);
+  }
+  Lbl_Chan_No[3] = Third;
+  Lbl_Chan_No[4] = Fourth;
+  Mpx_Mode = Integer(0x40000002 | (1 << 4) | (1 << 6));
+  Current_Channel = 1;
+  ASSERT_EQ(Kel_Init::Mpx_Orva_Update(4), 0);
+  Mpx_Mode = Saved_Mode;
+  EXPECT_TRUE(Number->Visible());
+  EXPECT_FALSE(Other->Visible()) << "channel 2 is not included";
+  EXPECT_TRUE(Third->Visible());
+  EXPECT_FALSE(Fourth->Visible()) << "channel 4 is not included";
+  EXPECT_EQ(Third->Caption(), "3");
+  EXPECT_EQ(Third->Left(), 42 + 12 + 6);
+  Lbl_Chan_No[1] = Lbl_Chan_No[2] = Lbl_Chan_No[3] = Lbl_Chan_No[4] = nullptr;
 }
 
 // Model 5000, mode 0: a switch from a channel at power 1 to one at power 2 sets

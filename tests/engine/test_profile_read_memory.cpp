@@ -186,6 +186,31 @@ TEST_F(Profile_Read_Memory, PlaybackShowsTheStoredRecord) {
   EXPECT_EQ(Ptr_Mem_Pro_Base, Ptr_Mem_Pro);
 }
 
+// The time playback shows is the record's time from its block's origin. Stamps are
+// stored in 0.1 ms as a 32-bit difference from the origin, so a record taken before
+// it (pre-recorded, pre-trigger) holds the wrapped difference and reads back as the
+// negative time it is: 2^32 - 200 is 200 tenths before, -20 ms; 2^32 - 1 is -0.1 ms.
+// After the origin both readings agree (12345 tenths: 1234.5 ms).
+TEST_F(Profile_Read_Memory, PlaybackTimeCountsFromTheBlockOrigin) {
+  struct Case {
+    std::uint32_t Stamp;
+    double Ms;
+  };
+  const Case Cases[] = {{12345u, 1234.5}, {0xFFFFFF38u, -20.0}, {0xFFFFFFFFu, -0.1}, {0u, 0.0}};
+  Cine_Mode = true;
+  Start(1, 22);
+  for (const Case& C : Cases) {
+    const std::uint8_t Data[] = {4, 0, 0};
+    Profile_Record::TRecord_Trailer T;
+    T.Time_Stamp = C.Stamp;
+    T.No_Block = T.Channel = 1;
+    ASSERT_EQ(22, Profile_Record::Build_Record(Ptr_Mem_Pro_Base, 22, {{0, Data, 3}}, T));
+    TBP_Mean = 999;
+    EXPECT_EQ(1, Run_Applic::Get_Data_Profile());
+    EXPECT_DOUBLE_EQ(C.Ms, TBP_Mean) << "stamp " << C.Stamp;
+  }
+}
+
 // Model 5000 group playback: each channel of the group from its record; the
 // position stays on the group's first record.
 TEST_F(Profile_Read_Memory, PlaybackOfAGroup) {

@@ -189,6 +189,34 @@ TEST_F(Sharc_Simul_Test, IqSamplesFollowEachGatesPhaseOverTheEmissions) {
   EXPECT_LT(Off_By_One, 3);
 }
 
+// Raw IQ with dual PRF (periods 1000 and 1250 us), three emissions, one gate, no
+// noise (SNR byte 255), 100 Hz, A = 255 x 32 = 8160: every profile starts with the
+// first period, so emissions 1..3 of each profile lie at t = 0, 1000 and 2250 us,
+// phases 2 pi 100 t: 0, 0.2 pi and 0.45 pi. Were the pair to run on from the last
+// profile (three emissions: an odd number of swaps), the second profile's emission 2
+// would lie at 1250 us (0.25 pi) instead.
+TEST_F(Sharc_Simul_Test, RawIqOfDualPrfStartsEveryProfileWithTheFirstPeriod) {
+  Measured_Data = 29;
+  Aliasing_Ctrl_1 = 1;
+  Prf_Periode_us = 1000;
+  Prf_Periode_us_Dealiazed = 1250;
+  Acqui_IQ_Nprf = 3;
+  Acqui_IQ_Nb_Gates = 1;
+  Set_Echo(1, 100, 255, 255);
+  const double A = 8160, Pi = 3.14159265358979323846;
+  const double Times_us[] = {0, 1000, 2250};
+  Sharc_Simul::Sharc_Ini_Simulation();
+  for (int Profile = 1; Profile <= 3; ++Profile) {
+    Sharc_Simul::Create_Simul_Profil();
+    ASSERT_EQ(Sharc_Simul::Last_Frame_Length(), 3 * 1 * 4) << "profile " << Profile;
+    for (int e = 0; e < 3; ++e) {
+      const double Phase = 2 * Pi * 100 * Times_us[e] * 1e-6;
+      EXPECT_NEAR(S16_At(4 * e), A * std::sin(Phase), 1.0) << "profile " << Profile << " emission " << e + 1;
+      EXPECT_NEAR(S16_At(4 * e + 2), A * std::cos(Phase), 1.0) << "profile " << Profile << " emission " << e + 1;
+    }
+  }
+}
+
 // Gate spectrum (code 32, 64 emissions, no window, FFT_Scale_Pmax 10). At 0 Hz
 // every sample is 0 + 512 i: the zero-frequency bin holds (64 x 512)^2 = 2^30, so
 // p = 2^30 x 2^-26 = 16, p / 64^2 = 2^-8, 10 log10 = -24.08, (-24.08 + 50) x 255 /

@@ -319,6 +319,26 @@ TEST_F(StdCtrls, ColorDialogOkAndCancel) {
   EXPECT_EQ(D.Color(), TColor(0x0000FFFF));  // yellow RGB(255, 255, 0) is $0000FFFF
 }
 
+// A form told that no control is active keeps the focus itself: the control that had
+// it loses it, and the keys go to the window, not to nowhere (a window without a
+// focus gives it to its first control when it is next activated).
+TEST_F(StdCtrls, NoActiveControlLeavesTheFocusToTheWindow) {
+  TForm Win(nullptr);
+  Win.SetBounds(0, 0, 400, 300);
+  auto* Edit = new TEdit(&Win);
+  Edit->SetParent(&Win);
+  Edit->SetBounds(10, 10, 80, 20);
+  Win.Show();
+  Win.Widget()->activateWindow();
+  Application->ProcessMessages();
+  Edit->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(QApplication::focusWidget(), Edit->Widget()) << "the window could not be given the focus";
+  Win.SetActiveControl(nullptr);
+  Application->ProcessMessages();
+  EXPECT_EQ(QApplication::focusWidget(), Win.Widget()) << "the focus left the window";
+}
+
 // A control that has the focus and goes (its drop-down menu or its panel hidden) or
 // is disabled leaves the focus to the window, as Windows does, never to the next
 // control of the tab order (arrow keys there would change a value the operator never

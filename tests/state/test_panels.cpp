@@ -232,6 +232,28 @@ TEST_F(PanelsTest, AModalPanelHoldsTheKeyboardAndLeavesNoControlFocused) {
   EXPECT_EQ(Outside->Text(), "4000x");
 }
 
+// The end of a panel's confinement gives the focus back to the window itself, also
+// while the panel is still shown (the pointer freed before the panel goes): the
+// panel's edit that had the keys keeps none.
+TEST_F(PanelsTest, TheEndOfAConfinementLeavesTheFocusToTheWindow) {
+  TNy_Panel* Outer = Get("Pnl_Outer");
+  auto* Inside = new TEdit(Host.get());
+  Inside->SetParent(Outer);
+  Inside->SetBounds(10, 10, 80, 20);
+  QWidget* Win = Host->Widget();
+  Win->activateWindow();
+  Outer->SetVisible(true);
+  Application->ProcessMessages();
+  Panels::Force_Mouse_In_Panel(Outer);
+  Inside->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(QApplication::focusWidget(), Inside->Widget()) << "the window could not be given the focus";
+  Panels::Free_Mouse_From_Panel();
+  Application->ProcessMessages();
+  EXPECT_TRUE(Outer->Visible());
+  EXPECT_EQ(QApplication::focusWidget(), Win) << "the panel's edit kept the keys after the confinement ended";
+}
+
 // A window-close request, made before the call or inside a nested panel, ends every
 // wait with 0 (no choice) and pops and hides the panels.
 TEST_F(PanelsTest, CloseRequestPopsEveryPanel) {

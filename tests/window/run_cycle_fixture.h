@@ -14,6 +14,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
 #include "state/Info.h"
+#include "state/Services.h"
 #include "state/Orva_Data.h"
 #include "window/orva_main.h"
 
@@ -36,6 +37,10 @@ class RunCycle : public ::testing::Test {
     Execution_Code = 0;
     USB_Recovery_Flag = 0;
     Main_Initialize = false;
+    // The cycle's last resort saves the recording through the file services: counted
+    // here, never the real save of whatever memory an earlier test left.
+    Saved_File_Services = Services::File;
+    Services::File.Store_Data_After_Error = [this] { ++Last_Resort_Saves; };
     SetUp_Cycle();
   }
   // The scripted engine routines of the run cycle.
@@ -74,6 +79,7 @@ class RunCycle : public ::testing::Test {
   }
   void TearDown() override {
     Application->SetPumpHook(nullptr);
+    Services::File = Saved_File_Services;
     delete Form;
     Execution_Code = 0;
     USB_Recovery_Flag = 0;
@@ -107,7 +113,8 @@ class RunCycle : public ::testing::Test {
 
   QTemporaryDir Log_Dir;
   TMain_Scr* Form = nullptr;
-  int Updates = 0, Passes = 0, Reopens = 0, Shut_Downs = 0, Emergency_Saves = 0;
+  int Updates = 0, Passes = 0, Reopens = 0, Shut_Downs = 0, Emergency_Saves = 0, Last_Resort_Saves = 0;
+  TFile_Services Saved_File_Services;
   bool Reopen_Fails = false;
   std::function<void()> On_Update;
   std::function<void(int)> On_Pass;

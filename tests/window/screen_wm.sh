@@ -197,16 +197,19 @@ find_bar() {
 case $MODE in
   resize)
     command -v import >/dev/null 2>&1 || { echo "import (ImageMagick) is missing: skipped"; exit 77; }
-    # A first start writes the configuration; its recording block then takes 2000
+    # A first start writes the configuration; its recording block then takes 100000
     # profiles (slot 33 of channel 1's parameter block, the field at 580 of setting
-    # 1's record at 2600): a minute of recording, which cannot end on its own before
-    # the bar is looked at (the factory's 100 profiles fill in 3.4 s).
+    # 1's record at 2600). The simulation paces its profiles by the clock, one every
+    # 33.5 ms at the most (a busy machine only slows it): the block cannot fill in less
+    # than 55 minutes, longer than the test may run (its time-out is 15 minutes), so
+    # however slow the looks below are, only a reconfiguration can end the recording
+    # (the factory's 100 profiles fill in 3.4 s, 2000 in 67 s).
     start
     W=$(mapped_window)
     [ -n "$W" ] || fail "the window was never mapped (first start)"
     end_program "$W" close
     for at in $((9228 + 4 * 33)) $((2600 + 580)); do
-      printf '\xd0\x07\x00\x00' | dd of=ORVACFG_KEL5000__7021.BIN bs=1 seek=$at conv=notrunc status=none
+      printf '\xa0\x86\x01\x00' | dd of=ORVACFG_KEL5000__7021.BIN bs=1 seek=$at conv=notrunc status=none
     done
     start
     W=$(mapped_window)

@@ -565,6 +565,33 @@ TEST_F(ComputeFilters, ShowCursorsHeldOnInTheCursorModes) {
   }
 }
 
+// After a set-up a cursor stays only on a display curve both in use (Status bit 0)
+// and displayed (bit 1): a curve with either bit clear is not drawn, so its cursor
+// goes with its plot cursor. Curve n carries cursor slot n.
+TEST_F(ComputeFilters, CursorsStayOnlyOnCurvesInUseAndDisplayed) {
+  struct Case {
+    Integer Status;
+    bool Kept;
+  };
+  const Case Cases[] = {{3, true}, {1, false}, {2, false}, {0, false}};
+  Curves_On_Plot_1(4);
+  for (int n = 1; n <= 4; ++n) Affi_Kel::Add_Cursor(n, 10 * n);
+  ASSERT_EQ(Orva_Nb_Cursors, 4);
+  for (int n = 1; n <= 4; ++n) {
+    ASSERT_EQ(Orva_Cursors[static_cast<std::size_t>(n)].Orva_Curve, n);
+    Orva_Curves[static_cast<std::size_t>(n)].Status = Cases[n - 1].Status;
+  }
+  Affi_Kel::Remove_Cursors_Off_Shown_Curves();
+  int Kept = 0;
+  for (int n = 1; n <= 4; ++n) {
+    const Case& C = Cases[n - 1];
+    Kept += C.Kept;
+    EXPECT_EQ(Orva_Cursors[static_cast<std::size_t>(n)].Orva_Curve, C.Kept ? n : -1) << "curve status " << C.Status;
+  }
+  EXPECT_EQ(Orva_Nb_Cursors, Kept);
+  EXPECT_EQ(Profil_Plot[1]->Nb_Cursors(), Kept);
+}
+
 // A new cursor's gate is at least 1 with very few gates.
 TEST_F(ComputeFilters, NewCursorGateIsAtLeastOne) {
   Nb_Gates = 1;

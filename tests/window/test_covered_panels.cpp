@@ -341,12 +341,31 @@ TEST_F(Covered_Panels, CaptionsClearOfTheirFrames) {
 // least 100 in red-green-blue), it is the face chosen to read under the button's
 // caption (channel numbers in their channel's colour included), and the face keeps
 // its state's colour under the pointer right after the click.
+//
+// The rule for the "on" face: rust ($002846A0) or cream ($00C8EBFA), whichever has
+// the larger contrast ratio with the caption, (L1 + 0.05) / (L2 + 0.05) of the two
+// relative luminances L = 0.2126 R + 0.7152 G + 0.0722 B on linearised sRGB. For
+// the red caption of channel 1: L(red) = 0.2126, L(rust) = 0.120, L(cream) = 0.839:
+// 0.263 / 0.170 = 1.54 against rust, 0.889 / 0.263 = 3.39 against cream: cream.
 TEST_F(Covered_Panels, OptionButtonsShowTheirStateByTheirFace) {
   auto Distance = [](TColor A, TColor B) {
     const int R = (A & 0xFF) - (B & 0xFF), G = ((A >> 8) & 0xFF) - ((B >> 8) & 0xFF),
               Bl = ((A >> 16) & 0xFF) - ((B >> 16) & 0xFF);
     return std::sqrt(static_cast<double>(R * R + G * G + Bl * Bl));
   };
+  constexpr TColor Rust = 0x2846A0, Cream = 0xC8EBFA;
+  auto Luminance = [](TColor C) {
+    auto Linear = [](unsigned V) {
+      const double S = V / 255.0;
+      return S <= 0.03928 ? S / 12.92 : std::pow((S + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * Linear(C & 0xFF) + 0.7152 * Linear((C >> 8) & 0xFF) + 0.0722 * Linear((C >> 16) & 0xFF);
+  };
+  auto Ratio = [&](TColor A, TColor B) {
+    const double La = Luminance(A), Lb = Luminance(B);
+    return (std::max(La, Lb) + 0.05) / (std::min(La, Lb) + 0.05);
+  };
+  auto Expected_On = [&](TColor Caption) { return Ratio(Caption, Rust) >= Ratio(Caption, Cream) ? Rust : Cream; };
   const Integer Saved_Model = Kel_Model;
   const auto Saved_Colours = Color_Channel;
   Kel_Model = 3010;  // ten channels to use in the multiplexer
@@ -370,7 +389,7 @@ TEST_F(Covered_Panels, OptionButtonsShowTheirStateByTheirFace) {
     };
     const TColor Off = Face(Btn_Off), On = Face(Btn_On);
     EXPECT_GE(Distance(On, Off), 100.0) << std::hex << "on " << On << ", off " << Off;
-    EXPECT_EQ(On, Ny_State_On_Face(B->Caption_Color())) << std::hex << "caption " << B->Caption_Color();
+    EXPECT_EQ(On, Expected_On(B->Caption_Color())) << std::hex << "caption " << B->Caption_Color();
     B->MouseEnter();
     B->MouseMove(0, X, Y);
     B->Repaint();
@@ -379,6 +398,11 @@ TEST_F(Covered_Panels, OptionButtonsShowTheirStateByTheirFace) {
     B->SetStatus(Btn_Off);
   }
   EXPECT_EQ(Btn("Btn_Mpx_Channel_Use1")->Caption_Color(), TColor(0x0000FF));
+  Btn("Btn_Mpx_Channel_Use1")->SetStatus(Btn_On);
+  Btn("Btn_Mpx_Channel_Use1")->Repaint();
+  EXPECT_EQ(Btn("Btn_Mpx_Channel_Use1")->Canvas()->Pixel(Btn("Btn_Mpx_Channel_Use1")->Width_Button() - 3, 1), Cream)
+      << "channel 1's red number on its face";
+  Btn("Btn_Mpx_Channel_Use1")->SetStatus(Btn_Off);
   Kel_Model = Saved_Model;
   Color_Channel = Saved_Colours;
 }

@@ -483,3 +483,29 @@ TEST_F(RunCycle, ErrorsOfACommandTakeTheRoadOfAnErrorOfThePass) {
     New_Window();
   }
 }
+
+// What escapes the whole cycle (here the emergency save a pass asked for fails) reaches
+// the cycle's last resort: it is logged (-10), the operator is told where the
+// recording goes (the emergency file's name), the save is tried once more and the
+// program shuts down.
+TEST_F(RunCycle, AnErrorThatEscapesTheCycleNamesTheEmergencyFile) {
+  for (const char* L : {"Lbl_Info_Title", "Lbl_Info_Msg1", "Lbl_Info_Msg2"})
+    dynamic_cast<TLabel*>(Form->FindComponent(L))->SetCaption("");
+  On_Pass = [](int) { Execution_Code = -1; };
+  auto Dispatcher = Form->Cycle.Execute_Function;
+  Form->Cycle.Execute_Function = [this, Dispatcher] {
+    const int Code = Execution_Code;
+    const int r = Dispatcher();
+    if (Code == -1) throw std::runtime_error("emergency save");
+    return r;
+  };
+  Run();
+  EXPECT_EQ(Codes, (std::vector<int>{-1}));
+  EXPECT_EQ(Last_Title(), "Fatal error...");
+  EXPECT_EQ(Caption_Of("Lbl_Info_Msg1"), "All data will be saved in a file");
+  EXPECT_EQ(Caption_Of("Lbl_Info_Msg2"), "named Orva_data_After_error.bdd") << "the message names no file";
+  EXPECT_EQ(Last_Resort_Saves, 1);
+  EXPECT_EQ(Shut_Downs, 1);
+  const std::vector<String> Log = Log_Lines();
+  EXPECT_NE(std::find(Log.begin(), Log.end(), "Err code = -10  In TMain_Scr.GoMesure: unexpected error"), Log.end());
+}

@@ -72,8 +72,9 @@ TEST_F(Mpx_End_To_End, MultiplexerOnTwoChannelsThenArtefactSearch) {
         if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Stored_Channels().size() < 24) return false;
         EXPECT_FALSE(Visible("Pnl_Mpx"));
         EXPECT_EQ(Btn("Btn_Menu_Mpx")->Tag_Str(), "Pnl_Mpx_Off");
-        // The menu closes with its stop panel.
-        Panels::Leave_Current_Menu();
+        // The menu the start came from closed with its stop panel (the pointer is
+        // not on it).
+        EXPECT_EQ(Flg_Menu.NoMenu, 0) << "the multiplexer menu stayed open after the start";
         EXPECT_FALSE(Visible("Pnl_Mpx_Off"));
         Panels::Enter_Menu(10);
         EXPECT_TRUE(Visible("Pnl_Mpx_Off"));

@@ -458,17 +458,21 @@ echo "rc=$?"
 // run), listed in File > "Get data file", "x.bdd" on the second row; then "x.bdd"
 // becomes a FIFO, and the operator clicks it: the preview opens the FIFO itself (the
 // name the readers open, base name and ".bdd"). Opening it would wait for a writer for
-// ever; the preview refuses it and logs it, the program still answers and ends at
-// once on SIGTERM (a program stuck in an open would be killed: status 137), and the
-// FIFO and its twin are left alone.
+// ever; the preview refuses it and logs it, the program answers the click (the log
+// line comes) and ends at once on SIGTERM (a program stuck in an open would see
+// neither: no log line, killed: status 137), and the FIFO and its twin are left alone.
+// Each step waits for what the screen shows (a minute at most): the menu's "Get data
+// file" button, the file list's second row.
 TEST(Screen, FifoTwinClickedInTheFilePanelLeavesTheProgramAnswering) {
-  if (!OnPath("xvfb-run") || !OnPath("xwininfo") || !OnPath("xdotool"))
-    GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed";
+  if (!OnPath("xvfb-run") || !OnPath("xwininfo") || !OnPath("xdotool") || !OnPath("import"))
+    GTEST_SKIP() << "xvfb-run, xwininfo, xdotool or import (ImageMagick) is not installed";
   QTemporaryDir Work;
   ASSERT_TRUE(Work.isValid());
   // Places from the form: "File" (10, 4, 100 x 22) on the menu bar, "Get data file"
-  // 10 + 83 in and 41 down in its menu, the get-file panel at 452, 252, its file
-  // list's rows 18 high, the first one 360, 76 into it.
+  // (166 x 22) 10 in and 10 down in its menu at 10, 30; the get-file panel at 452,
+  // 252, its file list's rows 18 high, the first one 360, 76 into it. A button's face
+  // starts at its light top-left border (D0D2E0) and ends at its dark bottom-right one
+  // (50657D); the list's rows are white (FFFFFF) with dark text.
   const String Script = String(R"SH(cd "$1" || exit 9
 unset QT_QPA_PLATFORM
 cp "$2" ./orva && cp -r "$(dirname "$2")/forms" ./forms
@@ -484,14 +488,28 @@ done
 if ! [ -s window.txt ] && grep -q 'could not connect to display' program.out 2>/dev/null; then exit 3; fi
 set -- $(sed -n 's/.*"ORVA Simul".* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\).*/\1 \2 \3 \4/p' window.txt)
 OX=$3 OY=$4
-sleep 2
-xdotool mousemove $((OX + 60)) $((OY + 15)); sleep 0.2
-xdotool mousemove $((OX + 62)) $((OY + 16)); sleep 0.8
-xdotool mousemove $((OX + 103)) $((OY + 51)); sleep 0.2; xdotool click 1; sleep 1.5
+# The colours of screen row Y from X0, W pixels: "x RRGGBB" lines.
+row() { import -window root -crop "${3}x1+$2+$1" -depth 8 txt:- 2>/dev/null | sed -n 's/^\([0-9]*\),0: .* #\([0-9A-F]\{6\}\).*/\1 \2/p'; }
+# Runs its arguments every 0.2 s until they succeed, a minute at most.
+wait_until() { n=0; while [ $n -lt 300 ]; do "$@" && return 0; sleep 0.2; n=$((n+1)); done; return 1; }
+# The pointer onto "File" (moved, so that the window sees it come) and its menu open:
+# a button face of 150 pixels or more across the row through "Get data file".
+file_menu_open() {
+  xdotool mousemove $((OX + 60)) $((OY + 15)) mousemove $((OX + 62)) $((OY + 16))
+  sleep 0.2
+  row $((OY + 51)) $((OX + 10)) 190 | awk '$2 == "D0D2E0" && !b { s = $1; b = 1 } $2 == "50657D" && b { if ($1 - s >= 150) f = 1; b = 0 } END { exit !f }'
+}
+# The file list's second row shown: mostly white, with dark text.
+second_row_listed() {
+  row $((OY + 252 + 76 + 27)) $((OX + 452 + 360)) 100 | awk '$2 == "FFFFFF" { w++ } substr($2, 1, 1) ~ /[0-7]/ && substr($2, 3, 1) ~ /[0-7]/ { d++ } END { exit !(w >= 50 && d >= 1) }'
+}
+logged() { grep -q 'is not a regular file' Error_Log.txt 2>/dev/null; }
+wait_until file_menu_open || echo "the File menu did not open"
+xdotool mousemove $((OX + 103)) $((OY + 51)) click 1
+wait_until second_row_listed || echo "the file list did not show two files"
 rm home/x.bdd && mkfifo home/x.bdd
-xdotool mousemove $((OX + 452 + 360)) $((OY + 252 + 78 + 18)); sleep 0.2; xdotool click 1; sleep 2
-echo "clicked"
-kill -0 $P 2>/dev/null && echo "alive after the click"
+xdotool mousemove $((OX + 452 + 360 + 20)) $((OY + 252 + 76 + 27)) click 1
+wait_until logged && echo "answered the click"
 kill -TERM $P 2>/dev/null
 i=0
 while kill -0 $P 2>/dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done
@@ -502,7 +520,10 @@ sed 's/^/log: /' Error_Log.txt 2>/dev/null
 [ -p home/x.bdd ] && [ "$(cat home/x.BDD)" = BINORVA ] && echo "fifo left alone"
 )SH");
   const String Text = Run_Script(Work, "fifo.sh", Script, "1920x1200", "", 400);
-  EXPECT_NE(Text.find("alive after the click"), String::npos) << Text;
+  EXPECT_EQ(Text.find("the File menu did not open"), String::npos) << Text;
+  EXPECT_EQ(Text.find("the file list did not show two files"), String::npos) << Text;
+  EXPECT_NE(Text.find("answered the click"), String::npos) << "no refusal logged: the program hangs or the click missed\n"
+                                                             << Text;
   EXPECT_NE(Text.find("rc=0"), String::npos) << Text;
   EXPECT_NE(Text.find("fifo left alone"), String::npos) << Text;
   EXPECT_NE(Text.find("/home/x.bdd is not a regular file"), String::npos) << "the click did not reach the FIFO\n" << Text;

@@ -15,6 +15,7 @@
 #include "state/Services.h"
 #include "tests/window/form_driver.h"
 #include "window/orva_main.h"
+#include "window/orva_main_mpx.h"
 
 using namespace Orva_Data;
 
@@ -168,6 +169,29 @@ TEST_F(Tools_Panels, ArtefactSearchKeepAndExit) {
     EXPECT_EQ(Btn("Btn_Artefact_Search")->Status(), Btn_Off) << Keep;
     EXPECT_EQ(Execution_Code, 2) << Keep;
   }
+}
+
+// The program ends with a search open after an earlier "Keep and exit" locked a
+// period: the search is left as its "Exit" leaves it, so the period of before comes
+// back and no PRF stays locked.
+TEST_F(Tools_Panels, ArtefactSearchOpenAtTheEndUnlocksThePeriod) {
+  Model(3010);
+  Press("Btn_Artefact_Search");
+  Press("Btn_Artefact_Search_Start");
+  Prf_Periode_us = 1160;
+  Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+  Press("Btn_Artefact_Search_Keep");
+  ASSERT_TRUE(Force_Prf);
+  ASSERT_EQ(Prf_Periode_us, 1160);
+  Press("Btn_Artefact_Search");
+  Press("Btn_Artefact_Search_Start");
+  Prf_Periode_us = 1400;
+  Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+  ::Tools_Panels::Leave_Artefact_Search();
+  EXPECT_FALSE(Force_Prf) << "a period stayed locked after the search was left";
+  EXPECT_EQ(Prf_Periode_us, 1160);
+  EXPECT_FALSE(Prf_Periode_us_Sweep_Mode);
+  EXPECT_FALSE(Shown("Pnl_Artefact_Search"));
 }
 
 // In multi-dimensional mode the search opens nothing but still reconfigures; its

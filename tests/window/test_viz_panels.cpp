@@ -113,8 +113,8 @@ TEST_F(VIZ_Panels, Geometry_Values_Are_Stored) {
   EXPECT_TRUE(Get<TNy_Value_Button>("Btn_VIZ_2D_Dec_Tr1")->Disabled());
 }
 
-// "Apply" with a 4000 kHz emitter and a 2000 kHz receiving probe shows the error and
-// keeps the panel open; with a 4000 kHz receiving probe it closes it.
+// Emitter at 4000 kHz, receiver at 2000 kHz: "Apply" reports the mismatch and the
+// panel stays; once the receiver is a 4000 kHz probe too, "Apply" closes it.
 TEST_F(VIZ_Panels, Apply_Needs_One_Frequency) {
   Tr_Data_Rec_Indice = 6;
   String Msg;
