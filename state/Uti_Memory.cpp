@@ -840,9 +840,11 @@ int Fixe_Nb_Bytes_By_Profile() {
 
   std::int64_t Dsp = Dsp_Profile_Bytes(Md, N, Dual);
   if (Kel_Model == 5000) {
-    Dsp += Md == 29 ? 20 : 5;
+    // A group sends the data of each of its channels, then one time stamp and
+    // status byte (raw IQ: 20 bytes) for them all.
     if ((KEL5000_Mod_Fct1 & 15) == 1 && Current_Group >= 1 && Current_Group <= 4)
       Dsp *= (KEL5000_Group_Mode[static_cast<std::size_t>(Current_Group)] & 3) + 1;
+    Dsp += Md == 29 ? 20 : 5;
     Sharc_Nb_To_Read_Pair = true;
   } else if (Kel_Model == 4000) {
     if (Mpx_Simultaneous()) {

@@ -635,3 +635,32 @@ TEST(MemoryRecordLength, DspTransferSize) {
 }
 
 }  // namespace
+
+// A model 5000 group sends the data of each of its channels and then one time stamp
+// and status byte (raw IQ: 20 bytes) for the whole group: with channels 1 to 3 of
+// group 1 acquired together and 100 gates of velocity, 3 x 100 + 5 = 305 bytes a
+// profile; raw IQ of 10 gates and 8 emissions, 3 x (4 x 10 x 8) + 20 = 980.
+TEST(MemoryRecordLength, Model5000GroupSharesOneTimeStamp) {
+  using namespace Orva_Data;
+  const Integer Group_Mode_1 = KEL5000_Group_Mode[1];
+  Kel_Model = 5000;
+  Aliasing_Ctrl_1 = 0;
+  KEL5000_Dbg_1 = 0;
+  KEL5000_Mod_Fct1 = 1;
+  Current_Group = 1;
+  KEL5000_Group_Mode[1] = 2;
+  const struct {
+    int Code, Gates, Emissions, Bytes;
+  } Cases[] = {{0, 100, 8, 305}, {60, 100, 8, 3 * 300 + 5}, {29, 10, 8, 980}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Code);
+    Measured_Data = C.Code;
+    Nb_Gates = Acqui_IQ_Nb_Gates = C.Gates;
+    Nprf = Acqui_IQ_Nprf = C.Emissions;
+    Uti::Fixe_Nb_Bytes_By_Profile();
+    EXPECT_EQ(Sharc_Nbytes_To_Read, C.Bytes);
+  }
+  KEL5000_Group_Mode[1] = Group_Mode_1;
+  KEL5000_Mod_Fct1 = 0;
+  Measured_Data = 0;
+}
