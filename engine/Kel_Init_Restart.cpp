@@ -693,9 +693,9 @@ void Update_And_Restart() {
   Pause = 0;
   Clear_Histograms();
   Counters_And_Recorder();
-  // The set just started is the channel's fall-back after an instrument error
-  // (a replayed file's parameters are not).
-  if (!Cine_Mode) Run_Applic::Keep_Last_Parameters_OK();
+  // The set just started becomes the channel's fall-back after an instrument error
+  // once it delivered a profile (a replayed file's parameters never do).
+  if (!Cine_Mode) Run_Applic::Parameters_Started();
   Parameters_From_Cfg_File = false;
 }
 

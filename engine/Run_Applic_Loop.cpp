@@ -44,7 +44,19 @@ namespace {
 std::vector<Integer> Last_Good_Blocks;
 std::vector<bool> Last_Good_Taken;
 
+// The set the last restart started (its channel, 0 when none), which becomes that
+// channel's last good set with the first profile it delivers.
+std::vector<Integer> Started_Block;
+int Started_Channel = 0;
+bool Delivered_Since_Start = false;
+
 bool Valid_Block_Channel(int Ch) { return Ch >= 1 && Ch <= Max_Channel_Blocks; }
+
+// Block Ch of Blocks (sized for every channel) := Block.
+void Put_Block(std::vector<Integer>& Blocks, int Ch, const std::vector<Integer>& Block) {
+  Blocks.resize(static_cast<std::size_t>(Max_Channel_Blocks) * Para_Block_Size);
+  std::copy(Block.begin(), Block.end(), Blocks.begin() + static_cast<std::ptrdiff_t>(Ch - 1) * Para_Block_Size);
+}
 
 // The start-up's buffer holds a set once something was written into it: a block
 // written from the variables never is all zeros (sound speed, emission frequency).
@@ -647,6 +659,26 @@ void Keep_Last_Parameters_OK() {
   Parameter::Write_Para_Fct(Buffer_Last_Parameters_OK, 1);
 }
 
+void Parameters_Started() {
+  Delivered_Since_Start = false;
+  Started_Channel = 0;
+  const int Ch = Current_Channel;
+  if (!Valid_Block_Channel(Ch)) return;
+  Started_Block.assign(Para_Block_Size, 0);
+  if (Parameter::Write_Para_Fct(Started_Block, 1) == 0) Started_Channel = Ch;
+}
+
+void Parameters_Delivered() {
+  if (Delivered_Since_Start) return;
+  Delivered_Since_Start = true;
+  if (Started_Channel == 0 || Cine_Mode) return;
+  Put_Block(Last_Good_Blocks, Started_Channel, Started_Block);
+  Last_Good_Taken.resize(Max_Channel_Blocks + 1, false);
+  Last_Good_Taken[static_cast<std::size_t>(Started_Channel)] = true;
+  Buffer_Last_Parameters_OK = Started_Block;
+  Started_Channel = 0;
+}
+
 bool Last_Parameters_OK_Taken(int Ch) {
   return Valid_Block_Channel(Ch) && static_cast<std::size_t>(Ch) < Last_Good_Taken.size() && Last_Good_Taken[Ch];
 }
@@ -654,6 +686,9 @@ bool Last_Parameters_OK_Taken(int Ch) {
 void Forget_Last_Parameters_OK() {
   Last_Good_Blocks.clear();
   Last_Good_Taken.clear();
+  Started_Block.clear();
+  Started_Channel = 0;
+  Delivered_Since_Start = false;
 }
 
 void Reload_Last_Parameters_OK() {
@@ -756,12 +791,15 @@ void Run_Acquisition() {
         } else {
           // 4. Read.
           const int r = Acq_Links.Get_Data_Profile();
-          if (r == No_Result_In_Time) {
+          if (r == No_Result_In_Time && Delivered_Since_Start) {
             Instrument_Silent();
           } else if (r < 0) {
-            Reader_Error(r);
+            // Nothing since the last restart: the instrument cannot run the set it
+            // was given, and the silence is answered as the incoherent set it is.
+            Reader_Error(r == No_Result_In_Time ? -203 : r);
             return;
           } else if (r > 0) {
+            Parameters_Delivered();
             Instrument_Delivers();
           }
           const int Expected =

@@ -22,7 +22,8 @@ namespace Run_Applic {
 
 // Get_Data_Profile's answer when the instrument delivered nothing within the
 // reader's wait (its DSP is silent): a reader's -203 that came from the wait alone.
-// The loop waits for the instrument then, keeping the recording (one notice).
+// When profiles came since the last restart, the loop waits for the instrument then,
+// keeping the recording (one notice); before the first one it is answered as -203.
 constexpr int No_Result_In_Time = -207;
 
 // The measurement loop; returns with Execution_Code non-zero, or with 0 when the
@@ -39,18 +40,22 @@ void Link_Window_Read_Outs(TForm* Form);
 
 // ---- last good parameter set ----
 //
-// The reconfiguration calls Keep_Last_Parameters_OK after every successful restart
-// of the instrument (and the start-up once the parameters are accepted): the current
-// variables become the last good set of Current_Channel (and are also written into
-// Buffer_Last_Parameters_OK). After an instrument error Reload_Last_Parameters_OK
+// The reconfiguration calls Parameters_Started after every restart of the instrument:
+// the set it started becomes the last good set of Current_Channel (and is also
+// written into Buffer_Last_Parameters_OK) with the first profile it delivers
+// (Parameters_Delivered, called by the loop), so a set the DSP cannot run is never
+// fallen back on. The start-up keeps the accepted parameters at once
+// (Keep_Last_Parameters_OK). After an instrument error Reload_Last_Parameters_OK
 // loads the last good set of Current_Channel; when that channel never had one, the
 // set in Buffer_Last_Parameters_OK when it belongs to this channel, else the defaults.
 // Neither derives the parameters: the reconfiguration that follows (code 2) does.
 void Keep_Last_Parameters_OK();
+void Parameters_Started();
+void Parameters_Delivered();
 void Reload_Last_Parameters_OK();
 // True when channel Ch has a last good set of its own.
 bool Last_Parameters_OK_Taken(int Ch);
-// Forgets every last good set (tests, a new instrument).
+// Forgets every last good set and the set started (tests, a new instrument).
 void Forget_Last_Parameters_OK();
 
 // A refused gate count (-205) after a fresh program boot is retried silently with one

@@ -194,25 +194,71 @@ TEST_F(Loop_Test, ReaderErrorsGiveTheirMessageAndNextCode) {
   }
 }
 
-// Reads that find nothing from the instrument in time: no restart, no reload, the
-// recording position does not move; one notice (no button to wait for) for each
-// stretch of silence, and the passes go on until the operator's command.
+// Reads that find nothing from the instrument in time, once the set started has
+// delivered: no restart, no reload, the recording position does not move; one notice
+// (no button to wait for) for each stretch of silence, and the passes go on until the
+// operator's command.
 TEST_F(Loop_Test, SilentInstrumentIsWaitedForWithOneNoticePerSilence) {
   const int Silent = Run_Applic::No_Result_In_Time;
-  Reader_Script = {Silent, Silent, Silent, 1, 1, Silent, Silent, 1};
+  Reader_Script = {1, Silent, Silent, Silent, 1, 1, Silent, Silent, 1};
   Current_Channel = 1;
   Prf_Periode_us = 500;
   Run_Applic::Keep_Last_Parameters_OK();
   Prf_Periode_us = 700;
-  Press_At(10, 29);
+  Run_Applic::Parameters_Started();
+  Press_At(11, 29);
   Run_Applic::Run_Acquisition();
   const std::string Notice = "No data from the instrument / The acquisition goes on by itself / as soon as profiles "
                              "come again / ";
   EXPECT_EQ(Messages, (std::vector<std::string>{Notice, Notice}));
-  EXPECT_EQ(Reads, 10);
-  EXPECT_EQ(Steps, 4);  // the five profiles read before the command, but the last
+  EXPECT_EQ(Reads, 11);
+  EXPECT_EQ(Steps, 5);  // the six profiles read before the command, but the last
   EXPECT_EQ(Execution_Code, 29);
   EXPECT_EQ(Prf_Periode_us, 700);
+}
+
+// A restart whose set delivers nothing at all: the instrument cannot run it. The
+// silence is no pause of the instrument to wait through but the set refused, with the
+// message of an incoherent set and the fall-back to the last set that delivered
+// profiles (period 500 us), not to the set just started (9999 us), which never did.
+// Once one profile came after the restart, a silence is waited through as above.
+TEST_F(Loop_Test, SilenceBeforeTheFirstProfileOfARestartFallsBackToTheSetThatDelivered) {
+  const int Silent = Run_Applic::No_Result_In_Time;
+  const std::string Refused = "Fatal error / Incoherent set of parameters / Orva will use the previous settings / "
+                              "Continue";
+  const std::string Notice = "No data from the instrument / The acquisition goes on by itself / as soon as profiles "
+                             "come again / ";
+  struct TCase {
+    std::deque<int> Script;
+    std::vector<std::string> Messages;
+    int Next_Code;
+    Integer Period_After;
+  };
+  const std::vector<TCase> Cases = {
+      {{Silent}, {Refused}, 2, 500},            // nothing since the restart
+      {{1, Silent, 1}, {Notice}, 29, 9999},     // a profile came first
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Script.size());
+    Messages.clear();
+    Reads = Steps = 0;
+    Execution_Code = 0;
+    Run_Applic::Forget_Last_Parameters_OK();
+    // A set started that delivered, then a restart with another set.
+    Current_Channel = 1;
+    Prf_Periode_us = 500;
+    Run_Applic::Parameters_Started();
+    Run_Applic::Parameters_Delivered();
+    Prf_Periode_us = 9999;
+    Run_Applic::Parameters_Started();
+    Reader_Script = C.Script;
+    Press_At(static_cast<long>(C.Script.size()), 29);
+    Run_Applic::Run_Acquisition();
+    Application->SetPumpHook(nullptr);
+    EXPECT_EQ(Messages, C.Messages);
+    EXPECT_EQ(Execution_Code, C.Next_Code);
+    EXPECT_EQ(Prf_Periode_us, C.Period_After);
+  }
 }
 
 // After a fresh boot (flag bit 1) a refused gate count restarts silently, one more

@@ -97,11 +97,14 @@ TEST_F(Restart_Test, OverallGainIsTheGainOfThisSetUpWhateverTheTableHeldBefore) 
   EXPECT_EQ(Over_All_Gain_dB, 8);
 }
 
-// A successful restart makes the set it started the channel's fall-back: after the
-// operator changes the gate count, an instrument error reloads the restarted value.
+// A successful restart makes the set it started the channel's fall-back once that set
+// delivered its first profile: after the operator changes the gate count, an
+// instrument error reloads the restarted value.
 TEST_F(Restart_Test, SuccessfulRestartBecomesTheChannelsLastGoodSet) {
   Run_Applic::Forget_Last_Parameters_OK();
   Kel_Init::Update_And_Restart();
+  EXPECT_FALSE(Run_Applic::Last_Parameters_OK_Taken(Current_Channel));  // nothing delivered yet
+  Run_Applic::Parameters_Delivered();
   ASSERT_TRUE(Run_Applic::Last_Parameters_OK_Taken(Current_Channel));
   const Integer Started = Nb_Gates;
   Nb_Gates = Started + 7;
