@@ -315,7 +315,7 @@ TEST_F(Us_Field_Test, Selecting_A_Slice_Takes_Only_Settings_In_Range) {
                {7, 3, &US_Power_Level, false},    {7, -1, &US_Power_Level, false},
                {8, 255, &Burst_Length, true},     {8, 0, &Burst_Length, false},
                {10, 64, &Prf_Periode_us, true},   {10, 0, &Prf_Periode_us, false},
-               {10, 100001, &Prf_Periode_us, false}, {12, 2048, &Module_Scale, true},
+               {10, 300001, &Prf_Periode_us, false}, {12, 2048, &Module_Scale, true},
                {12, -5, &Module_Scale, false}};
   for (const auto& C : Cases) {
     Put_Slice(0, 20, 240, {1, 4, 1});

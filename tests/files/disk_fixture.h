@@ -129,6 +129,7 @@ class Disk_Writer : public ::testing::Test {
     Nb_Max_Bytes_Tgc = 2048;
     Parameter::Size_Channel_Tables();
     Parameter::Set_Default_Parameters_Fct();
+    No_Flt_ispPAC = 3;  // the factory filter (the defaults leave it to the configuration)
     for (int Ch = 1; Ch <= Parameter::Nb_Channel_Blocks(); ++Ch) Parameter::Write_Para_Fct(Channels_Para_Fct, Ch);
     for (std::size_t i = 0; i < Channels_Tgc.size(); ++i) Channels_Tgc[i] = static_cast<std::uint8_t>(i * 7 + 3);
     Parameter::Read_Para_Fct(Channels_Para_Fct, 1);

@@ -2,6 +2,7 @@
 // byte: write, read, write gives the same file.
 #include "disk_fixture.h"
 #include "files/Disk_Read.h"
+#include "state/Parameter_Ranges.h"
 
 using namespace Disk_Test;
 
@@ -23,6 +24,10 @@ TEST_F(Bdd_Roundtrip, Write_Read_Write_Gives_The_Same_File) {
     Measured_Data = 0;
     Nb_Gates = 50;
     Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+    // The block recorded is one the program can hold (a value out of its range would be
+    // held inside it by the reader, and the second file would differ).
+    for (const int Bad : Parameter::Slots_Out_Of_Range(Channels_Para_Fct.data()))
+      ADD_FAILURE() << Parameter::Para_Slot_Name(Bad) << " = " << Channels_Para_Fct[std::size_t(Bad)];
     const int Last_Ch = std::min(C.N, 3);
     std::vector<Bytes> B1, B2;
     for (int i = 0; i < 6; ++i) B1.push_back(Make_Record({{0, Velocity(50, i)}}, 100 * i, 1, 1 + i % Last_Ch));

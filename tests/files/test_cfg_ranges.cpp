@@ -118,6 +118,8 @@ class CfgRangesOnModel : public ::testing::TestWithParam<TModel> {
   void SetUp() override {
     Kept_Usf_Width = Usf_Width;
     Kept_Sim_Ch = Sim_Ch;
+    Kept_Model = {Kel_Model, Kel_Model_Simul, Kel_Model_Connected, Nb_Max_Channels, AD_Vmax};
+    Kept_Simul = Simul;
     Env.Start();
     TCfg_Test_Env::Use_Model(GetParam().Model, GetParam().N);
     File_Name = Env.Cfg_Path();
@@ -129,6 +131,12 @@ class CfgRangesOnModel : public ::testing::TestWithParam<TModel> {
     Env.Stop();
     Usf_Width = Kept_Usf_Width;
     Sim_Ch = Kept_Sim_Ch;
+    Kel_Model = Kept_Model[0];
+    Kel_Model_Simul = Kept_Model[1];
+    Kel_Model_Connected = Kept_Model[2];
+    Nb_Max_Channels = Kept_Model[3];
+    AD_Vmax = Kept_Model[4];
+    Simul = Kept_Simul;
   }
 
   Integer& Slot(int Setting, int Channel, int S) {
@@ -152,6 +160,8 @@ class CfgRangesOnModel : public ::testing::TestWithParam<TModel> {
   TCfg_Test_Env Env;
   int Nb = 0;
   Integer Kept_Usf_Width = 0, Kept_Sim_Ch = 0;
+  std::array<Integer, 5> Kept_Model{};
+  bool Kept_Simul = false;
 };
 
 // Every slot of the range table at its minimum, then at its maximum, each in a setting
