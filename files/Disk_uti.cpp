@@ -595,16 +595,15 @@ int Save_Cfg_File() {
 }
 
 int Load_Or_Create_Cfg_File() {
-  Remove_Stale_Temps_Beside_Program(Orva_Cfg_File_Name);
+  // What writers killed in an earlier run left, in whatever folder (the program's,
+  // a data folder, a batch's destination): only their dead temporaries.
+  Remove_Stale_Temps_Everywhere();
   File_Name = BesideProgramForRead(Orva_Cfg_File_Name);
   // A FIFO, device or folder at the name counts as no file and is left alone.
   if (IsSpecialFile(File_Name))
     Services::Info.Err_Log(-1, "In Load_Or_Create_Cfg_File: " + ResolvePath(File_Name) +
                                    " is not a regular file, left alone; the defaults are used");
-  if (FileExists(File_Name) && Read_Cfg_File() == 0) {
-    Remove_Stale_Temps_Of_Data_Folders();
-    return 0;
-  }
+  if (FileExists(File_Name) && Read_Cfg_File() == 0) return 0;
   File_Name = Beside_Program_Write_Path(Orva_Cfg_File_Name);
   const int r = Create_Default_Cfg_File();
   if (r != 0) {
@@ -613,7 +612,6 @@ int Load_Or_Create_Cfg_File() {
     return r;
   }
   if (Read_Cfg_File() != 0) return 3;
-  Remove_Stale_Temps_Of_Data_Folders();
   return 0;
 }
 
@@ -635,29 +633,6 @@ String Beside_Program_Write_Path(const String& Name) {
 void Remove_Stale_Temps_Beside_Program(const String& Name) {
   Remove_Stale_Temps(ResolvePath(BesideProgramForRead(Name)));
   Remove_Stale_Temps(ResolvePath(Beside_Program_Write_Path(Name)));
-}
-
-void Remove_Stale_Temps_Of_Data_Folders() {
-  // Each found without case, and as the settings take it (a folder not found by its
-  // exact name is the user's home).
-  std::vector<String> Folders{UserDataDirectory()};
-  auto Add = [&Folders](const String& Named) {
-    Folders.push_back(Named);
-    Folders.push_back(Parameter::Existing_Or_Home(Named));
-  };
-  for (const TPara_Setting& P : Orva_Cfg.Para_Setting) {
-    Add(Load(P.Data_Read_Directory));
-    Add(Load(P.Data_Write_Directory));
-  }
-  for (const auto* F : {&Orva_Cfg.Usf_Directory, &Orva_Cfg.Update_Src_Directory, &Orva_Cfg.Update_Dest_Directory})
-    Add(Load(*F));
-  std::vector<String> Done;
-  for (const String& F : Folders) {
-    const String D = ExcludeTrailingPathDelimiter(ResolvePath(F));
-    if (D.empty() || !DirectoryExists(D) || std::find(Done.begin(), Done.end(), D) != Done.end()) continue;
-    Done.push_back(D);
-    Remove_Stale_Temps_In(D);
-  }
 }
 
 bool Read_Whole_File(const String& Path, std::vector<std::uint8_t>& Data, std::size_t Max_Bytes) {

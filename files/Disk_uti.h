@@ -97,13 +97,8 @@ void Install_Services();
 String Beside_Program_Write_Path(const String& Name);
 // Temporaries that a killed save left beside Name (where it is read and where it is
 // written) are removed, never read; called at start-up by each reader of such a file.
+// Only the writer's dead temporaries go (platform/win/Safe_File.h).
 void Remove_Stale_Temps_Beside_Program(const String& Name);
-// The temporaries that killed stores left in the data folders the configuration names
-// (read, write, beam-field and batch folders of every setting, the user's home for one
-// that does not exist, as the program takes them) and in the user's data
-// directory (the emergency save's fallback): this user's regular files of the pattern,
-// written before this run began. Called at start-up once the configuration is read.
-void Remove_Stale_Temps_Of_Data_Folders();
 // Reads at most Max_Bytes + 1 bytes (so that a caller sees an oversized file).
 bool Read_Whole_File(const String& Path, std::vector<std::uint8_t>& Data, std::size_t Max_Bytes);
 // Writes Data to a new temporary file beside Path (created exclusively, never through

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,17 +40,16 @@ bool TSafe_File::Open(const String& Path) {
   const String Name = ExtractFileName(Target);
   if (Name.empty()) return false;
   // A fresh name beside the target, created exclusively: an existing file or a
-  // planted link of that name is never opened, and a killed writer's leftover is
-  // found and removed like the configuration's.
-  // What a store killed earlier left in this folder goes first.
+  // planted link of that name is never opened. What a store killed earlier left in
+  // this folder goes first (only the temporaries no running writer holds).
   Remove_Stale_Temps_In(ExtractFileDir(Target));
-  TTemp_File T;
-  if (!Create_Temp_Beside(Target, T)) {
-    Error = T.Error;
+  if (!Create_Temp_Beside(Target, Hold)) {
+    Error = Hold.Error;
     return false;
   }
-  Fd = T.Fd;
-  Tmp = T.Path;
+  // Written through Fd; Hold keeps the temporary's lock and note until it is gone.
+  Fd = std::exchange(Hold.Fd, -1);
+  Tmp = Hold.Path;
   // The mode of an ordinary new file; a regular file replaced in place keeps its
   // permission bits, never setuid, setgid or sticky. A link at the target's name is
   // not looked through: what it points to lends nothing.
@@ -130,6 +130,7 @@ bool TSafe_File::Commit() {
   // rename replaces the target (or a link of that name, never what it points to).
   const bool Ok = Finish() && std::rename(Tmp.c_str(), Target.c_str()) == 0;
   if (!Ok) ::unlink(Tmp.c_str());
+  Release_Temp(Hold);
   Tmp.clear();
   Used = 0;
   return Ok;
@@ -141,6 +142,7 @@ void TSafe_File::Abort() {
     Fd = -1;
   }
   if (!Tmp.empty()) ::unlink(Tmp.c_str());
+  Release_Temp(Hold);
   Tmp.clear();
   Used = 0;
 }

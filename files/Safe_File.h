@@ -3,7 +3,8 @@
 //
 // The data goes into a temporary file created exclusively in the target's own
 // directory (a fresh name, never an existing file or a link), through a buffer;
-// temporaries that an earlier run left in that directory are removed first;
+// temporaries that a killed store left in that directory are removed first (never
+// one that a running writer holds, nor a file only named like one);
 // Commit flushes it to disk and renames it over the target in one step. The
 // target is resolved without case: an existing file whose name differs only in
 // case is the one replaced, under its own spelling. Any failure, or an object
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/text/SysUtils.h"
+#include "platform/win/Safe_File.h"
 
 class TSafe_File {
  public:
@@ -71,6 +73,7 @@ class TSafe_File {
   bool Sync = true;
   int Error = 0;  // errno of a failed Open
   String Target, Tmp;
+  TTemp_File Hold;  // the temporary's lock and note, from Open until it is renamed or removed
   std::vector<std::uint8_t> Buffer;
   std::size_t Used = 0;
   std::int64_t Total = 0;

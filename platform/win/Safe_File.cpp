@@ -4,13 +4,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/win/Paths.h"
 
@@ -18,16 +22,11 @@ namespace {
 
 bool gDurable = true;
 
-// A temporary is named <target's name, cut when long>.~orva-<6 letters>.tmp; the
-// configuration's of earlier versions were <target's name>.~<6 letters>.tmp.
+// A temporary is named <target's name, cut when long>.~orva-<6 letters>.tmp.
 constexpr const char* Temp_Mark = ".~orva-";
-constexpr const char* Earlier_Temp_Mark = ".~";
 constexpr const char* Temp_End = ".tmp";
 constexpr std::size_t Tag_Length = 6;
 constexpr std::size_t Temp_Suffix_Length = 7 + Tag_Length + 4;  // ".~orva-" tag ".tmp"
-
-// The start of this run: temporaries older than that were left by a run that ended.
-const std::time_t gRun_Start = std::time(nullptr);
 
 // The longest file name the folder's file system takes, in bytes.
 std::size_t Name_Max(const String& Dir) {
@@ -66,6 +65,165 @@ bool Is_Any_Temp_Name(const String& Name) {
 
 String In_Dir(const String& Dir, const String& Name) {
   return (Dir.empty() ? String() : IncludeTrailingPathDelimiter(Dir)) + Name;
+}
+
+// ---- the record of the temporaries this program's writer made ----
+//
+// A name is no proof: a file of the user's may be named like a temporary. So each
+// temporary is recorded, when it is created, by a small note in the user's data
+// directory (its full name, device and inode), and the note goes with the
+// temporary (renamed or removed). While it writes, the writer holds a lock on its
+// temporary, which the system drops when the writer ends, killed or not. A
+// temporary is therefore dead when a note names it, it is still the file noted (a
+// regular file of this user, same device and inode) and nobody holds its lock; only
+// such a temporary is ever removed.
+
+constexpr const char* Notes_Folder = "Temporaries";
+constexpr std::size_t Max_Note_Bytes = 8192;
+
+String Notes_Dir() { return IncludeTrailingPathDelimiter(UserDataDirectory()) + Notes_Folder; }
+
+// The folders made for the notes, taken away again once empty: a run leaves the
+// user's home as it found it.
+std::vector<String> gMade_Folders;
+
+void Make_Notes_Dir() {
+  const String Dir = Notes_Dir();
+  std::vector<String> Missing;
+  for (String D = Dir; !D.empty() && !DirectoryExists(D);) {
+    Missing.push_back(D);
+    const String Up = ExtractFileDir(D);
+    if (Up == D) break;
+    D = Up;
+  }
+  ForceDirectories(Dir);
+  for (const String& M : Missing)
+    if (std::find(gMade_Folders.begin(), gMade_Folders.end(), M) == gMade_Folders.end()) gMade_Folders.push_back(M);
+  // The deepest first.
+  std::stable_sort(gMade_Folders.begin(), gMade_Folders.end(),
+                   [](const String& A, const String& B) { return A.size() > B.size(); });
+}
+
+String Note_Name(const struct stat& St) {
+  return IncludeTrailingPathDelimiter(Notes_Dir()) + std::to_string(static_cast<unsigned long long>(St.st_dev)) + "-" +
+         std::to_string(static_cast<unsigned long long>(St.st_ino));
+}
+
+// The full name of Path with its folder's links resolved ("" when the folder is gone).
+String Absolute(const String& Path) {
+  const String Dir = ExtractFileDir(Path);
+  char* Real = ::realpath(Dir.empty() ? "." : Dir.c_str(), nullptr);
+  if (Real == nullptr) return String();
+  const String Full = IncludeTrailingPathDelimiter(Real) + ExtractFileName(Path);
+  std::free(Real);
+  return Full;
+}
+
+// Writes the note of the temporary open on Fd at Path; "" when it cannot be written
+// (the temporary is then never removed by anyone but its writer).
+String Write_Note(int Fd, const String& Path) {
+  struct stat St {};
+  const String Full = Absolute(Path);
+  if (Full.empty() || ::fstat(Fd, &St) != 0) return String();
+  const String Text = Full + "\n" + std::to_string(static_cast<unsigned long long>(St.st_dev)) + " " +
+                      std::to_string(static_cast<unsigned long long>(St.st_ino)) + "\n";
+  const String Note = Note_Name(St);
+  // A writer ending at the same time may take the emptied folder away: once more.
+  for (int Try = 0; Try < 3; ++Try) {
+    Make_Notes_Dir();
+    const int N = ::open(Note.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (N < 0) {
+      if (errno == ENOENT) continue;
+      return String();
+    }
+    const bool Ok = ::write(N, Text.data(), Text.size()) == static_cast<ssize_t>(Text.size());
+    if (::close(N) == 0 && Ok) return Note;
+    ::unlink(Note.c_str());
+    return String();
+  }
+  return String();
+}
+
+void Drop_Note(const String& Note) {
+  if (Note.empty()) return;
+  ::unlink(Note.c_str());
+  // Only when no other note is left (another copy of the program may have some).
+  if (::rmdir(Notes_Dir().c_str()) != 0) return;
+  // A folder taken away is forgotten: made again later by anyone else, it stays.
+  std::erase_if(gMade_Folders, [](const String& M) { return ::rmdir(M.c_str()) == 0 || errno == ENOENT; });
+}
+
+struct TNote {
+  String Path;
+  unsigned long long Dev = 0, Ino = 0;
+};
+
+bool Read_Note(const String& Note, TNote& N) {
+  const int Fd = ::open(Note.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (Fd < 0) return false;
+  char Buf[Max_Note_Bytes];
+  struct stat St {};
+  ssize_t Got = -1;
+  if (::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode)) Got = ::read(Fd, Buf, sizeof Buf);
+  ::close(Fd);
+  if (Got <= 0 || static_cast<std::size_t>(Got) >= sizeof Buf) return false;
+  const String Text(Buf, static_cast<std::size_t>(Got));
+  const std::size_t Eol = Text.find('\n');
+  if (Eol == String::npos || Eol == 0) return false;
+  N.Path = Text.substr(0, Eol);
+  return std::sscanf(Text.c_str() + Eol + 1, "%llu %llu", &N.Dev, &N.Ino) == 2;
+}
+
+// Removes the temporary of the note when it is dead (see above); a note whose
+// temporary is gone, or is no longer the file noted, goes by itself. Chosen(Path)
+// picks the temporaries looked at. Answers whether a temporary was removed.
+bool Sweep_Note(const String& Note, const std::function<bool(const String&)>& Chosen) {
+  TNote N;
+  if (!Read_Note(Note, N)) return false;
+  if (!Chosen(N.Path)) return false;
+  if (N.Path.front() != '/' || !Is_Any_Temp_Name(ExtractFileName(N.Path))) {
+    Drop_Note(Note);
+    return false;
+  }
+  const int Fd = ::open(N.Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (Fd < 0) {
+    // Gone, or a link now stands there: nothing of the writer's is left to remove.
+    if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) Drop_Note(Note);
+    return false;
+  }
+  struct stat St {};
+  bool Removed = false;
+  const bool Same = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && St.st_uid == ::geteuid() &&
+                    static_cast<unsigned long long>(St.st_dev) == N.Dev &&
+                    static_cast<unsigned long long>(St.st_ino) == N.Ino;
+  if (!Same) {
+    Drop_Note(Note);
+  } else if (::flock(Fd, LOCK_SH | LOCK_NB) == 0) {
+    // Nobody writes it: the writer ended without finishing. Still the same file?
+    struct stat Now {};
+    if (::lstat(N.Path.c_str(), &Now) == 0 && Now.st_dev == St.st_dev && Now.st_ino == St.st_ino &&
+        ::unlink(N.Path.c_str()) == 0)
+      Removed = true;
+    Drop_Note(Note);
+  }
+  ::close(Fd);  // a lock taken here goes with it
+  return Removed;
+}
+
+int Sweep_Notes(const std::function<bool(const String&)>& Chosen) {
+  const String Dir = Notes_Dir();
+  DIR* D = ::opendir(Dir.c_str());
+  if (D == nullptr) return 0;
+  std::vector<String> Notes;
+  while (const dirent* E = ::readdir(D)) {
+    const String Entry = E->d_name;
+    if (Entry != "." && Entry != "..") Notes.push_back(IncludeTrailingPathDelimiter(Dir) + Entry);
+  }
+  ::closedir(D);
+  int Removed = 0;
+  for (const String& Note : Notes)
+    if (Sweep_Note(Note, Chosen)) ++Removed;
+  return Removed;
 }
 
 String Random_Tag() {
@@ -114,6 +272,10 @@ bool Create_Temp_Beside(const String& Target, TTemp_File& T) {
     if (Fd >= 0) {
       T.Fd = Fd;
       T.Path = Tmp;
+      // The lock, held until the temporary is renamed or removed (a second descriptor
+      // of the same open file keeps it when the first is closed), then the note.
+      T.Lock_Fd = ::fcntl(Fd, F_DUPFD_CLOEXEC, 0);
+      if (T.Lock_Fd >= 0 && ::flock(T.Lock_Fd, LOCK_EX | LOCK_NB) == 0) T.Note = Write_Note(Fd, Tmp);
       return true;
     }
     if (errno != EEXIST) {
@@ -149,6 +311,7 @@ bool Commit_Temp(TTemp_File& T, const String& Target) {
   if (::close(Fd) != 0) return Fail(T, errno);
   if (::rename(T.Path.c_str(), Target.c_str()) != 0) return Fail(T, errno);
   T.Path.clear();
+  Release_Temp(T);
   Sync_Directory(ExtractFileDir(Target));
   return true;
 }
@@ -160,48 +323,38 @@ void Discard_Temp(TTemp_File& T) {
   T.Fd = -1;
   if (!T.Path.empty()) ::unlink(T.Path.c_str());
   T.Path.clear();
+  Release_Temp(T);
+}
+
+void Release_Temp(TTemp_File& T) {
+  if (T.Fd >= 0) ::close(T.Fd);
+  T.Fd = -1;
+  Drop_Note(T.Note);
+  T.Note.clear();
+  if (T.Lock_Fd >= 0) ::close(T.Lock_Fd);
+  T.Lock_Fd = -1;
 }
 
 int Remove_Stale_Temps(const String& Target) {
   if (Target.empty()) return 0;
-  const String Dir = ExtractFileDir(Target);
-  const String Name = ExtractFileName(Target);
-  const String Stem = Temp_Stem(Name, Name_Max(Dir));
-  int Removed = 0;
-  // The single ".tmp" name of earlier versions: removed whatever it is (a link is
-  // removed itself, never followed), a directory is left alone.
-  const String Old = Target + Temp_End;
-  struct stat St {};
-  if (::lstat(Old.c_str(), &St) == 0 && !S_ISDIR(St.st_mode) && ::unlink(Old.c_str()) == 0) ++Removed;
-  DIR* D = ::opendir(Dir.empty() ? "." : Dir.c_str());
-  if (D == nullptr) return Removed;
-  while (const dirent* E = ::readdir(D)) {
-    const String Entry = E->d_name;
-    if (!Is_Temp_Name(Entry, Stem, Temp_Mark) && !Is_Temp_Name(Entry, Name, Earlier_Temp_Mark)) continue;
-    const String Full = In_Dir(Dir, Entry);
-    if (::lstat(Full.c_str(), &St) == 0 && !S_ISDIR(St.st_mode) && ::unlink(Full.c_str()) == 0) ++Removed;
-  }
-  ::closedir(D);
-  return Removed;
+  const String Full = Absolute(Target);
+  if (Full.empty()) return 0;
+  const String Dir = ExtractFileDir(Full);
+  const String Stem = Temp_Stem(ExtractFileName(Full), Name_Max(Dir));
+  return Sweep_Notes([&](const String& Path) {
+    return ExtractFileDir(Path) == Dir && Is_Temp_Name(ExtractFileName(Path), Stem, Temp_Mark);
+  });
 }
 
 int Remove_Stale_Temps_In(const String& Dir) {
-  DIR* D = ::opendir(Dir.empty() ? "." : Dir.c_str());
-  if (D == nullptr) return 0;
-  int Removed = 0;
-  while (const dirent* E = ::readdir(D)) {
-    const String Entry = E->d_name;
-    if (!Is_Any_Temp_Name(Entry)) continue;
-    // Only a regular file of this user, last written before this run began: a
-    // temporary being written now (by this run or another one) is newer.
-    const String Full = In_Dir(Dir, Entry);
-    struct stat St {};
-    if (::lstat(Full.c_str(), &St) == 0 && S_ISREG(St.st_mode) && St.st_uid == ::geteuid() &&
-        St.st_mtime < gRun_Start && ::unlink(Full.c_str()) == 0)
-      ++Removed;
-  }
-  ::closedir(D);
-  return Removed;
+  const String Full = Absolute(IncludeTrailingPathDelimiter(Dir.empty() ? String(".") : Dir) + "x");
+  if (Full.empty()) return 0;
+  const String Real_Dir = ExtractFileDir(Full);
+  return Sweep_Notes([&](const String& Path) { return ExtractFileDir(Path) == Real_Dir; });
+}
+
+int Remove_Stale_Temps_Everywhere() {
+  return Sweep_Notes([](const String&) { return true; });
 }
 
 bool Append_No_Follow(const String& File, const void* Data, std::size_t Size) {

@@ -14,9 +14,16 @@
 // A temporary is named after its target: the target's name (its front only when the
 // whole would pass the file system's name limit) + ".~orva-XXXXXX.tmp". A target whose
 // own name passes that limit is refused (ENAMETOOLONG) before anything is written.
-// Remove_Stale_Temps(Target) deletes the temporaries that a killed process left
-// beside Target (and the names of earlier versions, Target + ".~XXXXXX.tmp" and
-// Target + ".tmp"); Remove_Stale_Temps_In(Dir) those of any target in a folder.
+//
+// The writer holds a lock on its temporary until it is renamed or removed, and notes
+// it in the user's data directory (its full name, device and inode) while it exists.
+// A temporary is dead when its note names it, it is still that file, and no writer
+// holds its lock (its writer was killed or lost its machine): only dead temporaries
+// are ever removed. A file merely named like a temporary (the user's own, a link, a
+// folder), or one a writer of this or another running copy of the program holds,
+// however old its file time, stays. Remove_Stale_Temps(Target) removes the dead
+// temporaries beside Target, Remove_Stale_Temps_In(Dir) those in a folder,
+// Remove_Stale_Temps_Everywhere() every one noted, wherever it lies.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +35,8 @@ struct TTemp_File {
   int Fd = -1;  // open for writing while not committed or discarded
   String Path;  // the temporary's full name
   int Error = 0;  // errno of the first failure, 0 when none
+  int Lock_Fd = -1;  // holds the writer's lock until Release_Temp
+  String Note;  // the note that records the temporary ("" when none could be written)
 };
 
 // Creates an empty temporary file beside Target (which need not exist). False when
@@ -40,15 +49,19 @@ bool Write_Temp(TTemp_File& T, const void* Data, std::size_t Size);
 bool Commit_Temp(TTemp_File& T, const String& Target);
 // Closes and removes a temporary that is not to be committed (nothing when none).
 void Discard_Temp(TTemp_File& T);
+// For a writer that renames or removes the temporary itself: once it is gone, drops
+// its note and its lock (and closes T.Fd if still open). Commit_Temp and Discard_Temp
+// call it.
+void Release_Temp(TTemp_File& T);
 // Whether Commit_Temp flushes the data and the directory to disk (the default). The
 // fuzz targets, which write thousands of files a second, turn it off.
 void Set_Durable_Writes(bool On);
-// Removes the temporaries that a killed writer left beside Target. Answers how many.
+// Removes the dead temporaries (see above) beside Target. Answers how many.
 int Remove_Stale_Temps(const String& Target);
-// Removes from Dir the temporaries of this program that a run which ended left there:
-// regular files of this user matching the temporaries' pattern and last written
-// before this run began. Nothing else in the folder is touched. Answers how many.
+// Removes the dead temporaries in Dir; nothing else in the folder is touched.
 int Remove_Stale_Temps_In(const String& Dir);
+// Removes every dead temporary noted, in whatever folder it lies.
+int Remove_Stale_Temps_Everywhere();
 
 // Appends Size bytes to File, creating it (mode 0666 less the umask) when missing.
 // Refuses a symbolic link or anything that is not a regular file at that name.

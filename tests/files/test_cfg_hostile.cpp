@@ -10,6 +10,7 @@
 #include <random>
 
 #include "cfg_fixture.h"
+#include "tests/temp_writers.h"
 #include "state/Parameter.h"
 #include "state/Parameter_Ranges.h"
 
@@ -171,8 +172,10 @@ TEST_F(CfgHostile, PlantedLinksAreNotFollowed) {
   const String Victim = Env.Root + "/victim";
   TCfg_Test_Env::Write(Victim, {'k', 'e', 'e', 'p'});
   ASSERT_EQ(::symlink(Victim.c_str(), (Env.Cfg_Path() + ".tmp").c_str()), 0);
-  ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);  // the stale name is removed at start-up
-  ASSERT_EQ(::symlink(Victim.c_str(), (Env.Cfg_Path() + ".tmp").c_str()), 0);
+  ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+  struct stat St {};
+  ASSERT_EQ(::lstat((Env.Cfg_Path() + ".tmp").c_str(), &St), 0);  // not the program's: left alone
+  EXPECT_TRUE(S_ISLNK(St.st_mode));
   EXPECT_EQ(Disk_uti::Save_Cfg_File(), 0);
   EXPECT_TRUE(Regular(Env.Cfg_Path()));
   std::remove(Env.Cfg_Path().c_str());
@@ -186,8 +189,8 @@ TEST_F(CfgHostile, PlantedLinksAreNotFollowed) {
 // A killed save's temporary beside the configuration is removed at start-up, never
 // read; a folder standing at the file's name sends the file to the user data folder.
 TEST_F(CfgHostile, StaleTemporaryAndFolderInPlace) {
-  const String Stale = Env.Cfg_Path() + ".~Kill3d.tmp";
-  TCfg_Test_Env::Write(Stale, std::vector<std::uint8_t>(Good.begin(), Good.begin() + 100));
+  const String Stale = Temp_Writers::Temp_Of_Killed_Writer(Env.Cfg_Path(), String(Good.begin(), Good.begin() + 100));
+  ASSERT_FALSE(Stale.empty());
   ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
   EXPECT_NE(::access(Stale.c_str(), F_OK), 0);
   EXPECT_TRUE(Env.Titles.empty());
@@ -202,52 +205,65 @@ TEST_F(CfgHostile, StaleTemporaryAndFolderInPlace) {
   EXPECT_EQ(File_Name, Env.User + "/" + Orva_Cfg_File_Name);
 }
 
-// The temporaries of stores killed in the last run go at the next start from every
-// data folder the configuration names (found without case; the user's home for the
-// factory settings' folder "c:\", which does not exist) and from the user data folder:
-// only this program's regular files written before this run. A folder the
-// configuration does not name keeps its temporaries.
-TEST_F(CfgHostile, KilledStoresTemporariesGoAtStartFromTheDataFolders) {
-  const String Stale_Name = "run.BDD.~orva-Ab12Cd.tmp";
-  const std::vector<String> Named = {Env.Root + "/write1", Env.Root + "/Read3", Env.Root + "/usf", Env.User, Env.Home};
-  const String Other = Env.Root + "/other";
-  for (const String& D : Named) ASSERT_TRUE(ForceDirectories(D)) << D;
-  ASSERT_TRUE(ForceDirectories(Other));
-  auto Make = [](const String& P, int Age_Seconds) {
-    TCfg_Test_Env::Write(P, {'h', 'a', 'l', 'f'});
-    struct timeval T[2];
-    ::gettimeofday(&T[0], nullptr);
-    T[0].tv_sec -= Age_Seconds;
-    T[1] = T[0];
-    ASSERT_EQ(::lutimes(P.c_str(), T), 0) << P;
-  };
-  for (const String& D : Named) {
-    Make(D + "/" + Stale_Name, 3600);
-    Make(D + "/notes.tmp", 3600);                           // another program's
-    Make(D + "/busy.BDD.~orva-Qq11Ww.tmp", 0);              // being written now
+// Sets the file time of Path (a link itself) an hour back.
+void Written_An_Hour_Ago(const String& Path) {
+  struct timeval T[2];
+  ::gettimeofday(&T[0], nullptr);
+  T[0].tv_sec -= 3600;
+  T[1] = T[0];
+  ASSERT_EQ(::lutimes(Path.c_str(), T), 0) << Path;
+}
+
+// What writers killed in the last run left goes at the next start, wherever it lies:
+// beside the configuration, in a folder the configuration names, in the home folder,
+// in the user data folder, in a batch's destination that the configuration never came
+// to name. A file of the user's merely named like a temporary, however old, another
+// program's file and a link of the pattern stay.
+TEST_F(CfgHostile, KilledWritersTemporariesGoAtStartWhereverTheyLie) {
+  const std::vector<String> Folders = {Env.Prog, Env.Root + "/write1", Env.Home, Env.User, Env.Root + "/dest"};
+  std::vector<String> Killed;
+  for (const String& D : Folders) {
+    ASSERT_TRUE(ForceDirectories(D)) << D;
+    Killed.push_back(Temp_Writers::Temp_Of_Killed_Writer(D + "/run.BDD"));
+    ASSERT_FALSE(Killed.back().empty()) << D;
+    Written_An_Hour_Ago(Killed.back());  // in the last run
+    TCfg_Test_Env::Write(D + "/run.BDD.~orva-Us3r0k.tmp", {'m', 'i', 'n', 'e'});
+    TCfg_Test_Env::Write(D + "/notes.tmp", {'n'});
     ASSERT_EQ(::symlink("/dev/null", (D + "/link.BDD.~orva-Ll22Kk.tmp").c_str()), 0);
+    for (const char* Name : {"run.BDD.~orva-Us3r0k.tmp", "notes.tmp", "link.BDD.~orva-Ll22Kk.tmp"})
+      Written_An_Hour_Ago(D + "/" + Name);
   }
-  Make(Other + "/" + Stale_Name, 3600);
   std::vector<std::uint8_t> Cfg = Good;
-  auto Put_String = [&](std::size_t Ofs, const String& Text) {
-    Cfg[Ofs] = std::uint8_t(Text.size());
-    std::memcpy(Cfg.data() + Ofs + 1, Text.data(), Text.size());
-  };
-  Put_String(2600 + 129, Named[0]);                // setting 1: write folder
-  Put_String(2600 + 2 * 596, Env.Root + "/READ3");  // setting 3: read folder, another case
-  Put_String(8636, Named[2]);                       // beam-field folder
+  Cfg[2600 + 129] = std::uint8_t(Folders[1].size());  // setting 1: write folder
+  std::memcpy(Cfg.data() + 2600 + 130, Folders[1].data(), Folders[1].size());
   TCfg_Test_Env::Write(Env.Cfg_Path(), Cfg);
   ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
   EXPECT_TRUE(Env.Titles.empty());
-  for (const String& D : Named) {
-    SCOPED_TRACE(D);
-    EXPECT_NE(::access((D + "/" + Stale_Name).c_str(), F_OK), 0);
-    for (const char* Kept : {"notes.tmp", "busy.BDD.~orva-Qq11Ww.tmp"})
-      EXPECT_EQ(::access((D + "/" + Kept).c_str(), F_OK), 0) << Kept;
+  for (std::size_t i = 0; i < Folders.size(); ++i) {
+    SCOPED_TRACE(Folders[i]);
+    EXPECT_NE(::access(Killed[i].c_str(), F_OK), 0);
+    EXPECT_EQ(TCfg_Test_Env::Read(Folders[i] + "/run.BDD.~orva-Us3r0k.tmp"),
+              (std::vector<std::uint8_t>{'m', 'i', 'n', 'e'}));
+    EXPECT_EQ(::access((Folders[i] + "/notes.tmp").c_str(), F_OK), 0);
     struct stat St {};
-    EXPECT_EQ(::lstat((D + "/link.BDD.~orva-Ll22Kk.tmp").c_str(), &St), 0);
+    EXPECT_EQ(::lstat((Folders[i] + "/link.BDD.~orva-Ll22Kk.tmp").c_str(), &St), 0);
   }
-  EXPECT_EQ(::access((Other + "/" + Stale_Name).c_str(), F_OK), 0);
+}
+
+// Two copies of the program started from one folder: the second starts while the
+// first is writing its exit save, whose file time lags an hour. The second's start
+// leaves that save alone; it finishes and holds the first copy's settings.
+TEST_F(CfgHostile, ASecondCopysStartLeavesTheFirstCopysExitSave) {
+  TCfg_Test_Env::Write(Env.Cfg_Path(), Good);
+  std::vector<std::uint8_t> First = Good;
+  First[4] = 7;  // Current_Used_Setting of the first copy
+  Temp_Writers::TWriter_At_Work Exit_Save(Env.Cfg_Path(), String(First.begin(), First.end()));
+  ASSERT_FALSE(Exit_Save.Temp().empty());
+  Written_An_Hour_Ago(Exit_Save.Temp());
+  ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+  EXPECT_EQ(::access(Exit_Save.Temp().c_str(), F_OK), 0);
+  ASSERT_TRUE(Exit_Save.Finish());
+  EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()), First);
 }
 
 // A save that fails is logged with its cause: here the program folder holds a folder

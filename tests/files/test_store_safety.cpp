@@ -10,6 +10,7 @@
 #include "disk_fixture.h"
 #include "files/Disk_Read.h"
 #include "platform/win/Termination.h"
+#include "tests/temp_writers.h"
 
 namespace {
 
@@ -153,26 +154,30 @@ TEST_F(Store_Safety, NamesThatAreNotUtf8AreStoredAndReadByTheirBytes) {
 }
 
 // A store killed mid-write leaves its temporary; the next store in that folder removes
-// the temporaries of this program written before the current run, and nothing else:
-// not another program's files, not a temporary being written now, not a link or a
-// folder of that pattern, not a name that only resembles the pattern.
+// it, and nothing else: not another program's files, not a file merely named like a
+// temporary (the user's own, however old its file time; a link; a folder), not the
+// temporary of a store another copy of the program is writing, however far its file
+// time lags (a file server's clock).
 TEST_F(Store_Safety, StaleTemporariesGoAtTheNextStoreForeignFilesStay) {
-  const String Stale = Path("earlier.BDD.~orva-Ab12Cd.tmp");
-  const String Stale_Long = Path(String(238, 'z') + ".~orva-Zz99yy.tmp");
-  Write(Stale, "half a recording");
-  Write(Stale_Long, "half a recording");
-  Age(Stale, 3600);
-  Age(Stale_Long, 3600);
+  const String Stale = Temp_Writers::Temp_Of_Killed_Writer(Path("earlier.BDD"));
+  const String Stale_Long = Temp_Writers::Temp_Of_Killed_Writer(Path(String(240, 'z') + ".BDD"));
+  ASSERT_FALSE(Stale.empty());
+  ASSERT_FALSE(Stale_Long.empty());
   const std::vector<String> Kept = {
       "notes.tmp",                       // another program's
       "earlier.BDD.~Ab12Cd.tmp",         // not this program's pattern
       "earlier.BDD.~orva-Ab12C.tmp",     // tag too short
       "earlier.BDD.~orva-Ab12Cd.tmp~",   // not ending with .tmp
       ".~orva-Ab12Cd.tmp",               // no target name
-      "busy.BDD.~orva-Qq11Ww.tmp",       // written now (by another run)
+      "mine.BDD.~orva-Us3r0k.tmp",       // the user's own, named like a temporary
   };
-  for (const String& N : Kept) Write(Path(N), "foreign");
-  for (std::size_t i = 0; i + 1 < Kept.size(); ++i) Age(Path(Kept[i]), 3600);
+  for (const String& N : Kept) {
+    Write(Path(N), "foreign");
+    Age(Path(N), 3600);
+  }
+  Temp_Writers::TWriter_At_Work Busy(Path("busy.BDD"), "another store");
+  ASSERT_FALSE(Busy.Temp().empty());
+  Age(Busy.Temp(), 3600);
   const String Link = Path("link.BDD.~orva-Ll22Kk.tmp");
   ASSERT_EQ(::symlink((Root + "/elsewhere").c_str(), Link.c_str()), 0);
   Age(Link, 3600);
@@ -186,6 +191,9 @@ TEST_F(Store_Safety, StaleTemporariesGoAtTheNextStoreForeignFilesStay) {
   EXPECT_NE(Mode_Of(Link), 0u);
   EXPECT_TRUE(DirectoryExists(Folder));
   EXPECT_TRUE(FileExists(Path("run.BDD")));
+  EXPECT_TRUE(S_ISREG(Mode_Of(Busy.Temp())));
+  ASSERT_TRUE(Busy.Finish());
+  EXPECT_EQ(Read_Text(Path("busy.BDD")), "another store");
 }
 
 // Under a file-size limit (ulimit -f) the write past it fails with EFBIG instead of

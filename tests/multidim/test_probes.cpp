@@ -16,6 +16,7 @@
 
 #include "file_size_limit.h"
 #include "fuzz/fuzz_scratch.h"
+#include "tests/temp_writers.h"
 #include "multidim/MD_Compute.h"
 #include "platform/win/Paths.h"
 #include "state/Services.h"
@@ -217,9 +218,10 @@ TEST_F(Probes, SoundFilesAreTakenAsTheyAre) {
 TEST_F(Probes, KilledSaveTemporaryIsRemoved) {
   MD_Compute::Ini_VIZ_MD_Probes_Parameters();
   const std::vector<std::uint8_t> Good = Read(Path());
-  Write(Path() + ".~Kill3d.tmp", std::vector<std::uint8_t>(100, 0xEE));
+  const String Killed = Temp_Writers::Temp_Of_Killed_Writer(Path(), String(100, '\xEE'));
+  ASSERT_FALSE(Killed.empty());
   MD_Compute::Ini_VIZ_MD_Probes_Parameters();
-  EXPECT_FALSE(FileExists(Path() + ".~Kill3d.tmp"));
+  EXPECT_FALSE(FileExists(Killed));
   EXPECT_TRUE(Log.empty());
   EXPECT_EQ(Read(Path()), Good);
 }

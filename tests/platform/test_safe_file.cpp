@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +12,11 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <vector>
 
+#include "platform/win/Paths.h"
 #include "platform/win/Safe_File.h"
+#include "tests/temp_writers.h"
 
 namespace {
 
@@ -24,8 +28,12 @@ class SafeFile : public ::testing::Test {
     Root = Tmpl;
     Victim = Root + "/victim.txt";  // a file of the user's that a link points at
     Put(Victim, "precious");
+    SetUserDataDirectory(Root + "/data");  // where the writers note their temporaries
   }
-  void TearDown() override { std::system(("rm -rf '" + Root + "'").c_str()); }
+  void TearDown() override {
+    SetUserDataDirectory("");
+    std::system(("rm -rf '" + Root + "'").c_str());
+  }
   static void Put(const String& Path, const String& Text) { std::ofstream(Path, std::ios::binary) << Text; }
   static String Get(const String& Path) {
     std::ifstream In(Path, std::ios::binary);
@@ -95,21 +103,71 @@ TEST_F(SafeFile, AFailedCommitLeavesTheTargetAndNoTemporary) {
   EXPECT_EQ(Names(), (std::set<String>{"dir.bin", "victim.txt"}));
 }
 
-TEST_F(SafeFile, StaleTemporariesAreRemovedAndNothingElse) {
+// Only what a writer of the program made and left when it was killed goes: a file
+// merely named like a temporary (the user's own, old file time, a link, a folder, the
+// names of earlier versions) stays, and so does a temporary a writer still holds,
+// however far its file time lags (a file server's clock). A folder's sweep takes
+// the dead temporaries of any target there; the sweep at start, those of every folder.
+TEST_F(SafeFile, OnlyTheTemporariesOfKilledWritersGo) {
   const String Target = Root + "/ORVACFG.BIN";
   Put(Target, "good");
-  Put(Target + ".tmp", "old style");
-  Put(Target + ".~Ab3xYz.tmp", "killed save");
-  ASSERT_EQ(::symlink(Victim.c_str(), (Target + ".~Qq9Qq9.tmp").c_str()), 0);
-  Put(Target + ".bak", "backup");
-  Put(Target + ".~toolongname.tmp", "not ours");
-  Put(Root + "/OTHER.BIN.~Ab3xYz.tmp", "another file's");
-  ASSERT_EQ(::mkdir((Target + ".~Dir000.tmp").c_str(), 0755), 0);
-  EXPECT_EQ(Remove_Stale_Temps(Target), 3);
-  EXPECT_EQ(Names(), (std::set<String>{"ORVACFG.BIN", "ORVACFG.BIN.bak", "ORVACFG.BIN.~toolongname.tmp",
-                                       "ORVACFG.BIN.~Dir000.tmp", "OTHER.BIN.~Ab3xYz.tmp", "victim.txt"}));
+  const String Killed = Temp_Writers::Temp_Of_Killed_Writer(Target);
+  ASSERT_FALSE(Killed.empty());
+  const String Other_Killed = Temp_Writers::Temp_Of_Killed_Writer(Root + "/OTHER.BIN");
+  ASSERT_FALSE(Other_Killed.empty());
+  ASSERT_EQ(::mkdir((Root + "/away").c_str(), 0755), 0);
+  const String Away_Killed = Temp_Writers::Temp_Of_Killed_Writer(Root + "/away/run.BDD");
+  ASSERT_FALSE(Away_Killed.empty());
+  TTemp_File Held;
+  ASSERT_TRUE(Create_Temp_Beside(Target, Held));
+  ASSERT_TRUE(Write_Temp(Held, "saving", 6));
+  const std::vector<String> Foreign = {Target + ".~orva-Us3rAb.tmp", Target + ".tmp", Target + ".~Ab3xYz.tmp",
+                                       Target + ".bak"};
+  for (const String& F : Foreign) Put(F, "the user's");
+  ASSERT_EQ(::symlink(Victim.c_str(), (Target + ".~orva-Qq9Qq9.tmp").c_str()), 0);
+  ASSERT_EQ(::mkdir((Target + ".~orva-Dir000.tmp").c_str(), 0755), 0);
+  // Every file time an hour back, the held temporary's too.
+  for (const String& F : Names()) {
+    const timespec Back[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (Root + "/" + F).c_str(), Back, AT_SYMLINK_NOFOLLOW), 0) << F;
+  }
+
+  EXPECT_EQ(Remove_Stale_Temps(Target), 1);
+  EXPECT_FALSE(Regular(Killed));
+  EXPECT_TRUE(Regular(Other_Killed));
+  EXPECT_EQ(Remove_Stale_Temps_In(Root), 1);
+  EXPECT_FALSE(Regular(Other_Killed));
+  EXPECT_TRUE(Regular(Away_Killed));
+  EXPECT_EQ(Remove_Stale_Temps_Everywhere(), 1);
+  EXPECT_FALSE(Regular(Away_Killed));
+  for (const String& F : Foreign) EXPECT_EQ(Get(F), "the user's") << F;
   EXPECT_EQ(Get(Victim), "precious");
-  EXPECT_EQ(Get(Target), "good");
+  struct stat St {};
+  EXPECT_EQ(::lstat((Target + ".~orva-Qq9Qq9.tmp").c_str(), &St), 0);
+  EXPECT_EQ(::lstat((Target + ".~orva-Dir000.tmp").c_str(), &St), 0);
+  // The held temporary is whole and becomes the file.
+  EXPECT_TRUE(Regular(Held.Path));
+  ASSERT_TRUE(Commit_Temp(Held, Target));
+  EXPECT_EQ(Get(Target), "saving");
+  // Nothing is left of the writers' notes.
+  EXPECT_NE(::lstat((Root + "/data/Temporaries").c_str(), &St), 0);
+}
+
+// Two copies of the program in one folder: the second's start sweeps while the first
+// writes its exit save; the save is left to finish and becomes the file.
+TEST_F(SafeFile, AWriterInAnotherProcessKeepsItsTemporary) {
+  const String Target = Root + "/ORVACFG.BIN";
+  Put(Target, "before");
+  Temp_Writers::TWriter_At_Work First(Target, "first copy's settings");
+  ASSERT_FALSE(First.Temp().empty());
+  const timespec Back[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, First.Temp().c_str(), Back, 0), 0);
+  EXPECT_EQ(Remove_Stale_Temps(Target), 0);
+  EXPECT_EQ(Remove_Stale_Temps_In(Root), 0);
+  EXPECT_EQ(Remove_Stale_Temps_Everywhere(), 0);
+  EXPECT_TRUE(Regular(First.Temp()));
+  ASSERT_TRUE(First.Finish());
+  EXPECT_EQ(Get(Target), "first copy's settings");
 }
 
 TEST_F(SafeFile, AppendRefusesALinkAndAnythingButAFile) {
