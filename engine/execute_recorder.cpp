@@ -132,9 +132,9 @@ int After_Pause() {
 
 // The raw-data block closed on what its last acquisition wrote there: the whole
 // records from the block's start (one record of all emissions, or on model 5000 one
-// record per emission and channel). Nothing acquired yet leaves it empty. Until then
-// its profile count is only set by a wrap of the block, which the raw-data
-// acquisition may never reach: the records would not count as stored.
+// record per emission and channel). Nothing acquired yet leaves it empty. Without
+// this its profile count is set only when the stepping wraps the block, which on
+// model 5000 takes as many acquisitions as emissions: a store before found nothing.
 void Close_IQ_Block() {
   const int N = std::clamp<Integer>(No_Block, 1, Max_Blocks);
   TBlock_Info& B = Block_Info[static_cast<std::size_t>(N)];

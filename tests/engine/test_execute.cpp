@@ -78,8 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
         Chain_Case{"read_file_in_playback", 12, [] { Cine_Mode = true; }, {}, {}, {1}, 2, {12, 2}, {}, {}, 0},
         Chain_Case{"update_files", 13, nullptr, {}, {}, {}, 2, {13, 2}, {}, {}, 0},
         Chain_Case{"extract_cancel", 14, nullptr, {2}, {}, {}, 2, {14, 2}, {"Pnl_Extract_Data_From_File"}, {}, 0},
-        Chain_Case{"extract_tbp", 14, [] { Extract_Flt_Flag = 16; }, {1}, {}, {}, 2, {14, 2},
-                   {"Pnl_Extract_TBP_From_File"}, {}, 0},
+        Chain_Case{"extract_tbp", 14,
+                   [] {
+                     Extract_Flt_Flag = 16;
+                     Data_Write_Directory = "/data";
+                     Last_Used_FileName = "run";
+                   },
+                   {1}, {}, {}, 2, {14, 2}, {"Pnl_Extract_TBP_From_File"},
+                   {"Extract Time Stamp|The profile times were written to|/data/run_TBP.ADD"}, 0},
         Chain_Case{"store_as", 15, nullptr, {}, {}, {}, 2, {15, 2}, {}, {}, 0},
         // One block only: reconfigure without any question.
         Chain_Case{"parameters_one_block", 16, nullptr, {1}, {}, {}, 2, {16, 2}, {"Pnl_Auto_Parameters"}, {}, 0},
