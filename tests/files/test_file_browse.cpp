@@ -730,7 +730,7 @@ TEST_F(Browser, Drive_Box_Shows_The_Whole_Home_Path) {
   auto* Drives = Panels::Host_Control<TDriveComboBox>("Drive_List");
   ASSERT_NE(Drives, nullptr);
   Drives->Items()->SetList(DriveRoots());
-  Panels::Host_Control<TControl>("Pnl_GetFile_Browse")->SetWidth(600);  // no preview beside it
+  Panels::Host_Control<TControl>("Pnl_GetFile_Browse")->SetWidth(1100);  // a wide panel, no preview beside it
   Data_Read_Directory = Long_Home;
   Last_Used_FileName = "none";
   Open();
