@@ -754,3 +754,23 @@ TEST_F(Browser, Click_On_The_Folder_In_Use_Lists_What_Was_Made_Since) {
   EXPECT_TRUE(Accept->Visible());
   EXPECT_EQ("ORVA version = 7.02.1", Text("Lbl_Pnl_GetFile_version"));
 }
+
+// The drive box shows a long home folder's whole path beside its arrow (at least 20
+// pixels) when the browser has the panel's width, and stays clear of the new-folder
+// button.
+TEST_F(Browser, Drive_Box_Shows_The_Whole_Home_Path) {
+  const String Long_Home = Root + "/home_of_an_operator_with_a_rather_long_name";
+  ForceDirectories(Long_Home);
+  setenv("HOME", Long_Home.c_str(), 1);  // given back by the fixture
+  auto* Drives = Panels::Host_Control<TDriveComboBox>("Drive_List");
+  ASSERT_NE(Drives, nullptr);
+  Drives->Items()->SetList(DriveRoots());
+  Panels::Host_Control<TControl>("Pnl_GetFile_Browse")->SetWidth(1100);  // a wide panel, no preview beside it
+  Data_Read_Directory = Long_Home;
+  Last_Used_FileName = "none";
+  Open();
+  EXPECT_GE(Drives->Width(), Drives->Font()->TextWidth(Long_Home) + 20);
+  const TControl* New_Dir = Panels::Host_Control<TControl>("Btn_New_Dir");
+  ASSERT_NE(New_Dir, nullptr);
+  EXPECT_LE(Drives->Left() + Drives->Width() + 10, New_Dir->Left());
+}
