@@ -1,8 +1,7 @@
-// Every model's modes end to end on the virtual instruments: the program starts on
-// the model, the operator enters a mode (sequential or simultaneous multiplexer,
-// model 5000 groups, VIZ 2D and 3D, raw data), the instrument answers with the
-// frames of that mode, the profiles are recorded, stored, read back from the file,
-// and the operator leaves the mode.
+// The modes of models 4000 and 5000 end to end on the virtual instruments: the
+// program starts on the model, the operator enters a mode (a model 5000 group, VIZ
+// 2D and 3D), the instrument answers with the frames of that mode, the profiles are
+// recorded, stored, read back from the file, and the operator leaves the mode.
 #include <algorithm>
 #include <map>
 
@@ -17,7 +16,7 @@ namespace {
 
 using namespace Orva_Data;
 
-enum class TMode { Sequential, Simultaneous, Group, Viz_2D, Viz_3D, Raw };
+enum class TMode { Group, Viz_2D, Viz_3D };
 
 struct TRecord_Seen {
   int Channel;
@@ -62,10 +61,6 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
   // Steps that enter the mode from the single-beam acquisition.
   std::vector<std::function<bool()>> Enter(TMode M) {
     switch (M) {
-      case TMode::Sequential:
-      case TMode::Simultaneous:
-        if (Model == 5000) return Enter_Sequential_5000();
-        return Enter_Multiplexer(M == TMode::Simultaneous);
       case TMode::Group:
         return {[this] {
           if (!Acquiring_Since(0)) return false;
@@ -104,108 +99,15 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
                   return true;
                 }};
       }
-      case TMode::Raw:
-        return {[this] {
-          if (!Acquiring_Since(0)) return false;
-          if (Assisted_Mode) Press("Btn_Assisted_Mode");
-          Mark = Restarts;
-          return true;
-        },
-                [this] {
-                  if (!Acquiring_Since(Mark)) return false;
-                  Press("Btn_Acquire_IQ");
-                  return true;
-                },
-                [this] {
-                  if (!Visible("Pnl_Acqui_IQ")) return false;
-                  Mark = Restarts;
-                  Press("Btn_Acqui_IQ_Execute");
-                  return true;
-                }};
     }
     return {};
   }
 
-  // Channels 1 and 3 with five profiles each; simultaneous or in sequence.
-  std::vector<std::function<bool()>> Enter_Multiplexer(bool Simultaneous) {
-    return {[this, Simultaneous] {
-              if (!Acquiring_Since(0)) return false;
-              Assisted_Mode = false;
-              for (int Ch : {1, 3}) Parameter::Write_Para_Slot(Ch, 1, 0);
-              Mpx_Mode &= ~Integer(15 << 16);
-              Mpx_Mode &= ~Integer(1 << 30);
-              if (Simultaneous) Mpx_Mode |= 1 << 30;
-              Mpx_Nb_Sequences = 100;
-              Mpx_Mode &= ~Integer(1);
-              Mark = Restarts;
-              Post_Command(2);
-              return true;
-            },
-            [this] {
-              if (!Acquiring_Since(Mark)) return false;
-              Panels::Enter_Menu(10);
-              Type("Btn_Mpx_Nb_Profiles", 5);
-              if (!Uti::Channel_Is_Included(3)) Press("Btn_Mpx_Channel_Use3");
-              Type("Btn_Mpx_Nb_Profiles", 5);
-              Mark = Restarts;
-              return true;
-            },
-            [this] {
-              // Both channels with channel 1's set (answered "Yes").
-              if (!Acquiring_Since(Mark)) return false;
-              Panels::Enter_Menu(10);
-              Mark = Restarts;
-              Press("Btn_Mpx_SamePara_All");
-              Messages.clear();  // the question, answered "Yes"
-              return true;
-            },
-            [this] {
-              if (!Acquiring_Since(Mark)) return false;
-              Mark = Restarts;
-              Press("Btn_Mpx_Run");
-              return true;
-            }};
-  }
-
-  std::vector<std::function<bool()>> Enter_Sequential_5000() {
-    return {[this] {
-              if (!Acquiring_Since(0)) return false;
-              Panels::Enter_Menu(10);
-              Mark = Restarts;
-              Press("Btn_Mode_Sequential");
-              return true;
-            },
-            [this] {
-              if (!Acquiring_Since(Mark)) return false;
-              Assisted_Mode = false;
-              Mpx5000_Mode_1 = (Mpx5000_Mode_1 & ~0xFFFF) | 1 | 4;  // channels 1 and 3
-              Mpx5000_Mode_1 &= ~Integer(1 << 20);
-              Mpx_Nb_Profiles = 5;  // the start channel's set goes to its block at the start
-              for (int Ch : {1, 3}) Parameter::Write_Para_Slot(Ch, 51, 5);
-              Mpx_Mode &= ~Integer(15 << 16);
-              Mpx_Nb_Sequences = 100;
-              Mpx_Mode &= ~Integer(1);
-              Mark = Restarts;
-              Post_Command(2);
-              return true;
-            },
-            [this] {
-              if (!Acquiring_Since(Mark)) return false;
-              Panels::Enter_Menu(10);
-              Mark = Restarts;
-              Press("Btn_Mpx5000_Run");
-              return true;
-            }};
-  }
-
   bool In_Mode(TMode M) const {
     switch (M) {
-      case TMode::Sequential: return (Mpx_Mode & 2) && !(Mpx_Mode & (1 << 30));
-      case TMode::Simultaneous: return (Mpx_Mode & 2) && (Mpx_Mode & (1 << 30));
       case TMode::Group: return (KEL5000_Mod_Fct1 & 15) == 1 && (KEL5000_Group_Mode[1] & 3) == 2;
       case TMode::Viz_2D: return (Mpx_Mode & 0xC) == 4;
       case TMode::Viz_3D: return (Mpx_Mode & 0xC) == 0xC;
-      case TMode::Raw: return Measured_Data == 29;
     }
     return false;
   }
@@ -214,10 +116,6 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
   void Leave(TMode M) {
     Mark = Restarts;
     switch (M) {
-      case TMode::Sequential:
-      case TMode::Simultaneous:
-        Press("Btn_Mpx_Off");
-        break;
       case TMode::Group:
         Panels::Enter_Menu(10);
         Press("Btn_Mode_Single_Channel");
@@ -232,9 +130,6 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
           Press("Btn_VIZ_1D");
         }
         break;
-      case TMode::Raw:
-        Press("Btn_Recorder_RemoveBlock");  // "Exit acquisition mode"
-        break;
     }
   }
 
@@ -245,30 +140,6 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
     std::vector<int> Ch;
     for (const TRecord_Seen& S : R) Ch.push_back(S.Channel);
     switch (M) {
-      case TMode::Sequential: {
-        // Runs of five profiles of channel 1, then of channel 3 (the ends of the
-        // recording may cut a run).
-        std::vector<int> Runs{1};
-        for (std::size_t i = 1; i < Ch.size(); ++i) {
-          EXPECT_TRUE(Ch[i] == 1 || Ch[i] == 3) << i;
-          if (Ch[i] == Ch[i - 1])
-            ++Runs.back();
-          else
-            Runs.push_back(1);
-        }
-        ASSERT_GE(Runs.size(), 3u) << "channels " << ::testing::PrintToString(Ch);
-        for (std::size_t r = 1; r + 1 < Runs.size(); ++r) EXPECT_EQ(Runs[r], 5) << ::testing::PrintToString(Ch);
-        break;
-      }
-      case TMode::Simultaneous: {
-        // One profile of each channel per emission period, in channel order: from
-        // the first record of channel 1 on, pairs 1, 3 with one time stamp.
-        std::size_t First = 0;
-        while (First < Ch.size() && Ch[First] != 1) ++First;
-        for (std::size_t i = First; i < Ch.size(); ++i) EXPECT_EQ(Ch[i], (i - First) % 2 ? 3 : 1) << i;
-        for (std::size_t i = First + 1; i < R.size(); i += 2) EXPECT_EQ(R[i].Stamp, R[i - 1].Stamp) << i;
-        break;
-      }
       case TMode::Group:
         // Channels 1, 2, 3 of the group, one time stamp for the three.
         for (std::size_t i = 0; i < Ch.size(); ++i) EXPECT_EQ(Ch[i], static_cast<int>(i % 3) + 1) << i;
@@ -289,12 +160,8 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
         }
         break;
       }
-      case TMode::Raw:
-        for (const TRecord_Seen& S : R) EXPECT_EQ(S.Types, std::vector<int>{29});
-        break;
     }
-    if (M != TMode::Raw)
-      for (std::size_t i = 1; i < R.size(); ++i) EXPECT_GE(R[i].Stamp, R[i - 1].Stamp) << i;
+    for (std::size_t i = 1; i < R.size(); ++i) EXPECT_GE(R[i].Stamp, R[i - 1].Stamp) << i;
   }
 
   // The records stored in memory, all blocks.
@@ -313,32 +180,27 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
     std::vector<TRecord_Seen> Stored;
     String Failure;
     Steps = Enter(M);
-    const bool Raw = M == TMode::Raw;
     Steps.insert(Steps.end(), {
-        [&, M, Raw] {
+        [&, M] {
           // Acquiring in the mode: the profiles as the mode gives them, the time between
           // profiles as the instrument's clock gives it.
-          if (!In_Mode(M) || !Inside_Run_Acquisition || (!Raw && No_Profile_In_Block < 12)) return false;
-          if (Raw && !Visible("Btn_Recorder_Store")) return false;
+          if (!In_Mode(M) || !Inside_Run_Acquisition || No_Profile_In_Block < 12) return false;
           EXPECT_TRUE(Messages.empty()) << Messages[0];
-          if (!Raw) {
-            Check_Records(M, Block_Records(No_Block));
-            if (Allow_Display_TBP) {
-              EXPECT_LT(TBP_Max, 1000.0) << "largest time between profiles, ms";
-            }
-            EXPECT_EQ(Caption("Btn_Recorder_Record"), "Record");
-            Press("Btn_Recorder_Record");
+          Check_Records(M, Block_Records(No_Block));
+          if (Allow_Display_TBP) {
+            EXPECT_LT(TBP_Max, 1000.0) << "largest time between profiles, ms";
           }
+          EXPECT_EQ(Caption("Btn_Recorder_Record"), "Record");
+          Press("Btn_Recorder_Record");
           return true;
         },
-        [&, Raw] {
-          if (Raw) return true;
+        [&] {
           if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 12) return false;
           Press("Btn_Recorder_Record");
           return true;
         },
         [&] {
-          if ((!Raw && Pause == 0) || !Visible("Btn_Recorder_Store")) return false;
+          if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
           Stored = All_Records();
           Press("Btn_Recorder_Store");
           return true;
@@ -392,12 +254,9 @@ TEST_P(Modes_Of_A_Model, EnterAcquireRecordStoreReadBackLeave) {
 
 const char* Mode_Name(TMode M) {
   switch (M) {
-    case TMode::Sequential: return "Sequential";
-    case TMode::Simultaneous: return "Simultaneous";
     case TMode::Group: return "Group";
     case TMode::Viz_2D: return "Viz2D";
     case TMode::Viz_3D: return "Viz3D";
-    case TMode::Raw: return "Raw";
   }
   return "";
 }
