@@ -1,6 +1,7 @@
 #include "platform/d2xx/Virtual_Instrument.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/win/Windows.h"
 
@@ -57,6 +58,46 @@ void Doppler_Channel_21262(const std::vector<std::uint32_t>& W, int C, TDsp_Setu
   S.Mpx_Included = (Mpx >> 4) & 0x3FF;
 }
 
+void Doppler_Channel_2148x(const std::vector<std::uint32_t>& W, int C, TDsp_Setup& S) {
+  S.Channel = C;
+  if (S.Family == 21488) {
+    // Four-word groups, one word per channel 1..4.
+    const std::size_t c = static_cast<std::size_t>(std::clamp(C, 1, 4) - 1);
+    S.Nprf = Word(W, 36 + c), S.Nb_Gates = Word(W, 56 + c), S.Measured_Data = Word(W, 68 + c);
+    S.Dual_Prf = Dual(Word(W, 20 + c));
+    S.Iq_One_Emission = (static_cast<std::uint32_t>(Word(W, 12 + c)) & (3u << 27)) != 0;
+    S.Fft_Points = Word(W, 80 + c) & 0xFFF;
+    const int Mpx = Word(W, 0);
+    S.Mpx_Profiles = (Mpx & 2) && !(Mpx & 4) && !(Mpx & (1 << 30)) ? std::max(Word(W, 76 + c), 1) : 0;
+    S.Mpx_Included = (Mpx >> 4) & 0xF;
+  } else {
+    // Head of 16 words, then groups of 16 words, one word per channel 1..16.
+    const std::size_t c = static_cast<std::size_t>(std::clamp(C, 1, 16) - 1);
+    auto Group = [&](std::size_t g) { return Word(W, 16 + 16 * g + c); };
+    S.Nprf = Group(3), S.Nb_Gates = Group(8), S.Measured_Data = Group(11), S.Dual_Prf = Dual(Group(19));
+    // Gain profiles: one gain cell per 680/160 samples of the gates' span (gates x
+    // (skipped samples + 1)), rounded half to even.
+    const double Span = static_cast<double>(std::max(S.Nb_Gates, 0)) * (std::max(Group(4), 0) + 1.0);
+    S.Tgc_Cells = S.Measured_Data == 34 || S.Measured_Data == 35
+                      ? static_cast<int>(std::min(std::nearbyint(Span * 160.0 / 680.0), 65535.0))
+                      : 0;
+    S.Iq_Emissions_Only = (static_cast<std::uint32_t>(Word(W, 15)) & 0x80000000u) != 0;
+    S.Fft_Points = Group(20) & 0xFFF;
+    const int Mpx = Word(W, 2);
+    S.Mpx_Profiles = (Mpx & 2) && !(Mpx & 4) ? std::max(Group(17), 1) : 0;
+    S.Mpx_Included = Word(W, 3) & 0xFFFF;
+  }
+}
+
+int Next_Included_Channel(int C, int Included, int Channels) {
+  int N = C;
+  for (int k = 0; k < Channels; ++k) {
+    N = N % Channels + 1;
+    if (Included & (1 << (N - 1))) return N;
+  }
+  return C;
+}
+
 TDsp_Setup Decode_Setup(int Family, const TDsp_Boot& Boot) {
   TDsp_Setup S;
   S.Family = Family;
@@ -82,20 +123,29 @@ TDsp_Setup Decode_Setup(int Family, const TDsp_Boot& Boot) {
     if (W.size() == 544) {  // sound speed: the current channel's block
       S.Channel = Word(W, 0), S.Nb_Gates = Word(W, 18), S.Measured_Data = Word(W, 22);
     } else {
-      int C = (Word(W, 0) >> 16) & 15;
+      // Word 0: the multiplexer word (current channel in bits 16..19) or, while the
+      // multiplexer runs, the multiplexer mode (first channel in bits 16..19).
+      const int Mpx = Word(W, 0);
+      const int Included = (Mpx >> 4) & 0xF;
+      int C = ((Mpx >> 16) & 15) + ((Mpx & 6) ? 1 : 0);
+      if ((Mpx & 2) && (Mpx & (1 << 30)) && Included) {
+        C = 1;  // simultaneous: the cycle starts with the lowest included channel
+        while (!(Included & (1 << (C - 1)))) ++C;
+      }
       if (C < 1 || C > 4) C = 1;
-      const std::size_t c = static_cast<std::size_t>(C - 1);
-      S.Channel = C;
-      S.Nprf = Word(W, 36 + c), S.Nb_Gates = Word(W, 56 + c), S.Measured_Data = Word(W, 68 + c);
-      S.Dual_Prf = Dual(Word(W, 20 + c));
+      Doppler_Channel_2148x(W, C, S);
+      if ((Mpx & 2) && (Mpx & (1 << 30))) S.Mpx_Simultaneous = Included ? Included : 1 << (C - 1);
     }
   } else if (Family == 21489) {
     int C = Word(W, 14);
     if (C < 1 || C > 16) C = 1;
-    auto Group = [&](std::size_t g) { return Word(W, 16 + 16 * g + static_cast<std::size_t>(C - 1)); };
-    S.Channel = C;
-    S.Nprf = Group(3), S.Nb_Gates = Group(8), S.Measured_Data = Group(11), S.Dual_Prf = Dual(Group(19));
-    if (S.Measured_Data == 34 || S.Measured_Data == 35) S.Tgc_Cells = S.Nb_Gates;
+    Doppler_Channel_2148x(W, C, S);
+    if ((Word(W, 0) & 15) == 1) {
+      // The group's channels from its first one: the word of the group, bits 0..1.
+      const int Group = (C - 1) / 4;
+      S.Group_Size = (Word(W, 4 + static_cast<std::size_t>(Group)) & 3) + 1;
+      S.Channel = Group * 4 + 1;
+    }
   }
   return S;
 }
@@ -105,16 +155,24 @@ int Dsp_Profile_Bytes(const TDsp_Setup& S) {
   const int Md = S.Measured_Data;
   const int Twice = S.Dual_Prf ? 2 : 1;
   long long D = N;
-  if (Md == 29)
-    D = S.Family == 21489 ? 4 * N : 4 * N * Nprf;
-  else if (Md == 30 || Md == 31 || (Md >= 40 && Md <= 43))
+  if (Md == 29) {
+    if (S.Family == 21489 && S.Iq_Emissions_Only)
+      D = 4 * Nprf;
+    else if (S.Family == 21488 && S.Iq_One_Emission)
+      D = 4 * N;
+    else
+      D = 4 * N * Nprf;
+  } else if (Md == 30 || Md == 31 || (Md >= 40 && Md <= 43))
     D = 2 * N * Twice;
   else if (Md >= 60 && Md <= 63)
     D = 3 * N * Twice;
   else if (Md == 32)
-    D = N + Nprf;
+    D = N + (S.Fft_Points > 0 ? S.Fft_Points : Nprf);
+  else if (Md == 34 || Md == 35)
+    D = N + (S.Family == 21489 ? std::max(S.Tgc_Cells, 0) : 0);
   else if (Md != 4 && Md != 6)
     D = N * Twice;
+  D *= std::clamp(S.Group_Size, 1, 4);
   if (S.Family == 21262) D += D % 2 + 6;
   else D += Md == 29 ? 20 : 5;
   return static_cast<int>(std::min<long long>(D, 1 << 24));
@@ -123,6 +181,11 @@ int Dsp_Profile_Bytes(const TDsp_Setup& S) {
 TBytes Pattern_Profile(const TDsp_Setup& Setup, int Profile_No) {
   TBytes P(static_cast<std::size_t>(Dsp_Profile_Bytes(Setup)));
   for (std::size_t i = 0; i < P.size(); ++i) P[i] = static_cast<std::uint8_t>(Profile_No * 7 + i);
+  if (Setup.Measured_Data == 29 && Setup.Family != 21262) {
+    // Raw IQ of models 4000 and 5000: the samples, then 20 bytes without a time.
+    if (P.size() >= 20) std::fill(P.end() - 20, P.end(), 0);
+    return P;
+  }
   // time stamp and status byte at the end (21262: a free byte between them)
   const std::size_t Tail = Setup.Family == 21262 ? 6 : 5;
   if (P.size() >= Tail) {
@@ -236,7 +299,6 @@ void TVirtual_Board::Boot_From_Fifo() {
   std::copy_n(F.begin() + kKernel + 8, N, FBoot.Program.begin() + static_cast<std::ptrdiff_t>(At));
   FBoot.Parameters = Words(F, kKernel + 8 + N);
   Setup = Decode_Setup(21262, FBoot);
-  FProduced = 0;
   FMpx_Count = 0;
 }
 
@@ -260,7 +322,6 @@ void TVirtual_Board::Run_Program(const TDsp_Setup& S) {
   ++FBoot.Count;
   FBoot.Error = false;
   Setup = S;
-  FProduced = 0;
   FMpx_Count = 0;
 }
 
@@ -275,12 +336,7 @@ void TVirtual_Board::Produce(int Count) {
       if (!P.empty()) P.back() |= 2;
       const auto& W = FBoot.Parameters;
       const int Blocks = static_cast<int>(W.size() / 24);
-      int C = Setup.Channel;
-      for (int k = 0; k < Blocks; ++k) {
-        C = C % Blocks + 1;
-        if (Setup.Mpx_Included & (1 << (C - 1))) break;
-      }
-      Doppler_Channel_21262(W, C, Setup);
+      Doppler_Channel_21262(W, Next_Included_Channel(Setup.Channel, Setup.Mpx_Included, Blocks), Setup);
     }
     // Raw IQ: the frame fills the 512-byte blocks the host reads.
     if (Setup.Measured_Data == 29) P.resize((P.size() / 512 + 1) * 512, 0);
@@ -395,9 +451,11 @@ void TVirtual_Bridge_A::Set_Low(std::uint8_t V, std::uint8_t Dir) {
   FLow_Dir = Dir;
   if (Keep_Log) FLow_History.push_back(V);
   const std::uint8_t New = V & Dir;
-  if (!(New & 0x10)) {  // DSP in reset
+  if (!(New & 0x10)) {  // DSP in reset: its program and the results it had not sent are gone
     FBooting = false;
+    FRunning = false;
     FStream.clear();
+    FResult.clear();
   } else if (!(Old & 0x10)) {  // reset released: the DSP waits for its boot stream
     FBooting = true;
     FStream.clear();
@@ -424,15 +482,53 @@ void TVirtual_Bridge_A::End_Of_Stream() {
   FBoot.Program.assign(S.begin() + kKernel + 4, S.begin() + kKernel + 4 + P);
   FBoot.Parameters = Words(S, kKernel + 4 + P);
   Setup = Decode_Setup(Family, FBoot);
-  FProduced = 0;
+  FRunning = true;
+  FMpx_Count = 0;
+}
+
+bool TVirtual_Bridge_A::Measuring() const { return FRunning && !FBooting && !FBoot.Error && (FLow & FLow_Dir & 0x10); }
+
+void TVirtual_Bridge_A::Run_Program(const TDsp_Setup& S) {
+  Set_Low(static_cast<std::uint8_t>(FLow | 0x18), static_cast<std::uint8_t>(FLow_Dir | 0x18));
+  FBooting = false;
+  FBoot.Error = false;
+  ++FBoot.Count;
+  FRunning = true;
+  Setup = S;
+  FMpx_Count = 0;
+}
+
+void TVirtual_Bridge_A::Step_Multiplexer(TBytes& Profile) {
+  if (Setup.Mpx_Profiles <= 0 || ++FMpx_Count < Setup.Mpx_Profiles) return;
+  FMpx_Count = 0;
+  if (!Profile.empty()) Profile.back() |= 2;
+  const int Channels = Family == 21489 ? 16 : 4;
+  Doppler_Channel_2148x(FBoot.Parameters, Next_Included_Channel(Setup.Channel, Setup.Mpx_Included, Channels), Setup);
 }
 
 TBytes TVirtual_Bridge_A::Batch(int Count) {
   TBytes Data;
+  const TDsp_Setup Kept = Setup;
+  const int Kept_Count = FMpx_Count;
   for (int i = 0; i < Count; ++i) {
-    const TBytes P = Producer(Setup, FProduced + i);
+    if (Setup.Mpx_Simultaneous) {
+      // One profile per included channel, each with its channel's set-up.
+      for (int C = 1; C <= 4; ++C) {
+        if (!(Setup.Mpx_Simultaneous & (1 << (C - 1)))) continue;
+        TDsp_Setup Ch = Setup;
+        Doppler_Channel_2148x(FBoot.Parameters, C, Ch);
+        const TBytes P = Producer(Ch, FProduced + i);
+        Data.insert(Data.end(), P.begin(), P.end());
+      }
+      continue;
+    }
+    TBytes P = Producer(Setup, FProduced + i);
+    Step_Multiplexer(P);
     Data.insert(Data.end(), P.begin(), P.end());
   }
+  // Batch only tells what Produce sends: the multiplexer goes on only when it does.
+  Setup = Kept;
+  FMpx_Count = Kept_Count;
   const bool IQ = Setup.Measured_Data == 29;
   const auto C = static_cast<std::uint8_t>(Count & 0xFF);
   TBytes B;
@@ -453,8 +549,13 @@ TBytes TVirtual_Bridge_A::Batch(int Count) {
 }
 
 void TVirtual_Bridge_A::Produce(int Count) {
-  if (Silent()) return;
+  if (!Measuring() || Silent()) return;
   Queue_Result(Batch(Count));
+  // The multiplexer's steps of the batch, now that it is sent.
+  for (int i = 0; i < Count && !Setup.Mpx_Simultaneous; ++i) {
+    TBytes None;
+    Step_Multiplexer(None);
+  }
   FProduced += Count;
 }
 

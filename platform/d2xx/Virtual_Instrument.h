@@ -26,10 +26,24 @@
 // (64 for model 5000 raw IQ). Raw bytes can also be queued (Queue_Result). The
 // board reports waiting results in its FIFO status and, once a read command came,
 // sends block after block while the host goes on reading; the bridge pulls its
-// data-ready line low while results wait. With the sequential multiplexer running
-// (ADSP-21262 Doppler table, word 20 bit 1) the DSP takes each included channel's
-// profiles per step (word 21 of its block), raises status bit 1 on the last profile
-// of the run and goes on with the next included channel.
+// data-ready line low while results wait. A DSP held in reset makes nothing and
+// loses what it had not sent. Every model's processor counts its profiles from
+// power-on, so the time stamps run on across program starts.
+//
+// Multiplexing, as the tables tell it. Sequential (21262: word 20 bit 1; 21488:
+// word 0 bit 1, bits 4..7 the included channels, bits 16..19 the first channel
+// minus 1; 21489: head word 2 bit 1, word 3 bits 0..15 the included channels,
+// word 14 the first channel): the DSP takes each included channel's profiles per
+// step (its block's multiplexer profile count), raises status bit 1 on the last
+// profile of the run and goes on with the next included channel. Simultaneous
+// (21488, word 0 bits 1 and 30): every emission period serves all included
+// channels, and a batch of Count cycles carries one profile per channel and cycle,
+// in channel order from the lowest included one, each with its own gate count, time
+// stamp and status byte (the head counts the cycles). Model 5000 groups (head word
+// 0 mode 1, the group's word of words 4..7 bits 0..1): one profile holds the data
+// of the group's first channels in turn, then one time stamp and status byte. The
+// multi-dimensional programs (21262 and 21488 images, model 5000 inside a group)
+// send the receivers' sections one after the other.
 #pragma once
 
 #include <array>
@@ -64,23 +78,44 @@ struct TDsp_Setup {
   int Channel = 1;        // current channel
   bool Dual_Prf = false;  // dual-PRF de-aliasing (sections doubled)
   int Tgc_Cells = 0;      // model 5000, codes 34 and 35: gain cells sent with the profile
-  // ADSP-21262 Doppler program with the sequential multiplexer running: profiles of
-  // the current channel's run (0: no multiplexer) and the included channels (bit
-  // k - 1 for channel k).
+  int Fft_Points = 0;     // gate spectrum: points of the spectrum (0: one per emission)
+  // Sequential multiplexer running: profiles of the current channel's run (0: no
+  // multiplexer) and the included channels (bit k - 1 for channel k).
   int Mpx_Profiles = 0;
   int Mpx_Included = 0;
+  // Model 4000, simultaneous multiplexer: the included channels (bit k - 1), each
+  // acquired in every emission period; 0: not simultaneous.
+  int Mpx_Simultaneous = 0;
+  // Model 5000, channels of the current group acquired together (from the group's
+  // first channel on); 1 outside the group mode.
+  int Group_Size = 1;
+  // Raw IQ of one emission only (model 4000 processor options), or of the emission
+  // count alone (model 5000 debug option).
+  bool Iq_One_Emission = false;
+  bool Iq_Emissions_Only = false;
 };
 // The set-up of channel C (1-based) from the ADSP-21262 Doppler table W.
 void Doppler_Channel_21262(const std::vector<std::uint32_t>& W, int C, TDsp_Setup& S);
+// The set-up of channel C (1-based) from the Doppler table W of a 2148x (the
+// multi-dimensional table of model 4000 holds channel 10's set in every column).
+void Doppler_Channel_2148x(const std::vector<std::uint32_t>& W, int C, TDsp_Setup& S);
+// The next included channel after C (bit k - 1 of Included for channel k) among
+// channels 1..Channels, going round; C when no other is included.
+int Next_Included_Channel(int C, int Included, int Channels);
 // Reads the table of a boot (21262: words 1..N; 2148x: the parameter area).
 TDsp_Setup Decode_Setup(int Family, const TDsp_Boot& Boot);
 // Bytes of one profile as the program sends it: data, then (21262) an even pad,
-// time stamp, a free byte and the status byte, or (2148x) time stamp and status.
+// time stamp, a free byte and the status byte, or (2148x) time stamp and status
+// (raw IQ: 20 bytes). A model 5000 group sends the data of each of its channels,
+// then one time stamp and status byte for them all.
 int Dsp_Profile_Bytes(const TDsp_Setup& S);
 
-// One profile's bytes (Profile_No counts the profiles since the boot, from 0).
+// One profile's bytes (Profile_No counts the profiles since power-on, from 0; the
+// channels of a simultaneous multiplexer's cycle share one number).
 using TFrame_Producer = std::function<TBytes(const TDsp_Setup& Setup, int Profile_No)>;
-// The default: Dsp_Profile_Bytes bytes of a pattern, time stamp Profile_No x 10.
+// The default: Dsp_Profile_Bytes bytes of a pattern, time stamp Profile_No x 10 (the
+// DSP's clock: one profile a millisecond, counted from power-on, so it runs on
+// across program starts), status byte 0. A raw IQ transfer ends in 20 zero bytes.
 TBytes Pattern_Profile(const TDsp_Setup& Setup, int Profile_No);
 
 // A DSP that stalls: for a stretch of platform time it makes no profile (those of
@@ -157,7 +192,7 @@ class TVirtual_Board : public TVirtual_Device, public TDsp_Silence {
 
   TBytes FIn;
   std::size_t FStream_Block = 0;  // block length of the read in progress; 0: none
-  int FProduced = 0;
+  int FProduced = 0;   // profiles since power-on
   int FMpx_Count = 0;  // profiles of the multiplexer channel's run so far
   std::uint8_t FPort_A = 3, FPort_B = 0x17;
   TBytes FFifo;
@@ -205,9 +240,14 @@ class TVirtual_Bridge_A : public TVirtual_Device, public TDsp_Silence {
   // The running program's set-up (decoded at each boot; a test may change it).
   TDsp_Setup Setup;
   TFrame_Producer Producer = Pattern_Profile;
-  // The DSP sends Count profiles as one batch: transport head, profiles, padding
-  // (nothing while it is silent).
+  // The DSP sends Count profiles (simultaneous multiplexer: Count cycles) as one
+  // batch: transport head, profiles, padding; nothing while it is silent, held in
+  // reset or after a failed boot.
   void Produce(int Count);
+  bool Measuring() const;
+  // The DSP runs, out of reset, a program with set-up S, as if it had just booted
+  // (for tests of the result path that boot nothing).
+  void Run_Program(const TDsp_Setup& S);
   // Model 5000: a head with profile count 0 and error Code (1 refused set-up, 2 ...).
   void Produce_Error(int Code);
   // The batch Produce(Count) would send (for the tests' expectations).
@@ -229,11 +269,17 @@ class TVirtual_Bridge_A : public TVirtual_Device, public TDsp_Silence {
   std::uint16_t FDivisor = 0;
   bool FDiv5 = true, FAdaptive = false, FThree_Phase = false, FLoopback = false;
   std::vector<std::uint8_t> FLow_History;
+  // The next profile of a sequential multiplexer's run: status bit 1 on the run's
+  // last profile, then the next included channel's set-up.
+  void Step_Multiplexer(TBytes& Profile);
+
   bool FBooting = false;  // reset released, boot stream not yet ended
+  bool FRunning = false;  // a program was started (boot or Run_Program)
   TBytes FStream;
   TDsp_Boot FBoot;
   TBytes FResult;
-  int FProduced = 0;
+  int FProduced = 0;   // profiles since power-on
+  int FMpx_Count = 0;  // profiles of the multiplexer channel's run so far
 };
 
 // A model 4000 or 5000 as the bus lists it: interface A (Serial + "A", Description +

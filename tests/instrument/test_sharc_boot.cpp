@@ -313,4 +313,144 @@ TEST_F(Start_2148x, AnImageWithoutRoomForTheTableIsNotBootedAndTheDspStaysInRese
   EXPECT_EQ(Br.A->Low_History().back(), 0x09);
 }
 
+// ---------------------------------------------------------------------------
+// The modes of models 4000 and 5000 as the virtual DSP answers them, from the tables
+// the host builds: each batch is the transport head (profile or cycle count), the
+// profiles, padding to 16 bytes; a profile is its data, a u32 time stamp and the
+// status byte.
+
+class Modes_2148x : public Start_2148x {
+ protected:
+  // Sends one batch and returns it (the bytes the DSP queued for it).
+  TBytes Batch(int Count = 1) {
+    const std::size_t Before = Br.A->Result_Bytes();
+    TBytes B = Br.A->Batch(Count);
+    Br.A->Produce(Count);
+    if (Br.A->Result_Bytes() == Before) B.clear();  // nothing sent
+    return B;
+  }
+  static void Channel_Set(int Ch, int Gates, int Mpx_Profiles) {
+    Parameter::Write_Para_Slot(Ch, 13, Gates);
+    Parameter::Write_Para_Slot(Ch, 31, 0);   // velocity
+    Parameter::Write_Para_Slot(Ch, 113, 0);  // no de-aliasing
+    Parameter::Write_Para_Slot(Ch, 51, Mpx_Profiles);
+  }
+};
+
+// Model 4000, sequential multiplexer on channels 1 (10 gates, two profiles a run) and
+// 3 (20 gates, one profile): profiles of 10 + 5 and 20 + 5 bytes, in the order 1, 1,
+// 3, 1, 1; status bit 1 on the last profile of each run.
+TEST_F(Modes_2148x, Model4000SequentialMultiplexerChangesChannel) {
+  Connect(4000);
+  Channel_Set(1, 10, 2);
+  Channel_Set(3, 20, 1);
+  Mpx_Mode = 2 | 1 << 4 | 1 << 6;  // running, channels 1 and 3, first channel 1
+  ASSERT_EQ(Sharc::Run_Sharc_Fkel(), 0);
+  const struct {
+    int Channel, Bytes, Status;
+  } Expected[] = {{1, 15, 0}, {1, 15, 2}, {3, 25, 2}, {1, 15, 0}, {1, 15, 2}};
+  for (const auto& E : Expected) {
+    EXPECT_EQ(Br.A->Setup.Channel, E.Channel);
+    const TBytes B = Batch();
+    ASSERT_EQ(B.size(), static_cast<std::size_t>((1 + E.Bytes + 15) / 16 * 16));
+    EXPECT_EQ(B[0], 1);
+    EXPECT_EQ(B[static_cast<std::size_t>(E.Bytes)], E.Status);  // head byte + data + stamp, then status
+  }
+}
+
+// Model 4000, simultaneous multiplexer on channels 1 (10 gates) and 3 (20 gates): a
+// batch of two cycles is the head counting 2 cycles, then 15 + 25 + 15 + 25 bytes
+// (81 with the head, padded to 96); both profiles of a cycle carry its time stamp.
+TEST_F(Modes_2148x, Model4000SimultaneousMultiplexerSendsEveryChannelEachCycle) {
+  Connect(4000);
+  Channel_Set(1, 10, 1);
+  Channel_Set(3, 20, 1);
+  Mpx_Mode = 2 | 1 << 30 | 1 << 4 | 1 << 6;
+  ASSERT_EQ(Sharc::Run_Sharc_Fkel(), 0);
+  const TBytes B = Batch(2);
+  ASSERT_EQ(B.size(), 96u);
+  EXPECT_EQ(B[0], 2);
+  const std::size_t Stamp_At[] = {1 + 10, 1 + 15 + 20, 1 + 40 + 10, 1 + 40 + 15 + 20};
+  const std::uint32_t Cycle_Stamp[] = {0, 0, 10, 10};  // a millisecond a cycle, in 0.1 ms
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(Bundle_Maker::Get_U32(B, Stamp_At[k]), Cycle_Stamp[k]) << k;
+}
+
+// Model 5000, channels 1 to 3 of group 1 acquired together with 100 gates: one
+// profile is 3 x 100 data bytes, one time stamp and one status byte (305), after
+// the 2-byte head: 307 bytes padded to 320. The host reads the same size.
+TEST_F(Modes_2148x, Model5000GroupSendsItsChannelsInOneProfile) {
+  Connect(5000);
+  Current_Channel = 1;
+  Current_Group = 1;
+  Nb_Gates = 100;
+  Measured_Data = 0;
+  Aliasing_Ctrl_1 = 0;
+  KEL5000_Mod_Fct1 = (KEL5000_Mod_Fct1 & ~15) | 1;
+  KEL5000_Group_Mode[1] = 2;
+  ASSERT_EQ(Sharc::Run_Sharc_Fkel(), 0);
+  const TBytes B = Batch();
+  ASSERT_EQ(B.size(), 320u);
+  EXPECT_EQ(B[0], 1);
+  Uti::Fixe_Nb_Bytes_By_Profile();
+  EXPECT_EQ(Sharc_Nbytes_To_Read, 305);
+  KEL5000_Mod_Fct1 &= ~15;
+  KEL5000_Group_Mode[1] = 0;
+}
+
+// Model 5000, sequential mode on channels 1 (two profiles a run) and 3 (one): the
+// runs of the table's channels with status bit 1 at the end of each.
+TEST_F(Modes_2148x, Model5000SequentialMultiplexerChangesChannel) {
+  Connect(5000);
+  Current_Channel = 1;
+  Nb_Gates = 10;
+  Measured_Data = 0;
+  Aliasing_Ctrl_1 = 0;
+  Mpx_Nb_Profiles = 2;
+  Channel_Set(3, 20, 1);
+  KEL5000_Mod_Fct1 = (KEL5000_Mod_Fct1 & ~15) | 2;
+  Mpx5000_Mode_1 = 1 | 4;
+  Mpx_Mode = 2;
+  ASSERT_EQ(Sharc::Run_Sharc_Fkel(), 0);
+  const struct {
+    int Channel, Bytes, Status;
+  } Expected[] = {{1, 15, 0}, {1, 15, 2}, {3, 25, 2}, {1, 15, 0}};
+  for (const auto& E : Expected) {
+    EXPECT_EQ(Br.A->Setup.Channel, E.Channel);
+    const TBytes B = Batch();
+    ASSERT_EQ(B.size(), static_cast<std::size_t>((2 + E.Bytes + 15) / 16 * 16));
+    EXPECT_EQ(B[static_cast<std::size_t>(1 + E.Bytes)], E.Status);  // 2-byte head, data, stamp, status
+  }
+  KEL5000_Mod_Fct1 &= ~15;
+  Mpx_Mode = 0;
+}
+
+// A new program start holds the DSP in reset: the results of the program before
+// are gone, and the time stamps run on from where they were.
+TEST_F(Modes_2148x, RestartDropsOldResultsAndTheClockRunsOn) {
+  for (int Model : {4000, 5000}) {
+    SCOPED_TRACE(Model);
+    Connect(Model);
+    Nb_Gates = 10;
+    Measured_Data = 0;
+    Aliasing_Ctrl_1 = 0;
+    Mpx_Mode = 0;
+    if (Model == 5000) KEL5000_Mod_Fct1 &= ~15;
+    Current_Channel = 1;
+    // The reconfiguration stores the current channel's block before the start.
+    Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+    ASSERT_EQ(Sharc::Run_Sharc_Fkel(), 0);
+    const std::size_t Head = Model == 4000 ? 1 : 2;
+    EXPECT_EQ(Bundle_Maker::Get_U32(Batch(), Head + 10), 0u);
+    Batch();  // not read before the restart
+    Nb_Gates = 20;
+    Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+    ASSERT_EQ(Sharc::Run_Sharc_Fkel(), 0);
+    EXPECT_EQ(Br.A->Result_Bytes(), 0u);
+    EXPECT_EQ(Bundle_Maker::Get_U32(Batch(), Head + 20), 20u);  // the third profile: 2 ms
+    // Held in reset, the DSP makes nothing.
+    ZKRB_Uti::Reset_ZKRB_Board();
+    EXPECT_TRUE(Batch().empty());
+  }
+}
+
 }  // namespace

@@ -229,6 +229,7 @@ class Results_2148x : public Result_Test {
   void Connect(int Model) {
     Br = Model == 4000 ? Plug_Bridge() : Plug_Bridge("14ABCD1175678Y", "KEL5000");
     ASSERT_EQ(FTDI_USB::USB_KEL_Connection(), 1);
+    Br.A->Run_Program(Br.A->Setup);
     Br.A->Writes.clear();
   }
   int Read(int Model) { return Model == 4000 ? Sharc::Read_Result_ADSP21488() : Sharc::Read_Result_ADSP21489(); }

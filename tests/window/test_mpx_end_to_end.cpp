@@ -141,8 +141,8 @@ TEST_F(Mpx_End_To_End, MultiplexerOnTwoChannelsThenArtefactSearch) {
 // One sequence and roll-over: the memory holds exactly one sequence (ten records)
 // and the sequences go on overwriting it, so the block always holds the latest ten
 // profiles: in time order consecutive, in runs of five of one channel (the DSP,
-// started with the multiplexer, asks for the next channel on its profiles 4, 9,
-// 14, ...).
+// started with the multiplexer, asks for the next channel on every fifth profile
+// of its run; its profile clock counts on from before that start).
 TEST_F(Mpx_End_To_End, OneSequenceRollsOverAndKeepsTheLatest) {
   Start_Multiplexer(1, true);
   long long First_Oldest = -1;
@@ -160,9 +160,14 @@ TEST_F(Mpx_End_To_End, OneSequenceRollsOverAndKeepsTheLatest) {
       R.push_back({std::llround(Uti::Read_Time_Stamp(P)), Uti::Get_No_Channel_In_Profile(P)});
     }
     std::sort(R.begin(), R.end());
+    // The first change of channel in the block sets the phase of the runs.
+    long long Change = -1;
+    for (std::size_t i = 1; i < R.size() && Change < 0; ++i)
+      if (R[i].second != R[i - 1].second) Change = R[i].first;
+    EXPECT_GE(Change, 0);
     for (std::size_t i = 1; i < R.size(); ++i) {
       EXPECT_EQ(R[i].first, R[i - 1].first + 1) << i;
-      EXPECT_EQ(R[i].second != R[i - 1].second, R[i].first % 5 == 0) << i;
+      EXPECT_EQ(R[i].second != R[i - 1].second, (R[i].first - Change) % 5 == 0) << i;
       EXPECT_TRUE(R[i].second == 1 || R[i].second == 3);
     }
     return R[0].first;

@@ -1,0 +1,272 @@
+// The modes of models 4000 and 5000 end to end on the virtual instruments: the
+// program starts on the model, the operator enters a mode (a model 5000 group, VIZ
+// 2D and 3D), the instrument answers with the frames of that mode, the profiles are
+// recorded, stored, read back from the file, and the operator leaves the mode.
+#include <algorithm>
+#include <map>
+
+#include "files/Disk.h"
+#include "files/Disk_Read.h"
+#include "platform/vcl/StdCtrls.h"
+#include "state/Parameter.h"
+#include "state/Profile_Record.h"
+#include "tests/window/virtual_run_fixture.h"
+
+namespace {
+
+using namespace Orva_Data;
+
+enum class TMode { Group, Viz_2D, Viz_3D };
+
+struct TRecord_Seen {
+  int Channel;
+  std::uint32_t Stamp;
+  int Length;
+  std::vector<int> Types;  // section data types, in order
+  bool operator==(const TRecord_Seen&) const = default;
+};
+
+// The records of block B, in memory order: its closed count, or for the block being
+// filled those before the recording position.
+std::vector<TRecord_Seen> Block_Records(int B) {
+  std::vector<TRecord_Seen> R;
+  const TBlock_Info& I = Block_Info[static_cast<std::size_t>(B)];
+  const std::uint8_t* P = I.Start_Address;
+  const bool Counted = I.Nb_Profiles > 0;
+  while (P != nullptr && P < I.End_Address && (Counted ? static_cast<int>(R.size()) < I.Nb_Profiles : P < Ptr_Mem_Pro)) {
+    const int L = Profile_Record::Get_U16(P);
+    if (L < Profile_Record::Min_Record_Length || P + L - 1 > I.End_Address) break;
+    TRecord_Seen S{P[L - 3], Profile_Record::Get_Time_Stamp(P), L, {}};
+    for (const std::uint8_t* Q = P + 2; Q < P + L - 14;) {
+      const int N = Profile_Record::Get_U16(Q);
+      if (N == 0) break;
+      S.Types.push_back(Q[2]);
+      Q += 3 + N;
+    }
+    R.push_back(S);
+    P += L;
+  }
+  return R;
+}
+
+class Modes_End_To_End : public Virtual_Run_Fixture {
+ protected:
+  String Caption(const String& Name) { return Btn(Name)->Caption(); }
+  void Set_Edit(const String& Name, const String& Value) {
+    auto* E = dynamic_cast<TEdit*>(Form->FindComponent(Name));
+    ASSERT_NE(E, nullptr) << Name;
+    E->SetText(Value);
+  }
+
+  // Steps that enter the mode from the single-beam acquisition.
+  std::vector<std::function<bool()>> Enter(TMode M) {
+    switch (M) {
+      case TMode::Group:
+        return {[this] {
+          if (!Acquiring_Since(0)) return false;
+          Panels::Enter_Menu(10);
+          Mark = Restarts;
+          Press("Btn_Mode_Simul_In_Group");
+          return true;
+        },
+                [this] {
+                  if (!Acquiring_Since(Mark)) return false;
+                  Panels::Enter_Menu(10);
+                  Mark = Restarts;
+                  Press("Btn_KEL5000_Ch1_3");  // channels 1 to 3 of group 1
+                  return true;
+                }};
+      case TMode::Viz_2D:
+      case TMode::Viz_3D: {
+        const bool Three = M == TMode::Viz_3D;
+        return {[this, Three] {
+          if (!Acquiring_Since(0)) return false;
+          Mark = Restarts;
+          if (Model == 5000) {
+            Panels::Enter_Menu(10);
+            Press(Three ? "Btn_Mode_VIZ_3D_In_Group" : "Btn_Mode_VIZ_2D_In_Group");
+          } else {
+            Panels::Enter_Menu(11);
+            Press(Three ? "Btn_VIZ_3D" : "Btn_VIZ_2D");
+          }
+          return true;
+        },
+                [this, Three] {
+                  const String Panel = Three ? "Pnl_VIZ_3D_Probes" : "Pnl_VIZ_2D_Probes";
+                  if (Acquiring_Since(Mark) && (Mpx_Mode & 4)) return true;  // no probe panel
+                  if (!Visible(Panel)) return false;
+                  Press(Three ? "Btn_VIZ_3D_Apply" : "Btn_VIZ_2D_Apply");
+                  return true;
+                }};
+      }
+    }
+    return {};
+  }
+
+  bool In_Mode(TMode M) const {
+    switch (M) {
+      case TMode::Group: return (KEL5000_Mod_Fct1 & 15) == 1 && (KEL5000_Group_Mode[1] & 3) == 2;
+      case TMode::Viz_2D: return (Mpx_Mode & 0xC) == 4;
+      case TMode::Viz_3D: return (Mpx_Mode & 0xC) == 0xC;
+    }
+    return false;
+  }
+
+  // Leaves the mode the way the operator does.
+  void Leave(TMode M) {
+    Mark = Restarts;
+    switch (M) {
+      case TMode::Group:
+        Panels::Enter_Menu(10);
+        Press("Btn_Mode_Single_Channel");
+        break;
+      case TMode::Viz_2D:
+      case TMode::Viz_3D:
+        if (Model == 5000) {
+          Panels::Enter_Menu(10);
+          Press("Btn_Mode_Single_Channel");
+        } else {
+          Panels::Enter_Menu(11);
+          Press("Btn_VIZ_1D");
+        }
+        break;
+    }
+  }
+
+  // What the instrument's frames of the mode give in the recording: the records'
+  // channels and sections.
+  void Check_Records(TMode M, const std::vector<TRecord_Seen>& R) {
+    ASSERT_GE(R.size(), 4u);
+    std::vector<int> Ch;
+    for (const TRecord_Seen& S : R) Ch.push_back(S.Channel);
+    switch (M) {
+      case TMode::Group:
+        // Channels 1, 2, 3 of the group, one time stamp for the three.
+        for (std::size_t i = 0; i < Ch.size(); ++i) EXPECT_EQ(Ch[i], static_cast<int>(i % 3) + 1) << i;
+        for (std::size_t i = 0; i + 2 < R.size(); i += 3) {
+          EXPECT_EQ(R[i + 1].Stamp, R[i].Stamp) << i;
+          EXPECT_EQ(R[i + 2].Stamp, R[i].Stamp) << i;
+        }
+        break;
+      case TMode::Viz_2D:
+      case TMode::Viz_3D: {
+        // The receivers' Doppler codes: sections 7, 8 (and 9).
+        const std::vector<int> Sections = M == TMode::Viz_3D ? std::vector<int>{7, 8, 9} : std::vector<int>{7, 8};
+        for (const TRecord_Seen& S : R) {
+          EXPECT_TRUE(std::equal(Sections.begin(), Sections.end(), S.Types.begin(),
+                                 S.Types.begin() + static_cast<std::ptrdiff_t>(std::min(S.Types.size(), Sections.size()))))
+              << ::testing::PrintToString(S.Types);
+          EXPECT_EQ(S.Channel, Model == 4000 ? 10 : Model == 5000 ? 1 : 10);
+        }
+        break;
+      }
+    }
+    for (std::size_t i = 1; i < R.size(); ++i) EXPECT_GE(R[i].Stamp, R[i - 1].Stamp) << i;
+  }
+
+  // The records stored in memory, all blocks.
+  static std::vector<TRecord_Seen> All_Records() {
+    std::vector<TRecord_Seen> R;
+    for (std::size_t B = 1; B < Block_Info.size() && Block_Info[B].Start_Address; ++B) {
+      const auto Part = Block_Records(static_cast<int>(B));
+      R.insert(R.end(), Part.begin(), Part.end());
+    }
+    return R;
+  }
+
+  // Enter, acquire, record, store, leave; then the file read back holds the records.
+  void Run_Mode(TMode M) {
+    const String Base = "mode" + std::to_string(static_cast<int>(M));
+    std::vector<TRecord_Seen> Stored;
+    String Failure;
+    Steps = Enter(M);
+    Steps.insert(Steps.end(), {
+        [&, M] {
+          // Acquiring in the mode: the profiles as the mode gives them, the time between
+          // profiles as the instrument's clock gives it.
+          if (!In_Mode(M) || !Inside_Run_Acquisition || No_Profile_In_Block < 12) return false;
+          EXPECT_TRUE(Messages.empty()) << Messages[0];
+          Check_Records(M, Block_Records(No_Block));
+          if (Allow_Display_TBP) {
+            EXPECT_LT(TBP_Max, 1000.0) << "largest time between profiles, ms";
+          }
+          EXPECT_EQ(Caption("Btn_Recorder_Record"), "Record");
+          Press("Btn_Recorder_Record");
+          return true;
+        },
+        [&] {
+          if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 12) return false;
+          Press("Btn_Recorder_Record");
+          return true;
+        },
+        [&] {
+          if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+          Stored = All_Records();
+          Press("Btn_Recorder_Store");
+          return true;
+        },
+        [&] {
+          if (!Visible("Pnl_Store")) return false;
+          Set_Edit("Edit_Write_Dir_2", Root.path().toStdString());
+          Set_Edit("Edit_Filename_Save", Base);
+          Mark = Restarts;
+          Press("Btn_Pnl_Store_Accept");
+          return true;
+        },
+        [&, M] {
+          // Stored: acquiring again (storing stops a multiplexer), then left.
+          if (Visible("Pnl_Store") || !Acquiring_Since(Mark) || Pause != 0) return false;
+          Messages.clear();
+          if (In_Mode(M)) Leave(M);
+          return true;
+        },
+        [&, M] { return Acquiring_Since(Mark) && !In_Mode(M); },
+    });
+    Run();
+    ASSERT_EQ(Step, Steps.size());
+    ASSERT_FALSE(Stored.empty());
+    Check_Records(M, Stored);
+    End_Window();
+    // Read back from the file. A model 4000 VIZ recording is on channel 10, whose
+    // block the file does not hold: not read back yet.
+    if (Model == 4000 && (M == TMode::Viz_2D || M == TMode::Viz_3D)) return;
+    Data_Read_Directory = Root.path().toStdString();
+    Last_Used_FileName = Base;
+    ASSERT_EQ(Disk::Read_Measure(0), 0);
+    EXPECT_EQ(All_Records(), Stored);
+  }
+
+  int Mark = 0;
+};
+
+struct TCase {
+  int Model;
+  TMode Mode;
+};
+
+class Modes_Of_A_Model : public Modes_End_To_End, public ::testing::WithParamInterface<TCase> {};
+
+TEST_P(Modes_Of_A_Model, EnterAcquireRecordStoreReadBackLeave) {
+  Model = GetParam().Model;
+  Fresh_Program_Directory("prog");
+  Run_Mode(GetParam().Mode);
+}
+
+const char* Mode_Name(TMode M) {
+  switch (M) {
+    case TMode::Group: return "Group";
+    case TMode::Viz_2D: return "Viz2D";
+    case TMode::Viz_3D: return "Viz3D";
+  }
+  return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, Modes_Of_A_Model,
+                         ::testing::Values(TCase{5000, TMode::Group},
+                                           TCase{4000, TMode::Viz_2D}, TCase{4000, TMode::Viz_3D},
+                                           TCase{5000, TMode::Viz_2D}, TCase{5000, TMode::Viz_3D}),
+                         [](const ::testing::TestParamInfo<TCase>& I) {
+                           return "Model" + std::to_string(I.param.Model) + Mode_Name(I.param.Mode);
+                         });
+
+}  // namespace
