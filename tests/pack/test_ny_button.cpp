@@ -7,6 +7,7 @@
 
 #include "pack/Ny_Button.h"
 #include "test_ny_support.h"
+#include "tests/pack/contrast_ratio.h"
 
 namespace {
 
@@ -176,17 +177,7 @@ TEST_F(NyButton, DisabledIgnoresMouseAndGreysCaption) {
 // better than on the slate "off" face $906560; the face stands clearly apart from
 // that "off" face (a red-green-blue distance of at least 100).
 TEST(NyButtonStateFace, OnFaceReadsUnderItsCaption) {
-  auto Luminance = [](TColor C) {
-    auto Linear = [](int V) {
-      const double S = V / 255.0;
-      return S <= 0.03928 ? S / 12.92 : std::pow((S + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * Linear(C & 0xFF) + 0.7152 * Linear((C >> 8) & 0xFF) + 0.0722 * Linear((C >> 16) & 0xFF);
-  };
-  auto Ratio = [&](TColor A, TColor B) {
-    const double La = Luminance(A), Lb = Luminance(B);
-    return (std::max(La, Lb) + 0.05) / (std::min(La, Lb) + 0.05);
-  };
+  const auto Ratio = Test_Colours::Contrast_Ratio;
   auto Distance = [](TColor A, TColor B) {
     double D = 0;
     for (int Shift : {0, 8, 16}) {

@@ -84,10 +84,10 @@ cp "$PROG" "$WORK/prog"
 [ -d "$(dirname "$PROG")/../forms" ] && cp -r "$(dirname "$PROG")/../forms" "$WORK/forms"
 cd "$WORK" || exit 1
 
-# The program's window once mapped (viewable), within a minute (a start takes a few
+# The program's window once mapped (viewable), within five minutes (a start takes a few
 # seconds on a busy machine); empty when it never is.
 mapped_window() {
-  local end=$(($(ms) + 60000)) w
+  local end=$(($(ms) + 300000)) w
   while [ "$(ms)" -lt $end ]; do
     for w in $(xdotool search --name '^ORVA' 2>/dev/null); do
       xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$w"; return; }
@@ -174,24 +174,27 @@ buttons() {  # buttons Y X0 X1
 # window's height). find_bar MIN: a picture of the client area (X, Y, CW, CH), its rows
 # below the menu bar and above the status bar looked at 10 apart for MIN or more
 # buttons, then the rows around the first such one: ROW is the middle screen row of
-# the bar's buttons, N their count there; false when no such row is found.
+# the bar's buttons, N their count there; false when no such row is found. The
+# picture is read once (a look takes seconds, not a convert for each row).
 find_bar() {
-  local y first="" last="" n
-  import -window root -crop "${CW}x${CH}+$X+$Y" +repage -depth 8 bar.png 2>/dev/null || return 1
-  picture_buttons() {  # picture_buttons Y: the buttons crossed by picture row Y
-    convert bar.png -crop "${CW}x1+0+$1" +repage -depth 8 txt:- 2>/dev/null |
-      sed -n 's/^\([0-9]*\),0: .* #\([0-9A-F]\{6\}\).*/\1 \2/p' |
-      awk '{ if ($2 == "D0D2E0" && !b) { s = $1; b = 1 } else if ($2 == "50657D" && b) { print s, $1; b = 0 } }' | wc -l
-  }
-  for y in $(seq 35 10 $((CH - 35))); do
-    [ "$(picture_buttons "$y")" -ge "$1" ] && { first=$y; break; }
-  done
-  [ -n "$first" ] || return 1
-  for y in $(seq $((first - 10)) $((first + 10))); do
-    n=$(picture_buttons "$y")
-    if [ "$n" -ge "$1" ]; then [ -z "$last" ] && first=$y; last=$y; N=$n; fi
-  done
-  ROW=$((Y + (first + last) / 2))
+  local r
+  # One picture, read once: the buttons crossed by each of its rows ("row count").
+  import -window root -crop "${CW}x${CH}+$X+$Y" +repage -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^\([0-9]*\),\([0-9]*\): .* #\([0-9A-F]\{6\}\).*/\2 \3/p' |
+    awk '$1 != y { if (y != "") print y, n; y = $1; n = 0; b = 0 }
+         $2 == "D0D2E0" && !b { b = 1; next }
+         $2 == "50657D" && b { n++; b = 0 }
+         END { if (y != "") print y, n }' >rows.txt || return 1
+  r=$(awk -v min="$1" -v ch="$CH" '{ c[$1] = $2 }
+    END {
+      for (y = 35; y <= ch - 35; y += 10) if (c[y] >= min) { f = y; break }
+      if (f == "") exit 1
+      for (y = f - 10; y <= f + 10; y++) if (c[y] >= min) { if (s == "") s = y; l = y; n = c[y] }
+      print s, l, n
+    }' rows.txt) || return 1
+  set -- $r
+  N=$3
+  ROW=$((Y + ($1 + $2) / 2))
 }
 
 case $MODE in

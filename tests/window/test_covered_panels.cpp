@@ -11,6 +11,7 @@
 
 #include "files/Disk.h"
 #include "pack/Kel_Plot.h"
+#include "tests/pack/contrast_ratio.h"
 #include "pack/Ny_Sliding_Bar.h"
 #include "state/Panels.h"
 #include "window/Affi_Kel.h"
@@ -354,17 +355,7 @@ TEST_F(Covered_Panels, OptionButtonsShowTheirStateByTheirFace) {
     return std::sqrt(static_cast<double>(R * R + G * G + Bl * Bl));
   };
   constexpr TColor Rust = 0x2846A0, Cream = 0xC8EBFA;
-  auto Luminance = [](TColor C) {
-    auto Linear = [](unsigned V) {
-      const double S = V / 255.0;
-      return S <= 0.03928 ? S / 12.92 : std::pow((S + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * Linear(C & 0xFF) + 0.7152 * Linear((C >> 8) & 0xFF) + 0.0722 * Linear((C >> 16) & 0xFF);
-  };
-  auto Ratio = [&](TColor A, TColor B) {
-    const double La = Luminance(A), Lb = Luminance(B);
-    return (std::max(La, Lb) + 0.05) / (std::min(La, Lb) + 0.05);
-  };
+  const auto Ratio = Test_Colours::Contrast_Ratio;
   auto Expected_On = [&](TColor Caption) { return Ratio(Caption, Rust) >= Ratio(Caption, Cream) ? Rust : Cream; };
   const Integer Saved_Model = Kel_Model;
   const auto Saved_Colours = Color_Channel;
