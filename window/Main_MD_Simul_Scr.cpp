@@ -388,11 +388,11 @@ TMain_MD_Simul_Scr::TMain_MD_Simul_Scr(TComponent* AOwner) : TForm(AOwner) {
     if (auto* L = dynamic_cast<TLabel*>(FindComponent(Name))) L->SetCaption(Text);
   };
   Services::MD.Show_MD_Simul_Window = [this] { Show_Over_Main_Window(); };
-  // This window's probe lists are filled by the probe database; other windows' lists
-  // go on to the filler installed before.
-  MD_Compute::Probe_Lists.Set_Items = [this, Next = MD_Compute::Probe_Lists.Set_Items](
+  // This window's probe lists are filled by the probe database; other windows' lists,
+  // and every list once this window is gone, go on to the filler installed before.
+  MD_Compute::Probe_Lists.Set_Items = [this, Life = Alive, Next = MD_Compute::Probe_Lists.Set_Items](
                                           const String& Form, const String& Combo, const std::vector<String>& Items) {
-    if (Form != This_Form) return Next(Form, Combo, Items);
+    if (!*Life || Form != This_Form) return Next(Form, Combo, Items);
     if (auto* C = dynamic_cast<TComboBox*>(FindComponent(Combo))) C->SetItems(Items);
   };
   for (const MD_Compute::TProbe_List_Id& L : MD_Compute::Probe_List_Ids())

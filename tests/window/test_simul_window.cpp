@@ -659,3 +659,19 @@ TEST_F(SimulWindow, StillFieldShowsOneFramePerCycleAndStops) {
   EXPECT_FALSE(Held);
   EXPECT_EQ(MD_Execution_Mode, 0);
 }
+
+// A simulation window that is gone leaves the probe lists to the filler installed
+// before it: filling its lists afterwards reaches that filler and touches nothing of
+// the freed window.
+TEST(SimulWindowGone, ProbeListsGoToTheFillerBefore) {
+  const auto Saved = MD_Compute::Probe_Lists;
+  std::vector<String> Reached;
+  MD_Compute::Probe_Lists.Set_Items = [&Reached](const String& Form, const String& Combo,
+                                                 const std::vector<String>&) { Reached.push_back(Form + "/" + Combo); };
+  auto* W = new TMain_MD_Simul_Scr(nullptr);
+  delete W;
+  for (const MD_Compute::TProbe_List_Id& L : MD_Compute::Probe_List_Ids())
+    if (L.Form == "Main_MD_Simul_Scr") MD_Compute::Probe_Lists.Set_Items(L.Form, L.Combo, {"a", "b"});
+  EXPECT_FALSE(Reached.empty());
+  MD_Compute::Probe_Lists = Saved;
+}
