@@ -290,9 +290,13 @@ struct TResets {
     Services::Info.Err_Log(-1, "In Read_Cfg_File: " + File_Name + ": " + Detail + " out of range, the default is used");
     if (std::find(Words.begin(), Words.end(), W) == Words.end()) Words.push_back(W);
   }
+  // The names for the message: the first few, then how many more the error log names
+  // (a file written by something else can have dozens, more than a line can show).
   String Text() const {
+    constexpr std::size_t Shown = 6;
     String T;
-    for (const String& W : Words) T += (T.empty() ? "" : ", ") + W;
+    for (std::size_t i = 0; i < Words.size() && i < Shown; ++i) T += (T.empty() ? "" : ", ") + Words[i];
+    if (Words.size() > Shown) T += " and " + IntToStr(static_cast<Integer>(Words.size() - Shown)) + " more (Error_Log.txt)";
     return T;
   }
 };
