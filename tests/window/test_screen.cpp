@@ -470,7 +470,8 @@ TEST(Screen, FifoTwinClickedInTheFilePanelLeavesTheProgramAnswering) {
   ASSERT_TRUE(Work.isValid());
   // Places from the form: "File" (10, 4, 100 x 22) on the menu bar, "Get data file"
   // (166 x 22) 10 in and 10 down in its menu at 10, 30; the get-file panel at 452,
-  // 252, its file list's rows 18 high, the first one 360, 76 into it. A button's face
+  // 252, its file list 360 into it, its rows 18 high (looked for from 30 below the
+  // panel's top, where the layout puts them). A button's face
   // starts at its light top-left border (D0D2E0) and ends at its dark bottom-right one
   // (50657D); the list's rows are white (FFFFFF) with dark text.
   const String Script = String(R"SH(cd "$1" || exit 9
@@ -499,16 +500,28 @@ file_menu_open() {
   sleep 0.2
   row $((OY + 51)) $((OX + 10)) 190 | awk '$2 == "D0D2E0" && !b { s = $1; b = 1 } $2 == "50657D" && b { if ($1 - s >= 150) f = 1; b = 0 } END { exit !f }'
 }
-# The file list's second row shown: mostly white, with dark text.
+# The file list's second row shown: in a strip of the list 100 wide and 110 high, the
+# second run of screen rows that are mostly white with dark text; ROW2 its middle
+# (the panel's place follows the window's layout, so the row is looked for, not assumed).
 second_row_listed() {
-  row $((OY + 252 + 76 + 27)) $((OX + 452 + 360)) 100 | awk '$2 == "FFFFFF" { w++ } substr($2, 1, 1) ~ /[0-7]/ && substr($2, 3, 1) ~ /[0-7]/ { d++ } END { exit !(w >= 50 && d >= 1) }'
+  ROW2=$(import -window root -crop "100x110+$((OX + 452 + 360))+$((OY + 282))" +repage -depth 8 txt:- 2>/dev/null |
+    awk 'NR > 1 { split($1, P, /[,:]/); y = P[2]
+                  if (match($0, /#[0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F]/)) {
+                    c = substr($0, RSTART + 1, 6)
+                    if (c == "FFFFFF") w[y]++; else if (substr(c, 1, 1) ~ /[0-7]/ && substr(c, 3, 1) ~ /[0-7]/) d[y]++ } }
+         END { g = 0; p = 0
+               for (y = 0; y < 110; y++) { t = (w[y] >= 50 && d[y] >= 1)
+                 if (t && !p) { g++; if (g == 2) s = y }
+                 if (!t && p && g == 2) { print int((s + y) / 2); exit 0 }
+                 p = t }
+               exit 1 }') && [ -n "$ROW2" ] && ROW2=$((OY + 282 + ROW2))
 }
 logged() { grep -q 'is not a regular file' Error_Log.txt 2>/dev/null; }
 wait_until file_menu_open || echo "the File menu did not open"
 xdotool mousemove $((OX + 103)) $((OY + 51)) click 1
 wait_until second_row_listed || echo "the file list did not show two files"
 rm home/x.bdd && mkfifo home/x.bdd
-xdotool mousemove $((OX + 452 + 360 + 20)) $((OY + 252 + 76 + 27)) click 1
+xdotool mousemove $((OX + 452 + 360 + 20)) ${ROW2:-$((OY + 252 + 76 + 27))} click 1
 wait_until logged && echo "answered the click"
 kill -TERM $P 2>/dev/null
 i=0
