@@ -3,6 +3,8 @@
 // 10 warning, accepts the probe geometry with "Apply", the instrument runs the
 // multi-dimensional program and the rebuilt profiles are stored; "VIZ 1D" leaves the
 // mode and the channel used before acquires again.
+#include <functional>
+
 #include "instrument/Ispac.h"
 #include "pack/Kel_Plot.h"
 #include "state/Parameter.h"
@@ -12,7 +14,32 @@
 namespace {
 
 using namespace Orva_Data;
-using Viz_End_To_End = Virtual_Run_Fixture;
+struct Viz_End_To_End : Virtual_Run_Fixture {
+  // Enters VIZ 2D or 3D through its menu (First runs once the program acquires) and
+  // ends the program in the mode.
+  void End_In_Viz_Mode(bool Three, const std::function<void()>& First) {
+    int Mark = 0;
+    Steps = {
+        [&] {
+          if (!Acquiring_Since(0)) return false;
+          First();
+          Panels::Enter_Menu(11);
+          Mark = Restarts;
+          Press(Three ? "Btn_VIZ_3D" : "Btn_VIZ_2D");
+          return true;
+        },
+        [&] {
+          if (!Visible(Three ? "Pnl_VIZ_3D_Probes" : "Pnl_VIZ_2D_Probes")) return false;
+          Press(Three ? "Btn_VIZ_3D_Apply" : "Btn_VIZ_2D_Apply");
+          return true;
+        },
+        [&] { return Acquiring_Since(Mark) && (Mpx_Mode & 4) != 0; },
+    };
+    Run();
+    ASSERT_EQ(Step, Steps.size());
+    Messages.clear();
+  }
+};
 
 // The 24 bytes board command 17 carries for filter N of the test bundle: row A =
 // fuses 0..95, row B = fuses 96..166 then 71..95, 12 bytes each, first fuse in the
@@ -166,28 +193,10 @@ TEST_F(Viz_End_To_End, VizModeComesBackAfterARestartAndLeavesToTheChannelBefore)
     Model = C.Model;
     Fresh_Program_Directory("prog_" + std::to_string(C.Model) + (C.Three ? "_3D" : "_2D"));
     const int Receivers = C.Three ? 3 : 2;
-    int Mark = 0;
     Integer Channel_Before = 0;
-    Steps = {
-        [&] {
-          if (!Acquiring_Since(0)) return false;
-          Channel_Before = Current_Channel;
-          Panels::Enter_Menu(11);
-          Mark = Restarts;
-          Press(C.Three ? "Btn_VIZ_3D" : "Btn_VIZ_2D");
-          return true;
-        },
-        [&] {
-          if (!Visible(C.Three ? "Pnl_VIZ_3D_Probes" : "Pnl_VIZ_2D_Probes")) return false;
-          Press(C.Three ? "Btn_VIZ_3D_Apply" : "Btn_VIZ_2D_Apply");
-          return true;
-        },
-        // The program ends in the mode.
-        [&] { return Acquiring_Since(Mark) && (Mpx_Mode & 4) != 0; },
-    };
-    Run();
-    ASSERT_EQ(Step, Steps.size());
-    Messages.clear();
+    End_In_Viz_Mode(C.Three, [&] { Channel_Before = Current_Channel; });
+    if (HasFatalFailure()) return;
+    int Mark = 0;
     Steps = {
         [&] {
           if (!Acquiring_Since(0)) return false;
@@ -234,30 +243,13 @@ TEST_F(Viz_End_To_End, VizModeWithoutItsBlockStartsInSingleBeamAfterARestart) {
     SCOPED_TRACE(::testing::Message() << "model " << C.Model << (C.Three ? " VIZ 3D" : " VIZ 2D"));
     Model = C.Model;
     Fresh_Program_Directory("prog_" + std::to_string(C.Model) + (C.Three ? "_3D" : "_2D"));
-    int Mark = 0;
     Integer Prf_1 = 0, Nprf_1 = 0;
-    Steps = {
-        [&] {
-          if (!Acquiring_Since(0)) return false;
-          EXPECT_EQ(Current_Channel, 1);
-          Prf_1 = Prf_Periode_us;
-          Nprf_1 = Nprf;
-          Panels::Enter_Menu(11);
-          Mark = Restarts;
-          Press(C.Three ? "Btn_VIZ_3D" : "Btn_VIZ_2D");
-          return true;
-        },
-        [&] {
-          if (!Visible(C.Three ? "Pnl_VIZ_3D_Probes" : "Pnl_VIZ_2D_Probes")) return false;
-          Press(C.Three ? "Btn_VIZ_3D_Apply" : "Btn_VIZ_2D_Apply");
-          return true;
-        },
-        // The program ends in the mode.
-        [&] { return Acquiring_Since(Mark) && (Mpx_Mode & 4) != 0; },
-    };
-    Run();
-    ASSERT_EQ(Step, Steps.size());
-    Messages.clear();
+    End_In_Viz_Mode(C.Three, [&] {
+      EXPECT_EQ(Current_Channel, 1);
+      Prf_1 = Prf_Periode_us;
+      Nprf_1 = Nprf;
+    });
+    if (HasFatalFailure()) return;
     Steps = {
         [&] {
           if (!Acquiring_Since(0)) return false;
