@@ -2,6 +2,8 @@
 // simulated model, recorded messages and log lines, and a fake operator window.
 #pragma once
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,21 +28,15 @@ struct TCfg_Test_Env {
   TCfg_Window_Geometry Applied;   // what the configuration applied to it
   int Applied_Count = 0;
   // The model in force before the test (Use_Model changes it), given back by Stop.
-  Integer Kept_Model = 0, Kept_Model_Simul = 0, Kept_Connected = 0, Kept_Channels = 0, Kept_Tgc_Bytes = 0,
-          Kept_AD_Vmax = 0;
-  Boolean Kept_Simul = false;
+  static auto Model_Globals() {
+    using namespace Orva_Data;
+    return std::tie(Kel_Model, Kel_Model_Simul, Kel_Model_Connected, Nb_Max_Channels, Nb_Max_Bytes_Tgc, AD_Vmax,
+                    Simul);
+  }
+  std::tuple<Integer, Integer, Integer, Integer, Integer, Integer, Boolean> Kept_Model;
 
   void Start() {
-    {
-      using namespace Orva_Data;
-      Kept_Model = Kel_Model;
-      Kept_Model_Simul = Kel_Model_Simul;
-      Kept_Connected = Kel_Model_Connected;
-      Kept_Channels = Nb_Max_Channels;
-      Kept_Tgc_Bytes = Nb_Max_Bytes_Tgc;
-      Kept_AD_Vmax = AD_Vmax;
-      Kept_Simul = Simul;
-    }
+    Kept_Model = Model_Globals();
     char Tmpl[] = "/tmp/orva_cfg_XXXXXX";
     Root = mkdtemp(Tmpl);
     Prog = Root + "/prog";
@@ -79,16 +75,7 @@ struct TCfg_Test_Env {
     Disk_uti::Cfg_Window.Screen = [] { return TCfg_Screen_Area{0, 0, 1920, 1080}; };
   }
   void Stop() {
-    {
-      using namespace Orva_Data;
-      Kel_Model = Kept_Model;
-      Kel_Model_Simul = Kept_Model_Simul;
-      Kel_Model_Connected = Kept_Connected;
-      Nb_Max_Channels = Kept_Channels;
-      Nb_Max_Bytes_Tgc = Kept_Tgc_Bytes;
-      AD_Vmax = Kept_AD_Vmax;
-      Simul = Kept_Simul;
-    }
+    Model_Globals() = Kept_Model;
     Disk_uti::Cfg_Window = TCfg_Window_Services{};
     Services::Reset_All();
     SetProgramDirectory("");
