@@ -501,8 +501,11 @@ file_menu_open() {
   row $((OY + 51)) $((OX + 10)) 190 | awk '$2 == "D0D2E0" && !b { s = $1; b = 1 } $2 == "50657D" && b { if ($1 - s >= 150) f = 1; b = 0 } END { exit !f }'
 }
 # The file list's second row shown: in a strip of the list 100 wide and 110 high, the
-# second run of screen rows that are mostly white with dark text; ROW2 its middle
-# (the panel's place follows the window's layout, so the row is looked for, not assumed).
+# second run of screen rows that are mostly white with dark text, and under it the
+# list's empty white (20 rows white from edge to edge: the plot the panel opens over
+# has a grid line through the strip and a noisy curve that can look like two rows);
+# ROW2 its middle (the panel's place follows the window's layout, so the row is looked
+# for, not assumed).
 second_row_listed() {
   ROW2=$(import -window root -crop "100x110+$((OX + 452 + 360))+$((OY + 282))" +repage -depth 8 txt:- 2>/dev/null |
     awk 'NR > 1 { split($1, P, /[,:]/); y = P[2]
@@ -512,14 +515,18 @@ second_row_listed() {
          END { g = 0; p = 0
                for (y = 0; y < 110; y++) { t = (w[y] >= 50 && d[y] >= 1)
                  if (t && !p) { g++; if (g == 2) s = y }
-                 if (!t && p && g == 2) { print int((s + y) / 2); exit 0 }
+                 if (!t && p && g == 2) { e = y; break }
                  p = t }
-               exit 1 }') && [ -n "$ROW2" ] && ROW2=$((OY + 282 + ROW2))
+               if (!e) exit 1
+               for (y = e + 2; y < e + 22; y++) if (w[y] < 100) exit 1
+               print int((s + e) / 2); exit 0 }') && [ -n "$ROW2" ] && ROW2=$((OY + 282 + ROW2))
 }
+# The same row found on two looks apart: the panel standing, not a frame of the plot.
+second_row_steady() { second_row_listed && R=$ROW2 && sleep 0.3 && second_row_listed && [ "$R" = "$ROW2" ]; }
 logged() { grep -q 'is not a regular file' Error_Log.txt 2>/dev/null; }
 wait_until file_menu_open || echo "the File menu did not open"
 xdotool mousemove $((OX + 103)) $((OY + 51)) click 1
-wait_until second_row_listed || echo "the file list did not show two files"
+wait_until second_row_steady || echo "the file list did not show two files"
 rm home/x.bdd && mkfifo home/x.bdd
 xdotool mousemove $((OX + 452 + 360 + 20)) ${ROW2:-$((OY + 252 + 76 + 27))} click 1
 wait_until logged && echo "answered the click"
