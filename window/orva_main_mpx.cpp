@@ -366,7 +366,10 @@ void Btn_Mpx5000_Apply_ParaChange_State(TObject* Sender) {
   Back_Off(Sender);
   if (Info::Show_Info("All used channels", "will have the same paramaters", "Are you sure?", "No", "Yes") != 1) return;
   const int Source = Bit(Mpx5000_Mode_1, 20) ? Defined_Channel() : Start_Channel();
-  if (Copy_Parameters(Source, Included_Channels(), true)) Refresh();
+  // The settings in use are now the source's: the instrument is set up again with
+  // them (and the window laid out for them, the fast-access panel with the source's
+  // assisted mode), rather than the panels showing settings it does not measure with.
+  if (Copy_Parameters(Source, Included_Channels(), true)) Post_Reconfigure();
 }
 
 }  // namespace

@@ -368,13 +368,13 @@ TEST_F(Mpx_Panels, ParameterCopies) {
          T.Choose("ComBox_KEL5000_Gr_Apply", 10);
        },
        "Btn_KEL5000_Para_Apply", 1, 11, {5, 6, 7, 8}, false, 2, {}},
-      {"5000 start channel to used, yes", 5000, Seq_5000, "Btn_Mpx5000_Apply_Para", 1, 5, {2, 5, 9}, true, 0, Used},
+      {"5000 start channel to used, yes", 5000, Seq_5000, "Btn_Mpx5000_Apply_Para", 1, 5, {2, 5, 9}, true, 2, Used},
       {"5000 defined channel to used, yes", 5000,
        [&](Mpx_Panels& T) {
          Seq_5000(T);
          Mpx5000_Mode_1 |= (1 << 20) | (8 << 26);  // defined channel 9
        },
-       "Btn_Mpx5000_Apply_Para", 1, 9, {2, 5, 9}, true, 0, Used},
+       "Btn_Mpx5000_Apply_Para", 1, 9, {2, 5, 9}, true, 2, Used},
       {"5000 to used, no", 5000, Seq_5000, "Btn_Mpx5000_Apply_Para", 2, 5, {}, true, 0, Used},
   };
   for (const TCase& C : Cases) {
