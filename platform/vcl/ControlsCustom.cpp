@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <cstring>
+
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/ControlsPrivate.h"
 #include "platform/vcl/Forms.h"
@@ -38,20 +40,24 @@ class TCustomControlWidget : public TPlainWidget {
 
  protected:
   void paintEvent(QPaintEvent* E) override {
-    // Drawing held back for the screen and done only now (a paint the system asked
-    // for) reaches the screen with the next copy.
-    if (FControl && FControl->DrawingDeferred())
-      Application->Guarded(FControl, [C = FControl] { C->FlushDeferred(); });
+    const QRegion Region = E->region();
+    // A paint of parts no copy asked for (the widget shown, uncovered, grabbed): the
+    // drawing held back is done, and the image as it stands now is what is shown.
+    if (FControl && (!Region.subtracted(FAsked).isEmpty() || FShown.size() != FControl->FImage.size())) {
+      if (FControl->DrawingDeferred()) Application->Guarded(FControl, [C = FControl] { C->FlushDeferred(); });
+      if (FControl) Keep(FControl->FImage.rect());
+    }
+    FAsked -= Region;
     QPainter P(this);
-    const QImage* Img = FControl ? &FControl->FImage : nullptr;
-    if (!Img || Img->isNull()) {
+    const QImage* Img = FControl && !FShown.isNull() ? &FShown : nullptr;
+    if (!Img) {
       P.fillRect(E->rect(), Qt::black);
       return;
     }
     // Only the part asked for is copied, in bands of a few rows: Qt spreads a taller
     // copy over its worker threads, whose wake-ups cost more than the copy itself.
     constexpr int Band = 48;
-    for (const QRect& R : E->region()) {
+    for (const QRect& R : Region) {
       const QRect Part = R.intersected(Img->rect());
       for (int Y = Part.top(); Y <= Part.bottom(); Y += Band) {
         const QRect Piece(Part.left(), Y, Part.width(), std::min(Band, Part.bottom() + 1 - Y));
@@ -75,9 +81,36 @@ class TCustomControlWidget : public TPlainWidget {
     if (FBlitWhole || !FControl) Dirty = rect();
     FBlitWhole = false;
     Dirty &= rect();
-    if (!Dirty.isEmpty()) update(Dirty);
+    if (Dirty.isEmpty()) return;
+    // The part is taken now: the image may change again (the next profile's curve
+    // drawn, the last one erased) before the system paints, and the paint must show
+    // this drawing, not the erasure of it with the next one's pixels left for later.
+    if (FControl) Keep(Dirty);
+    FAsked += Dirty;
+    update(Dirty);
   }
 
+  // The part R of the control's image, as it stands, into the picture the screen is
+  // given (the whole image when their sizes differ).
+  void Keep(QRect R) {
+    const QImage& Img = FControl->FImage;
+    if (FShown.size() != Img.size() || FShown.format() != Img.format() || Img.depth() != 32) {
+      FShown = Img.copy();
+      return;
+    }
+    R &= Img.rect();
+    if (R.isEmpty()) return;
+    const std::size_t Bytes = static_cast<std::size_t>(R.width()) * 4;
+    for (int Y = R.top(); Y <= R.bottom(); ++Y)
+      std::memcpy(FShown.scanLine(Y) + static_cast<std::ptrdiff_t>(R.left()) * 4,
+                  Img.constScanLine(Y) + static_cast<std::ptrdiff_t>(R.left()) * 4, Bytes);
+  }
+
+  // What the screen is given: the image as each copy found it. Paints show this, so
+  // that a paint shows what its copy asked for whatever the image became since.
+  QImage FShown;
+  // The parts copies asked to be painted and not yet painted.
+  QRegion FAsked;
   QTimer FBlitTimer;
   QElapsedTimer FLastBlit;
   bool FBlitPending = false;

@@ -9,6 +9,8 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QTimer>
+
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -306,6 +308,67 @@ TEST_F(ControlsTest, TheScreenShowsTheImageWhicheverPartsWereDrawn) {
       for (int X = 0; X < 300; ++X) Differ += Shown.pixel(X, Y) != Img.pixel(X, Y);
   }
   EXPECT_EQ(Differ, 0);
+}
+
+// A copy shows the drawing as it stood when the copy was asked for, even when the
+// image has changed again before the system paints: a profile plot that receives its
+// next curve (and draws it, erasing the last) between the copy being asked for and
+// the paint must not show the last curve erased and the new one not yet copied, for
+// then a curve moving from profile to profile would never be seen. Lines of 300
+// pixels: row 20, then row 60; while the paint of row 60 is on its way, row 100 is
+// drawn. Right after that paint the screen shows row 60 (the copy asked for); the
+// next copy then shows row 100.
+TEST_F(ControlsTest, ACopyShowsTheDrawingItWasAskedForWhateverCameSince) {
+  auto* C = Add<TDeferredLines>(10, 10, 300, 200);
+  C->SetColor(clBlack);
+  Settle();
+  auto Row = [](int Y) {
+    std::vector<TPoint> P;
+    for (int X = 0; X <= 299; X += 3) P.emplace_back(X, Y);
+    return P;
+  };
+  QWidget* Top = C->Widget()->window();
+  // Yellow pixels of row Y on the screen, columns 0..298 (the line covers 0..296 at
+  // least: its last point, 297, may stay unwritten).
+  auto Yellow_On_Screen = [&](int Y) {
+    const QImage Screen = Top->screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint At = C->Widget()->mapToGlobal(QPoint(0, Y));
+    int N = 0;
+    for (int X = 0; X < 299; ++X) N += (Screen.pixel(At.x() + X, At.y()) & 0xFFFFFF) == 0xFFFF00;
+    return N;
+  };
+  auto Wait_Until = [](const std::function<bool()>& Done) {
+    for (int Look = 0; Look < 1000 && !Done(); ++Look) PumpPastOneCopy();
+    return Done();
+  };
+  C->Change(Row(20));
+  ASSERT_TRUE(Wait_Until([&] { return Yellow_On_Screen(20) >= 297; }));
+  // The next paint of the control: row 100 comes (and is drawn) just before it.
+  struct TBefore_Paint : QObject {
+    std::function<void()> Act;
+    bool Painted = false;
+    bool eventFilter(QObject*, QEvent* E) override {
+      if (E->type() == QEvent::Paint && !Painted) {
+        Painted = true;
+        Act();
+      }
+      return false;
+    }
+  } Before;
+  Before.Act = [&] {
+    C->Change(Row(100));
+    C->Image();  // drawn now, as a look at the image or a drawing on the canvas does
+  };
+  C->Widget()->installEventFilter(&Before);
+  C->Change(Row(60));
+  bool Over = false;
+  QTimer::singleShot(60000, [&] { Over = true; });
+  while (!Before.Painted && !Over) Application->HandleMessage();
+  C->Widget()->removeEventFilter(&Before);
+  ASSERT_TRUE(Before.Painted);
+  EXPECT_GE(Yellow_On_Screen(60), 297) << "the paint copied parts of a later drawing: the curve it was for is gone";
+  EXPECT_EQ(Yellow_On_Screen(20), 0);
+  EXPECT_TRUE(Wait_Until([&] { return Yellow_On_Screen(100) >= 297 && Yellow_On_Screen(60) == 0; }));
 }
 
 TEST_F(ControlsTest, SelfSizingPaintKeepsTheEditBoxTyping) {
