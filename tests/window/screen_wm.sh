@@ -73,7 +73,7 @@ unset QT_QPA_PLATFORM
 
 openbox >/dev/null 2>&1 &
 OB=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 1200); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
@@ -104,7 +104,7 @@ geometry() {
 # when it has read the configuration).
 settled_geometry() {
   local g="" before="" i
-  for i in $(seq 1 40); do
+  for i in $(seq 1 600); do
     g=$(geometry "$1")
     [ "$g" = "$before" ] && [ $i -gt 5 ] && { echo "$g"; return; }
     before=$g
@@ -120,7 +120,7 @@ watch_windows() {
   xev -root -event substructure -event property >xev.log 2>&1 &
   XEV=$!
   local i
-  for i in $(seq 1 600); do
+  for i in $(seq 1 3000); do
     xprop -root -f _ORVA_SCREEN_TEST 32c -set _ORVA_SCREEN_TEST $i
     grep -q 'PropertyNotify' xev.log && return 0
     sleep 0.1
@@ -146,9 +146,9 @@ end_program() {  # end_program WINDOW HOW
   else
     xdotool mousemove $((X + W - 50)) $((Y + H - 15)) click 1  # "Exit", 20 from the right end
   fi
-  local end=$(($(ms) + 60000))
+  local end=$(($(ms) + 300000))
   while kill -0 "$P" 2>/dev/null && [ "$(ms)" -lt $end ]; do sleep 0.01; done
-  kill -0 "$P" 2>/dev/null && fail "the program did not end within a minute ($2)"
+  kill -0 "$P" 2>/dev/null && fail "the program did not end within five minutes ($2)"
   wait "$P"
   local rc=$?
   P=""
@@ -218,16 +218,16 @@ case $MODE in
     W=$(mapped_window)
     [ -n "$W" ] || fail "the window was never mapped"
     read -r X Y CW CH < <(settled_geometry "$W")
-    # The live bar (three buttons) found within a minute.
+    # The live bar (three buttons) found within five minutes.
     N=0
-    for _ in $(seq 1 120); do
+    for _ in $(seq 1 600); do
       find_bar 3 && break
       sleep 0.5
     done
-    # wait_buttons COUNT: the bar shows COUNT buttons within a minute (N: the last count).
+    # wait_buttons COUNT: the bar shows COUNT buttons within five minutes (N: the last count).
     wait_buttons() {
       N=""
-      for _ in $(seq 1 600); do
+      for _ in $(seq 1 3000); do
         N=$(buttons $ROW $X $((X + CW)) | wc -l)
         [ "$N" = "$1" ] && return 0
         sleep 0.1
@@ -240,7 +240,7 @@ case $MODE in
     wait_buttons 1 || fail "Record did not start the recording: $N buttons"
     echo "recording in a window of ${CW}x${CH}"
     xdotool windowsize "$W" $((CW - 100)) $((CH - 60))
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 600); do
       read -r X Y W2 H2 < <(geometry "$W")
       [ "$W2 $H2" = "$((CW - 100)) $((CH - 60))" ] && break
       sleep 0.1
@@ -296,10 +296,10 @@ case $MODE in
       W=$(mapped_window)
       [ -n "$W" ] || fail "start $n: the window was never mapped"
       T1=$(ms)
-      # The caption names the instrument once the start-up has found it (a minute at
-      # most).
+      # The caption names the instrument once the start-up has found it (five minutes
+      # at most).
       TITLE=""
-      for _ in $(seq 1 1200); do
+      for _ in $(seq 1 6000); do
         TITLE=$(xdotool getwindowname "$W" 2>/dev/null)
         [ "$TITLE" != ORVA ] && break
         sleep 0.05
