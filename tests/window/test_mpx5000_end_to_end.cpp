@@ -192,4 +192,51 @@ TEST_F(Mpx5000_End_To_End, SequentialOnChannels1_5_6RecordedStoredReadBackAndLef
   EXPECT_EQ(Block_Info[4].Start_Address, nullptr);
 }
 
+// "Disable multiplexer" over a recording, pressed while the program waits for the
+// instrument's next profile (where a click mostly lands), asks first; the operator
+// takes 3 s to answer "Cancel", the DSP delivering meanwhile. The multiplexer and the
+// recording go on, and no time-out of the instrument is logged or told.
+TEST_F(Mpx5000_End_To_End, DisableCancelledAfterAWhileIsNoInstrumentTimeOut) {
+  int Quiet = 0;
+  Start_Sequence();
+  Steps.insert(Steps.end(), {
+      [&] {
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || No_Block < 2) return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [&] {
+        if (!Record_future || No_Profile_In_Block < 3) return false;
+        Bridge->A->Fall_Silent(50);  // the next profile is waited for
+        return true;
+      },
+      [&] {
+        // A few pump points without a profile: the reader is waiting.
+        if (Bridge->A->Result_Bytes() != 0 || ++Quiet < 3) return false;
+        Panels::Enter_Menu(10);
+        Messages.clear();
+        Panel_Answer = 2;  // "Cancel"
+        InstalledVirtualClock()->Advance(3'000'000'000);
+        Press("Btn_Mpx_Off");
+        Panel_Answer = 1;
+        EXPECT_EQ(Messages, std::vector<String>{"This will remove all the data"});
+        EXPECT_NE(Mpx_Mode & 2, 0);
+        EXPECT_TRUE(Record_future);
+        return true;
+      },
+      [&] {
+        // The recording ends after its three sequences, as recorded.
+        if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+        for (int B = 1; B <= 3; ++B) Check_Sequence(B);
+        return true;
+      },
+  });
+  Run();
+  for (const String& Line : Log()) {
+    EXPECT_EQ(Line.find("-203"), String::npos) << Line;
+    EXPECT_EQ(Line.find("no profile from the instrument"), String::npos) << Line;
+  }
+}
+
 }  // namespace
+
