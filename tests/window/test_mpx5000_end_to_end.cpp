@@ -192,12 +192,14 @@ TEST_F(Mpx5000_End_To_End, SequentialOnChannels1_5_6RecordedStoredReadBackAndLef
   EXPECT_EQ(Block_Info[4].Start_Address, nullptr);
 }
 
-// "Disable multiplexer" over a recording, pressed while the program waits for the
-// instrument's next profile (where a click mostly lands), asks first; the operator
-// takes 3 s to answer "Cancel", the DSP delivering meanwhile. The multiplexer and the
-// recording go on, and no time-out of the instrument is logged or told.
-TEST_F(Mpx5000_End_To_End, DisableCancelledAfterAWhileIsNoInstrumentTimeOut) {
+// "Disable multiplexer" over a recording in its second sequence, pressed while the
+// program waits for the instrument's next profile (where a click mostly lands), asks
+// first; the operator takes 3 s to answer "Cancel", the DSP delivering meanwhile. The
+// multiplexer and the recording go on to the last sequence, and no time-out of the
+// instrument is logged or told.
+TEST_F(Mpx5000_End_To_End, DisableOverARecordingCancelledAfterAWhile) {
   int Quiet = 0;
+  bool Restarted = false;
   Start_Sequence();
   Steps.insert(Steps.end(), {
       [&] {
@@ -206,7 +208,10 @@ TEST_F(Mpx5000_End_To_End, DisableCancelledAfterAWhileIsNoInstrumentTimeOut) {
         return true;
       },
       [&] {
-        if (!Record_future || No_Profile_In_Block < 3) return false;
+        // The recording starts again from the first sequence; its second one is on.
+        if (No_Block == 1) Restarted = true;
+        if (!Restarted || No_Block != 2 || No_Profile_In_Block < 3) return false;
+        EXPECT_FALSE(Record_future) << "each sequence's block opens without the recording flag";
         Bridge->A->Fall_Silent(50);  // the next profile is waited for
         return true;
       },
@@ -221,7 +226,6 @@ TEST_F(Mpx5000_End_To_End, DisableCancelledAfterAWhileIsNoInstrumentTimeOut) {
         Panel_Answer = 1;
         EXPECT_EQ(Messages, std::vector<String>{"This will remove all the data"});
         EXPECT_NE(Mpx_Mode & 2, 0);
-        EXPECT_TRUE(Record_future);
         return true;
       },
       [&] {
