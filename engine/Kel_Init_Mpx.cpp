@@ -55,11 +55,18 @@ void Copy_First_Channel_Profile_Count() {
 }
 
 // Bytes of one sequence (sequential) or of one profile set (simultaneous), 64 bits.
+// Each included channel's set is derived and kept in its block before its record
+// size is taken, as the switch to that channel derives it: a block kept underived (a
+// channel never measured on, or one in assisted mode whose gates follow the depth)
+// would size the memory, and fill the instrument's tables, for records of another
+// length than those the channel then delivers.
 std::int64_t Sequence_Bytes(bool Simultaneous) {
   std::int64_t K = 0;
   for (int Ch = 1; Ch <= std::min<int>(Last_Mpx_Channel(), Nb_Max_Channels); ++Ch) {
     if (!Uti::Channel_Is_Included(Ch)) continue;
     Parameter::Read_Para_Fct(Channels_Para_Fct, Ch);
+    Parameter::Compute_Para();
+    Parameter::Write_Para_Fct(Channels_Para_Fct, Ch);
     Nbytes_By_Profile = Uti::Fixe_Nb_Bytes_By_Profile();
     const std::int64_t L = std::max(Nbytes_By_Profile, 0);
     if (Simultaneous) {

@@ -81,26 +81,29 @@ void Spi_Read(const TLines& L, std::size_t At, int N) {
   FTDI_USB::USB_Read(USB_Handle, Tmp_Profile_Data.data() + At, N);
 }
 
-// Waits for the data-ready line: 0, -6 or -203.
+// Waits for the data-ready line: 0, -6 or -203. The wait is given up only when the
+// line was found not ready once the time-out had passed: the messages pumped between
+// two looks may take longer than the time-out (a question the operator answers),
+// while the DSP goes on delivering.
 int Wait_Data_Ready(bool Model_5000, const char* Line_Text) {
   const std::int64_t Timeout_us = Result_Timeout_2148x_us(Model_5000);
   TNy_Timer& T = FTDI_USB::Link_Waiting_Timer();
   T.Start();
   const bool No_Limit = Trigger_Without_Pre_Trigger();
   for (;;) {
+    const bool Late = !No_Limit && static_cast<std::int64_t>(T.Delta_Time_us()) >= Timeout_us;
     const std::uint8_t Read_Low = 0x81;
     FTDI_USB::USB_FT2232_MPSSE_Write_Command(USB_Handle, &Read_Low, 1);
     std::uint8_t Pins = 0;
     FTDI_USB::USB_Read(USB_Handle, &Pins, 1);
     if ((Pins & 0x40) == 0) return 0;
-    if (Application) Application->ProcessMessages();
-    if (Execution_Code != 0) return -6;
-    if (No_Limit) continue;
-    if (static_cast<std::int64_t>(T.Delta_Time_us()) >= Timeout_us) {
+    if (Late) {
       Services::Info.Err_Log(-203, Line_Text);
       Wait_Timed_Out = true;
       return -203;
     }
+    if (Application) Application->ProcessMessages();
+    if (Execution_Code != 0) return -6;
   }
 }
 

@@ -168,11 +168,13 @@ void Btn_Mpx_RunChange_State(TObject*) {
 }
 
 // The operator's "Disable multiplexer". The restart that follows reserves the
-// recording memory again: a multiplexed recording (recording, or paused for review)
-// is only thrown away when the operator confirms; "Cancel" leaves the multiplexer
-// running and the recording as it was.
+// recording memory again: a multiplexed recording (recording, paused for review, or
+// sequences kept up to the last one, as a recording is once its first sequence's
+// block is closed and the next one opened without the recording flag) is only thrown
+// away when the operator confirms; "Cancel" leaves the multiplexer running and the
+// recording as it was.
 void Btn_Mpx_OffChange_State(TObject* Sender) {
-  if (Bit(Mpx_Mode, 1) && (Record_future || Pause != 0)) {
+  if (Bit(Mpx_Mode, 1) && (Record_future || Pause != 0 || Bit(Mpx_Mode, 0))) {
     Back_Off(Sender);
     if (Info::Show_Info("Warning", "This will remove all the data", "from memory", "Cancel", "Confirm") != 1) return;
   }

@@ -333,6 +333,27 @@ TEST_F(Results_2148x, Model5000ErrorHeads) {
   EXPECT_EQ(KEL5000_Error_Flg & 4, 4);
 }
 
+// The messages pumped while waiting outlast the time-out (the operator takes 3 s to
+// answer a question) and the DSP delivered meanwhile: the profile is read, no
+// time-out is logged. A DSP that stays silent still times out.
+TEST_F(Results_2148x, APumpLongerThanTheTimeOutIsNoTimeOut) {
+  for (const int Model : {4000, 5000}) {
+    Connect(Model);
+    Log.clear();
+    Sharc_Nbytes_To_Read = 20;
+    Br.A->Producer = Sized(20);
+    Pump(Model == 4000 ? 6000 : 3000, 1, [&] { Br.A->Produce(1); });
+    EXPECT_EQ(Read(Model), 1) << Model;
+    EXPECT_FALSE(Sharc::Take_Result_Wait_Timed_Out());
+    EXPECT_TRUE(Log.empty()) << Log[0].second;
+    Pump(Model == 4000 ? 6000 : 3000);
+    EXPECT_EQ(Read(Model), -203) << Model;
+    EXPECT_TRUE(Sharc::Take_Result_Wait_Timed_Out());
+    FTDI_USB::USB_Close(USB_Handle);
+    Bus->Unplug(Br.A);
+  }
+}
+
 TEST_F(Results_2148x, SimultaneousMultiplexingCountsEveryChannel) {
   Connect(4000);
   Kel_Model = 4000;
@@ -367,10 +388,12 @@ TEST_F(Results_2148x, CountsBeyondTheFrameAreRefused) {
 TEST_F(Results_2148x, TimeOutNewCommandAndTriggerWait) {
   const struct {
     int Model;
-    std::int64_t Polls;  // a poll, then a pump of 1 s: 5 s (4000), 2 s (5000)
+    // A poll, then a pump of 1 s, until a poll finds the line not ready once the
+    // time-out has passed: polls at 0, 1, ..., 5 s (4000) or 0, 1, 2 s (5000).
+    std::int64_t Polls;
     const char* Text;
-  } Cases[] = {{4000, 5, "In Read_Result_ADSP21488 at line 1384"},
-               {5000, 2, "In Read_Result_ADSP21489 at line 2092"}};
+  } Cases[] = {{4000, 6, "In Read_Result_ADSP21488 at line 1384"},
+               {5000, 3, "In Read_Result_ADSP21489 at line 2092"}};
   for (const auto& C : Cases) {
     Connect(C.Model);
     Log.clear();

@@ -277,7 +277,9 @@ TEST_F(Mpx_Panels, MenusAfterStopKeepTheChannel) {
 // "Disable multiplexer" over a multiplexed recording (being recorded, or paused for
 // review) would throw it away with the restart that reserves the memory again: the
 // operator is asked first. "Cancel" leaves the multiplexer running on the channel in
-// use, "Confirm" stops as ever; with nothing recorded nothing is asked.
+// use, "Confirm" stops as ever; with nothing recorded nothing is asked. A recording
+// past its first sequence runs with the recording flag cleared (each sequence's block
+// opens without it) and its sequences kept up to the last one (Mpx_Mode bit 0).
 TEST_F(Mpx_Panels, DisableOverARecordingAsksFirst) {
   struct Case {
     const char* What;
@@ -285,6 +287,7 @@ TEST_F(Mpx_Panels, DisableOverARecordingAsksFirst) {
     Integer Paused;
     int Answer;
     bool Asked, Stops;
+    bool Kept = false;  // stop after the last sequence
   };
   const Case Cases[] = {
       {"pre-recording", false, 0, 2, false, true},
@@ -292,12 +295,14 @@ TEST_F(Mpx_Panels, DisableOverARecordingAsksFirst) {
       {"recording, confirmed", true, 0, 1, true, true},
       {"recording ended, paused for review, cancelled", true, -1, 2, true, false},
       {"pre-recording paused, cancelled", false, -1, 2, true, false},
+      {"recording in its second sequence, cancelled", false, 0, 2, true, false, true},
+      {"recording in its second sequence, confirmed", false, 0, 1, true, true, true},
   };
   for (int M : {3010, 5000}) {
     for (const Case& C : Cases) {
       const String What = IntToStr(M) + " " + C.What;
       Model(M);
-      Mpx_Mode = 0x20052;  // running, channels 1 and 3, starting with 3
+      Mpx_Mode = 0x20052 | (C.Kept ? 1 : 0);  // running, channels 1 and 3, starting with 3
       if (M == 5000) Mpx5000_Mode_1 = 0x5;
       Current_Channel = 1;
       Record_future = C.Recording;

@@ -3,8 +3,9 @@
 // directory with a test bundle, the virtual instrument on the virtual bus, the window's
 // start-up and its measurement loop, and the operator's actions scripted as steps
 // tried at the pump points of the acquisition (a step returns false to be tried
-// again at the next one). Message panels are answered with their first button and
-// their first lines kept; the DSP delivers one profile at every pump point.
+// again at the next one). Message panels are answered with the button Panel_Answer
+// (1, the right-hand one, unless a step says otherwise) and their first lines kept;
+// the DSP delivers one profile at every pump point.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -149,7 +150,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
       if (++Pumps > 300000) Execution_Code = 1;
       if (Show_Info_In_Progress && Exit_Panel == 0) {
         Messages.push_back(Text("Lbl_Info_Msg1"));
-        Exit_Panel = 1;
+        Exit_Panel = Panel_Answer;
       }
       if (!Main_Initialize) {
         if (Bridge)
@@ -188,4 +189,5 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
   int Restarts = 0;
   bool In_Step = false;
   std::vector<String> Messages;
+  int Panel_Answer = 1;
 };

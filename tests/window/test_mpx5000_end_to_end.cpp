@@ -1,0 +1,246 @@
+// Model 5000's sequential multiplexer end to end on the virtual instrument, as a new
+// operator drives it: channel 1 out of assisted mode, operating mode "Sequential",
+// channels 5 and 6 included, the sequence started on channel 1 with five profiles a
+// channel and three sequences ("Enable multiplexer"), acquired, recorded, stored,
+// the file read back, and the single-channel mode chosen again.
+#include <algorithm>
+#include <fstream>
+
+#include "files/Disk_Read.h"
+#include "state/Profile_Record.h"
+#include "tests/window/virtual_run_fixture.h"
+
+namespace {
+
+using namespace Orva_Data;
+
+// A block's records as bytes, in memory order: its closed count, or for the block
+// being filled those before the recording position.
+using TRecords = std::vector<std::vector<std::uint8_t>>;
+TRecords Records_Of_Block(int B) {
+  TRecords R;
+  const TBlock_Info& I = Block_Info[static_cast<std::size_t>(B)];
+  const bool Counted = I.Nb_Profiles > 0;
+  for (const std::uint8_t* P = I.Start_Address;
+       P != nullptr && P <= I.End_Address && (Counted ? static_cast<int>(R.size()) < I.Nb_Profiles : P < Ptr_Mem_Pro);) {
+    const int L = Profile_Record::Get_U16(P);
+    if (L < Profile_Record::Min_Record_Length || P + L - 1 > I.End_Address) break;
+    R.emplace_back(P, P + L);
+    P += L;
+  }
+  return R;
+}
+int Channel_Of(const std::vector<std::uint8_t>& Record) { return Record[Record.size() - 3]; }
+
+class Mpx5000_End_To_End : public Virtual_Run_Fixture {
+ protected:
+  void SetUp() override {
+    Virtual_Run_Fixture::SetUp();
+    Model = 5000;
+    Fresh_Program_Directory("prog_5000");
+  }
+  void Choose(const String& Combo, const String& Item) {
+    auto* C = Get<TComboBox>(Combo);
+    ASSERT_NE(C, nullptr);
+    const int I = C->Items()->IndexOf(Item);
+    ASSERT_GE(I, 0) << Combo << " lists no " << Item;
+    C->SetItemIndex(I);
+    if (C->OnChange) C->OnChange(C);
+  }
+  String Caption(const String& Name) { return Btn(Name)->Caption(); }
+  void Set_Edit(const String& Name, const String& Value) {
+    auto* E = dynamic_cast<TEdit*>(Form->FindComponent(Name));
+    ASSERT_NE(E, nullptr) << Name;
+    E->SetText(Value);
+  }
+
+  // A whole sequence in block B: five records of channel 1, then five of channel 5,
+  // then five of channel 6, filling the block to its last byte (the memory holds one
+  // sequence a block, sized on the channels' records).
+  void Check_Sequence(int B) {
+    const TRecords R = Records_Of_Block(B);
+    ASSERT_EQ(R.size(), 15u) << "block " << B;
+    std::size_t Bytes = 0;
+    for (std::size_t i = 0; i < R.size(); ++i) {
+      EXPECT_EQ(Channel_Of(R[i]), i < 5 ? 1 : i < 10 ? 5 : 6) << "block " << B << " record " << i;
+      EXPECT_EQ(R[i].size(), R[i / 5 * 5].size()) << "one record length a channel";
+      Bytes += R[i].size();
+    }
+    const TBlock_Info& I = Block_Info[static_cast<std::size_t>(B)];
+    EXPECT_EQ(static_cast<std::ptrdiff_t>(Bytes), I.End_Address - I.Start_Address + 1) << "block " << B;
+  }
+
+  // The operator's set-up, up to the running multiplexer. The two include clicks are
+  // taken before the reconfiguration the first one asked for (as when the program is
+  // busy), so channel 5's block is still the one the defaults wrote: assisted mode,
+  // its gates not yet derived.
+  void Start_Sequence() {
+    Steps = {
+        [this] {
+          if (!Acquiring_Since(0)) return false;
+          EXPECT_TRUE(Assisted_Mode);
+          Mark = Restarts;
+          Press("Btn_Assisted_Mode");
+          return true;
+        },
+        [this] {
+          if (!Acquiring_Since(Mark)) return false;
+          EXPECT_FALSE(Assisted_Mode);
+          Panels::Enter_Menu(10);
+          EXPECT_EQ(Btn("Btn_Menu_Mpx")->Caption(), "VIZ Mode");
+          Mark = Restarts;
+          Press("Btn_Mode_Sequential");
+          return true;
+        },
+        [this] {
+          if (!Acquiring_Since(Mark)) return false;
+          EXPECT_EQ(KEL5000_Mod_Fct1 & 15, 2);
+          Panels::Enter_Menu(10);
+          EXPECT_TRUE(Visible("Pnl_Mpx5000_Mode_2"));
+          Press("Btn_Mpx5000_Include_Ch5");
+          Press("Btn_Mpx5000_Include_Ch6");
+          Mark = Restarts;
+          return true;
+        },
+        [this] {
+          if (!Acquiring_Since(Mark)) return false;
+          Panels::Enter_Menu(10);
+          Choose("Combo_Mpx5000_First_Channel", "1");
+          Type("Btn_Mpx5000_Nb_Profiles", 5);
+          Type("Btn_Mpx5000_Nb_Sequences", 3);
+          Messages.clear();
+          Mark = Restarts;
+          Press("Btn_Mpx5000_Run");
+          EXPECT_TRUE(Messages.empty()) << Messages[0];
+          EXPECT_EQ(Execution_Code, 5);
+          return true;
+        },
+    };
+  }
+  // The error log's lines.
+  std::vector<String> Log() const {
+    std::vector<String> L;
+    std::ifstream F(Prog + "/Error_Log.txt");
+    for (String Line; std::getline(F, Line);) L.push_back(Line);
+    return L;
+  }
+  int Mark = 0;
+};
+
+TEST_F(Mpx5000_End_To_End, SequentialOnChannels1_5_6RecordedStoredReadBackAndLeft) {
+  std::vector<TRecords> Stored;
+  Start_Sequence();
+  Steps.insert(Steps.end(), {
+      [&] {
+        // Running: the first sequence whole in block 1, the second begun.
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || No_Block < 2) return false;
+        EXPECT_TRUE(Messages.empty()) << Messages[0];
+        Check_Sequence(1);
+        EXPECT_EQ(Caption("Btn_Recorder_Record"), "Record");
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [&] {
+        // The three sequences recorded from channel 1 on, then the recorder pauses.
+        if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+        EXPECT_EQ(Caption("Btn_Recorder_Store"), "Do store");
+        EXPECT_EQ(Caption("Btn_Recorder_RemoveBlock"), "Remove current sequence");
+        for (int B = 1; B <= 3; ++B) {
+          Check_Sequence(B);
+          Stored.push_back(Records_Of_Block(B));
+        }
+        EXPECT_EQ(Block_Info[4].Start_Address, nullptr);
+        Press("Btn_Recorder_Store");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        Set_Edit("Edit_Write_Dir_2", Root.path().toStdString());
+        Set_Edit("Edit_Filename_Save", "sequence");
+        Mark = Restarts;
+        Press("Btn_Pnl_Store_Accept");
+        return true;
+      },
+      [&] {
+        // Stored: the multiplexer stopped, acquiring on one channel; then the operator
+        // leaves the sequential mode.
+        if (Visible("Pnl_Store") || !Acquiring_Since(Mark) || Pause != 0) return false;
+        EXPECT_EQ(Mpx_Mode & 2, 0);
+        Panels::Enter_Menu(10);
+        Mark = Restarts;
+        Press("Btn_Mode_Single_Channel");
+        return true;
+      },
+      [&] { return Acquiring_Since(Mark) && (KEL5000_Mod_Fct1 & 15) == 0; },
+  });
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  for (const String& Line : Log()) EXPECT_EQ(Line.find("Get_Data_Profile"), String::npos) << Line;
+  ASSERT_EQ(Stored.size(), 3u);
+  End_Window();
+
+  // The file holds the three sequences, each channel's records as they were recorded.
+  Data_Read_Directory = Root.path().toStdString();
+  Last_Used_FileName = "sequence";
+  ASSERT_EQ(Disk::Read_Measure(0), 0);
+  for (int B = 1; B <= 3; ++B) {
+    const TRecords R = Records_Of_Block(B);
+    ASSERT_EQ(R.size(), Stored[static_cast<std::size_t>(B - 1)].size()) << "block " << B;
+    for (std::size_t i = 0; i < R.size(); ++i)
+      EXPECT_EQ(R[i], Stored[static_cast<std::size_t>(B - 1)][i]) << "block " << B << " record " << i;
+  }
+  EXPECT_EQ(Block_Info[4].Start_Address, nullptr);
+}
+
+// "Disable multiplexer" over a recording in its second sequence, pressed while the
+// program waits for the instrument's next profile (where a click mostly lands), asks
+// first; the operator takes 3 s to answer "Cancel", the DSP delivering meanwhile. The
+// multiplexer and the recording go on to the last sequence, and no time-out of the
+// instrument is logged or told.
+TEST_F(Mpx5000_End_To_End, DisableOverARecordingCancelledAfterAWhile) {
+  int Quiet = 0;
+  bool Restarted = false;
+  Start_Sequence();
+  Steps.insert(Steps.end(), {
+      [&] {
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || No_Block < 2) return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [&] {
+        // The recording starts again from the first sequence; its second one is on.
+        if (No_Block == 1) Restarted = true;
+        if (!Restarted || No_Block != 2 || No_Profile_In_Block < 3) return false;
+        EXPECT_FALSE(Record_future) << "each sequence's block opens without the recording flag";
+        Bridge->A->Fall_Silent(50);  // the next profile is waited for
+        return true;
+      },
+      [&] {
+        // A few pump points without a profile: the reader is waiting.
+        if (Bridge->A->Result_Bytes() != 0 || ++Quiet < 3) return false;
+        Panels::Enter_Menu(10);
+        Messages.clear();
+        Panel_Answer = 2;  // "Cancel"
+        InstalledVirtualClock()->Advance(3'000'000'000);
+        Press("Btn_Mpx_Off");
+        Panel_Answer = 1;
+        EXPECT_EQ(Messages, std::vector<String>{"This will remove all the data"});
+        EXPECT_NE(Mpx_Mode & 2, 0);
+        return true;
+      },
+      [&] {
+        // The recording ends after its three sequences, as recorded.
+        if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+        for (int B = 1; B <= 3; ++B) Check_Sequence(B);
+        return true;
+      },
+  });
+  Run();
+  for (const String& Line : Log()) {
+    EXPECT_EQ(Line.find("-203"), String::npos) << Line;
+    EXPECT_EQ(Line.find("no profile from the instrument"), String::npos) << Line;
+  }
+}
+
+}  // namespace
+
