@@ -164,9 +164,20 @@ void Fill_File_Header() {
   if (const char* Code = Disk_Layout::Model_Code(Kel_Model)) std::memcpy(H.Pld_Signature.Pld_Version, Code, 2);
 }
 
+// The channel whose block and gain table the file holds at place P (1..N). The file
+// holds the model's N channels; the two- and three-receiver modes of models 3000 and
+// 4000 keep their set in channel 10, beyond them, and record on channel 10: such a
+// recording holds channel 10's set in the first place (as a model 5000 recording
+// holds its group's), where the reader finds it for channel 10.
+int Channel_At_Place(int P) {
+  const bool Viz_Beyond_The_File = Nb_Max_Channels < 10 && (Mpx_Mode & 4) != 0 && Current_Channel == 10;
+  return P == 1 && Viz_Beyond_The_File ? 10 : P;
+}
+
 void Refresh_Recording_Words() {
   if (!Mpx_Running()) Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
-  for (int Ch = 1; Ch <= Nb_Max_Channels; ++Ch) {
+  for (int P = 1; P <= Nb_Max_Channels; ++P) {
+    const int Ch = Channel_At_Place(P);
     Parameter::Write_Para_Nb_Profiles_Max_In_Block(Ch);
     Parameter::Write_Para_Trigger_Mode(Ch);
     Parameter::Write_Para_Pre_Trigger_Nb_Profiles(Ch);
@@ -185,17 +196,20 @@ void Refresh_Recording_Words() {
   }
 }
 
-// The N parameter blocks and N gain tables; channels the tables do not hold are
-// written as zeros.
+// The N parameter blocks and N gain tables, place P holding Channel_At_Place(P);
+// channels the tables do not hold are written as zeros.
 void Write_Blocks_And_Tables() {
   const std::size_t N = static_cast<std::size_t>(std::max(Nb_Max_Channels, 0));
-  std::vector<std::uint8_t> Blocks(N * Disk_Layout::Para_Block_Bytes, 0);
-  std::memcpy(Blocks.data(), Channels_Para_Fct.data(),
-              std::min(Blocks.size(), Channels_Para_Fct.size() * sizeof(Integer)));
+  const std::size_t B = Disk_Layout::Para_Block_Bytes, T = static_cast<std::size_t>(std::max(Nb_Max_Bytes_Tgc, 0));
+  std::vector<std::uint8_t> Blocks(N * B, 0), Tgc(N * T, 0);
+  for (std::size_t P = 0; P < N; ++P) {
+    const std::size_t Ch = static_cast<std::size_t>(Channel_At_Place(static_cast<int>(P) + 1)) - 1;
+    const std::size_t Para_Bytes = Channels_Para_Fct.size() * sizeof(Integer);
+    if ((Ch + 1) * B <= Para_Bytes)
+      std::memcpy(Blocks.data() + P * B, reinterpret_cast<const std::uint8_t*>(Channels_Para_Fct.data()) + Ch * B, B);
+    if ((Ch + 1) * T <= Channels_Tgc.size()) std::memcpy(Tgc.data() + P * T, Channels_Tgc.data() + Ch * T, T);
+  }
   Write_Bytes(Bin_File, Blocks.data(), Blocks.size());
-  const std::size_t T = static_cast<std::size_t>(std::max(Nb_Max_Bytes_Tgc, 0));
-  std::vector<std::uint8_t> Tgc(N * T, 0);
-  std::memcpy(Tgc.data(), Channels_Tgc.data(), std::min(Tgc.size(), Channels_Tgc.size()));
   Write_Bytes(Bin_File, Tgc.data(), Tgc.size());
 }
 

@@ -151,12 +151,16 @@ bool Channel_Para_Usable(const TStaged& S, int Ch) {
   return Compute::Calibration_Block_Valid(Block_Of(S, Ch));
 }
 
+// Channel 10 of a two- or three-receiver recording (channel 1's block says so) on a
+// model whose file holds fewer channels: the channel that holds that mode's set.
+bool Viz_Channel(const TStaged& S, int C) { return C == 10 && (S.Blocks[52] & 4) != 0 && S.Mem_Blocks >= 10; }
+
 // The channel Current_Channel will be after step 8 (slot 83 of channel 1, brought
 // into range as Parameter::Valid_Channel does with the file's model).
 int Staged_Current_Channel(const TStaged& S) {
   const Integer C = S.Blocks[83];
   if (C >= 1 && C <= S.N) return C;
-  if (C == 10 && (S.Blocks[52] & 4) != 0 && S.Mem_Blocks >= 10) return 10;
+  if (Viz_Channel(S, C)) return 10;
   return C < 1 ? 1 : S.N;
 }
 
@@ -272,7 +276,7 @@ int Load_Profiles(TIn_File& F, TStaged& S) {
       if (L == 0) return Damaged(S);
       int Ch = R[L - 3];
       if (Ch == 0 && S.V < 2001) R[L - 3] = static_cast<std::uint8_t>(Ch = 1);
-      if (Ch < 1 || Ch > S.N) return -5;
+      if ((Ch < 1 || Ch > S.N) && !Viz_Channel(S, Ch)) return -5;
       const int Block = Get_U16(R + L - 8);
       if (Block < Previous_Block) return Damaged(S);
       Previous_Block = Block;

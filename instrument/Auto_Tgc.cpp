@@ -291,6 +291,11 @@ void Store_Search_Slots() {
   B[21] = Module_Scale;
 }
 
+// V := Saved, unless V no longer holds Set, the value the search gave it.
+void Put_Back(Integer& V, Integer Saved, Integer Set) {
+  if (V == Set) V = Saved;
+}
+
 // Mean echo of gates Jd..Jf of display curve 1.
 double Mean_Echo(int Jd, int Jf) {
   Jd = std::clamp(Jd, 1, Nb_Gates);
@@ -351,6 +356,7 @@ int Auto_Define_Tgc_1(int Optimum_Echo_Value) {
   Nprf = 16;
   Module_Scale = AD_Vmax;
   No_Profile = 1;
+  const Integer Trigger_Mode_Search = Trigger_Mode, Module_Scale_Search = Module_Scale;
   if (!M3000) Store_Search_Slots();
   const double Target_Log = std::log10(static_cast<float>(Optimum_Echo_Value));
 
@@ -412,11 +418,14 @@ int Auto_Define_Tgc_1(int Optimum_Echo_Value) {
   }
 
   Cells_To_Channel_Row();
-  Trigger_Mode = Trigger_Mode_Saved;
-  Measured_Data = Measured_Data_Kept;
-  Nb_Pro_DMA = Nb_Pro_DMA_Saved;
-  Nprf = Nprf_Saved;
-  Module_Scale = Module_Scale_Saved;
+  // The operator's handlers run while a read waits (a command they post ends the
+  // search with -6): a value one of them wrote since is the operator's and stays
+  // ("Execute" of the raw-data panel sets the raw IQ code and its emissions).
+  Put_Back(Trigger_Mode, Trigger_Mode_Saved, Trigger_Mode_Search);
+  Put_Back(Measured_Data, Measured_Data_Kept, 35);
+  Put_Back(Nb_Pro_DMA, Nb_Pro_DMA_Saved, 1);
+  Put_Back(Nprf, Nprf_Saved, 16);
+  Put_Back(Module_Scale, Module_Scale_Saved, Module_Scale_Search);
   if (!M3000) Store_Search_Slots();
   return Result;
 }

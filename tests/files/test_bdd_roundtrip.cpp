@@ -64,5 +64,61 @@ TEST_F(Bdd_Roundtrip, Write_Read_Write_Gives_The_Same_File) {
   }
 }
 
+// A two-receiver recording of a model that keeps that mode's set in channel 10 and
+// records on channel 10: on models 3000 and 4000 the file holds fewer than ten
+// channels, so channel 10's set goes to the file's first place (as a model 5000
+// recording holds its group's set there); the reader gives it to channel 10 and
+// reads the records on channel 10 (before, it refused them: -5, and channel 10's set
+// was not in the file). On model 3010 every place holds its own channel. Written
+// again from what was read, the file is the same.
+TEST_F(Bdd_Roundtrip, Two_Receiver_Recording_On_Channel_10_Reads_Back_With_Its_Set) {
+  struct TCase {
+    int Model, N, First_Place_Gates;  // the gate count of the set in the file's first place
+  };
+  constexpr int Slot_Nb_Gates = 13, Slot_Measured_Data = 31;
+  for (const TCase& C : {TCase{3000, 1, 30}, TCase{4000, 4, 30}, TCase{3010, 10, 50}}) {
+    SCOPED_TRACE(C.Model);
+    Use_Model(C.Model, C.N);
+    Freq_Latch_Tgc_kHz = C.Model >= 4000 ? 25000.0 / 17.0 : 1000.0;
+    std::memcpy(Pld_Signature.Pld_Version, (std::string(C.Model == 4000 ? "13" : "12") + "0A01x").data(), 7);
+    auto Set = [](int Ch, int Mpx, int Md, int Gates) {
+      Current_Channel = Ch, Mpx_Mode = Mpx, Measured_Data = Md, Nb_Gates = Gates;
+      Parameter::Write_Para_Fct(Channels_Para_Fct, Ch);
+    };
+    auto Slot = [](int Ch, int S) { return Channels_Para_Fct[std::size_t(Ch - 1) * Para_Block_Size + std::size_t(S)]; };
+    if (C.N >= 2) Set(2, 0, 0, 70);
+    Set(1, 0, 0, 50);
+    Set(10, 4, 40, 30);  // VIZ 2D: Doppler codes of two receivers
+    std::vector<Bytes> B1;
+    for (int i = 0; i < 5; ++i) B1.push_back(Make_Record({{7, Velocity(30, i)}, {8, Velocity(30, 20 + i)}}, 100 * i, 1, 10));
+    Store({B1});
+    const Bytes Recorded = Memory();
+    Last_Used_FileName = "viz";
+    ASSERT_EQ(Disk::Record_Measure(), 0);
+    const Bytes First = Read(Path("viz.BDD"));
+    ASSERT_GT(First.size(), 548u + 1024u);
+    const auto First_Place = [&](int S) { return static_cast<int>(Profile_Record::Get_U32(&First[548 + 4 * std::size_t(S)])); };
+    EXPECT_EQ(First_Place(Slot_Nb_Gates), C.First_Place_Gates);
+
+    Kel_Model = 5000;  // another model in force
+    Nb_Max_Channels = 16;
+    Data_Read_Directory = Dir;
+    ASSERT_EQ(Disk::Read_Measure(0), 0);
+    EXPECT_EQ(Kel_Model, C.Model);
+    EXPECT_EQ(Bytes(Ptr_Mem_Pro_Base, Ptr_Mem_Pro_Max + 1), Recorded);
+    EXPECT_EQ(Current_Channel, 10);
+    EXPECT_EQ(Measured_Data, 40);
+    EXPECT_EQ(Nb_Gates, 30);
+    EXPECT_EQ(Slot(10, Slot_Measured_Data), 40);
+    if (C.N >= 2) EXPECT_EQ(Slot(2, Slot_Nb_Gates), 70);
+
+    Cine_Mode = true;
+    Last_Used_FileName = "again";
+    ASSERT_EQ(Disk::Record_Measure(), 0);
+    EXPECT_EQ(Read(Path("again.BDD")), First);
+    Cine_Mode = false;
+  }
+}
+
 }  // namespace
 

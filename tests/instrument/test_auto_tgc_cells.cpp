@@ -209,6 +209,40 @@ TEST_F(Cells_Test, CellsBeforeTheGatesTakeTheFirstGateCell) {
   }
 }
 
+// The operator's "Execute" of the raw-data panel runs while the search waits for a
+// read (the reader pumps the messages): raw IQ (code 29) over 8 emissions, command 2
+// posted, so the read answers -6. What the operator set stays; what the search
+// replaced and nobody touched since is put back (the block's four slots with them).
+TEST_F(Cells_Test, ValuesTheOperatorSetDuringTheSearchStay) {
+  for (int Model : {3000, 4000}) {
+    SCOPED_TRACE(Model);
+    SetUp();
+    Forget();
+    if (Model == 3000) Model_3000();
+    Auto_Tgc::Links.Read_Result_ADSP21262 = [](int, int, bool&) {
+      Measured_Data = 29, Nprf = 8, Execution_Code = 2;
+      return -6;
+    };
+    Auto_Tgc::Links.Read_Result_ADSP21488 = [] {
+      Measured_Data = 29, Nprf = 8, Execution_Code = 2;
+      return -6;
+    };
+    EXPECT_EQ(Auto_Tgc::Auto_Define_Tgc_1(50), -6);
+    Execution_Code = 0;
+    EXPECT_EQ(Measured_Data, 29);
+    EXPECT_EQ(Nprf, 8);
+    EXPECT_EQ(Trigger_Mode, 0x82);
+    EXPECT_EQ(Module_Scale, 512);
+    EXPECT_EQ(Nb_Pro_DMA, 4);
+    if (Model == 4000) {
+      EXPECT_EQ(Slot(31), 29);
+      EXPECT_EQ(Slot(14), 8);
+      EXPECT_EQ(Slot(60), 4);
+      EXPECT_EQ(Slot(21), 512);
+    }
+  }
+}
+
 TEST_F(Cells_Test, ShortFrameIsRefusedAndValuesPutBack) {
   Sharc_Nbytes_To_Read = 40;  // the reader's profiles hold 40 bytes, 100 gates expected
   Script(Echo(100, 255));

@@ -21,6 +21,7 @@
 #include "pack/Kel_Plot.h"
 #include "state/Uti.h"
 #include "tests/files/kel2000_fixture.h"
+#include "tests/window/raw_data_file.h"
 
 namespace {
 
@@ -573,32 +574,17 @@ TEST_F(File_End_To_End, RawDataAcquiredStoredReadBackAndPreviewed) {
     ASSERT_TRUE(Exists(Name));
     const String File = ResolvePath(Path(Name));
     EXPECT_EQ(Disk_uti::Is_A_Kel_Binary_File(File), -5000);
-    std::ifstream In(File, std::ios::binary);
-    const std::vector<std::uint8_t> B((std::istreambuf_iterator<char>(In)), {});
-    ASSERT_GE(B.size(), 16u);
-    EXPECT_EQ(String(B.begin(), B.begin() + 16), "BIQORVAV7.02.1\r\n");
+    const TRaw_Data_File F(File, 5000);
+    EXPECT_EQ(F.Identifier, "BIQORVAV7.02.1\r\n");
     // The records: the depth record first, then the profile records.
-    std::size_t At = static_cast<std::size_t>(Disk_uti::Bdd_Layout(7021, Disk_uti::Model_Channels(5000)).Records_Ofs);
-    int Depth_Records = 0, Records = 0;
-    while (At + 5 <= B.size()) {
-      const int L = Profile_Record::Get_U16(&B[At]);
-      ASSERT_GE(L, 19);
-      ASSERT_LE(At + static_cast<std::size_t>(L), B.size());
-      const std::uint8_t* R = &B[At];
-      if (Disk_uti::Is_Depth_Type(R[4])) {
-        ++Depth_Records;
-        EXPECT_EQ(Profile_Record::Get_U16(R + 2), 2 * Gates);  // one depth per gate
-      } else {
-        EXPECT_EQ(R[4], 29);
-        EXPECT_EQ(Profile_Record::Get_U16(R + 2), 4 * Gates);
-        EXPECT_EQ(Profile_Record::Get_U16(R + L - 8), 1);  // block 1
-        ++Records;
-      }
-      At += static_cast<std::size_t>(L);
+    EXPECT_TRUE(F.Whole);
+    EXPECT_EQ(F.Depth_Sections, std::vector<int>{2 * Gates});  // one depth per gate
+    for (const auto& R : F.Records) {
+      EXPECT_EQ(R[4], 29);
+      EXPECT_EQ(Profile_Record::Get_U16(&R[2]), 4 * Gates);
+      EXPECT_EQ(Profile_Record::Get_U16(&R[R.size() - 8]), 1);  // block 1
     }
-    EXPECT_EQ(At, B.size());
-    EXPECT_EQ(Depth_Records, 1);
-    EXPECT_EQ(Records, Emissions);
+    EXPECT_EQ(static_cast<int>(F.Records.size()), Emissions);
   }
 }
 }  // namespace

@@ -178,6 +178,7 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
   void Run_Mode(TMode M) {
     const String Base = "mode" + std::to_string(static_cast<int>(M));
     std::vector<TRecord_Seen> Stored;
+    int Stored_Code = -1;  // the measured-data code of the recording
     String Failure;
     Steps = Enter(M);
     Steps.insert(Steps.end(), {
@@ -202,6 +203,7 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
         [&] {
           if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
           Stored = All_Records();
+          Stored_Code = Measured_Data;
           Press("Btn_Recorder_Store");
           return true;
         },
@@ -227,13 +229,15 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
     ASSERT_FALSE(Stored.empty());
     Check_Records(M, Stored);
     End_Window();
-    // Read back from the file. A model 4000 VIZ recording is on channel 10, whose
-    // block the file does not hold: not read back yet.
-    if (Model == 4000 && (M == TMode::Viz_2D || M == TMode::Viz_3D)) return;
+    // Read back from the file (a model 4000 VIZ recording on channel 10).
     Data_Read_Directory = Root.path().toStdString();
     Last_Used_FileName = Base;
     ASSERT_EQ(Disk::Read_Measure(0), 0);
     EXPECT_EQ(All_Records(), Stored);
+    // With the set it was recorded with: its channel, mode and code.
+    EXPECT_EQ(Current_Channel, Stored[0].Channel);
+    EXPECT_TRUE(In_Mode(M));
+    EXPECT_EQ(Measured_Data, Stored_Code);
   }
 
   int Mark = 0;
