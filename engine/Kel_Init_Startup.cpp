@@ -503,6 +503,13 @@ void End_And_Close() {
   Free_Area(Ptr_Mem_Pro_Base);
   Ptr_Mem_Pro_Max = nullptr;
   Ptr_Mem_Pro = nullptr;
+  // Nothing may point into the released memory: the blocks' places and the places kept
+  // in it go with it (a save asked afterwards finds no block to write); the blocks'
+  // counts stay as the recording left them.
+  for (TBlock_Info& B : Block_Info) B.Start_Address = B.End_Address = nullptr;
+  for (std::uint8_t** P : {&Ptr_Mem_Pro_Cursor1, &Ptr_Mem_Pro_Cursor2, &Ptr_Mem_Pro_Restore, &Ptr_Mem_Pro_Search_Arte,
+                           &Ptr_Mem_Pro_Stamp_Origin})
+    *P = nullptr;
   Free_Area(Ptr_Usf_Base);
   Ptr_Usf_Slice = nullptr;
   for (std::size_t i = 1; i <= 4; ++i) {

@@ -192,6 +192,14 @@ TEST_F(Kel_Init_Close, StopsTheDspClosesTheInstrumentAndSavesOnce) {
   Create_Timers();
   Ptr_Mem_Pro_Base = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
   Ptr_Draw_Base[2] = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  // Two blocks of a recording in the profile memory, the cursors and the origin in them.
+  Block_Info[1].Start_Address = Ptr_Mem_Pro_Base;
+  Block_Info[1].End_Address = Ptr_Mem_Pro_Base + 2047;
+  Block_Info[1].Nb_Profiles = 3;
+  Block_Info[2].Start_Address = Ptr_Mem_Pro_Base + 2048;
+  Block_Info[2].End_Address = Ptr_Mem_Pro_Base + 4095;
+  Ptr_Mem_Pro_Cursor1 = Ptr_Mem_Pro_Stamp_Origin = Ptr_Mem_Pro_Base;
+  Ptr_Mem_Pro_Cursor2 = Ptr_Mem_Pro_Base + 2048;
   Execute_Reg = 0x400;
   Mpx_Mode |= 2;
   Nb_Gates = 123;
@@ -199,6 +207,13 @@ TEST_F(Kel_Init_Close, StopsTheDspClosesTheInstrumentAndSavesOnce) {
 
   Kel_Init::End_And_Close();
   Expect_Released();
+  // Nothing points into the released memory any more: a save asked after the end (the
+  // run cycle's last resort) finds no block there.
+  for (std::size_t b = 1; b < Block_Info.size(); ++b) {
+    EXPECT_EQ(Block_Info[b].Start_Address, nullptr) << "block " << b;
+    EXPECT_EQ(Block_Info[b].End_Address, nullptr) << "block " << b;
+  }
+  for (const std::uint8_t* P : {Ptr_Mem_Pro_Cursor1, Ptr_Mem_Pro_Cursor2, Ptr_Mem_Pro_Stamp_Origin}) EXPECT_EQ(P, nullptr);
   // The execution register cleared (command 15 with 0), then the board reset.
   ASSERT_GE(Board->Messages.size(), 2u);
   EXPECT_EQ(Board->Messages.front(), (D2xx::TBytes{15, 8, 0, 0}));

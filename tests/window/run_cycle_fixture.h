@@ -26,6 +26,8 @@ class RunCycle : public ::testing::Test {
  protected:
   TStart_Up_Kept Kept;  // the menu table the start-ups fill, back as found
   void SetUp() override {
+    // Kept first: TearDown gives the table back even when an assertion ends this early.
+    Saved_File_Services = Services::File;
     Window_Test_App();
     ASSERT_TRUE(Log_Dir.isValid());
     SetProgramDirectory(Log_Dir.path().toStdString());
@@ -39,7 +41,6 @@ class RunCycle : public ::testing::Test {
     Main_Initialize = false;
     // The cycle's last resort saves the recording through the file services: counted
     // here, never the real save of whatever memory an earlier test left.
-    Saved_File_Services = Services::File;
     Services::File.Store_Data_After_Error = [this] { ++Last_Resort_Saves; };
     SetUp_Cycle();
   }

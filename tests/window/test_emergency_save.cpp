@@ -62,6 +62,17 @@ TRun_Result Run_Program(const String& Prog, const String& Data, int Ring, int Be
   }
   Reset_Start_Globals();
   auto* Form = new TMain_Scr(nullptr);
+  // However this life ends (an error escaping the cycle included), the window goes and
+  // with it the pump hook, which holds this frame's locals: no later test pumps into them.
+  struct TEnd {
+    TMain_Scr* Form;
+    ~TEnd() {
+      Application->SetPumpHook(nullptr);
+      delete Form;
+      Panels::Set_Host_Form(nullptr);
+      USB_Handle = nullptr;
+    }
+  } End{Form};
   Application->SetOnIdle(nullptr);
   bool Faulty = false;
   // Every message is answered by its button; the board delivers one profile per pump
@@ -92,10 +103,6 @@ TRun_Result Run_Program(const String& Prog, const String& Data, int Ring, int Be
   Nb_Profiles_Max_In_Block = Ring;
   Record_Format = 7;
   Form->GoMesure(Form, Done);
-  Application->SetPumpHook(nullptr);
-  delete Form;
-  Panels::Set_Host_Form(nullptr);
-  USB_Handle = nullptr;
   return R;
 }
 
@@ -150,6 +157,7 @@ TEST(Emergency_Save, Lost_Instrument_Saves_The_Recording_And_A_Second_Loss_Keeps
 // The instrument lost while the recorder restarts it after a recovered USB error: the
 // operator is told, the recording is saved to the emergency file, the program ends.
 TEST(Emergency_Save, LossWhileTheRecorderRestartsAfterARecoveryIsToldAndSaved) {
+  TStart_Up_Kept Kept;  // the menu table and the end of the runs, back as found
   Window_Test_App();
   struct TCase {
     const char* What;

@@ -46,6 +46,7 @@ class TUrl_Catcher : public QObject {
 
 class Menus_Test : public ::testing::Test {
  protected:
+  TStart_Up_Kept Kept;  // the menu table these tests fill as the start-up does, back as found
   void SetUp() override {
     Window_Test_App();
     UseFakePointer(true);

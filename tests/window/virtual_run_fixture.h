@@ -144,9 +144,11 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
       ++Restarts;
       Real_Update();
     };
-    int Pumps = 0;
+    // The hook stays until the window goes (TearDown), also when an assertion below
+    // ends this call early: it reaches members only.
+    Pumps = 0;
     Restarts = 0;
-    Application->SetPumpHook([&](long) {
+    Application->SetPumpHook([this](long) {
       if (++Pumps > 300000) Execution_Code = 1;
       if (Show_Info_In_Progress && Exit_Panel == 0) {
         Messages.push_back(Text("Lbl_Info_Msg1"));
@@ -187,6 +189,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
   std::vector<std::function<bool()>> Steps;
   std::size_t Step = 0;
   int Restarts = 0;
+  int Pumps = 0;
   bool In_Step = false;
   std::vector<String> Messages;
   int Panel_Answer = 1;
