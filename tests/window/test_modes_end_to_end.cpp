@@ -103,22 +103,24 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
       case TMode::Mpx_Simultaneous: {
         const bool Simultaneous = M == TMode::Mpx_Simultaneous;
         return {[this] {
-                  // Channels 1 and 3 without the assisted mode, which a multiplexer refuses.
+                  // The channels without the assisted mode, which a multiplexer refuses.
                   if (!Acquiring_Since(0)) return false;
                   Assisted_Mode = false;
-                  for (int Ch : {1, 3}) Parameter::Write_Para_Slot(Ch, 1, 0);
+                  for (int Ch : {1, 3, 4}) Parameter::Write_Para_Slot(Ch, 1, 0);
                   Mark = Restarts;
                   Post_Command(2);
                   return true;
                 },
-                [this, Simultaneous] {
-                  // Pnl_Mpx: channel 3 included, Mpx_Profiles profiles a channel, three
-                  // sequences from channel 1.
+                [this, M, Simultaneous] {
+                  // Pnl_Mpx: the mode's channels included, Mpx_Profiles profiles each;
+                  // three sequences from channel 1.
                   if (!Acquiring_Since(Mark)) return false;
                   Panels::Enter_Menu(10);
-                  Type("Btn_Mpx_Nb_Profiles", Mpx_Profiles);
-                  if (!Uti::Channel_Is_Included(3)) Press("Btn_Mpx_Channel_Use3");
-                  Type("Btn_Mpx_Nb_Profiles", Mpx_Profiles);
+                  for (int Ch : Mpx_Channels(M)) {
+                    if (!Uti::Channel_Is_Included(Ch)) Press("Btn_Mpx_Channel_Use" + IntToStr(Ch));
+                    EXPECT_EQ(Current_Channel, Ch);
+                    Type("Btn_Mpx_Nb_Profiles", Mpx_Profiles);
+                  }
                   if (Simultaneous) {
                     // No sequences and no first channel to choose: the panel hides them.
                     Press_To("Btn_Mpx_Simultaneous", true);
@@ -146,6 +148,11 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
       }
     }
     return {};
+  }
+
+  // The channels a multiplexer of mode M runs on, in the order of its records.
+  static std::vector<int> Mpx_Channels(TMode M) {
+    return M == TMode::Mpx_Sequential ? std::vector<int>{1, 3, 4} : std::vector<int>{1, 3};
   }
 
   bool In_Mode(TMode M) const {
@@ -212,10 +219,12 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
         }
         break;
       }
-      case TMode::Mpx_Sequential:
-        // Runs of Mpx_Profiles records of channel 1, then of channel 3.
-        for (std::size_t i = 0; i < Ch.size(); ++i) EXPECT_EQ(Ch[i], (i / Mpx_Profiles) % 2 == 0 ? 1 : 3) << i;
+      case TMode::Mpx_Sequential: {
+        // Runs of Mpx_Profiles records of channel 1, then of channel 3, then of 4.
+        const std::vector<int> Order = Mpx_Channels(M);
+        for (std::size_t i = 0; i < Ch.size(); ++i) EXPECT_EQ(Ch[i], Order[(i / Mpx_Profiles) % Order.size()]) << i;
         break;
+      }
       case TMode::Mpx_Simultaneous:
         // Channels 1 and 3 in turn, one time stamp for the two of a cycle.
         for (std::size_t i = 0; i < Ch.size(); ++i) EXPECT_EQ(Ch[i], i % 2 == 0 ? 1 : 3) << i;
@@ -239,6 +248,7 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
   void Run_Mode(TMode M) {
     const String Base = "mode" + std::to_string(static_cast<int>(M));
     std::vector<TRecord_Seen> Stored;
+    std::map<int, Integer> Gates;  // each channel's gate count, as stored
     String Failure;
     Steps = Enter(M);
     Steps.insert(Steps.end(), {
@@ -265,6 +275,7 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
         [&] {
           if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
           Stored = All_Records();
+          for (int Ch = 1; Ch <= 4; ++Ch) Gates[Ch] = Parameter::Read_Para_Slot(Ch, 13);
           Press("Btn_Recorder_Store");
           return true;
         },
@@ -297,6 +308,13 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
     Last_Used_FileName = Base;
     ASSERT_EQ(Disk::Read_Measure(0), 0);
     EXPECT_EQ(All_Records(), Stored);
+    if (M == TMode::Mpx_Sequential || M == TMode::Mpx_Simultaneous) {
+      // Every channel of the recording comes back with its own settings.
+      for (int Ch : Mpx_Channels(M)) {
+        EXPECT_TRUE(Uti::Channel_Is_Included(Ch)) << Ch;
+        EXPECT_EQ(Parameter::Read_Para_Slot(Ch, 13), Gates[Ch]) << Ch;
+      }
+    }
   }
 
   int Mark = 0;
