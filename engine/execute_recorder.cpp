@@ -249,7 +249,11 @@ int Recorder_Record() {
     Record_future = true;
     if (Mpx_Running()) {
       Init_Pnl_Recorder({"", "", "", "Clear and restart", ""});
-      Current_Channel = ((Mpx_Mode >> 16) & 15) + 1;
+      // The recording starts with the multiplexer's first channel: the chosen start
+      // of a sequence, or the lowest included channel, with which the instrument
+      // begins every simultaneous cycle (the start of a sequence may not even be
+      // included then).
+      Current_Channel = Uti::Get_First_Mpx_Channel();
       Mpx_Mode |= 1;
       Links.Mpx_Orva_Update(2);
     } else {

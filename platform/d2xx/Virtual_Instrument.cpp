@@ -517,7 +517,10 @@ TBytes TVirtual_Bridge_A::Batch(int Count) {
         if (!(Setup.Mpx_Simultaneous & (1 << (C - 1)))) continue;
         TDsp_Setup Ch = Setup;
         Doppler_Channel_2148x(FBoot.Parameters, C, Ch);
-        const TBytes P = Producer(Ch, FProduced + i);
+        // Each profile of the cycle is followed by the next included channel's: its
+        // status asks for that channel (bit 1), the cycle's last for the first one.
+        TBytes P = Producer(Ch, FProduced + i);
+        if (!P.empty()) P.back() |= 2;
         Data.insert(Data.end(), P.begin(), P.end());
       }
       continue;

@@ -101,14 +101,30 @@ TEST_F(Recorder, New_Acquisition_From_Pause) {
   EXPECT_EQ(std::vector<int>({28, 4}), Codes);
 }
 
+// The recording starts from the multiplexer's first channel: a sequence's chosen
+// start, or in a simultaneous acquisition the lowest included channel, whatever
+// start a sequence would take.
 TEST_F(Recorder, Record_With_The_Multiplexer) {
-  Mpx_Mode = 0x30012;  // running, first channel 4
-  Win.Captions["Btn_Recorder_Record"] = "Record";
-  EXPECT_EQ(1, Dispatch(28));
-  EXPECT_EQ(Strings{"Init:///Clear and restart/"}, Bars);
-  EXPECT_EQ(4, Current_Channel);
-  EXPECT_EQ(1, Mpx_Mode & 1);
-  EXPECT_EQ(std::vector<int>{2}, Mpx_Updates);
+  struct TCase {
+    Integer Model, Channels, Mode;
+    int First;
+  };
+  for (const TCase C : {TCase{3010, 10, 0x30012, 4},  // running, channel 1 included, first channel 4
+                        TCase{4000, 4, 0x40010052, 1},  // simultaneous on channels 1 and 3, first 2
+                        TCase{4000, 4, 0x400000A2, 2}}) {  // simultaneous on channels 2 and 4, first 1
+    Default_Model(C.Model, C.Channels);
+    Mpx_Mode = C.Mode;
+    Current_Channel = 3;
+    Bars.clear();
+    Mpx_Updates.clear();
+    Record_future = false;
+    Win.Captions["Btn_Recorder_Record"] = "Record";
+    EXPECT_EQ(1, Dispatch(28));
+    EXPECT_EQ(Strings{"Init:///Clear and restart/"}, Bars);
+    EXPECT_EQ(C.First, Current_Channel) << C.Model << " " << C.Mode;
+    EXPECT_EQ(1, Mpx_Mode & 1);
+    EXPECT_EQ(std::vector<int>{2}, Mpx_Updates);
+  }
 }
 
 TEST_F(Recorder, Store_Success_Cancel_Failure) {

@@ -16,7 +16,7 @@ namespace {
 
 using namespace Orva_Data;
 
-enum class TMode { Group, Viz_2D, Viz_3D };
+enum class TMode { Group, Viz_2D, Viz_3D, Mpx_Sequential, Mpx_Simultaneous };
 
 struct TRecord_Seen {
   int Channel;
@@ -99,8 +99,60 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
                   return true;
                 }};
       }
+      case TMode::Mpx_Sequential:
+      case TMode::Mpx_Simultaneous: {
+        const bool Simultaneous = M == TMode::Mpx_Simultaneous;
+        return {[this] {
+                  // The channels without the assisted mode, which a multiplexer refuses.
+                  if (!Acquiring_Since(0)) return false;
+                  Assisted_Mode = false;
+                  for (int Ch : {1, 3, 4}) Parameter::Write_Para_Slot(Ch, 1, 0);
+                  Mark = Restarts;
+                  Post_Command(2);
+                  return true;
+                },
+                [this, M, Simultaneous] {
+                  // Pnl_Mpx: the mode's channels included, Mpx_Profiles profiles each;
+                  // three sequences from channel 1.
+                  if (!Acquiring_Since(Mark)) return false;
+                  Panels::Enter_Menu(10);
+                  for (int Ch : Mpx_Channels(M)) {
+                    if (!Uti::Channel_Is_Included(Ch)) Press("Btn_Mpx_Channel_Use" + IntToStr(Ch));
+                    EXPECT_EQ(Current_Channel, Ch);
+                    Type("Btn_Mpx_Nb_Profiles", Mpx_Profiles);
+                  }
+                  if (Simultaneous) {
+                    // No sequences and no first channel to choose: the panel hides them.
+                    Press_To("Btn_Mpx_Simultaneous", true);
+                    EXPECT_FALSE(Visible("Combo_Mpx_First_Channel"));
+                    Press("Btn_Mpx_SamePara_All");
+                  } else {
+                    Type("Btn_Mpx_Nb_Sequences", 3);
+                    // The sequence starts with channel 1 (the list's first entry).
+                    auto* First = Get<TComboBox>("Combo_Mpx_First_Channel");
+                    First->SetItemIndex(0);
+                    First->OnChange(First);
+                  }
+                  Mark = Restarts;
+                  return true;
+                },
+                [this] {
+                  if (!Acquiring_Since(Mark)) return false;
+                  Panels::Enter_Menu(10);
+                  Messages.clear();
+                  Press("Btn_Mpx_Run");
+                  EXPECT_TRUE(Messages.empty()) << Messages[0];
+                  EXPECT_EQ(Execution_Code, 5);
+                  return true;
+                }};
+      }
     }
     return {};
+  }
+
+  // The channels a multiplexer of mode M runs on, in the order of its records.
+  static std::vector<int> Mpx_Channels(TMode M) {
+    return M == TMode::Mpx_Sequential ? std::vector<int>{1, 3, 4} : std::vector<int>{1, 3};
   }
 
   bool In_Mode(TMode M) const {
@@ -108,6 +160,8 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
       case TMode::Group: return (KEL5000_Mod_Fct1 & 15) == 1 && (KEL5000_Group_Mode[1] & 3) == 2;
       case TMode::Viz_2D: return (Mpx_Mode & 0xC) == 4;
       case TMode::Viz_3D: return (Mpx_Mode & 0xC) == 0xC;
+      case TMode::Mpx_Sequential: return (Mpx_Mode & 2) != 0 && !Uti::Mpx_Simultaneous();
+      case TMode::Mpx_Simultaneous: return Uti::Mpx_Simultaneous();
     }
     return false;
   }
@@ -129,6 +183,11 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
           Panels::Enter_Menu(11);
           Press("Btn_VIZ_1D");
         }
+        break;
+      case TMode::Mpx_Sequential:
+      case TMode::Mpx_Simultaneous:
+        Panels::Enter_Menu(10);
+        Press("Btn_Mpx_Off");
         break;
     }
   }
@@ -160,6 +219,17 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
         }
         break;
       }
+      case TMode::Mpx_Sequential: {
+        // Runs of Mpx_Profiles records of channel 1, then of channel 3, then of 4.
+        const std::vector<int> Order = Mpx_Channels(M);
+        for (std::size_t i = 0; i < Ch.size(); ++i) EXPECT_EQ(Ch[i], Order[(i / Mpx_Profiles) % Order.size()]) << i;
+        break;
+      }
+      case TMode::Mpx_Simultaneous:
+        // Channels 1 and 3 in turn, one time stamp for the two of a cycle.
+        for (std::size_t i = 0; i < Ch.size(); ++i) EXPECT_EQ(Ch[i], i % 2 == 0 ? 1 : 3) << i;
+        for (std::size_t i = 0; i + 1 < R.size(); i += 2) EXPECT_EQ(R[i + 1].Stamp, R[i].Stamp) << i;
+        break;
     }
     for (std::size_t i = 1; i < R.size(); ++i) EXPECT_GE(R[i].Stamp, R[i - 1].Stamp) << i;
   }
@@ -178,7 +248,8 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
   void Run_Mode(TMode M) {
     const String Base = "mode" + std::to_string(static_cast<int>(M));
     std::vector<TRecord_Seen> Stored;
-    int Stored_Code = -1;  // the measured-data code of the recording
+    int Stored_Code = -1;          // the measured-data code of the recording
+    std::map<int, Integer> Gates;  // each channel's gate count, as stored
     String Failure;
     Steps = Enter(M);
     Steps.insert(Steps.end(), {
@@ -195,7 +266,9 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
           Press("Btn_Recorder_Record");
           return true;
         },
-        [&] {
+        [&, M] {
+          // A multiplexed recording ends by itself after its sequences.
+          if (M == TMode::Mpx_Sequential || M == TMode::Mpx_Simultaneous) return true;
           if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 12) return false;
           Press("Btn_Recorder_Record");
           return true;
@@ -204,6 +277,7 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
           if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
           Stored = All_Records();
           Stored_Code = Measured_Data;
+          for (int Ch = 1; Ch <= 4; ++Ch) Gates[Ch] = Parameter::Read_Para_Slot(Ch, 13);
           Press("Btn_Recorder_Store");
           return true;
         },
@@ -234,13 +308,23 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
     Last_Used_FileName = Base;
     ASSERT_EQ(Disk::Read_Measure(0), 0);
     EXPECT_EQ(All_Records(), Stored);
-    // With the set it was recorded with: its channel, mode and code.
+    // With the set it was recorded with: its channel and code.
     EXPECT_EQ(Current_Channel, Stored[0].Channel);
-    EXPECT_TRUE(In_Mode(M));
     EXPECT_EQ(Measured_Data, Stored_Code);
+    if (M == TMode::Mpx_Sequential || M == TMode::Mpx_Simultaneous) {
+      // Every channel of the recording comes back with its own settings (a file read
+      // leaves the multiplexer stopped).
+      for (int Ch : Mpx_Channels(M)) {
+        EXPECT_TRUE(Uti::Channel_Is_Included(Ch)) << Ch;
+        EXPECT_EQ(Parameter::Read_Para_Slot(Ch, 13), Gates[Ch]) << Ch;
+      }
+    } else {
+      EXPECT_TRUE(In_Mode(M));  // and its mode
+    }
   }
 
   int Mark = 0;
+  static constexpr std::size_t Mpx_Profiles = 8;
 };
 
 struct TCase {
@@ -261,6 +345,8 @@ const char* Mode_Name(TMode M) {
     case TMode::Group: return "Group";
     case TMode::Viz_2D: return "Viz2D";
     case TMode::Viz_3D: return "Viz3D";
+    case TMode::Mpx_Sequential: return "Sequential";
+    case TMode::Mpx_Simultaneous: return "Simultaneous";
   }
   return "";
 }
@@ -268,6 +354,7 @@ const char* Mode_Name(TMode M) {
 INSTANTIATE_TEST_SUITE_P(Models, Modes_Of_A_Model,
                          ::testing::Values(TCase{5000, TMode::Group},
                                            TCase{4000, TMode::Viz_2D}, TCase{4000, TMode::Viz_3D},
+                                           TCase{4000, TMode::Mpx_Sequential}, TCase{4000, TMode::Mpx_Simultaneous},
                                            TCase{5000, TMode::Viz_2D}, TCase{5000, TMode::Viz_3D}),
                          [](const ::testing::TestParamInfo<TCase>& I) {
                            return "Model" + std::to_string(I.param.Model) + Mode_Name(I.param.Mode);
