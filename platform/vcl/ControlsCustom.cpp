@@ -109,7 +109,7 @@ class TCustomControlWidget : public TPlainWidget {
   // What the screen is given: the image as each copy found it. Paints show this, so
   // that a paint shows what its copy asked for whatever the image became since.
   QImage FShown;
-  // The parts copies asked to be painted and not yet painted.
+  // What copies asked to be painted and is not painted yet.
   QRegion FAsked;
   QTimer FBlitTimer;
   QElapsedTimer FLastBlit;
