@@ -1,6 +1,7 @@
 // Drives the operator window's controls by name as the operator would: a press on a
 // two-state button (it toggles, then its handler runs), a value typed into a value
-// button and confirmed with Enter, a label's text read back. Window test fixtures
+// button and confirmed with Enter, a label's text or a button's caption read back,
+// an edit box filled, the store panel accepted. Window test fixtures
 // derive from it and set Form.
 #pragma once
 
@@ -27,6 +28,21 @@ struct TForm_Driver_Of {
   String Text(const String& Label) {
     auto* L = dynamic_cast<TLabel*>(Form->FindComponent(Label));
     return L ? L->Caption() : String();
+  }
+  String Caption(const String& Name) {
+    TNy_Button* B = Btn(Name);
+    return B ? B->Caption() : String();
+  }
+  void Set_Edit(const String& Name, const String& Value) {
+    auto* E = Get<TEdit>(Name);
+    ASSERT_NE(E, nullptr);
+    E->SetText(Value);
+  }
+  // The store panel accepted with this directory and name.
+  void Store_As(const String& Directory, const String& Base) {
+    Set_Edit("Edit_Write_Dir_2", Directory);
+    Set_Edit("Edit_Filename_Save", Base);
+    Press("Btn_Pnl_Store_Accept");
   }
   void Press(const String& Name) {
     TNy_Button* B = Btn(Name);

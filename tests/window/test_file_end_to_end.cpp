@@ -33,10 +33,6 @@ class File_End_To_End : public End_To_End {
     TControl* C = Ctl(Name);
     return C && C->Visible();
   }
-  String Caption(const String& Name) {
-    TNy_Button* B = Btn(Name);
-    return B ? B->Caption() : String();
-  }
   // The first step of a recording: "Record" pressed once the acquisition runs.
   std::function<bool()> Start_Recording() {
     return [this] {
@@ -44,11 +40,6 @@ class File_End_To_End : public End_To_End {
       Press("Btn_Recorder_Record");
       return true;
     };
-  }
-  void Set_Edit(const String& Name, const String& Text) {
-    auto* E = dynamic_cast<TEdit*>(Form->FindComponent(Name));
-    ASSERT_NE(E, nullptr) << Name;
-    E->SetText(Text);
   }
   String Path(const String& Name) const { return Dir.path().toStdString() + "/" + Name; }
   // A file of the test's directory, whatever the case of its name on disk.
@@ -88,12 +79,6 @@ class File_End_To_End : public End_To_End {
     Data_Read_Directory = Dir.path().toStdString();
     Last_Used_FileName = Base;
     return Disk::Read_Measure(0);
-  }
-  // The store panel accepted with this directory and name.
-  void Store_As(const String& Directory, const String& Base) {
-    Set_Edit("Edit_Write_Dir_2", Directory);
-    Set_Edit("Edit_Filename_Save", Base);
-    Press("Btn_Pnl_Store_Accept");
   }
 };
 

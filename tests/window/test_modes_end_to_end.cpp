@@ -51,12 +51,6 @@ std::vector<TRecord_Seen> Block_Records(int B) {
 
 class Modes_End_To_End : public Virtual_Run_Fixture {
  protected:
-  String Caption(const String& Name) { return Btn(Name)->Caption(); }
-  void Set_Edit(const String& Name, const String& Value) {
-    auto* E = dynamic_cast<TEdit*>(Form->FindComponent(Name));
-    ASSERT_NE(E, nullptr) << Name;
-    E->SetText(Value);
-  }
 
   // Steps that enter the mode from the single-beam acquisition.
   std::vector<std::function<bool()>> Enter(TMode M) {
@@ -283,10 +277,8 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
         },
         [&] {
           if (!Visible("Pnl_Store")) return false;
-          Set_Edit("Edit_Write_Dir_2", Root.path().toStdString());
-          Set_Edit("Edit_Filename_Save", Base);
           Mark = Restarts;
-          Press("Btn_Pnl_Store_Accept");
+          Store_As(Root.path().toStdString(), Base);
           return true;
         },
         [&, M] {

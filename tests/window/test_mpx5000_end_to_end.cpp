@@ -47,12 +47,6 @@ class Mpx5000_End_To_End : public Virtual_Run_Fixture {
     C->SetItemIndex(I);
     if (C->OnChange) C->OnChange(C);
   }
-  String Caption(const String& Name) { return Btn(Name)->Caption(); }
-  void Set_Edit(const String& Name, const String& Value) {
-    auto* E = dynamic_cast<TEdit*>(Form->FindComponent(Name));
-    ASSERT_NE(E, nullptr) << Name;
-    E->SetText(Value);
-  }
 
   // A whole sequence in block B: five records of channel 1, then five of channel 5,
   // then five of channel 6, filling the block to its last byte (the memory holds one
@@ -155,10 +149,8 @@ TEST_F(Mpx5000_End_To_End, SequentialOnChannels1_5_6RecordedStoredReadBackAndLef
       },
       [&] {
         if (!Visible("Pnl_Store")) return false;
-        Set_Edit("Edit_Write_Dir_2", Root.path().toStdString());
-        Set_Edit("Edit_Filename_Save", "sequence");
         Mark = Restarts;
-        Press("Btn_Pnl_Store_Accept");
+        Store_As(Root.path().toStdString(), "sequence");
         return true;
       },
       [&] {

@@ -17,12 +17,6 @@ using TRecord = std::vector<std::uint8_t>;
 
 class Raw_Data_Of_A_Model : public Virtual_Run_Fixture, public ::testing::WithParamInterface<int> {
  protected:
-  String Caption(const String& Name) { return Btn(Name)->Caption(); }
-  void Set_Edit(const String& Name, const String& Value) {
-    auto* E = dynamic_cast<TEdit*>(Form->FindComponent(Name));
-    ASSERT_NE(E, nullptr) << Name;
-    E->SetText(Value);
-  }
   // A whole raw acquisition in memory since the last restart after Mark.
   bool Raw_Acquired() const {
     return Restarts > Mark && Inside_Run_Acquisition && Measured_Data == 29 && No_Block == 1 &&
@@ -83,11 +77,9 @@ TEST_P(Raw_Data_Of_A_Model, EnterAcquireStoreReadBackLeave) {
       },
       [&] {
         if (!Visible("Pnl_Store")) return false;
-        Set_Edit("Edit_Write_Dir_2", Root.path().toStdString());
-        Set_Edit("Edit_Filename_Save", "raw");
         In_Memory = Block_1_Records();
         Mark = Restarts;
-        Press("Btn_Pnl_Store_Accept");
+        Store_As(Root.path().toStdString(), "raw");
         return true;
       },
       [&] {
