@@ -1,5 +1,7 @@
 // The multi-dimensional set-up at a restart (Init_VIZ_MD_Mode, live, default probes
-// and geometry, Skip_Gate 6 on model 5000) for 100 and 1000 gates in 2D and 3D, and
+// and geometry, Skip_Gate 6 on model 5000) for 100 and 1000 gates in 2D and 3D, a
+// receiver that sees only the beams' faint edge, receivers looking along the
+// emitter's axis, and
 // the measuring-volume search of one deep gate, pruned and plain.
 #include <benchmark/benchmark.h>
 
@@ -53,6 +55,48 @@ void BM_Init_VIZ_MD_Mode(benchmark::State& St) {
 }
 BENCHMARK(BM_Init_VIZ_MD_Mode)->Args({2, 100})->Args({2, 1000})->Args({3, 100})->Args({3, 1000})
     ->Unit(benchmark::kMillisecond);
+
+// Receiver 2 shifted 10 m back, 1000 gates 11.9 mm apart at 8436 m/s on model 3000:
+// the deeper gates see only the faint edge of the beams (peaks in the last steps of
+// the smallest doubles) or nothing.
+void BM_Init_VIZ_MD_Mode_Faint(benchmark::State& St) {
+  Default_Set_Up(false, 1000);
+  Kel_Model = 3000;
+  Sound_Speed = 8436;
+  MD_Doppler_Angle = 18;
+  MD_Dec_Tr2 = -100000;
+  MD_Depth_From = 100;
+  Skip_Gate = 119;
+  for (auto _ : St) {
+    Prf_Periode_us = 3680;
+    Nb_Gates = 1000;
+    benchmark::DoNotOptimize(MD_Compute::Init_VIZ_MD_Mode());
+  }
+  Services::Reset_All();
+}
+BENCHMARK(BM_Init_VIZ_MD_Mode_Faint)->Unit(benchmark::kMillisecond);
+
+// Three receivers 0.1 mm from the emitter at 90 - 89 degrees, shifted 4 m and 10 m back
+// and 10 m forward, 324 gates from 1 mm at 7844 m/s: they look along the emitter's
+// axis and stay above half the peak sensitivity for the whole 200 m walk.
+void BM_Init_VIZ_MD_Mode_Along_Axis(benchmark::State& St) {
+  Default_Set_Up(true, 324);
+  Sound_Speed = 7844;
+  MD_Doppler_Angle = 89;
+  MD_Dist_EmiRec = 1;
+  MD_Dec_Tr1 = -39688;
+  MD_Dec_Tr2 = -100000;
+  MD_Dec_Tr3 = 100000;
+  MD_Depth_From = 100;
+  Skip_Gate = 0;
+  for (auto _ : St) {
+    Prf_Periode_us = 530;
+    Nb_Gates = 324;
+    benchmark::DoNotOptimize(MD_Compute::Init_VIZ_MD_Mode());
+  }
+  Services::Reset_All();
+}
+BENCHMARK(BM_Init_VIZ_MD_Mode_Along_Axis)->Unit(benchmark::kMillisecond);
 
 // One receiver at the time of flight of gate 1000 (about 860 mm deep).
 void BM_Search_Deep_Gate(benchmark::State& St) {

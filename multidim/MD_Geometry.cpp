@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -97,9 +98,12 @@ struct TSearch {
 
   // Bounds of a + b over the points Y1..Y2 (Y1 <= Y2) of the curve (NaN: none known).
   void Exponent_Range(Double Y1, Double Y2, Double& Lower, Double& Upper) const {
+    // On either side of D/2 the curve's height only rises towards it (an ellipse) or
+    // only falls (L < D: 0 around D/2, rising away from it): its extremes over Y1..Y2
+    // are at the ends, or at D/2 when that lies inside.
     const Double Z1 = Z(Y1), Z2 = Z(Y2);
-    const Double Zlo = std::min(Z1, Z2);
-    const Double Zhi = (Y1 < D / 2 && D / 2 < Y2) ? Z(D / 2) : std::max(Z1, Z2);
+    Double Zlo = std::min(Z1, Z2), Zhi = std::max(Z1, Z2);
+    if (Y1 < D / 2 && D / 2 < Y2) (B2 > 0 ? Zhi : Zlo) = Z(D / 2);
     auto Range = [&](Double cy, Double cz, Double c, Double& lo, Double& hi) {
       const Double v[4] = {cy * Y1 + cz * Zlo + c, cy * Y1 + cz * Zhi + c, cy * Y2 + cz * Zlo + c,
                            cy * Y2 + cz * Zhi + c};
@@ -195,25 +199,30 @@ void Scan_Plain(const TSearch& S, long long& Best, Double& E_Max) {
   }
 }
 
-// Below this exponent a + b the sensitivity exp(a) x exp(b) is exactly 0 (both
-// factors are at most 1, and the product lies far below the smallest double).
-constexpr Double Zero_Exponent = -800;
-// Above this peak exponent exp(a) x exp(b) orders the points as a + b does; below it
-// (a peak of less than 1e-290, rounded in the denormal range) every point that can
-// be above 0 is weighed.
-const Double Faint_Exponent = std::log(1e-290);
+// The exponent of the smallest double above 0. Below it the product exp(a) x exp(b)
+// is rounded to steps of that size, and each factor may be too: with both factors
+// at most 1, the computed product lies within 3 half-steps of the exact one, and
+// within a factor 4 of it.
+const Double Denormal_Exponent = std::log(std::numeric_limits<Double>::denorm_min());
+// Below this exponent a + b the computed sensitivity is exactly 0 (4 e^(a+b) is
+// below half the smallest step).
+const Double Zero_Exponent = Denormal_Exponent - std::log(8.0);
+// Above this one a point whose a + b lies a margin below the best one weighs
+// strictly less than it, margin included for the rounding near the smallest doubles.
+const Double Ordered_Exponent = Denormal_Exponent + std::log(16.0);
 
 // The same result as Scan_Plain without weighing every point. The sensitivity is
 // exp(a) x exp(b), so it orders the points as a + b does, but for rounding: a point
-// whose a + b lies clearly below the best one found cannot be the peak. The range is
-// cut in halves, most promising part first, and a part whose bound lies below the
-// best a + b found is dropped; the points of the parts left that come within a
-// small margin of the best are then weighed exactly as Scan_Plain weighs them. A
-// peak too faint for that ordering to hold is found by weighing every point of the
-// parts whose bound leaves room for a sensitivity above 0: the others weigh exactly
-// 0, and when nothing weighs more the plain scan ends on the last point. So a
-// receiver set so far away that it sees no part of the beam (kilometres)
-// is answered at once instead of after millions of points per gate.
+// whose a + b lies clearly below the best one found cannot be the peak, nor tie with
+// it. The range is cut in halves, most promising part first, and a part whose bound
+// lies below the best a + b found, less that margin, is dropped; the points of the
+// parts left that come within the margin of the best are then weighed exactly as
+// Scan_Plain weighs them. The margin grows as the peak nears the smallest doubles,
+// whose steps are coarse; a peak too faint for any order to hold is found among the
+// points that can weigh more than 0: the others weigh exactly 0, and when nothing
+// weighs more the plain scan ends on the last point. So a receiver set so far away
+// that it sees no part of the beam (kilometres), or only its faint edge, is answered
+// at once instead of after millions of points per gate.
 void Scan_Pruned(const TSearch& S, long long& Best, Double& E_Max) {
   constexpr long long Leaf = 32;
   if (S.N < 16 * Leaf || !(S.A2 > 0) || !(S.B2 > 0)) return Scan_Plain(S, Best, E_Max);
@@ -227,9 +236,11 @@ void Scan_Pruned(const TSearch& S, long long& Best, Double& E_Max) {
   Heap.clear();
   Cand.clear();
   Double Q = -INFINITY;
-  auto Margin = [](Double q) { return 1e-6 + 1e-9 * std::fabs(q); };
-  // The lowest a + b that can still hold the peak.
-  auto Cut = [&] { return Q >= Faint_Exponent ? Q - Margin(Q) : Zero_Exponent; };
+  // The lowest a + b that can still hold the peak or tie with it.
+  auto Cut = [&] {
+    if (!(Q > Ordered_Exponent)) return Zero_Exponent;
+    return Q - (1e-6 + 1e-9 * std::fabs(Q) + std::log1p(16 * std::exp(Denormal_Exponent - Q)));
+  };
   auto Push = [&](long long j1, long long j2) {
     const Double B = S.Exponent_Bound(S.Point(j1), S.Point(j2));
     const Double q = S.Exponent(S.Point((j1 + j2) / 2));
@@ -256,28 +267,24 @@ void Scan_Pruned(const TSearch& S, long long& Best, Double& E_Max) {
     }
   }
   if (std::isnan(Q) || Q == INFINITY) return Scan_Plain(S, Best, E_Max);
-  const bool Faint = !(Q >= Faint_Exponent);
   // The plain scan's order: a later point of equal sensitivity wins.
+  const Double Lowest = Cut();
   std::sort(Cand.begin(), Cand.end());
   Best = -1;
   E_Max = 0;
   for (const auto& [j, q] : Cand) {
-    if (!Faint && q < Q - Margin(Q)) continue;
+    if (q < Lowest) continue;
     const Double E = S.Sensitivity(S.Point(j));
     if (E >= E_Max) {
       E_Max = E;
       Best = j;
     }
   }
-  if (Faint) {
-    // Every point left out weighs exactly 0.
-    if (!(E_Max > 0)) {
-      Best = S.N;
-      E_Max = 0;
-    }
-    return;
+  // Every point left out weighs less, or exactly 0 when nothing weighs more.
+  if (!(E_Max > 0)) {
+    Best = S.N;
+    E_Max = 0;
   }
-  if (Best < 0 || !(E_Max >= 1e-290)) Scan_Plain(S, Best, E_Max);
 }
 
 void Find_Pos(Integer Decalage, Double Tvol, bool Plain) {
@@ -297,39 +304,46 @@ void Find_Pos(Integer Decalage, Double Tvol, bool Plain) {
   const Double Step = Towards_Negative ? -Scan_Step : Scan_Step;
   const Double Half = E_Max / 2;
   // Runs of steps whose every point lies clearly above half the peak are passed
-  // without weighing them (see Scan_Pruned); the point where the walk stops is
-  // always weighed as the plain walk weighs it.
+  // without weighing them (see Scan_Pruned), longer and longer while the level holds
+  // (a receiver looking along the emitter's axis stays above it for metres); the
+  // point where the walk stops is always weighed as the plain walk weighs it.
   // Near the smallest doubles (a faint peak) the rounding of exp(a) x exp(b) is
   // coarse: a run is passed only when a + b lies well above the level everywhere in it.
-  const bool Skip_Runs = !Plain && S.A2 > 0 && S.B2 > 0;
+  const bool Skip_Runs = !Plain && S.A2 > 0;
   const Double Above = !Skip_Runs         ? INFINITY
                        : Half >= 1e-290   ? std::log(Half) + 1e-6 + 1e-9 * std::fabs(std::log(Half))
-                                          : std::max(std::log(Half), Zero_Exponent + 60) + 2;
-  constexpr int Run = 64;
-  Double Y = Yc;
-  long long k = 0;
+                                          : std::max(std::log(Half), Denormal_Exponent + 4) + 2;
+  // The point k steps from the centre.
+  auto At = [&](long long k) { return Yc + static_cast<Double>(k) * Step; };
+  constexpr long long Run = 64;
+  long long k = 0, Len = Run;
   while (k < Max_Scan_Points) {
     if (Skip_Runs) {
-      Double Yr = Y;
-      for (int i = 0; i < Run; ++i) Yr += Step;
+      Len = std::min(Len, Max_Scan_Points - k);
+      const Double Y1 = At(k + 1), Y2 = At(k + Len);
       Double Lower, Upper;
-      S.Exponent_Range(std::min(Y + Step, Yr), std::max(Y + Step, Yr), Lower, Upper);
+      S.Exponent_Range(std::min(Y1, Y2), std::max(Y1, Y2), Lower, Upper);
       if (Lower > Above) {
-        Y = Yr;
-        k += Run;
+        k += Len;
+        Len *= 2;
+        continue;
+      }
+      if (Len > Run) {
+        Len /= 2;
         continue;
       }
     }
     bool Stop = false;
-    for (int i = 0; i < (Skip_Runs ? Run : 1) && k < Max_Scan_Points; ++i, ++k) {
-      Y += Step;
-      if (!(S.Sensitivity(Y) > Half)) {
+    for (int i = 0; i < (Skip_Runs ? Run : 1) && k < Max_Scan_Points; ++i) {
+      ++k;
+      if (!(S.Sensitivity(At(k)) > Half)) {
         Stop = true;
         break;
       }
     }
     if (Stop) break;
   }
+  const Double Y = At(k);
   const Double Zh = S.Z(Y);
   Yemax_6dB = Y * S.cos_a - Zh * S.sin_a;
   if (Towards_Negative) Yemax_6dB = -Yemax_6dB;

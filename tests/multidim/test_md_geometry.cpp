@@ -356,6 +356,18 @@ TEST_F(MD_Geometry_Test, Refused_Inputs_Are_Brought_Back) {
 
 // ---- the measuring-volume search ----
 
+// The search and the plain scan of every point, for one receiver's shift (0.1 mm) and
+// time of flight (ns), find the same centre and half-sensitivity point to the last bit.
+static void Expect_Search_Equals_Plain_Scan(Integer Dec, double T) {
+  MD_Compute::MD_Find_Pos_Of_Energy_Max_Plain(Dec, T);
+  const double Y = Yemax, Z = Zemax, Y6 = Yemax_6dB, Z6 = Zemax_6dB;
+  MD_Compute::MD_Find_Pos_Of_Energy_Max(Dec, T);
+  EXPECT_EQ(Y, Yemax);
+  EXPECT_EQ(Z, Zemax);
+  EXPECT_EQ(Y6, Yemax_6dB);
+  EXPECT_EQ(Z6, Zemax_6dB);
+}
+
 // The search weighs only the points that can hold the peak; it must find what the
 // plain scan of every point finds, to the last bit.
 TEST_F(MD_Geometry_Test, Search_Equals_Plain_Scan) {
@@ -374,14 +386,8 @@ TEST_F(MD_Geometry_Test, Search_Equals_Plain_Scan) {
     Nb_Gates = 1;
     ASSERT_EQ(0, Init_VIZ_MD_Mode());
     for (const double T : Times_us) {
-      MD_Compute::MD_Find_Pos_Of_Energy_Max_Plain(G.Dec, T * 1000);
-      const double Y = Yemax, Z = Zemax, Y6 = Yemax_6dB, Z6 = Zemax_6dB;
-      MD_Compute::MD_Find_Pos_Of_Energy_Max(G.Dec, T * 1000);
       SCOPED_TRACE(testing::Message() << G.Angle << " " << G.Dist << " " << G.Dec << " " << T);
-      EXPECT_EQ(Y, Yemax);
-      EXPECT_EQ(Z, Zemax);
-      EXPECT_EQ(Y6, Yemax_6dB);
-      EXPECT_EQ(Z6, Zemax_6dB);
+      Expect_Search_Equals_Plain_Scan(G.Dec, T * 1000);
       ++Compared;
     }
   }
@@ -400,14 +406,65 @@ TEST_F(MD_Geometry_Test, Far_Receivers_Search_Equals_Plain_Scan) {
     Nb_Gates = 1;
     ASSERT_EQ(0, Init_VIZ_MD_Mode());
     const double T = MD_Temps_Vol_Start_ns_Tr1;
-    MD_Compute::MD_Find_Pos_Of_Energy_Max_Plain(0, T);
-    const double Y = Yemax, Z = Zemax, Y6 = Yemax_6dB, Z6 = Zemax_6dB;
-    MD_Compute::MD_Find_Pos_Of_Energy_Max(0, T);
     SCOPED_TRACE(Dist);
-    EXPECT_EQ(Y, Yemax);
-    EXPECT_EQ(Z, Zemax);
-    EXPECT_EQ(Y6, Yemax_6dB);
-    EXPECT_EQ(Z6, Zemax_6dB);
+    Expect_Search_Equals_Plain_Scan(0, T);
+  }
+}
+
+// A receiver shifted 10 m back along its axis, 1000 gates 11.9 mm apart at 8436 m/s
+// (model 3000, Skip_Gate 119, 20 mm apart, angle 90 - 18): going deeper, its peak
+// sensitivity falls from about 1e-317 (a + b = -730) through the last steps of the
+// smallest doubles (-741 .. -746, where exp(a) x exp(b) rounds to a few multiples of
+// 4.9e-324, and equal values are common) to exactly 0 (below -746.5). The search must
+// still find the plain scan's point, the last of the largest value.
+TEST_F(MD_Geometry_Test, Faint_Receiver_Search_Equals_Plain_Scan) {
+  Kel_Model = 3000;
+  Sound_Speed = 8436;
+  MD_Doppler_Angle = 18;
+  MD_Dec_Tr2 = -100000;
+  MD_Depth_From = 100;
+  Skip_Gate = 119;
+  Prf_Periode_us = 3680;
+  Nb_Gates = 1;
+  ASSERT_EQ(0, Init_VIZ_MD_Mode());
+  const double Dt = (Skip_Gate + 1) * 1e6 / Freq_AD;
+  for (const int Gate : {190, 380, 480, 575, 620, 700, 770, 950}) {
+    const double T = MD_Temps_Vol_Start_ns_Tr2 + (Gate - 1) * Dt;
+    SCOPED_TRACE(Gate);
+    Expect_Search_Equals_Plain_Scan(MD_Dec_Tr2, T);
+  }
+}
+
+// Receivers 0.1 mm from the emitter at 90 - 89 degrees, shifted 4 m and 10 m back and
+// 10 m forward (3D, model 5000, 7844 m/s, gates from 1 mm at 0.16 mm): they look along
+// the emitter's axis, so the sensitivity stays above half the peak along the whole
+// walk of 20,000,000 steps (200 m), with a curve of equal time of flight (receiver 3,
+// gate 1) and without one (receiver 1, gate 10: the path is shorter than the
+// emitter-receiver distance). The search passes long runs at once and must stop where
+// the plain walk stops.
+TEST_F(MD_Geometry_Test, Walk_Along_The_Axis_Equals_Plain_Walk) {
+  Sound_Speed = 7844;
+  MD_Doppler_Angle = 89;
+  MD_Dist_EmiRec = 1;
+  MD_Dec_Tr1 = -39688;
+  MD_Dec_Tr2 = -100000;
+  MD_Dec_Tr3 = 100000;
+  MD_Depth_From = 100;
+  Skip_Gate = 0;
+  Prf_Periode_us = 530;
+  Mpx_Mode = 12;
+  Measured_Data = 60;
+  Nb_Gates = 1;
+  ASSERT_EQ(0, Init_VIZ_MD_Mode());
+  const double Dt = (Skip_Gate + 1) * 1e6 / Freq_AD;
+  const struct {
+    Integer Dec;
+    double Start;
+    int Gate;
+  } Cases[] = {{MD_Dec_Tr3, MD_Temps_Vol_Start_ns_Tr3, 1}, {MD_Dec_Tr1, MD_Temps_Vol_Start_ns_Tr1, 10}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Dec);
+    Expect_Search_Equals_Plain_Scan(C.Dec, C.Start + (C.Gate - 1) * Dt);
   }
 }
 
