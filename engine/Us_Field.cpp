@@ -343,6 +343,9 @@ void Usf_Ini_Measure() {
     Nb_Gates = static_cast<Integer>(std::clamp<double>(std::nearbyint(G), 4, std::numeric_limits<Integer>::max()));
     if (Nb_Gates <= Max_Gates) break;
     Nb_Gates = Max_Gates;
+    // The coarsest gates the instrument takes: the window then ends short of the
+    // slice's edges.
+    if (Skip_Gate >= Skip_Gate_Max) break;
     ++Skip_Gate;
   }
   Indice_First_Gate = Compute::Depth_mm_To_Indice_First_Gate(D - 5);

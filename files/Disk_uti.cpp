@@ -401,7 +401,7 @@ void Repair_Record(TOrva_Cfg& C, int N, bool MD, TResets& Resets) {
             At + Parameter::Para_Slot_Name(K.Slot));
     Check(P.Record_Format, F.Record_Format, In(P.Record_Format, 0, 7), "Record format",
           At + "Record_Format");  // ".BDD", ".ADD", "_Stat.ADD"
-    Check(P.Cine_Waiting_Time, F.Cine_Waiting_Time, In(P.Cine_Waiting_Time, 0, 60000), "Playback wait",
+    Check(P.Cine_Waiting_Time, F.Cine_Waiting_Time, In(P.Cine_Waiting_Time, 0, 100000), "Playback wait",
           At + "Cine_Waiting_Time");  // ms
   }
 }

@@ -48,6 +48,21 @@ TEST_F(Us_Field_Test, Slice_Geometry_Is_Symmetric_Odd_And_Bounded) {
   }
 }
 
+// The listening window of a slice 10 m wide (1001 points 10 mm apart) at 100 mm spans
+// sqrt(0.001 x 100000^2 + 100^2) + 5 - (100 - 5) = 3073.9 mm. The coarsest gates the
+// instrument takes, Skip_Gate 119, are 1480 x 120 / (2 x 40000) = 2.22 mm apart: the
+// 1000 gates reach 2220 mm of it, and the spacing stays there (166 would cover it).
+TEST_F(Us_Field_Test, Gates_Stay_Within_The_Coarsest_Spacing) {
+  Skip_Gate = 0;
+  Usf_Width = 100000;
+  Usf_Step = 1000;
+  USF_Slice_Depth = 100;
+  Usf_Ini_Measure();
+  EXPECT_EQ(Usf_Slice_Nb_Couplets, 1001);
+  EXPECT_EQ(Skip_Gate, 119);
+  EXPECT_EQ(Nb_Gates, 1000);
+}
+
 // ---- the store: insertion, replacement, cancel ----
 
 TEST_F(Us_Field_Test, Slices_Are_Inserted_In_Depth_Order) {

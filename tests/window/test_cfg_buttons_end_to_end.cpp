@@ -1,0 +1,98 @@
+// Whatever the operator types, the program stores and takes back unchanged: on each
+// virtual model, every value button of the window gets its minimum, then its maximum,
+// then its value back, and then random values of random buttons pile up; after each,
+// once the window has answered (the handlers, their derivations, a restart), the live
+// settings are stored as the end of the program stores them, read back, and stored
+// again. No read may reset a value (the "Configuration file error" message) and the
+// second file must be the first, byte for byte.
+#include <fstream>
+#include <random>
+
+#include "files/Disk_uti.h"
+#include "state/Parameter.h"
+#include "tests/window/virtual_run_fixture.h"
+
+namespace {
+
+using namespace Orva_Data;
+
+class Cfg_Buttons_Of_A_Model : public Virtual_Run_Fixture, public ::testing::WithParamInterface<int> {};
+
+std::vector<char> Bytes(const String& Path) {
+  std::ifstream F(Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(F), {}};
+}
+
+TEST_P(Cfg_Buttons_Of_A_Model, EveryValueTypedIsStoredAndTakenBackUnchanged) {
+  Model = GetParam();
+  Fresh_Program_Directory("prog");
+  struct TCase {
+    String Name;
+    double Value;
+  };
+  std::vector<TCase> Cases;
+  std::size_t Next = 0;
+  int Typed_At = 0;
+  bool Typed = false;
+  std::vector<String> Faults;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        std::vector<TNy_Value_Button*> All;
+        for (int i = 0; i < Form->ComponentCount(); ++i)
+          if (auto* B = dynamic_cast<TNy_Value_Button*>(Form->Components(i))) All.push_back(B);
+        for (TNy_Value_Button* B : All) {
+          Cases.push_back({B->Name(), B->Min()});
+          Cases.push_back({B->Name(), B->Max()});
+          Cases.push_back({B->Name(), B->Value()});
+        }
+        // Combinations: either end or anywhere between, of any button.
+        std::mt19937 Rng(53 + static_cast<unsigned>(GetParam()));
+        for (int k = 0; k < 150; ++k) {
+          const TNy_Value_Button* B = All[std::uniform_int_distribution<std::size_t>(0, All.size() - 1)(Rng)];
+          const int Where = std::uniform_int_distribution<int>(0, 3)(Rng);
+          Cases.push_back({B->Name(), Where == 0   ? B->Min()
+                                      : Where == 1 ? B->Max()
+                                                   : std::uniform_real_distribution<double>(B->Min(), B->Max())(Rng)});
+        }
+        return true;
+      },
+      [&] {
+        if (Next == Cases.size()) return true;
+        const TCase& C = Cases[Next];
+        if (!Typed) {
+          Typed_At = Pumps;
+          Type(C.Name, C.Value);
+          Typed = true;
+          return false;
+        }
+        // The window has answered: a restart it asked for has run.
+        if (!(Inside_Run_Acquisition && Pumps - Typed_At > 30)) return false;
+        const String What = C.Name + " = " + FloatToStr(C.Value);
+        const std::size_t Seen = Messages.size();
+        Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+        Parameter::Write_Current_Para_Fct_On_Setting(1);
+        if (Disk_uti::Save_Cfg_File() != 0) Faults.push_back(What + ": not stored");
+        const std::vector<char> First = Bytes(File_Name);
+        if (Disk_uti::Read_Cfg_File() != 0) Faults.push_back(What + ": not read");
+        for (std::size_t k = Seen; k < Messages.size(); ++k) Faults.push_back(What + ": " + Messages[k]);
+        Disk_uti::Save_Cfg_File();
+        if (Bytes(File_Name) != First) Faults.push_back(What + ": stored otherwise after the read");
+        Typed = false;
+        ++Next;
+        return false;
+      }};
+  Run();
+  EXPECT_EQ(Next, Cases.size());
+  std::ifstream Log(Prog + "/Error_Log.txt");
+  for (String Line; std::getline(Log, Line);)
+    if (Line.find("Read_Cfg_File") != String::npos) Faults.push_back("[log] " + Line);
+  String All;
+  for (const String& F : Faults) All += F + "\n";
+  EXPECT_TRUE(Faults.empty()) << All;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, Cfg_Buttons_Of_A_Model, ::testing::Values(3000, 3010, 4000, 5000),
+                         [](const ::testing::TestParamInfo<int>& I) { return std::to_string(I.param); });
+
+}  // namespace
