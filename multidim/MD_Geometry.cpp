@@ -235,16 +235,18 @@ void Scan_Pruned(const TSearch& S, long long& Best, Double& E_Max) {
   thread_local std::vector<std::pair<long long, Double>> Cand;
   Heap.clear();
   Cand.clear();
-  Double Q = -INFINITY;
-  // The lowest a + b that can still hold the peak or tie with it.
-  auto Cut = [&] {
-    if (!(Q > Ordered_Exponent)) return Zero_Exponent;
-    return Q - (1e-6 + 1e-9 * std::fabs(Q) + std::log1p(16 * std::exp(Denormal_Exponent - Q)));
+  // Q, the best a + b found, and Cut, the lowest a + b that can still hold the peak
+  // or tie with it.
+  Double Q = -INFINITY, Cut = Zero_Exponent;
+  auto Raise = [&](Double q) {
+    if (!(q > Q)) return;
+    Q = q;
+    if (Q > Ordered_Exponent)
+      Cut = Q - (1e-6 + 1e-9 * std::fabs(Q) + std::log1p(16 * std::exp(Denormal_Exponent - Q)));
   };
   auto Push = [&](long long j1, long long j2) {
     const Double B = S.Exponent_Bound(S.Point(j1), S.Point(j2));
-    const Double q = S.Exponent(S.Point((j1 + j2) / 2));
-    if (q > Q) Q = q;
+    Raise(S.Exponent(S.Point((j1 + j2) / 2)));
     Heap.push_back({std::isnan(B) ? INFINITY : B, j1, j2});
     std::push_heap(Heap.begin(), Heap.end());
   };
@@ -253,7 +255,7 @@ void Scan_Pruned(const TSearch& S, long long& Best, Double& E_Max) {
     std::pop_heap(Heap.begin(), Heap.end());
     const TPart P = Heap.back();
     Heap.pop_back();
-    if (P.Bound < Cut()) break;  // every part left lies lower
+    if (P.Bound < Cut) break;  // every part left lies lower
     if (P.j2 - P.j1 + 1 > Leaf) {
       const long long m = (P.j1 + P.j2) / 2;
       Push(P.j1, m);
@@ -262,20 +264,18 @@ void Scan_Pruned(const TSearch& S, long long& Best, Double& E_Max) {
     }
     for (long long j = P.j1; j <= P.j2; ++j) {
       const Double q = S.Exponent(S.Point(j));
-      if (q > Q) Q = q;
-      if (q >= Cut()) Cand.emplace_back(j, q);
+      Raise(q);
+      if (q >= Cut) Cand.emplace_back(j, q);
     }
   }
   if (std::isnan(Q) || Q == INFINITY) return Scan_Plain(S, Best, E_Max);
-  // The plain scan's order: a later point of equal sensitivity wins.
-  const Double Lowest = Cut();
-  std::sort(Cand.begin(), Cand.end());
+  // As the plain scan chooses: a later point of equal sensitivity wins.
   Best = -1;
   E_Max = 0;
   for (const auto& [j, q] : Cand) {
-    if (q < Lowest) continue;
+    if (q < Cut) continue;
     const Double E = S.Sensitivity(S.Point(j));
-    if (E >= E_Max) {
+    if (E > E_Max || (E == E_Max && j > Best)) {
       E_Max = E;
       Best = j;
     }
@@ -308,11 +308,11 @@ void Find_Pos(Integer Decalage, Double Tvol, bool Plain) {
   // (a receiver looking along the emitter's axis stays above it for metres); the
   // point where the walk stops is always weighed as the plain walk weighs it.
   // Near the smallest doubles (a faint peak) the rounding of exp(a) x exp(b) is
-  // coarse: a run is passed only when a + b lies well above the level everywhere in it.
+  // coarse: a computed sensitivity may lie 3 half-steps below e^(a+b), so a run is
+  // passed only when a + b lies above the level raised by two steps everywhere in it.
   const bool Skip_Runs = !Plain && S.A2 > 0;
-  const Double Above = !Skip_Runs         ? INFINITY
-                       : Half >= 1e-290   ? std::log(Half) + 1e-6 + 1e-9 * std::fabs(std::log(Half))
-                                          : std::max(std::log(Half), Denormal_Exponent + 4) + 2;
+  const Double Level = std::log(Half + 2 * std::numeric_limits<Double>::denorm_min());
+  const Double Above = Skip_Runs ? Level + 1e-6 + 1e-9 * std::fabs(Level) : INFINITY;
   // The point k steps from the centre.
   auto At = [&](long long k) { return Yc + static_cast<Double>(k) * Step; };
   constexpr long long Run = 64;
