@@ -187,7 +187,7 @@ TEST_F(CfgDamaged, AValueOutOfRangeTakesItsDefaultAlone) {
       {S10 + 576, -1, false, "After trigger wait"},
       {S10 + 580, INT32_MAX, false, "Profiles in a block"},
       {S10 + 584, 8, false, "Record format"},
-      {S10 + 592, 60001, false, "Playback wait"},
+      {S10 + 592, 100'001, false, "Playback wait"},  // the "ms" button: 1 .. 100000
       {Block_Slot(7, 5), 100'001'000, false, "PRF"},
       {Block_Slot(2, 14), 0, false, "Emissions/profile"},
   };
