@@ -163,17 +163,6 @@ class End_To_End : public ::testing::Test, public TForm_Driver {
     EXPECT_TRUE(Ctl(Entry) != nullptr && Ctl(Entry)->Visible()) << Entry;
     Click(Entry);
   }
-  // The operator's choice of Name in Folder in the open file panel: the folder shown,
-  // the file selected and its preview run as a click runs it (the preview shows
-  // "Accept" for a file it can read).
-  void Pick_File(const String& Folder, const String& Name) {
-    auto* Files = dynamic_cast<TFileListBox*>(Form->FindComponent("Files_List"));
-    ASSERT_NE(Files, nullptr) << "no file list";
-    Files->SetDirectory(Folder);
-    Files->SetFileName(Folder + "/" + Name);
-    ASSERT_GE(Files->ItemIndex(), 0) << Name << " is not listed in " << Folder;
-    File_Browse::Files_List_Change(Files);
-  }
   bool Inside(const String& Panel, const String& Name) {
     for (TControl* C = Ctl(Name); C != nullptr; C = C->Parent())
       if (C->Name() == Panel) return true;

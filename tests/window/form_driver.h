@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "files/File_Browse.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Value_Button.h"
 #include "platform/text/SysUtils.h"
+#include "platform/vcl/FileCtrl.h"
 #include "platform/vcl/StdCtrls.h"
 #include "window/orva_main.h"
 
@@ -37,6 +39,17 @@ struct TForm_Driver_Of {
     auto* E = Get<TEdit>(Name);
     ASSERT_NE(E, nullptr);
     E->SetText(Value);
+  }
+  // The operator's choice of Name in Folder in the open file panel: the folder shown,
+  // the file selected and its preview run as a click runs it (the preview shows
+  // "Accept" for a file it can read).
+  void Pick_File(const String& Folder, const String& Name) {
+    auto* Files = dynamic_cast<TFileListBox*>(Form->FindComponent("Files_List"));
+    ASSERT_NE(Files, nullptr) << "no file list";
+    Files->SetDirectory(Folder);
+    Files->SetFileName(Folder + "/" + Name);
+    ASSERT_GE(Files->ItemIndex(), 0) << Name << " is not listed in " << Folder;
+    File_Browse::Files_List_Change(Files);
   }
   // The store panel accepted with this directory and name.
   void Store_As(const String& Directory, const String& Base) {
