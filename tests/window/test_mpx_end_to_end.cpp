@@ -298,7 +298,7 @@ TEST_F(Mpx_End_To_End, SimultaneousAcquisitionComesBackAfterARestart) {
         EXPECT_TRUE(Messages.empty()) << Messages[0];
         return true;
       },
-      [this] { return (Mpx_Mode & 2) != 0 && Inside_Run_Acquisition && Uti::Mpx_Simultaneous(); },
+      [] { return (Mpx_Mode & 2) != 0 && Inside_Run_Acquisition && Uti::Mpx_Simultaneous(); },
   });
   Run();
   ASSERT_EQ(Step, Steps.size());
