@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 

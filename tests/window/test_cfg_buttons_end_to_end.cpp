@@ -18,11 +18,6 @@ using namespace Orva_Data;
 
 class Cfg_Buttons_Of_A_Model : public Virtual_Run_Fixture, public ::testing::WithParamInterface<int> {};
 
-std::vector<char> Bytes(const String& Path) {
-  std::ifstream F(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(F), {}};
-}
-
 TEST_P(Cfg_Buttons_Of_A_Model, EveryValueTypedIsStoredAndTakenBackUnchanged) {
   Model = GetParam();
   Fresh_Program_Directory("prog");
@@ -73,11 +68,11 @@ TEST_P(Cfg_Buttons_Of_A_Model, EveryValueTypedIsStoredAndTakenBackUnchanged) {
         Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
         Parameter::Write_Current_Para_Fct_On_Setting(1);
         if (Disk_uti::Save_Cfg_File() != 0) Faults.push_back(What + ": not stored");
-        const std::vector<char> First = Bytes(File_Name);
+        const std::vector<std::uint8_t> First = File_Bytes(File_Name);
         if (Disk_uti::Read_Cfg_File() != 0) Faults.push_back(What + ": not read");
         for (std::size_t k = Seen; k < Messages.size(); ++k) Faults.push_back(What + ": " + Messages[k]);
         Disk_uti::Save_Cfg_File();
-        if (Bytes(File_Name) != First) Faults.push_back(What + ": stored otherwise after the read");
+        if (File_Bytes(File_Name) != First) Faults.push_back(What + ": stored otherwise after the read");
         Typed = false;
         ++Next;
         return false;

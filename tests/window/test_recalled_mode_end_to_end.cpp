@@ -15,7 +15,7 @@
 namespace {
 
 using namespace Orva_Data;
-using TBytes = std::vector<char>;
+using TBytes = std::vector<std::uint8_t>;
 
 // A stored recording of a model 5000 (file version 7.02.1): the 548-byte header,
 // then the 16 channels' parameter blocks of 256 four-byte little-endian Integers,
@@ -23,18 +23,6 @@ using TBytes = std::vector<char>;
 constexpr std::size_t Header_Bytes = 548, Block_Bytes = 256 * 4, Mode_Slot = 124;
 constexpr int Channels_5000 = 16;
 std::size_t Mode_Word_At(int Channel) { return Header_Bytes + std::size_t(Channel - 1) * Block_Bytes + Mode_Slot * 4; }
-std::uint32_t Get32(const TBytes& F, std::size_t At) {
-  std::uint32_t V = 0;
-  for (int i = 3; i >= 0; --i) V = V << 8 | static_cast<std::uint8_t>(F[At + std::size_t(i)]);
-  return V;
-}
-void Put32(TBytes& F, std::size_t At, std::uint32_t V) {
-  for (int i = 0; i < 4; ++i) F[At + std::size_t(i)] = static_cast<char>(V >> (8 * i));
-}
-TBytes Read_All(const String& Path) {
-  std::ifstream F(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(F), {}};
-}
 
 // The modes of the low four bits of the model 5000's mode word.
 struct TMode {
@@ -104,19 +92,19 @@ TEST_F(Recalled_Mode_End_To_End, EachModeRecalledFromAFileIsInForceAfterExitAndS
   Run();
   End_Window();
   ASSERT_EQ(Step, Steps.size());
-  const TBytes Recorded = Read_All(ResolvePath(Root.path().toStdString() + "/run.bdd"));
+  const TBytes Recorded = File_Bytes(ResolvePath(Root.path().toStdString() + "/run.bdd"));
   ASSERT_GT(Recorded.size(), Mode_Word_At(Channels_5000) + 4);
-  ASSERT_EQ(Get32(Recorded, Mode_Word_At(1)), static_cast<std::uint32_t>(Word_Recorded)) << "the block's place";
+  ASSERT_EQ(Profile_Record::Get_U32(Recorded.data() + Mode_Word_At(1)), static_cast<std::uint32_t>(Word_Recorded)) << "the block's place";
 
   for (const TMode& M : Modes) {
     SCOPED_TRACE(::testing::Message() << "mode " << M.Code << ", " << M.Name);
     // The file carrying the mode: the recorded word with its low four bits replaced.
     const std::uint32_t Word = (static_cast<std::uint32_t>(Word_Recorded) & ~15u) | static_cast<std::uint32_t>(M.Code);
     TBytes File = Recorded;
-    for (int Ch = 1; Ch <= Channels_5000; ++Ch) Put32(File, Mode_Word_At(Ch), Word);
+    for (int Ch = 1; Ch <= Channels_5000; ++Ch) Profile_Record::Put_U32(File.data() + Mode_Word_At(Ch), Word);
     const String Name = "mode" + std::to_string(M.Code) + ".bdd";
     std::ofstream(Root.path().toStdString() + "/" + Name, std::ios::binary)
-        .write(File.data(), static_cast<std::streamsize>(File.size()));
+        .write(reinterpret_cast<const char*>(File.data()), static_cast<std::streamsize>(File.size()));
 
     // Recalled, then "Exit".
     Fresh_Program_Directory("prog_mode" + std::to_string(M.Code));

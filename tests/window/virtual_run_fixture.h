@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../instrument/bundle_maker.h"
+#include "files/Disk_uti.h"
 #include "platform/d2xx/Virtual_D2xx.h"
 #include "platform/d2xx/Virtual_Instrument.h"
 #include "platform/vcl/Controls.h"
@@ -96,6 +97,12 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
     return Restarts > Mark && Orva_Data::Inside_Run_Acquisition && Orva_Data::No_Profile > 3;
   }
   bool Visible(const String& Name) { return Get(Name)->Visible(); }
+  // A file's bytes as they stand (none when it cannot be read).
+  static std::vector<std::uint8_t> File_Bytes(const String& Path) {
+    std::vector<std::uint8_t> B;
+    Disk_uti::Read_Whole_File(Path, B, std::size_t{1} << 30);
+    return B;
+  }
   // The records stored in block 1 so far, in order.
   static std::vector<const std::uint8_t*> Stored_Records() {
     std::vector<const std::uint8_t*> R;
