@@ -12,6 +12,7 @@
 #include "engine/Window_Controls.h"
 #include "files/Disk_Internal.h"
 #include "files/Disk_Layout.h"
+#include "files/Disk_Read.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
@@ -176,6 +177,10 @@ int Channel_At_Place(int P) {
 
 void Refresh_Recording_Words() {
   if (!Mpx_Running()) Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+  // A replay stored again keeps the channel its recording was made on: the channel a
+  // replay shows is the replay's choice, not the instrument's.
+  constexpr int Slot_Current_Channel = 83;
+  const Integer In_Use = Cine_Mode && Recorded_Channel_In_Use() > 0 ? Recorded_Channel_In_Use() : Current_Channel;
   for (int P = 1; P <= Nb_Max_Channels; ++P) {
     const int Ch = Channel_At_Place(P);
     Parameter::Write_Para_Nb_Profiles_Max_In_Block(Ch);
@@ -184,7 +189,7 @@ void Refresh_Recording_Words() {
     Parameter::Write_Para_Trigger_Wait_ms(Ch);
     Parameter::Write_Para_Mpx_Mode(Ch);
     Parameter::Write_Para_Mpx_Nb_sequences(Ch);
-    Parameter::Write_Para_Current_Channel(Ch);
+    Parameter::Write_Para_Slot(Ch, Slot_Current_Channel, In_Use);
     if (Kel_Model == 5000) {
       Parameter::Write_Para_KEL5000_Mod_Fct1(Ch);
       Parameter::Write_Para_Mpx5000_Mode_1(Ch);
@@ -405,10 +410,48 @@ std::vector<std::uint8_t> Make_Depth_Record(const std::uint8_t* Ref) {
   return Out;
 }
 
+namespace {
+
+// The depth records describe the records the file holds: their reference is the
+// first record written, and a record marked for removal is not written. Found in
+// the first block that keeps a record; with every record marked (nothing written
+// after the depth records), block 1's first record, as recorded.
+struct TDepth_Reference {
+  int Block = 1;
+  bool Kept_Only = false;  // marked records are passed over
+};
+
+bool Kept(const std::uint8_t* P) { return (Profile_Record::Get_Mark_Byte(P) & 1) == 0; }
+
+// The first record of block B of channel Ch (any channel when Ch is 0) that the
+// reference admits; nullptr when there is none.
+std::uint8_t* First_Record_Of(const TDepth_Reference& R, int Ch) {
+  std::uint8_t* Found = nullptr;
+  For_Each_Record_In_Block(R.Block, [&](std::uint8_t* P) {
+    if ((Ch == 0 || Channel_Of(P) == Ch) && (!R.Kept_Only || Kept(P))) Found = P;
+    return Found == nullptr;
+  });
+  return Found;
+}
+
+TDepth_Reference Depth_Reference() {
+  TDepth_Reference R;
+  for (int B = 1; B <= Max_Blocks && static_cast<std::size_t>(B) < Block_Info.size() &&
+                  Block_Info[static_cast<std::size_t>(B)].Start_Address != nullptr;
+       ++B) {
+    const TDepth_Reference Here{B, true};
+    if (First_Record_Of(Here, 0) != nullptr) return Here;
+  }
+  return R;
+}
+
+}  // namespace
+
 void Record_Gate_Depths_On_Binary_File() {
   if (Bin_File == nullptr || Block_Info.size() < 2) return;
-  std::uint8_t* Ref = Block_Info[1].Start_Address;
-  if (Uti::Record_Length_In_Block(Ref, 1) == 0) return;
+  const TDepth_Reference Reference = Depth_Reference();
+  std::uint8_t* Ref = First_Record_Of(Reference, 0);
+  if (Ref == nullptr) return;
   const int Start = Channel_Of(Ref);
   Current_Channel = Start;
   if (!Mpx_Running()) {
@@ -419,8 +462,8 @@ void Record_Gate_Depths_On_Binary_File() {
   Parameter::Compute_Para();
   Depths_From_Parameters();
   Write_Depth_Records_Of(Ref);
-  // The other included channels in cycle order, each from its first record of
-  // block 1; a channel without one is skipped. The cycle ends on meeting the
+  // The other included channels in cycle order, each from its first record in the
+  // reference's block; a channel without one is skipped. The cycle ends on meeting the
   // starting channel again, and after at most Nb_Max_Channels channels when the
   // starting channel is not in it.
   std::array<bool, 17> Seen{};
@@ -431,13 +474,13 @@ void Record_Gate_Depths_On_Binary_File() {
     if (Next < 1 || Next > 16 || Seen[static_cast<std::size_t>(Next)]) break;
     Seen[static_cast<std::size_t>(Next)] = true;
     Ch = Next;
-    Uti::TMem_Cursor C;
-    if (Uti::Point_To_First_Profile_In_Block_For_Channel(C, 1, Ch) != 0) continue;
+    std::uint8_t* First = First_Record_Of(Reference, Ch);
+    if (First == nullptr) continue;
     Current_Channel = Ch;
     Links.Mpx_Orva_Update(3);
     Parameter::Compute_Para();
     Depths_From_Parameters();
-    Write_Depth_Records_Of(C.Ptr);
+    Write_Depth_Records_Of(First);
   }
   Current_Channel = Start;
   Uti::Point_To_First_Profile_In_Block_For_Channel(Ptr_Mem_Pro, 1, Start);

@@ -311,6 +311,7 @@ int Load_Profiles(TIn_File& F, TStaged& S) {
 }
 
 std::vector<TDepth_Range> Depth_Ranges_Read;
+Integer Channel_In_Use_Read = 0;
 
 void Commit(TStaged& S) {
   Depth_Ranges_Read = S.Depth_Ranges;
@@ -370,6 +371,7 @@ void Commit(TStaged& S) {
     return;
   }
   Pld_Signature = S.H.Pld_Signature;
+  Channel_In_Use_Read = S.Blocks[83];
   Services::Engine.Instal_Options();
   Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
   Cine_Measured_Data = Measured_Data;
@@ -458,6 +460,8 @@ double File_AD_Clock(std::uint32_t Info, Integer Div) {
 }
 
 const std::vector<TDepth_Range>& Recorded_Depth_Ranges() { return Depth_Ranges_Read; }
+
+Integer Recorded_Channel_In_Use() { return Channel_In_Use_Read; }
 
 int Read_Measure(int Read_Mode) {
   if (Read_Mode != -1 && Read_Mode != -2) Read_Mode = 0;

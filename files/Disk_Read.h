@@ -46,6 +46,11 @@ struct TDepth_Range {
 // before 3.00.1).
 const std::vector<TDepth_Range>& Recorded_Depth_Ranges();
 
+// The channel in use when the recording read last in full was stored (its channel 1
+// block's word); 0 before any. A replay shows the file's channels in turn, but the
+// recording stays one made on this channel.
+Integer Recorded_Channel_In_Use();
+
 // The A/D clock (kHz) a file's Freq_AD_Info gives by the selector in its low byte
 // (0, 1, 2: clock byte 1, 2 or 3 x 1000; 3: 400000 / (2 x Div); 4: 6250), or 0 when it
 // leaves Freq_AD as it is: another selector, a clock byte or a divider of 0.

@@ -458,8 +458,9 @@ void Cursors_Gain_Flow() {
     if (C.Orva_Curve < 1 || C.Orva_Curve > 20) continue;
     if (Services::Window.Clamp_Plot_Cursor_Gate(C.Orva_Curve, C.No_Cursor, Nb_Gates)) Cursor_On_Gate[N] = Nb_Gates;
   }
-  // 21. Overall gain at cursor 1.
-  Compute_Over_All_Gain();
+  // 21. Overall gain at cursor 1. A replay keeps the gain its recording was made
+  // with: the gain table in memory is the live set-up's, not the recording's.
+  if (!Cine_Mode) Compute_Over_All_Gain();
   // 22. Flow constants.
   Cst_Debit_1 = std::sin(Doppler_Angle * Pi / 180.0) * Resolution_mm;
   Cst_Debit_2 = 0.03 * Cst_Debit_1 * Cst_Debit_1 * Pi;

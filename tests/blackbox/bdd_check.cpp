@@ -93,12 +93,12 @@ int main(int argc, char** argv) {
               First, Last);
   if (Profiles <= 0) return Fail("no profile in " + File);
 
-  // Written again from what was read, as a store in playback writes it: the
-  // playback derives the parameters of the file read, and the display set-up the
-  // gate depths from them.
+  // Written again from what was read, as a store in playback writes it: once in
+  // playback, the parameters of the file read are derived, and the display set-up
+  // takes the gate depths from them.
+  Cine_Mode = true;
   Parameter::Compute_Para();
   Disk::Detail::Depths_From_Parameters();
-  Cine_Mode = true;
   Record_Format = 1;
   Data_Write_Directory = Work;
   Last_Used_FileName = "read_back.BDD";
