@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "engine/Kel_Init.h"
 #include "files/Disk.h"
@@ -14,6 +15,7 @@
 #include "pack/Ny_Panel.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/text/SysUtils.h"
 #include "platform/win/Paths.h"
 #include "state/Panels.h"
 #include "state/Services.h"
@@ -52,11 +54,36 @@ String Edit_Text(const char* Name, const String& Default) {
   return E ? E->Text() : Default;
 }
 
+// Why a data file could not be read, after the reader's answer.
+String Read_Failure(int Code) {
+  switch (Code) {
+    case -2: return "     Failed: the file can not be read";
+    case -3: return "     Failed: the file is damaged or the memory is too small";
+    case -5: return "     Failed: the profiles contain unknown information";
+    case -6: return "     Failed: the Tarn data file is to old";
+    case -8: return "     Failed: unknown type of data file";
+    case -9: return "     Failed: raw data (IQ) files are not converted";
+    case -20:
+    case -21: return "     Failed: the Tarn data file can not be translated";
+    default: return "     Failed";
+  }
+}
+
+// A file named as a data file (".BDD") that is not one: the lines that say it is
+// left as it is, and why.
+std::vector<String> Not_Converted(const String& Path, const String& Name) {
+  if (UpperCase(ExtractFileExt(Name)) != ".BDD") return {};
+  std::error_code Ec;
+  const bool Empty = std::filesystem::file_size(ResolvePath(Path), Ec) == 0 && !Ec;
+  return {"Not converted: " + Name,
+          Empty ? String("     The file is empty") : String("     Not a data file of this program")};
+}
+
 // One data file read and written again; the line that reports it.
 String Update_One(const String& Name, const String& Src, const String& Dest) {
   try {
     Data_Read_Directory = Src;
-    if (Disk::Read_Measure(0) < 0) return "     Failed";
+    if (const int R = Disk::Read_Measure(0); R < 0) return Read_Failure(R);
     Ptr_Mem_Pro = Ptr_Mem_Pro_Base;
     Current_Channel = std::max(1, Uti::Get_No_Channel_In_Profile(Ptr_Mem_Pro));
     Cine_Mode = true;
@@ -134,7 +161,10 @@ void Select_Files_To_Update_And_Update() {
     const std::vector<String> Names = Files_Of_Directory(Src);
     Batch_Process_In_Progress = true;
     for (const String& Name : Names) {
-      if (Disk_uti::Is_A_Kel_Binary_File(Src_Native + Name) == 0) continue;
+      if (Disk_uti::Is_A_Kel_Binary_File(Src_Native + Name) == 0) {
+        for (const String& Line : Not_Converted(Src_Native + Name, Name)) Add_Line(Line);
+        continue;
+      }
       Uti::Choose_File(Src_Native + Name);  // this file, not a twin of another case
       Add_Line("Processing: " + Last_Used_FileName);
       Application->ProcessMessages();

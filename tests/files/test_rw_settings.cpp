@@ -627,6 +627,7 @@ TEST_F(Batch_Files, Same_Directory_Rewrites_Each_File_Once) {
   EXPECT_EQ(10, Block_Info[1].Nb_Profiles);
 }
 
+
 }  // namespace
 
 #include "files/File_Browse.h"
@@ -1061,6 +1062,44 @@ TEST_F(Get_File, Accept_Shows_Once_The_Preview_Takes_The_File_Chosen) {
   EXPECT_EQ((std::vector<bool>{false, false, false, true}), Shown);
   EXPECT_EQ(1, R);
   Cine_Mode = false;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Disk_Test;
+
+// Files named as data files that are not converted are named in the list, with why:
+// a text file renamed ".BDD", an empty ".BDD", a raw-data file (not replayed, so not
+// rewritten). Before, only the two good files were listed and the others passed over
+// in silence. Other files (the text exports) are not data files and stay unlisted.
+TEST_F(Batch_Files, Files_Not_Converted_Are_Named_With_Why) {
+  namespace B = Bdd_Fixture;
+  const String Src = Root + "/src", Out = Root + "/out";
+  ASSERT_TRUE(ForceDirectories(Src));
+  ASSERT_TRUE(ForceDirectories(Out));
+  auto Put = [&](const String& Name, const B::Bytes& F) {
+    std::ofstream(Src + "/" + Name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(F.data()), static_cast<std::streamsize>(F.size()));
+  };
+  Put("a_good.BDD", B::Build(B::Current_File(1, "12", 4)));
+  Put("b_good.bdd", B::Build(B::Current_File(1, "12", 3)));
+  B::TFile_Spec Raw = B::Current_File(1, "12", 2);
+  Raw.Type = "BIQORVA";
+  Put("c_raw.BDD", B::Build(Raw));
+  Put("d_empty.BDD", {});
+  Write(Src + "/e_text.BDD", "Velocity profiles\r\n1 2 3\r\n");
+  Write(Src + "/f_notes.ADD", "a text export");
+  Run(Src, Out);
+  const std::vector<String> Expected = {
+      "Processing: a_good",        "     Done successfully",
+      "Processing: b_good",        "     Done successfully",
+      "Processing: c_raw",         "     Failed: raw data (IQ) files are not converted",
+      "Not converted: d_empty.BDD", "     The file is empty",
+      "Not converted: e_text.BDD",  "     Not a data file of this program"};
+  EXPECT_EQ(Expected, Lines());
+  EXPECT_EQ("Done", Title->Caption());
 }
 
 }  // namespace
