@@ -2,11 +2,18 @@
 // program starts on the model, the operator enters a mode (a model 5000 group, VIZ
 // 2D and 3D), the instrument answers with the frames of that mode, the profiles are
 // recorded, stored, read back from the file, and the operator leaves the mode.
+// And on every model, in each of these modes and on the single channel (as it is,
+// de-aliased, with its first records removed in the review): a recording stored,
+// replayed through File > "Get data file" and stored again with "Store as" is the
+// file it was read from, outside the bits the program rewrites on purpose.
 #include <algorithm>
 #include <map>
 
 #include "files/Disk.h"
+#include "files/Disk_Probe.h"
 #include "files/Disk_Read.h"
+#include "pack/Ny_Sliding_Bar.h"
+#include "platform/win/Paths.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
@@ -16,7 +23,9 @@ namespace {
 
 using namespace Orva_Data;
 
-enum class TMode { Group, Viz_2D, Viz_3D, Mpx_Sequential, Mpx_Simultaneous };
+// The modes entered; the last three record on the single channel: as it is, with
+// the dual-PRF de-aliasing, and with the first records removed in the review.
+enum class TMode { Group, Viz_2D, Viz_3D, Mpx_Sequential, Mpx_Simultaneous, Single, Dealiasing, Removed_First };
 
 struct TRecord_Seen {
   int Channel;
@@ -140,6 +149,21 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
                   return true;
                 }};
       }
+      case TMode::Single:
+      case TMode::Removed_First: return {};
+      case TMode::Dealiasing:
+        return {[this] {
+          // The correction switched on as its panel leaves it: an even emission count.
+          // (The correction is a setting of the manual mode.)
+          if (!Acquiring_Since(0)) return false;
+          Assisted_Mode = false;
+          Aliasing_Ctrl_1 |= 2;
+          Nprf += Nprf % 2;
+          Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+          Mark = Restarts;
+          Post_Command(2);
+          return true;
+        }};
     }
     return {};
   }
@@ -156,6 +180,9 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
       case TMode::Viz_3D: return (Mpx_Mode & 0xC) == 0xC;
       case TMode::Mpx_Sequential: return (Mpx_Mode & 2) != 0 && !Uti::Mpx_Simultaneous();
       case TMode::Mpx_Simultaneous: return Uti::Mpx_Simultaneous();
+      case TMode::Single:
+      case TMode::Removed_First: return (Mpx_Mode & 0xE) == 0 && (KEL5000_Mod_Fct1 & 15) != 1;
+      case TMode::Dealiasing: return (Aliasing_Ctrl_1 & 1) != 0;
     }
     return false;
   }
@@ -183,6 +210,9 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
         Panels::Enter_Menu(10);
         Press("Btn_Mpx_Off");
         break;
+      case TMode::Single:
+      case TMode::Dealiasing:
+      case TMode::Removed_First: break;
     }
   }
 
@@ -224,8 +254,22 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
         for (std::size_t i = 0; i < Ch.size(); ++i) EXPECT_EQ(Ch[i], i % 2 == 0 ? 1 : 3) << i;
         for (std::size_t i = 0; i + 1 < R.size(); i += 2) EXPECT_EQ(R[i + 1].Stamp, R[i].Stamp) << i;
         break;
+      case TMode::Single:
+      case TMode::Dealiasing:
+      case TMode::Removed_First: break;
     }
     for (std::size_t i = 1; i < R.size(); ++i) EXPECT_GE(R[i].Stamp, R[i - 1].Stamp) << i;
+  }
+
+  // The step that stops the recording after 12 profiles; a multiplexed recording ends
+  // by itself after its sequences.
+  std::function<bool()> Stop_Recording(TMode M) {
+    return [this, M] {
+      if (M == TMode::Mpx_Sequential || M == TMode::Mpx_Simultaneous) return true;
+      if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 12) return false;
+      Press("Btn_Recorder_Record");
+      return true;
+    };
   }
 
   // The records stored in memory, all blocks.
@@ -260,13 +304,7 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
           Press("Btn_Recorder_Record");
           return true;
         },
-        [&, M] {
-          // A multiplexed recording ends by itself after its sequences.
-          if (M == TMode::Mpx_Sequential || M == TMode::Mpx_Simultaneous) return true;
-          if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 12) return false;
-          Press("Btn_Recorder_Record");
-          return true;
-        },
+        Stop_Recording(M),
         [&] {
           if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
           Stored = All_Records();
@@ -315,6 +353,143 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
     }
   }
 
+  // The bits of each channel's parameter block that may differ in a recording stored
+  // again from the file it was read from, by slot: the words the store refreshes from
+  // the recording state in force (the block size, trigger, multiplexer words, the
+  // channel in use; on model 5000 its mode and group words), and the de-aliasing
+  // method bits (2 and 3 of slot 113) that entering a replay sets to the jump method
+  // while the correction is not active.
+  static std::map<int, std::uint32_t> Rewritten_Bits(int Model) {
+    std::map<int, std::uint32_t> M;
+    for (int S : {33, 34, 35, 47, 52, 53, 83}) M[S] = 0xFFFFFFFFu;
+    if (Model == 5000)
+      for (int S : {124, 125, 127, 128, 129, 130}) M[S] = 0xFFFFFFFFu;
+    M[113] = 0xCu;
+    return M;
+  }
+  // The calibrated sections of a profile record: the decoder writes their values (and
+  // the velocity section's unit, 16 or 17) into the record for every profile it shows,
+  // the replayed ones too.
+  static bool Calibrated(int Type) { return Type == 16 || Type == 17 || Type == 18 || Type == 24 || Type == 30; }
+
+  // Per byte of file F, the bits that may be rewritten.
+  std::vector<std::uint8_t> Rewritable(const std::vector<std::uint8_t>& F) const {
+    std::vector<std::uint8_t> Mask(F.size(), 0);
+    const std::size_t N = static_cast<std::size_t>(Disk_uti::Model_Channels(Model));
+    for (const auto& [Slot, Bits] : Rewritten_Bits(Model))
+      for (std::size_t P = 0; P < N; ++P)
+        for (std::size_t k = 0; k < 4; ++k) {
+          const std::size_t At = 548 + 1024 * P + 4 * std::size_t(Slot) + k;
+          if (At < F.size()) Mask[At] = static_cast<std::uint8_t>(Bits >> (8 * k));
+        }
+    // The records, from the end of the gain tables: the profile records' calibrated
+    // sections (type byte and data).
+    for (std::size_t At = 548 + N * (1024 + 2048); At + 2 <= F.size();) {
+      const std::size_t L = Profile_Record::Get_U16(&F[At]);
+      if (L < 16 || At + L > F.size()) break;
+      if (!Disk_uti::Is_Depth_Type(F[At + 4]))
+        for (std::size_t Q = At + 2; Q + 3 <= At + L - 14;) {
+          const std::size_t Count = Profile_Record::Get_U16(&F[Q]);
+          if (Count == 0) break;
+          if (Calibrated(F[Q + 2])) std::fill_n(Mask.begin() + std::ptrdiff_t(Q + 2), 1 + Count, std::uint8_t{0xFF});
+          Q += 3 + Count;
+        }
+      At += L;
+    }
+    return Mask;
+  }
+
+  // Where the second file first differs from the first outside the bits that may be
+  // rewritten ("" when nowhere): the byte, and in the parameter blocks the place and
+  // slot with the two words.
+  String Difference_Outside_Rewritten(const std::vector<std::uint8_t>& A, const std::vector<std::uint8_t>& B) const {
+    if (A.size() != B.size()) return "sizes " + std::to_string(A.size()) + " and " + std::to_string(B.size());
+    const std::vector<std::uint8_t> Mask = Rewritable(A);
+    const std::size_t Blocks_End = 548 + 1024 * static_cast<std::size_t>(Disk_uti::Model_Channels(Model));
+    for (std::size_t At = 0; At < A.size(); ++At) {
+      if (((A[At] ^ B[At]) & ~Mask[At]) == 0) continue;
+      String S = "byte " + std::to_string(At);
+      if (At >= 548 && At < Blocks_End) {
+        const std::size_t W = At - (At - 548) % 4;
+        S += ": place " + std::to_string((W - 548) / 1024 + 1) + " slot " + std::to_string((W - 548) % 1024 / 4) +
+             ", " + std::to_string(static_cast<std::int32_t>(Profile_Record::Get_U32(&A[W]))) + " then " +
+             std::to_string(static_cast<std::int32_t>(Profile_Record::Get_U32(&B[W])));
+      }
+      return S;
+    }
+    return "";
+  }
+
+  // Enter, acquire, record (the first records removed in the review for
+  // Removed_First), store as "first"; File > "Get data file" of it, and in the replay
+  // "Store as" "second".
+  void Store_Read_Store_Again(TMode M) {
+    const String Here = Root.path().toStdString();
+    bool Removed = false;
+    int Replay_Points = 0;  // pump points seen in the replay
+    Steps = Enter(M);
+    Steps.insert(Steps.end(), {
+        [&, M] {
+          if (!In_Mode(M) || !Inside_Run_Acquisition || No_Profile_In_Block < 12) return false;
+          Press("Btn_Recorder_Record");
+          return true;
+        },
+        Stop_Recording(M),
+        [&, M] {
+          if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+          if (M == TMode::Removed_First) {
+            // Review cursor 1 a fifth of the way in: the records before it are removed.
+            auto* Bar = Get<TNy_Sliding_Bar>("Slide_Bar_Pnl_Recorder");
+            Bar->SetCursor1_Position(200);
+            Bar->On_Cursor1_Movement(Bar);
+            Removed = (Profile_Record::Get_Mark_Byte(Block_Info[1].Start_Address) & 1) != 0;
+          }
+          Press("Btn_Recorder_Store");
+          return true;
+        },
+        [&] {
+          if (!Visible("Pnl_Store")) return false;
+          Mark = Restarts;
+          Store_As(Here, "first");
+          return true;
+        },
+        [&] {
+          if (Visible("Pnl_Store") || !Acquiring_Since(Mark) || Pause != 0) return false;
+          Press("Btn_Get_File");
+          return true;
+        },
+        [&] {
+          if (!Visible("Pnl_GetFile")) return false;
+          Mark = Restarts;
+          Pick_File(Here, "first.BDD");
+          Press("Btn_Pnl_GetFile_Accept");
+          return true;
+        },
+        [&] {
+          // Replaying (a multiplexed file sets its channel up without a restart).
+          if (!Cine_Mode || Visible("Pnl_GetFile") || ++Replay_Points < 50) return false;
+          Press("Btn_Store_As");
+          return true;
+        },
+        [&] {
+          if (!Visible("Pnl_Store")) return false;
+          Store_As(Here, "second");
+          return true;
+        },
+        [&] { return !Visible("Pnl_Store"); },
+    });
+    Run();
+    ASSERT_EQ(Step, Steps.size());
+    End_Window();
+    if (M == TMode::Removed_First) {
+      EXPECT_TRUE(Removed) << "the first record was not marked";
+    }
+    const auto First = File_Bytes(ResolvePath(Here + "/first.BDD"));
+    const auto Second = File_Bytes(ResolvePath(Here + "/second.BDD"));
+    ASSERT_GT(First.size(), 548u + 1024u);
+    EXPECT_EQ(Difference_Outside_Rewritten(First, Second), "");
+  }
+
   int Mark = 0;
   static constexpr std::size_t Mpx_Profiles = 8;
 };
@@ -332,6 +507,18 @@ TEST_P(Modes_Of_A_Model, EnterAcquireRecordStoreReadBackLeave) {
   Run_Mode(GetParam().Mode);
 }
 
+const char* Mode_Name(TMode M);
+
+class Stored_Again : public Modes_End_To_End, public ::testing::WithParamInterface<TCase> {};
+
+// A recording the program makes, stored, replayed and stored again: the second file
+// is the first outside the refreshed words.
+TEST_P(Stored_Again, EqualsTheFileItWasReadFrom) {
+  Model = GetParam().Model;
+  Fresh_Program_Directory("prog");
+  Store_Read_Store_Again(GetParam().Mode);
+}
+
 const char* Mode_Name(TMode M) {
   switch (M) {
     case TMode::Group: return "Group";
@@ -339,6 +526,9 @@ const char* Mode_Name(TMode M) {
     case TMode::Viz_3D: return "Viz3D";
     case TMode::Mpx_Sequential: return "Sequential";
     case TMode::Mpx_Simultaneous: return "Simultaneous";
+    case TMode::Single: return "Single";
+    case TMode::Dealiasing: return "Dealiasing";
+    case TMode::Removed_First: return "RemovedFirst";
   }
   return "";
 }
@@ -351,5 +541,17 @@ INSTANTIATE_TEST_SUITE_P(Models, Modes_Of_A_Model,
                          [](const ::testing::TestParamInfo<TCase>& I) {
                            return "Model" + std::to_string(I.param.Model) + Mode_Name(I.param.Mode);
                          });
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, Stored_Again,
+    ::testing::Values(TCase{3000, TMode::Single}, TCase{3010, TMode::Single}, TCase{4000, TMode::Single},
+                      TCase{5000, TMode::Single}, TCase{3000, TMode::Dealiasing}, TCase{5000, TMode::Dealiasing},
+                      TCase{3000, TMode::Removed_First}, TCase{4000, TMode::Removed_First},
+                      TCase{3010, TMode::Mpx_Sequential}, TCase{4000, TMode::Mpx_Sequential},
+                      TCase{4000, TMode::Mpx_Simultaneous}, TCase{5000, TMode::Group}, TCase{4000, TMode::Viz_2D},
+                      TCase{4000, TMode::Viz_3D}, TCase{5000, TMode::Viz_2D}, TCase{5000, TMode::Viz_3D}),
+    [](const ::testing::TestParamInfo<TCase>& I) {
+      return "Model" + std::to_string(I.param.Model) + Mode_Name(I.param.Mode);
+    });
 
 }  // namespace
