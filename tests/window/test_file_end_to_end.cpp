@@ -2,7 +2,8 @@
 // instrument: Record, Stop, trim with the review cursors, store (also into a
 // directory that refuses the file, and cancelled), three blocks stored and got back,
 // the profile times and a cut of the recording written from the File menu, and a
-// directory of files brought up to the current format.
+// directory of files brought up to the current format (a ".BDD" that is not a data
+// file listed as not converted, with why).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -301,6 +302,9 @@ TEST_F(File_End_To_End, ThreeBlocksStoredReadExtractedAndUpdated) {
     std::ofstream(Path("older.bdd"), std::ios::binary).write(reinterpret_cast<const char*>(F.data()),
                                                             static_cast<std::streamsize>(F.size()));
   }
+  // Two files named as data files that are not: an empty one and a text renamed.
+  std::ofstream(Path("empty.BDD"), std::ios::binary).flush();
+  std::ofstream(Path("notes.BDD"), std::ios::binary) << "Velocity profiles\r\n";
   std::vector<Stamps> Blocks(4);
   int Gates_Recorded = 0, Mark = 0;
   auto Pause_At = [&](int Block) {
@@ -423,9 +427,11 @@ TEST_F(File_End_To_End, ThreeBlocksStoredReadExtractedAndUpdated) {
         auto* Log = dynamic_cast<TListBox*>(Ctl("Info_Update_Files"));
         std::vector<String> Lines;
         for (int i = 0; Log && i < Log->Items()->Count(); ++i) Lines.push_back(Log->Items()->Strings(i));
-        const std::vector<String> Expected = {"Processing: cut",   "     Done successfully",
-                                              "Processing: older", "     Done successfully",
-                                              "Processing: three", "     Done successfully"};
+        const std::vector<String> Expected = {"Processing: cut",           "     Done successfully",
+                                              "Not converted: empty.BDD",  "     The file is empty",
+                                              "Not converted: notes.BDD",  "     Not a data file of this program",
+                                              "Processing: older",         "     Done successfully",
+                                              "Processing: three",         "     Done successfully"};
         EXPECT_EQ(Lines, Expected);
         Press("Btn_Update_Files_Proc_Cancel");
         return true;
