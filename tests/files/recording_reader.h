@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -481,6 +482,64 @@ inline std::vector<double> Expected_Mean(const TData_File& F, int Channel, int N
   }
   for (std::size_t g = 0; g < Sum.size(); ++g) Sum[g] = Count[g] ? Sum[g] / static_cast<double>(Count[g]) : 0.0;
   return Sum;
+}
+
+// A stored recording's files beside the reader's view of its binary file: every value
+// line of the value file, one statistics block per block and channel recorded (and
+// no other), each equal to the reader's, the channel headers' columns. Channels: those
+// the recording may hold.
+inline void Check_Exports(const std::string& Bdd, const std::string& Add, const std::string& Stat, int Model,
+                          const TMode& Mode, const std::set<int>& Channels) {
+  const TData_File F = Read_Data_File(Bdd, Model);
+  ASSERT_TRUE(F.Whole) << "the binary file does not read as whole records";
+  ASSERT_FALSE(F.Profiles.empty());
+  // Value lines: one per stored profile record, in file order.
+  const auto Lines = Value_Lines(Read_Text(Add));
+  ASSERT_EQ(F.Profiles.size(), Lines.size());
+  std::vector<std::vector<double>> Printed(Lines.size());
+  for (std::size_t r = 0; r < Lines.size(); ++r) {
+    Expect_Value_Line(Mode, F.Profiles[r], Lines[r], "record " + std::to_string(r + 1));
+    for (std::size_t i = 0; i + 3 < Lines[r].size(); ++i) Printed[r].push_back(Number(Lines[r][i]));
+  }
+  // Statistics: per block, one header and statistics block per channel recorded.
+  const TStat_File S = Parse_Stat_File(Read_Text(Stat));
+  ASSERT_TRUE(S.Sound);
+  EXPECT_TRUE(S.Errors.empty());
+  std::map<std::pair<int, int>, const TStat_Block*> Found;
+  for (const auto& [Header, Blocks] : S.Parts)
+    for (const TStat_Block& B : Blocks) {
+      EXPECT_EQ(0u, Found.count({B.Block, B.Channel})) << "block " << B.Block << " channel " << B.Channel << " twice";
+      Found[{B.Block, B.Channel}] = &B;
+      // The header's columns are those of the channel's records.
+      for (const TRecord& R : F.Profiles)
+        if (R.Block == B.Block && R.Channel == B.Channel) {
+          EXPECT_EQ(static_cast<std::size_t>(Header_Columns(Mode, R)), Header.Depths.size())
+              << "block " << B.Block << " channel " << B.Channel;
+          break;
+        }
+    }
+  std::set<std::pair<int, int>> Recorded;
+  for (const TRecord& R : F.Profiles) Recorded.insert({R.Block, R.Channel});
+  for (const auto& [Block, Channel] : Recorded) {
+    EXPECT_TRUE(Channels.count(Channel)) << "channel " << Channel << " recorded";
+    const std::string What = "block " + std::to_string(Block) + " channel " + std::to_string(Channel);
+    auto It = Found.find({Block, Channel});
+    if (It == Found.end()) {
+      ADD_FAILURE() << "no statistics of " << What;
+      continue;
+    }
+    std::vector<const TRecord*> Recs;
+    std::vector<const std::vector<double>*> Values;
+    for (std::size_t r = 0; r < F.Profiles.size(); ++r)
+      if (F.Profiles[r].Block == Block && F.Profiles[r].Channel == Channel) {
+        Recs.push_back(&F.Profiles[r]);
+        Values.push_back(&Printed[r]);
+      }
+    const TExpected_Stat E = Expected_Stat(Mode, Recs, Values);
+    EXPECT_TRUE(E.Convertible) << What;
+    Expect_Stat_Equal(E, *It->second, What);
+  }
+  EXPECT_EQ(Recorded.size(), Found.size());
 }
 
 }  // namespace Recording_Reader

@@ -5,8 +5,6 @@
 // binary file and works out what the value file, the statistics file and the
 // comparison's mean must hold; the program's files must say the same to the
 // precision they print.
-#include <set>
-
 #include "end_to_end_fixture.h"
 #include "files/Compare.h"
 #include "files/Disk_Read.h"
@@ -68,12 +66,8 @@ class Recording_Numbers : public End_To_End {
         },
         [this, Base] {
           if (!Visible("Pnl_Store")) return false;
-          Press_To("Btn_Ascii_Record_All", true);
-          Press_To("Btn_Ascii_Record_Statistic", true);
           Mark = Restarts;
-          Set_Edit("Edit_Write_Dir_2", Dir.path().toStdString());
-          Set_Edit("Edit_Filename_Save", Base);
-          Press("Btn_Pnl_Store_Accept");
+          Store_With_Exports(Dir.path().toStdString(), Base);
           return true;
         },
         [this] { return Acquiring_Since(Mark); },
@@ -81,62 +75,6 @@ class Recording_Numbers : public End_To_End {
   }
   int Mark = 0;
 };
-
-// The stored files of Base beside the reader's view of its binary file: every value
-// line, every statistics block (one per block and channel), the headers' columns.
-void Check_Exports(const String& Dir, const String& Base, int Model, const RR::TMode& Mode,
-                   const std::set<int>& Channels) {
-  const RR::TData_File F = RR::Read_Data_File(ResolvePath(Dir + "/" + Base + ".BDD"), Model);
-  ASSERT_TRUE(F.Whole) << "the binary file does not read as whole records";
-  ASSERT_FALSE(F.Profiles.empty());
-  // Value lines: one per stored profile record, in file order.
-  const auto Lines = RR::Value_Lines(RR::Read_Text(ResolvePath(Dir + "/" + Base + ".ADD")));
-  ASSERT_EQ(F.Profiles.size(), Lines.size());
-  std::vector<std::vector<double>> Printed(Lines.size());
-  for (std::size_t r = 0; r < Lines.size(); ++r) {
-    RR::Expect_Value_Line(Mode, F.Profiles[r], Lines[r], "record " + std::to_string(r + 1));
-    for (std::size_t i = 0; i + 3 < Lines[r].size(); ++i) Printed[r].push_back(RR::Number(Lines[r][i]));
-  }
-  // Statistics: per block, one header and statistics block per channel recorded.
-  const RR::TStat_File S = RR::Parse_Stat_File(RR::Read_Text(ResolvePath(Dir + "/" + Base + "_Stat.ADD")));
-  ASSERT_TRUE(S.Sound);
-  EXPECT_TRUE(S.Errors.empty());
-  std::map<std::pair<int, int>, const RR::TStat_Block*> Found;
-  for (const auto& [Header, Blocks] : S.Parts)
-    for (const RR::TStat_Block& B : Blocks) {
-      EXPECT_EQ(0u, Found.count({B.Block, B.Channel})) << "block " << B.Block << " channel " << B.Channel << " twice";
-      Found[{B.Block, B.Channel}] = &B;
-      // The header's columns are those of the channel's records.
-      for (const RR::TRecord& R : F.Profiles)
-        if (R.Block == B.Block && R.Channel == B.Channel) {
-          EXPECT_EQ(static_cast<std::size_t>(RR::Header_Columns(Mode, R)), Header.Depths.size())
-              << "block " << B.Block << " channel " << B.Channel;
-          break;
-        }
-    }
-  std::set<std::pair<int, int>> Recorded;
-  for (const RR::TRecord& R : F.Profiles) Recorded.insert({R.Block, R.Channel});
-  for (const auto& [Block, Channel] : Recorded) {
-    EXPECT_TRUE(Channels.count(Channel)) << "channel " << Channel << " recorded";
-    const std::string What = "block " + std::to_string(Block) + " channel " + std::to_string(Channel);
-    auto It = Found.find({Block, Channel});
-    if (It == Found.end()) {
-      ADD_FAILURE() << "no statistics of " << What;
-      continue;
-    }
-    std::vector<const RR::TRecord*> Recs;
-    std::vector<const std::vector<double>*> Values;
-    for (std::size_t r = 0; r < F.Profiles.size(); ++r)
-      if (F.Profiles[r].Block == Block && F.Profiles[r].Channel == Channel) {
-        Recs.push_back(&F.Profiles[r]);
-        Values.push_back(&Printed[r]);
-      }
-    const RR::TExpected_Stat E = RR::Expected_Stat(Mode, Recs, Values);
-    EXPECT_TRUE(E.Convertible) << What;
-    RR::Expect_Stat_Equal(E, *It->second, What);
-  }
-  EXPECT_EQ(Recorded.size(), Found.size());
-}
 
 // De-aliased velocities (dual PRF) of a flow whose speed runs up and down across
 // 1000 mm/s: the records' corrected-velocity sections change between mm/s and tenths
@@ -176,7 +114,8 @@ TEST_F(Recording_Numbers, DeAliasedVelocitiesCrossingTheUnitChange) {
   ASSERT_EQ((std::set<int>{16, 17}), Units) << "the simulated flow did not cross the unit change";
   RR::TMode Mode;
   Mode.Dealiasing = true;
-  Check_Exports(D, "dealiased", 5000, Mode, {Current_Channel});
+  RR::Check_Exports(Path("dealiased.BDD"), Path("dealiased.ADD"), Path("dealiased_Stat.ADD"), 5000, Mode,
+                    {Current_Channel});
 
   // The comparison's mean of the corrected velocities (the third section) over every
   // profile, and its text export.
