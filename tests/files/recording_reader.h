@@ -298,14 +298,6 @@ inline TStat_File Parse_Stat_File(const std::string& Text) {
 
 // ---- what the exports must hold ----
 
-// The value of sample Ofs of section S of a record: the reader's own for the
-// calibrated and raw types, else the value the value line printed (Printed), which
-// the caller passes for the coded types.
-struct TSample_Source {
-  const TRecord* Record;
-  const std::vector<double>* Printed;  // the value line's numbers, or null
-};
-
 // Statistics of one block and channel over the records given (the file's records of
 // that block and channel, in file order): per counted sample, with the time between
 // profiles over the records from the one of the oldest time stamp on, in ring order.
@@ -313,11 +305,25 @@ struct TExpected_Stat {
   long Values = 0;
   std::vector<double> Mean, Sdev, Max, Min;
   double Tbp_Mean = 0, Tbp_Sdev = 0, Tbp_Max = 0, Tbp_Min = 0;
-  bool Convertible = true;  // every sample had a value
+  bool Convertible = true;    // every sample had a value
+  std::vector<double> Slack;  // per statistic: half a unit of the value lines' last digit, where taken from them
 };
 
+// A number of a value line and half a unit of its last printed digit.
+struct TPrinted {
+  double Value = 0, Half_Unit = 0;
+};
+
+inline TPrinted Printed_Number(const std::string& Cell) {
+  const std::size_t Point = Cell.find_first_of(".,");
+  const int Decimals = Point == std::string::npos ? 0 : static_cast<int>(Cell.size() - Point - 1);
+  std::string C = Cell;
+  if (Point != std::string::npos) C[Point] = '.';
+  return {Number(C), 0.5 * std::pow(10.0, -Decimals)};
+}
+
 inline TExpected_Stat Expected_Stat(const TMode& M, const std::vector<const TRecord*>& Recs,
-                                    const std::vector<const std::vector<double>*>& Printed) {
+                                    const std::vector<const std::vector<TPrinted>*>& Printed) {
   TExpected_Stat E;
   if (Recs.empty()) return E;
   // The statistic k of each record: its counted sections' samples in order, each in
@@ -325,6 +331,7 @@ inline TExpected_Stat Expected_Stat(const TMode& M, const std::vector<const TRec
   std::vector<std::vector<double>> Per_Record;
   for (std::size_t r = 0; r < Recs.size(); ++r) {
     std::vector<double> V;
+    std::size_t k = 0;
     std::size_t Line_Pos = 0;
     for (const TSection& S : Recs[r]->Sections) {
       const int N = static_cast<int>(S.Data.size());
@@ -334,10 +341,16 @@ inline TExpected_Stat Expected_Stat(const TMode& M, const std::vector<const TRec
       for (int o = 0; W > 0 && o + W <= N; o += W) {
         std::optional<double> X = S.Type == 28 ? std::optional<double>(S.Data[static_cast<std::size_t>(o)])
                                                : Physical(S.Type, S.Data, static_cast<std::size_t>(o));
-        if (!X && On_Line && Lw == W && Printed[r] != nullptr && Line_Pos + static_cast<std::size_t>(o / W) < Printed[r]->size())
-          X = (*Printed[r])[Line_Pos + static_cast<std::size_t>(o / W)];
+        if (!X && On_Line && Lw == W && Printed[r] != nullptr &&
+            Line_Pos + static_cast<std::size_t>(o / W) < Printed[r]->size()) {
+          const TPrinted& P = (*Printed[r])[Line_Pos + static_cast<std::size_t>(o / W)];
+          X = P.Value;
+          if (E.Slack.size() <= k) E.Slack.resize(k + 1, 0.0);
+          E.Slack[k] = std::max(E.Slack[k], P.Half_Unit);
+        }
         if (!X) E.Convertible = false;
         V.push_back(X.value_or(0.0));
+        ++k;
       }
       if (On_Line) Line_Pos += static_cast<std::size_t>(Count);
     }
@@ -385,9 +398,9 @@ inline TExpected_Stat Expected_Stat(const TMode& M, const std::vector<const TRec
 constexpr double Two_Decimals = 0.005 + 1e-6;
 
 // A statistics block of the program beside the reader's: every number within the
-// two decimals printed (values taken from a value line add their own three).
+// two decimals printed (values taken from a value line add the rounding of their own
+// last digit).
 inline void Expect_Stat_Equal(const TExpected_Stat& E, const TStat_Block& S, const std::string& What) {
-  const double Tol = Two_Decimals + 0.0006;
   EXPECT_EQ(E.Values, S.Values) << What;
   ASSERT_EQ(E.Mean.size() + 1, S.Mean.size()) << What;
   ASSERT_EQ(S.Mean.size(), S.Sdev.size()) << What;
@@ -395,6 +408,7 @@ inline void Expect_Stat_Equal(const TExpected_Stat& E, const TStat_Block& S, con
   ASSERT_EQ(S.Mean.size(), S.Min.size()) << What;
   int Reported = 0;
   for (std::size_t k = 0; k < E.Mean.size(); ++k) {
+    const double Tol = Two_Decimals + (k < E.Slack.size() ? E.Slack[k] : 0.0) + 1e-9;
     const bool Ok = std::fabs(E.Mean[k] - S.Mean[k]) <= Tol && std::fabs(E.Sdev[k] - S.Sdev[k]) <= Tol &&
                     std::fabs(E.Max[k] - S.Max[k]) <= Tol && std::fabs(E.Min[k] - S.Min[k]) <= Tol;
     if (!Ok && Reported++ < 5)
@@ -496,10 +510,10 @@ inline void Check_Exports(const std::string& Bdd, const std::string& Add, const 
   // Value lines: one per stored profile record, in file order.
   const auto Lines = Value_Lines(Read_Text(Add));
   ASSERT_EQ(F.Profiles.size(), Lines.size());
-  std::vector<std::vector<double>> Printed(Lines.size());
+  std::vector<std::vector<TPrinted>> Printed(Lines.size());
   for (std::size_t r = 0; r < Lines.size(); ++r) {
     Expect_Value_Line(Mode, F.Profiles[r], Lines[r], "record " + std::to_string(r + 1));
-    for (std::size_t i = 0; i + 3 < Lines[r].size(); ++i) Printed[r].push_back(Number(Lines[r][i]));
+    for (std::size_t i = 0; i + 3 < Lines[r].size(); ++i) Printed[r].push_back(Printed_Number(Lines[r][i]));
   }
   // Statistics: per block, one header and statistics block per channel recorded.
   const TStat_File S = Parse_Stat_File(Read_Text(Stat));
@@ -529,7 +543,7 @@ inline void Check_Exports(const std::string& Bdd, const std::string& Add, const 
       continue;
     }
     std::vector<const TRecord*> Recs;
-    std::vector<const std::vector<double>*> Values;
+    std::vector<const std::vector<TPrinted>*> Values;
     for (std::size_t r = 0; r < F.Profiles.size(); ++r)
       if (F.Profiles[r].Block == Block && F.Profiles[r].Channel == Channel) {
         Recs.push_back(&F.Profiles[r]);
