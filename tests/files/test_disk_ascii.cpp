@@ -327,6 +327,23 @@ TEST_F(Disk_Ascii, Sequential_Multiplexer_Gives_Statistics_Of_Every_Channel) {
   }
 }
 
+// A multiplexed recording read back from its file and stored again: the multiplexer
+// no longer runs, the statistics still cover every channel of each block, and the
+// current channel is the one of before.
+TEST_F(Disk_Ascii, Multiplexed_Recording_Stored_Again_Gives_Every_Channel) {
+  Use_Model(3010, 10);
+  Mpx_Mode = 1 << 4 | 1 << 6 | 1 << 16;  // channels 1 and 3 included, not running
+  Current_Channel = 3;
+  Record_Format = 4;
+  std::vector<Bytes> B;
+  std::uint32_t Stamp = 10;
+  for (int Ch : {1, 1, 1, 3, 3, 3, 1, 1, 1}) B.push_back(Make_Record({{0, Bytes(static_cast<std::size_t>(Ch), 4)}}, Stamp += 10, 1, Ch));
+  Store({B});
+  ASSERT_EQ(0, Disk::Record_Measure());
+  EXPECT_EQ((std::vector<String>{"1", "3"}), Stat_Channels(Read_Text(Path("run_Stat.ADD"))));
+  EXPECT_EQ(3, Current_Channel);
+}
+
 // A raw IQ record of 10 gates and 8 emissions: one depth column per gate acquired;
 // the value line holds the I and Q of every gate of every emission.
 TEST_F(Disk_Ascii, Raw_Data_Header_Has_One_Depth_Per_Gate) {

@@ -73,6 +73,19 @@ class Recording_Numbers : public End_To_End {
         [this] { return Acquiring_Since(Mark); },
     });
   }
+  // The file names and options, and the comparison, back as found at the end.
+  struct TFiles_Kept {
+    String Write_Dir = Data_Write_Directory, Read_Dir = Data_Read_Directory, Name = Last_Used_FileName;
+    Integer Format = Record_Format;
+    ~TFiles_Kept() {
+      Data_Write_Directory = Write_Dir;
+      Data_Read_Directory = Read_Dir;
+      Last_Used_FileName = Name;
+      Record_Format = Format;
+      CompPro_Mode = 0;
+      for (auto& S : Compare::CompPro) S = Compare::Free_Record();
+    }
+  };
   int Mark = 0;
 };
 
@@ -81,6 +94,7 @@ class Recording_Numbers : public End_To_End {
 // of mm/s. The first tenth of the recording is trimmed away before the store.
 TEST_F(Recording_Numbers, DeAliasedVelocitiesCrossingTheUnitChange) {
   TSimul_Kept Kept_Simul;
+  TFiles_Kept Kept_Files;
   Steps = {
       [this] {
         if (!Acquiring_Since(0)) return false;
@@ -142,8 +156,6 @@ TEST_F(Recording_Numbers, DeAliasedVelocitiesCrossingTheUnitChange) {
   Last_Used_FileName = "compared";
   Record_Format = 2;
   Compare::Record_CDP_File();
-  CompPro_Mode = 0;
-  for (auto& S : Compare::CompPro) S = Compare::Free_Record();
   const auto Export = RR::Lines(RR::Read_Text(Path("compared_ASCI.ASC")));
   ASSERT_EQ(2u, Export.size());
   const auto Y = RR::Cells(Export[1]);
