@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "files/Disk.h"
+#include "files/Disk_Read.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Value_Button.h"
 #include "state/Parameter.h"
@@ -87,6 +89,14 @@ TEST_F(Mpx_End_To_End, SequentialRecordingGivesTheNumbersOfEveryChannel) {
   Record_Sequences_Then_Store_With_Exports("sequential", [] { return true; });
   Run();
   Check_Stored("sequential");
+  // The file read back and stored again with its exports: the same numbers.
+  Data_Read_Directory = Data_Write_Directory = Root.path().toStdString();
+  Last_Used_FileName = "sequential";
+  ASSERT_EQ(0, Disk::Read_Measure(0));
+  Last_Used_FileName = "again";
+  Record_Format = 7;
+  ASSERT_EQ(0, Disk::Record_Measure());
+  Check_Stored("again");
 }
 
 // The model 4000's simultaneous acquisition of channels 1 and 3 (one profile of each
