@@ -2,6 +2,7 @@
 #include "files/Compare.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -148,6 +149,7 @@ int Locate_Section(const std::uint8_t* Rec, int L, int Nc, int Width, int From_G
     if (N == 0 || P + 3 + N > End) return -4;
     if (i == Nc) {
       S.Type = Rec[P + 2];
+      S.Type_Ofs = P + 2;
       S.Width = Width;
       S.Sec_End = P + 3 + N;
       S.Ofs = P + 3 + (std::max(From_Gate, 1) - 1) * Width + (Q ? 2 : 0);
@@ -232,42 +234,55 @@ int Make_Curve(int c, int Nc) {
   W.To_Profile = C.To_Profile;
   W.Step = Step_Records(Ch);
   const std::size_t Np = static_cast<std::size_t>(N);
-  auto Sample = [&S](const std::uint8_t* Rec, std::size_t k, double& V) {
+  auto Sample = [&S](const std::uint8_t* Rec, std::size_t k, double& V, int Type) {
     const int Ofs = S.Ofs + static_cast<int>(k) * S.Width;
-    return Ofs + S.Width <= S.Sec_End && Compute::Calibrated_Value(V, Rec, Ofs, S.Type);
+    return Ofs + S.Width <= S.Sec_End && Compute::Calibrated_Value(V, Rec, Ofs, Type);
   };
   if (!IQ) {
     // 8. One walk over the profiles, every gate summed on its own.
     std::vector<double> Sum(Np, 0.0);
     std::vector<std::int64_t> Count(Np, 0);
     const bool Reject = C.Zero_Rejected == 1;
-    // Gates inside the section; a type without a conversion counts nothing.
-    const std::size_t Inside = std::min<std::size_t>(Np, static_cast<std::size_t>(std::max(S.Sec_End - S.Ofs, 0) / S.Width));
-    double Probe = 0;
-    const std::uint8_t Zero[4] = {};
-    const std::size_t Nk = Compute::Calibrated_Value(Probe, Zero, 0, S.Type) ? Inside : 0;
+    // Gates inside the section.
+    const std::size_t Nk = std::min<std::size_t>(Np, static_cast<std::size_t>(std::max(S.Sec_End - S.Ofs, 0) / S.Width));
     auto Add = [&](std::size_t k, double V) {
       if (Reject && V == 0) return;
       Sum[k] += V;
       ++Count[k];
     };
+    // Each profile is converted by its own record's section type (a velocity section
+    // holds mm/s or tenths of mm/s as that record's values required); a type without
+    // a conversion, or of another sample width than the first record's, counts nothing.
+    const std::uint8_t Zero[4] = {};
+    auto Counts = [&](int Type) {
+      double Probe = 0;
+      return Sample_Width(Type) == Sample_Width(S.Type) && Compute::Calibrated_Value(Probe, Zero, 0, Type);
+    };
     if (S.Width == 1) {
-      // One byte a sample: the value of each of the 256 codes, converted once.
-      double Value[256];
-      for (int Code = 0; Code < 256; ++Code) {
-        const std::uint8_t B = static_cast<std::uint8_t>(Code);
-        Value[Code] = 0;
-        Compute::Calibrated_Value(Value[Code], &B, 0, S.Type);
-      }
+      // One byte a sample: the value of each of the 256 codes of a type, converted
+      // once per type met.
+      std::array<std::vector<double>, 256> Value;
       Walk_Profiles(W, S.Sec_End, [&](const std::uint8_t* Rec) {
+        const int Type = Rec[S.Type_Ofs];
+        std::vector<double>& T = Value[static_cast<std::size_t>(Type)];
+        if (T.empty()) {
+          if (!Counts(Type)) return;
+          T.assign(256, 0.0);
+          for (int Code = 0; Code < 256; ++Code) {
+            const std::uint8_t B = static_cast<std::uint8_t>(Code);
+            Compute::Calibrated_Value(T[static_cast<std::size_t>(Code)], &B, 0, Type);
+          }
+        }
         const std::uint8_t* D = Rec + S.Ofs;
-        for (std::size_t k = 0; k < Nk; ++k) Add(k, Value[D[k]]);
+        for (std::size_t k = 0; k < Nk; ++k) Add(k, T[D[k]]);
       });
     } else {
       Walk_Profiles(W, S.Sec_End, [&](const std::uint8_t* Rec) {
+        const int Type = Rec[S.Type_Ofs];
+        if (!Counts(Type)) return;
         for (std::size_t k = 0; k < Nk; ++k) {
           double V = 0;
-          Sample(Rec, k, V);
+          Sample(Rec, k, V, Type);
           Add(k, V);
         }
       });
@@ -283,10 +298,10 @@ int Make_Curve(int c, int Nc) {
     double V = 0;
     const int L = P ? Uti::Record_Length_In_Block(P, B) : 0;
     if (!Along_Emissions) {
-      C.Y[k] = (S.Sec_End <= L - 14 && Sample(P, k, V)) ? V : 0.0;
+      C.Y[k] = (S.Sec_End <= L - 14 && Sample(P, k, V, S.Type)) ? V : 0.0;
       continue;
     }
-    C.Y[k] = (P && S.Sec_End <= L - 14 && Sample(P, 0, V)) ? V : 0.0;
+    C.Y[k] = (P && S.Sec_End <= L - 14 && Sample(P, 0, V, S.Type)) ? V : 0.0;
     if (P && !Advance_In_Block(P, B, 1)) P = nullptr;
   }
   return 0;

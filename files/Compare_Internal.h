@@ -13,7 +13,8 @@ namespace Compare::Detail {
 struct TSection_Place {
   int Ofs = 0;      // offset of the first sample from the record's start
   int Sec_End = 0;  // offset of the byte after the section's data
-  int Type = 0;     // the section's data type (selects the conversion)
+  int Type = 0;     // the section's data type in the first record
+  int Type_Ofs = 0; // offset of the section's type byte: each record's own selects its conversion
   int Width = 1;    // bytes of one sample
 };
 

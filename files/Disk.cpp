@@ -310,22 +310,30 @@ void Write_Stat_File(TSafe_File* F, int Last_Block, Int64 Total) {
     const TBlock_Info& I = Block_Info[static_cast<std::size_t>(B)];
     std::uint8_t* First = I.Start_Address;
     if (Uti::Record_Length_In_Block(First, B) != 0) {
-      if (Mpx_Running()) {
-        // One header and statistics per channel met, in cycle order.
-        const int First_Ch = Channel_Of(First);
-        int Ch = -1;
-        Int64 Seen = 0;
-        For_Each_Record_In_Block(B, [&](std::uint8_t* P) {
-          const int C = Channel_Of(P);
-          if (Seen++ > 0 && C == First_Ch) return false;
-          if (C == Ch) return true;
-          Ch = C;
+      // The channels the block holds, in the order they first come from its first
+      // record on. The sequential multiplexer records several profiles of a channel
+      // in a row, and a channel can be met again before every other has come.
+      std::array<std::uint8_t*, 256> First_Of{};
+      std::vector<int> Order;
+      For_Each_Record_In_Block(B, [&](std::uint8_t* P) {
+        const int C = Channel_Of(P);
+        if (First_Of[static_cast<std::size_t>(C)] == nullptr) {
+          First_Of[static_cast<std::size_t>(C)] = P;
+          Order.push_back(C);
+        }
+        return true;
+      });
+      // A multiplexed recording, also one read back from its file after the
+      // multiplexer stopped: one header and statistics per channel, each written once.
+      if (Mpx_Running() || (!Group_Mode() && Order.size() > 1)) {
+        const int Was_Current = Current_Channel;
+        for (const int C : Order) {
           Make_Current(C);
-          Ptr_Mem_Pro = P;
+          Ptr_Mem_Pro = First_Of[static_cast<std::size_t>(C)];
           Write_Text(F, Make_String_Depth_And_Legende());
           Write_Text(F, Compute::Compute_Stat_For_A_Block(B, C));
-          return true;
-        });
+        }
+        if (!Mpx_Running() && Current_Channel != Was_Current) Make_Current(Was_Current);
       } else {
         Ptr_Mem_Pro = First;
         Write_Text(F, Make_String_Depth_And_Legende());

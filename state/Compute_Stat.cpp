@@ -110,12 +110,19 @@ class TSample_Converter {
 
 struct TField {
   int Ofs;
-  int Type;
+  int Type_Ofs;  // the type byte of the sample's section
   int Width;
 };
 
+// The type a record's velocity section carries by its recording unit: 16 for
+// tenths of mm/s, 17 for mm/s. The unit follows the values recorded, so that
+// neighbouring records of one block may differ in it.
+int Same_Section_Kind(int T) { return T == 16 ? 17 : T; }
+
 // Section headers of the reference record; a record shares its layout when its
-// length and every header are the same.
+// length and every section's byte count are the same and each section is of the
+// same kind (its data are then read at the same places, each converted by the
+// record's own section type).
 struct TLayout {
   int Length = 0;
   std::vector<int> Header_Ofs;
@@ -123,7 +130,8 @@ struct TLayout {
   bool Same(const Byte* R) const {
     if (Profile_Record::Get_U16(R) != Length) return false;
     for (int H : Header_Ofs)
-      if (R[H] != Ref[H] || R[H + 1] != Ref[H + 1] || R[H + 2] != Ref[H + 2]) return false;
+      if (R[H] != Ref[H] || R[H + 1] != Ref[H + 1] || Same_Section_Kind(R[H + 2]) != Same_Section_Kind(Ref[H + 2]))
+        return false;
     return true;
   }
 };
@@ -181,42 +189,51 @@ void Compute_Stat_Block(int NBl, int NCh, int& Nb_Used_Values, int& Nb_Stat_Valu
     Layout.Header_Ofs.push_back(S.Offset - Profile_Record::Section_Header_Bytes);
     const int W = Stat_Width(S.Data_Type);
     for (int o = 0; W > 0 && o + W <= S.Nb_Bytes && Fields.size() < Capacity; o += W)
-      Fields.push_back(TField{S.Offset + o, S.Data_Type, W});
+      Fields.push_back(TField{S.Offset + o, S.Offset - 1, W});
   }
   const std::size_t K = Fields.size();
 
   // One pass over the usable records: per statistic the sums of the values and of
   // their squares, both taken from the first value (which keeps the variance exact
-  // for values far from 0), and the extremes.
+  // for values far from 0), and the extremes. The time between profiles runs over
+  // every usable record; the values over those of P's layout.
   TSample_Converter Conv;
+  auto Value = [&Conv, &Fields](const Byte* Rec, std::size_t k) {
+    return Conv.Value(Rec + Fields[k].Ofs, Rec[Fields[k].Type_Ofs], Fields[k].Width);
+  };
   std::vector<double> Shift(K), S1(K, 0.0), S2(K, 0.0), Mx(K), Mn(K);
-  long long N = 0;
+  long long N = 0, Nt = 0;
   double T_Shift = 0, T1 = 0, T2 = 0, T_Max = 0, T_Min = 1e12, Prev_Stamp = 0;
   const Byte* R = P;
   Uti::TMem_Cursor W = C;
   do {
-    if (Usable(R, NCh) && Layout.Same(R)) {
+    if (Usable(R, NCh)) {
       const double Stamp = Uti::Read_Time_Stamp(R);
-      if (N == 0) {
-        for (std::size_t k = 0; k < K; ++k) Shift[k] = Mx[k] = Mn[k] = Conv.Value(R + Fields[k].Ofs, Fields[k].Type, Fields[k].Width);
-      } else {
+      if (Nt > 0) {
         const double D = Stamp - Prev_Stamp;
-        if (N == 1) T_Shift = D;
+        if (Nt == 1) T_Shift = D;
         T1 += D - T_Shift;
         T2 += (D - T_Shift) * (D - T_Shift);
         T_Max = std::max(T_Max, D);
         T_Min = std::min(T_Min, D);
+      }
+      Prev_Stamp = Stamp;
+      ++Nt;
+      if (Layout.Same(R)) {
         for (std::size_t k = 0; k < K; ++k) {
-          const double V = Conv.Value(R + Fields[k].Ofs, Fields[k].Type, Fields[k].Width);
+          const double V = Value(R, k);
+          if (N == 0) {
+            Shift[k] = Mx[k] = Mn[k] = V;
+            continue;
+          }
           const double Dv = V - Shift[k];
           S1[k] += Dv;
           S2[k] += Dv * Dv;
           if (V > Mx[k]) Mx[k] = V;
           if (V < Mn[k]) Mn[k] = V;
         }
+        ++N;
       }
-      Prev_Stamp = Stamp;
-      ++N;
     }
     Uti::Point_To_Next_Profile_In_Block(W, 1);
     R = W.Ptr;
@@ -229,8 +246,8 @@ void Compute_Stat_Block(int NBl, int NCh, int& Nb_Used_Values, int& Nb_Stat_Valu
     Maxi[k] = Mx[k];
     Mini[k] = Mn[k];
   }
-  if (N >= 2) {
-    const double Nd = static_cast<double>(N - 1);
+  if (Nt >= 2) {
+    const double Nd = static_cast<double>(Nt - 1);
     const double M1 = T1 / Nd;
     Mean_TBP = T_Shift + M1;
     Std_Deviation_TBP = std::sqrt(std::max(T2 / Nd - M1 * M1, 0.0));

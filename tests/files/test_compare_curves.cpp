@@ -114,6 +114,28 @@ TEST_F(Compare_Curves, EchoAndFlowSectionsAreConverted) {
   for (int k = 2; k <= G; ++k) EXPECT_DOUBLE_EQ(C.Y[k - 1], 0) << k;  // nothing beyond the section
 }
 
+// A de-aliased velocity profile holds its corrected velocities in mm/s (type 17) or
+// in tenths of mm/s (type 16), as each record's values required: the mean reads
+// every record in its own unit. Gate g of profile p holds 100 p + 10 g mm/s.
+TEST_F(Compare_Curves, VelocitiesInEitherUnitAreReadInTheirOwn) {
+  for (const int First_Type : {17, 16}) {
+    std::vector<Bytes> Block;
+    for (int p = 1; p <= 6; ++p) {
+      const bool Tenths = (p % 2 == 1) == (First_Type == 16);
+      Bytes D;
+      for (int g = 1; g <= G; ++g) Put16(D, (100 * p + 10 * g) * (Tenths ? 10 : 1));
+      Block.push_back(Make_Record({{0, Coded(1, p)}, {20, Coded(1, p)}, {static_cast<std::uint8_t>(Tenths ? 16 : 17), D}},
+                                  p, 1, 1));
+    }
+    Store({Block});
+    TCompPro& C = Curve(1, 1, 1, 6);
+    C.Data_Type = First_Type;
+    ASSERT_EQ(0, Compare::Make_Curve(1, 3));
+    // Mean of 100 p over p = 1..6: 350.
+    for (int g = 1; g <= G; ++g) EXPECT_DOUBLE_EQ(C.Y[g - 1], 350.0 + 10 * g) << First_Type << " gate " << g;
+  }
+}
+
 TEST_F(Compare_Curves, MissingChannelOrSectionIsReported) {
   Store(Three_Blocks(5));
   TCompPro& C = Curve(1, 1, 1, 5);

@@ -276,3 +276,92 @@ TEST_F(Disk_Ascii, Multiplexed_Exports_Follow_The_Channels) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Disk_Test;
+
+// The statistics blocks of a multiplexed block: the channel and its Minimum line's
+// last cell, in file order.
+std::vector<String> Stat_Channels(const String& S) {
+  std::vector<String> Channels;
+  const auto L = Lines(S);
+  for (std::size_t i = 0; i + 1 < L.size(); ++i)
+    if (L[i] == "Minimum") Channels.push_back(Cells(L[i + 1]).back());
+  return Channels;
+}
+
+// The sequential multiplexer records several profiles of one channel in a row; the
+// block may begin on any channel of the cycle. Every channel the block holds gets
+// its header and statistics once, from the block's first channel on.
+TEST_F(Disk_Ascii, Sequential_Multiplexer_Gives_Statistics_Of_Every_Channel) {
+  Use_Model(3010, 10);
+  Mpx_Mode = 2 | 1 << 4 | 1 << 5 | 1 << 6 | 1 << 16;  // channels 1, 2, 3
+  Record_Format = 4;
+  struct TCase {
+    std::vector<int> Channels;  // of the records, in memory order
+    std::vector<String> Expected;
+  };
+  const std::vector<TCase> Cases = {
+      {{2, 2, 2, 3, 3, 3, 1, 1, 1, 2, 2}, {"2", "3", "1"}},
+      {{1, 1, 2, 2, 3, 3, 1, 1}, {"1", "2", "3"}},
+      {{3, 1, 2, 3, 1, 2}, {"3", "1", "2"}},
+  };
+  for (const TCase& Case : Cases) {
+    std::vector<Bytes> B;
+    std::uint32_t Stamp = 10;
+    for (int Ch : Case.Channels) B.push_back(Make_Record({{0, Bytes(static_cast<std::size_t>(Ch), 4)}}, Stamp += 10, 1, Ch));
+    Store({B});
+    ASSERT_EQ(0, Disk::Record_Measure());
+    const String S = Read_Text(Path("run_Stat.ADD"));
+    EXPECT_EQ(Case.Expected, Stat_Channels(S)) << Case.Channels.size();
+    // Each channel's statistics over all its records of the block.
+    std::vector<String> Counts, Expected_Counts;
+    for (const String& L : Lines(S))
+      if (L.rfind("Statistical values based on :", 0) == 0) Counts.push_back(L);
+    for (const String& Ch : Case.Expected)
+      Expected_Counts.push_back("Statistical values based on :" +
+                                std::to_string(std::count(Case.Channels.begin(), Case.Channels.end(), std::stoi(Ch))) +
+                                " values");
+    EXPECT_EQ(Expected_Counts, Counts);
+  }
+}
+
+// A multiplexed recording read back from its file and stored again: the multiplexer
+// no longer runs, the statistics still cover every channel of each block, and the
+// current channel is the one of before.
+TEST_F(Disk_Ascii, Multiplexed_Recording_Stored_Again_Gives_Every_Channel) {
+  Use_Model(3010, 10);
+  Mpx_Mode = 1 << 4 | 1 << 6 | 1 << 16;  // channels 1 and 3 included, not running
+  Current_Channel = 3;
+  Record_Format = 4;
+  std::vector<Bytes> B;
+  std::uint32_t Stamp = 10;
+  for (int Ch : {1, 1, 1, 3, 3, 3, 1, 1, 1}) B.push_back(Make_Record({{0, Bytes(static_cast<std::size_t>(Ch), 4)}}, Stamp += 10, 1, Ch));
+  Store({B});
+  ASSERT_EQ(0, Disk::Record_Measure());
+  EXPECT_EQ((std::vector<String>{"1", "3"}), Stat_Channels(Read_Text(Path("run_Stat.ADD"))));
+  EXPECT_EQ(3, Current_Channel);
+}
+
+// A raw IQ record of 10 gates and 8 emissions: one depth column per gate acquired;
+// the value line holds the I and Q of every gate of every emission.
+TEST_F(Disk_Ascii, Raw_Data_Header_Has_One_Depth_Per_Gate) {
+  const Integer Saved = Acqui_IQ_Nb_Gates;
+  Acqui_IQ_Nb_Gates = 10;
+  const std::uint8_t* P = Place({{29, Bytes(10 * 8 * 4, 1)}});
+  const auto L = Lines(Disk::Make_String_Depth_And_Legende());
+  ASSERT_EQ(3u, L.size());
+  const auto D = Cells(L[1]);
+  ASSERT_EQ(10u + 1, D.size());
+  for (int g = 1; g <= 10; ++g) EXPECT_EQ(FloatToStrF(10.0 + 0.75 * (g - 1), ffFixed, 6, 2), D[static_cast<std::size_t>(g - 1)]);
+  EXPECT_EQ(10u + 3, Cells(L[2]).size());
+  EXPECT_EQ("No unit", Cells(L[2])[9]);
+  EXPECT_EQ(2u * 10 * 8 + 3, Cells(Disk::Make_Value_Line(P)).size());
+  // A gate count beyond the record's: no more columns than the record holds gates.
+  Acqui_IQ_Nb_Gates = 400;
+  EXPECT_EQ(80u + 1, Cells(Lines(Disk::Make_String_Depth_And_Legende())[1]).size());
+  Acqui_IQ_Nb_Gates = Saved;
+}
+
+}  // namespace

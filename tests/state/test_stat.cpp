@@ -1,6 +1,7 @@
 // Statistics and flow rate: running cursor statistics, block statistics with their
 // text, and the flow rate through the pipe.
 #include <QApplication>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -154,9 +155,52 @@ TEST_F(BlockStat, OnlyUsableRecordsOfTheSameLayoutCount) {
   EXPECT_NEAR(std::sqrt(200.0 / 3), Sd[0], 1e-9);
   EXPECT_EQ(30.0, Mx[0]);
   EXPECT_EQ(10.0, Mn[0]);
-  EXPECT_NEAR(20.0, M_Tbp, 1e-9);  // 10 -> 30 -> 50 ms
-  EXPECT_NEAR(0.0, S_Tbp, 1e-9);
+  // The time between profiles runs over every usable record of the channel, also
+  // those of another layout: 10 -> 30 -> 35 -> 36 -> 50 ms.
+  EXPECT_NEAR(10.0, M_Tbp, 1e-9);
+  EXPECT_NEAR(std::sqrt((100.0 + 25 + 81 + 16) / 4), S_Tbp, 1e-9);  // deviations 10, -5, -9, 4 over the 4
+  EXPECT_NEAR(20.0, Max_Tbp, 1e-9);
+  EXPECT_NEAR(1.0, Min_Tbp, 1e-9);
   EXPECT_EQ("Error: no profiles fit the requirements", Compute::Compute_Stat_For_A_Block(1, 5));
+}
+
+// A de-aliased velocity section holds mm/s (type 17) or tenths of mm/s (type 16)
+// as each record's values require: every record counts, each read in its own unit.
+// One gate of two bytes, both bytes the record's tag t: the stored word is 257 t.
+TEST_F(BlockStat, VelocitySectionsInEitherUnitAllCount) {
+  Aliasing_Ctrl_1 = 1;
+  struct TCase {
+    int First_Type;
+  };
+  for (const TCase Case : {TCase{17}, TCase{16}}) {
+    const int Other = Case.First_Type == 17 ? 16 : 17;
+    auto Unit = [](int Type) { return Type == 16 ? 0.1 : 1.0; };
+    const std::vector<TRec> Recs = {
+        TRec{2, 1000, 1, 0, Case.First_Type, 2},
+        TRec{2, 1100, 1, 0, Other, 2},
+        TRec{3, 1300, 1, 0, Case.First_Type, 2},
+        TRec{4, 1400, 1, 0, Other, 2},
+    };
+    Block(Recs);
+    Run(1);
+    std::vector<double> V;
+    for (const TRec& R : Recs) V.push_back(257.0 * R.Value * Unit(R.Type));
+    double Sum = 0, Sq = 0;
+    for (double X : V) Sum += X;
+    const double M = Sum / 4;
+    for (double X : V) Sq += (X - M) * (X - M);
+    EXPECT_EQ(4, Used) << Case.First_Type;
+    EXPECT_EQ(1, Nstat);
+    EXPECT_NEAR(M, Mean[0], 1e-9) << Case.First_Type;
+    EXPECT_NEAR(std::sqrt(Sq / 4), Sd[0], 1e-9) << Case.First_Type;
+    EXPECT_NEAR(*std::max_element(V.begin(), V.end()), Mx[0], 1e-9) << Case.First_Type;
+    EXPECT_NEAR(*std::min_element(V.begin(), V.end()), Mn[0], 1e-9) << Case.First_Type;
+    // 100 -> 110 -> 130 -> 140 ms.
+    EXPECT_NEAR(40.0 / 3, M_Tbp, 1e-9) << Case.First_Type;
+    EXPECT_NEAR(20.0, Max_Tbp, 1e-9);
+    EXPECT_NEAR(10.0, Min_Tbp, 1e-9);
+  }
+  Aliasing_Ctrl_1 = 0;
 }
 
 TEST_F(BlockStat, TwoProfilesGiveTheirTimeBetween) {

@@ -57,6 +57,12 @@ struct TForm_Driver_Of {
     Set_Edit("Edit_Filename_Save", Base);
     Press("Btn_Pnl_Store_Accept");
   }
+  // The store panel accepted with the value and statistics exports chosen as well.
+  void Store_With_Exports(const String& Directory, const String& Base) {
+    Press_To("Btn_Ascii_Record_All", true);
+    Press_To("Btn_Ascii_Record_Statistic", true);
+    Store_As(Directory, Base);
+  }
   void Press(const String& Name) {
     TNy_Button* B = Btn(Name);
     ASSERT_NE(B, nullptr);

@@ -8,6 +8,7 @@
 // file it was read from, outside the bits the program rewrites on purpose.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "files/Disk.h"
 #include "files/Disk_Probe.h"
@@ -17,6 +18,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
+#include "tests/files/recording_reader.h"
 #include "tests/window/virtual_run_fixture.h"
 
 namespace {
@@ -287,6 +289,7 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
     const String Base = "mode" + std::to_string(static_cast<int>(M));
     std::vector<TRecord_Seen> Stored;
     int Stored_Code = -1;          // the measured-data code of the recording
+    Integer Stored_Aliasing = 0;   // and its de-aliasing word
     std::map<int, Integer> Gates;  // each channel's gate count, as stored
     String Failure;
     Steps = Enter(M);
@@ -309,6 +312,7 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
           if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
           Stored = All_Records();
           Stored_Code = Measured_Data;
+          Stored_Aliasing = Aliasing_Ctrl_1;
           for (int Ch = 1; Ch <= 4; ++Ch) Gates[Ch] = Parameter::Read_Para_Slot(Ch, 13);
           Press("Btn_Recorder_Store");
           return true;
@@ -316,7 +320,7 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
         [&] {
           if (!Visible("Pnl_Store")) return false;
           Mark = Restarts;
-          Store_As(Root.path().toStdString(), Base);
+          Store_With_Exports(Root.path().toStdString(), Base);
           return true;
         },
         [&, M] {
@@ -333,6 +337,20 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
     ASSERT_FALSE(Stored.empty());
     Check_Records(M, Stored);
     End_Window();
+    // The text exports beside a reader of the binary file: every value line, the
+    // statistics of every channel of every block.
+    Recording_Reader::TMode Sections;
+    Sections.Multi_Dimensional = M == TMode::Viz_2D || M == TMode::Viz_3D;
+    Sections.MD_Frequencies = (Stored_Code == 40 || Stored_Code == 60) && (Stored_Aliasing & 1) == 0;
+    std::set<int> Channels = {Stored[0].Channel};
+    if (M == TMode::Group) Channels = {1, 2, 3};
+    if (M == TMode::Mpx_Sequential || M == TMode::Mpx_Simultaneous) {
+      const auto C = Mpx_Channels(M);
+      Channels = std::set<int>(C.begin(), C.end());
+    }
+    const String File = Root.path().toStdString() + "/" + Base;
+    Recording_Reader::Check_Exports(ResolvePath(File + ".BDD"), ResolvePath(File + ".ADD"),
+                                    ResolvePath(File + "_Stat.ADD"), Model, Sections, Channels);
     // Read back from the file (a model 4000 VIZ recording on channel 10).
     Data_Read_Directory = Root.path().toStdString();
     Last_Used_FileName = Base;

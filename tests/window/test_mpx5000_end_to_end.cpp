@@ -8,6 +8,7 @@
 
 #include "files/Disk_Read.h"
 #include "state/Profile_Record.h"
+#include "tests/files/recording_reader.h"
 #include "tests/window/virtual_run_fixture.h"
 
 namespace {
@@ -182,6 +183,25 @@ TEST_F(Mpx5000_End_To_End, SequentialOnChannels1_5_6RecordedStoredReadBackAndLef
       EXPECT_EQ(R[i], Stored[static_cast<std::size_t>(B - 1)][i]) << "block " << B << " record " << i;
   }
   EXPECT_EQ(Block_Info[4].Start_Address, nullptr);
+}
+
+// The same recording stored with its value and statistics exports: every block
+// gives the statistics of each of its three channels, and every number of the two
+// files equals what a reader of the binary file works out.
+TEST_F(Mpx5000_End_To_End, SequentialRecordingGivesTheNumbersOfEveryChannel) {
+  Start_Sequence();
+  Record_Sequences_Then_Store_With_Exports("sequence", [] { return No_Block >= 2; });
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  End_Window();
+  const String Base = Root.path().toStdString() + "/sequence";
+  Recording_Reader::Check_Exports(ResolvePath(Base + ".BDD"), ResolvePath(Base + ".ADD"),
+                                  ResolvePath(Base + "_Stat.ADD"), 5000, Recording_Reader::TMode{}, {1, 5, 6});
+  const auto Stat = Recording_Reader::Parse_Stat_File(Recording_Reader::Read_Text(ResolvePath(Base + "_Stat.ADD")));
+  std::vector<int> Channels;
+  for (const auto& Part : Stat.Parts)
+    for (const auto& B : Part.second) Channels.push_back(B.Channel);
+  EXPECT_EQ((std::vector<int>{1, 5, 6, 1, 5, 6, 1, 5, 6}), Channels);
 }
 
 // "Disable multiplexer" over a recording in its second sequence, pressed while the

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "files/Disk.h"
+#include "files/Disk_Read.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Value_Button.h"
 #include "state/Parameter.h"
+#include "tests/files/recording_reader.h"
 #include "tests/window/virtual_run_fixture.h"
 
 namespace {
@@ -61,8 +64,70 @@ class Mpx_End_To_End : public Virtual_Run_Fixture {
         },
     };
   }
+  // After the run: the stored files of Base beside the reader's, and the statistics
+  // blocks of channels 1 and 3 in turn.
+  void Check_Stored(const String& Base) {
+    ASSERT_EQ(Step, Steps.size());
+    End_Window();
+    const String B = Root.path().toStdString() + "/" + Base;
+    Recording_Reader::Check_Exports(ResolvePath(B + ".BDD"), ResolvePath(B + ".ADD"), ResolvePath(B + "_Stat.ADD"),
+                                    Model, Recording_Reader::TMode{}, {1, 3});
+    std::vector<int> Channels;
+    for (const auto& Part : Recording_Reader::Parse_Stat_File(Recording_Reader::Read_Text(ResolvePath(B + "_Stat.ADD"))).Parts)
+      for (const auto& S : Part.second) Channels.push_back(S.Channel);
+    ASSERT_FALSE(Channels.empty());
+    for (std::size_t i = 0; i < Channels.size(); ++i) EXPECT_EQ(i % 2 ? 3 : 1, Channels[i]) << i;
+  }
   int Mark = 0;
 };
+
+// Three sequences of five profiles of channel 1, then five of channel 3, recorded
+// and stored with the exports: each block's statistics for both channels, every
+// number as a reader of the binary file works it out.
+TEST_F(Mpx_End_To_End, SequentialRecordingGivesTheNumbersOfEveryChannel) {
+  Start_Multiplexer(3, false);
+  Record_Sequences_Then_Store_With_Exports("sequential", [] { return true; });
+  Run();
+  Check_Stored("sequential");
+  // The file read back and stored again with its exports: the same numbers.
+  Data_Read_Directory = Data_Write_Directory = Root.path().toStdString();
+  Last_Used_FileName = "sequential";
+  ASSERT_EQ(0, Disk::Read_Measure(0));
+  Last_Used_FileName = "again";
+  Record_Format = 7;
+  ASSERT_EQ(0, Disk::Record_Measure());
+  Check_Stored("again");
+}
+
+// The model 4000's simultaneous acquisition of channels 1 and 3 (one profile of each
+// a cycle), recorded and stored with the exports.
+TEST_F(Mpx_End_To_End, SimultaneousRecordingGivesTheNumbersOfEveryChannel) {
+  Model = 4000;
+  Fresh_Program_Directory("prog_4000_simultaneous_numbers");
+  Start_Multiplexer(3, false);
+  Steps.resize(2);
+  Steps.insert(Steps.end(), {
+      [this] {
+        if (!Acquiring_Since(Mark)) return false;
+        Panels::Enter_Menu(10);
+        Press_To("Btn_Mpx_Simultaneous", true);
+        Press("Btn_Mpx_SamePara_All");
+        Mark = Restarts;
+        return true;
+      },
+      [this] {
+        if (!Acquiring_Since(Mark)) return false;
+        Panels::Enter_Menu(10);
+        Messages.clear();
+        Press("Btn_Mpx_Run");
+        EXPECT_TRUE(Messages.empty()) << Messages[0];
+        return true;
+      },
+  });
+  Record_Sequences_Then_Store_With_Exports("simultaneous", [] { return true; });
+  Run();
+  Check_Stored("simultaneous");
+}
 
 TEST_F(Mpx_End_To_End, MultiplexerOnTwoChannelsThenArtefactSearch) {
   Integer Before = 0, Reached = 0;

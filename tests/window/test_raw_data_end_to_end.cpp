@@ -7,6 +7,7 @@
 #include "files/Disk_Probe.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Profile_Record.h"
+#include "tests/files/recording_reader.h"
 #include "tests/window/raw_data_file.h"
 #include "tests/window/virtual_run_fixture.h"
 
@@ -79,7 +80,7 @@ TEST_P(Raw_Data_Of_A_Model, EnterAcquireStoreReadBackLeave) {
         if (!Visible("Pnl_Store")) return false;
         In_Memory = Block_1_Records();
         Mark = Restarts;
-        Store_As(Root.path().toStdString(), "raw");
+        Store_With_Exports(Root.path().toStdString(), "raw");
         return true;
       },
       [&] {
@@ -112,6 +113,16 @@ TEST_P(Raw_Data_Of_A_Model, EnterAcquireStoreReadBackLeave) {
   EXPECT_TRUE(Read_Back.Whole);
   EXPECT_EQ(Read_Back.Depth_Sections, std::vector<int>{2 * Gates});  // one depth per gate
   EXPECT_EQ(Read_Back.Records, In_Memory);
+  // The text exports: one depth column per gate acquired, every I and Q of every
+  // record on its value line, as a reader of the binary file finds them.
+  Recording_Reader::TMode Mode;
+  Mode.IQ_Gates = Gates;
+  const String Base = Root.path().toStdString() + "/raw";
+  Recording_Reader::Check_Exports(File, ResolvePath(Base + ".ADD"), ResolvePath(Base + "_Stat.ADD"), Model, Mode,
+                                  {Current_Channel});
+  const auto Add = Recording_Reader::Lines(Recording_Reader::Read_Text(ResolvePath(Base + ".ADD")));
+  ASSERT_GE(Add.size(), 5u);
+  EXPECT_EQ(static_cast<std::size_t>(Gates), Recording_Reader::Cells(Add[3]).size()) << Add[3];
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, Raw_Data_Of_A_Model, ::testing::Values(3000, 3010, 4000, 5000),

@@ -121,6 +121,31 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
     return Ch;
   }
 
+  // Steps: once the multiplexer runs and Ready holds, "Record" until the recorder
+  // pauses after the last sequence, then the store panel accepted with the value and
+  // statistics exports, as Base in the test's folder; done when acquiring again.
+  void Record_Sequences_Then_Store_With_Exports(const String& Base, std::function<bool()> Ready) {
+    Steps.insert(Steps.end(), {
+        [this, Ready] {
+          if ((Orva_Data::Mpx_Mode & 2) == 0 || !Orva_Data::Inside_Run_Acquisition || !Ready()) return false;
+          Press("Btn_Recorder_Record");
+          return true;
+        },
+        [this] {
+          if (Orva_Data::Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+          Press("Btn_Recorder_Store");
+          return true;
+        },
+        [this, Base] {
+          if (!Visible("Pnl_Store")) return false;
+          Store_Mark = Restarts;
+          Store_With_Exports(Root.path().toStdString(), Base);
+          return true;
+        },
+        [this] { return !Visible("Pnl_Store") && Acquiring_Since(Store_Mark) && Orva_Data::Pause == 0; },
+    });
+  }
+
   // Starts the window on the virtual model 3010 and runs the measurement loop until
   // the last step is done (or a pump budget is spent).
   void Run() {
@@ -200,4 +225,5 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
   bool In_Step = false;
   std::vector<String> Messages;
   int Panel_Answer = 1;
+  int Store_Mark = 0;
 };
