@@ -6,6 +6,7 @@
 
 #include "Compute.h"
 #include "Parameter.h"
+#include "Parameter_Ranges.h"
 #include "Services.h"
 #include "Uti.h"
 
@@ -143,8 +144,13 @@ void Gate_Limits_And_Scales() {
     }
     Xstb_dds = (Kel_Model == 5000 || Freq_Emi <= 0) ? 0.0 : 64.971 / Freq_Emi + 0.490277 + 1000.0 / Freq_Emi;
   }
+  // The first gate is a sample after the emission, within the range its slot keeps: a
+  // layer whose time comes out negative (a wall typed thinner than nothing) gives no
+  // gate before the emission, which no start would take back.
+  const TPara_Slot_Range& First_Gate_Range = *Para_Slot_Range(9);
+  Indice_First_Gate_Min = std::clamp(Indice_First_Gate_Min, First_Gate_Range.Min, First_Gate_Range.Max);
   // 10. Depth limits.
-  const Integer Keep = Indice_First_Gate;
+  const Integer Keep = std::clamp(Indice_First_Gate, First_Gate_Range.Min, First_Gate_Range.Max);
   Indice_First_Gate = Indice_First_Gate_Min;
   Premier_Canal_mm_Min = Compute::No_Gate_To_Depth_mm(1, Skip_Gate);
   Set_Min("Btn_Premier_Canal_mm_1", Premier_Canal_mm_Min);

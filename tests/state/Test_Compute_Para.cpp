@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "state/Orva_Data.h"
+#include "state/Compute.h"
 #include "state/Parameter.h"
+#include "state/Parameter_Ranges.h"
 #include "state/Services.h"
 
 using namespace Orva_Data;
@@ -443,6 +445,40 @@ TEST_F(ComputePara, AdClockSelectorsAndLayers) {
   Retard_analog_ns = 1234;
   Parameter::Compute_Para();
   EXPECT_EQ(1234, Retard_analog_ns);
+}
+
+// A wall typed 100 mm thinner than nothing (-1000 tenths) at 2500 m/s in echo mode:
+// the layers' time is -1000 x 0.2 / 2500 x 1000 = -80 us, which would put the earliest
+// first gate before the emission (model 3010: Round((1 + 2.8 - 80) x 6000) div 1000 =
+// -457 samples). The earliest first gate is the emission itself, sample 0; the first
+// gate depth field then starts at the depth of sample 0, (80 - delay) x 1500 / 2000 mm
+// with the analog delay of the model (3010 filter 3: 2.8 us; 4000: 1.2 us; 5000:
+// 0.3 us), and that least depth typed in gives sample 0 again, which the block keeps.
+TEST_F(ComputePara, AWallThinnerThanNothingKeepsTheFirstGateAfterTheEmission) {
+  const struct {
+    int Model;
+    double Delay_us;
+  } Cases[] = {{3010, 2.8}, {4000, 1.2}, {5000, 0.3}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Model);
+    Baseline(C.Model, false);
+    Channel_Mod_Fct = 2 | 4;
+    Length_Wall = -1000;
+    Sound_Speed_wall = 2500;
+    Length_Couplant = 0;
+    Parameter::Compute_Para();
+    EXPECT_DOUBLE_EQ(-80.0, Coupling_Time_us);
+    EXPECT_EQ(0, Indice_First_Gate_Min);
+    const double Least = (80.0 - C.Delay_us) * 0.75;
+    EXPECT_NEAR(Least, Min["Btn_Premier_Canal_mm_1"], 1e-9);
+    Indice_First_Gate = Compute::Depth_mm_To_Indice_First_Gate(Min["Btn_Premier_Canal_mm_1"]);
+    Parameter::Compute_Para();
+    EXPECT_EQ(0, Indice_First_Gate);
+    std::vector<Integer> Block(Para_Block_Size, 0);
+    Parameter::Write_Para_Fct(Block, 1);
+    int Bad = 0;
+    EXPECT_TRUE(Parameter::Check_Para_Block(Block.data(), Bad)) << Parameter::Para_Slot_Words(Bad);
+  }
 }
 
 TEST_F(ComputePara, CheckParaChange) {
