@@ -271,15 +271,15 @@ TEST_F(Viz_End_To_End, VizModeWithoutItsBlockStartsInSingleBeamAfterARestart) {
   }
 }
 
-// The emissions per profile of the VIZ side panel and of the VIZ operating panel, each
-// typed at the most it offers while the mode acquires on a 3010, and the program ended
-// there: the next start takes the mode's set back without a word, with the most
+// The emissions per profile of the VIZ operating panel, then of the VIZ side panel,
+// each typed at the most it offers while the mode acquires on a 3010, and the program
+// ended there: the next start takes the mode's set back without a word, with the most
 // emissions every emissions control offers, 512.
 TEST_F(Viz_End_To_End, TheMostEmissionsTheVizPanelsOfferAreTakenBackAtTheNextStart) {
   Model = 3010;
   int Mark = 0;
   std::size_t Typed = 0;
-  const char* Buttons[] = {"Btn_MD_Nprf_2", "Btn_MD_Nprf"};
+  const char* Buttons[] = {"Btn_MD_Nprf", "Btn_MD_Nprf_2"};
   End_In_Viz_Mode(false, [] {}, [&] {
     if (Typed > 0 && !Acquiring_Since(Mark)) return false;
     if (Typed == std::size(Buttons)) return true;
