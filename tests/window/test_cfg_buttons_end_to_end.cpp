@@ -87,6 +87,59 @@ TEST_P(Cfg_Buttons_Of_A_Model, EveryValueTypedIsStoredAndTakenBackUnchanged) {
   EXPECT_TRUE(Faults.empty()) << All;
 }
 
+// Out of assisted mode, with the layers used ("Use US coupling parameters"), a wall
+// typed 100 mm thinner than nothing (the least its field offers), and then the first
+// gate depth at the least its field then offers: the first gate stays after the
+// emission, and the program ended there starts again without a word, the wall and the
+// first gate as they were.
+TEST_P(Cfg_Buttons_Of_A_Model, TheLeastFirstGateBehindAWallThinnerThanNothingIsTakenBack) {
+  Model = GetParam();
+  Fresh_Program_Directory("prog_wall");
+  int Mark = 0;
+  Integer First_Gate = -1;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Mark = Restarts;
+        if (Assisted_Mode) Press("Btn_Assisted_Mode");
+        else Execution_Code = 2;
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        EXPECT_FALSE(Assisted_Mode);
+        Press_To("Btn_Use_Coupling_Para", true);
+        Type("Btn_Length_Wall", Val("Btn_Length_Wall")->Min());
+        EXPECT_EQ(Length_Wall, -1000);
+        Type("Btn_Premier_Canal_mm_1", Val("Btn_Premier_Canal_mm_1")->Min());
+        EXPECT_GE(Indice_First_Gate, 0);
+        Mark = Restarts;
+        Execution_Code = 2;
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        First_Gate = Indice_First_Gate;
+        return true;
+      },
+  };
+  Run();
+  EXPECT_GE(First_Gate, 0);
+  End_Window();
+  Messages.clear();
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        EXPECT_TRUE(Messages.empty()) << Messages[0];
+        EXPECT_NE(Channel_Mod_Fct & 4, 0);
+        EXPECT_EQ(Length_Wall, -1000);
+        EXPECT_EQ(Indice_First_Gate, First_Gate);
+        return true;
+      },
+  };
+  Run();
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, Cfg_Buttons_Of_A_Model, ::testing::Values(3000, 3010, 4000, 5000),
                          [](const ::testing::TestParamInfo<int>& I) { return std::to_string(I.param); });
 
