@@ -140,6 +140,76 @@ TEST_P(Cfg_Buttons_Of_A_Model, TheLeastFirstGateBehindAWallThinnerThanNothingIsT
   Run();
 }
 
+// The values only the VIZ modes show: on a 3010 in VIZ 2D, every value button of
+// the VIZ side panel and of the VIZ operating parameters at its minimum and at its
+// maximum, each kept by the end of the program and taken back by the next start's
+// check without a word.
+class Cfg_Buttons_Of_The_Viz_Mode : public Virtual_Run_Fixture {};
+
+TEST_F(Cfg_Buttons_Of_The_Viz_Mode, EveryVizValueAtEitherEndIsTakenBack) {
+  std::vector<std::pair<String, double>> Cases;
+  std::size_t Next = 0;
+  int Mark = 0;
+  bool Typed = false;
+  std::vector<String> Faults;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Panels::Enter_Menu(11);
+        Mark = Restarts;
+        Press("Btn_VIZ_2D");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_VIZ_2D_Probes")) return false;
+        Press("Btn_VIZ_2D_Apply");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) == 0) return false;
+        for (const char* Panel : {"Pnl_MD_Fast_Access_Para", "Pnl_MD_Manual_Parameters"}) {
+          const TControl* P = Get(Panel);
+          for (int i = 0; i < Form->ComponentCount(); ++i) {
+            auto* B = dynamic_cast<TNy_Value_Button*>(Form->Components(i));
+            if (B == nullptr) continue;
+            const TControl* Up = B->Parent();
+            while (Up != nullptr && Up != P) Up = Up->Parent();
+            if (Up == nullptr) continue;
+            Cases.push_back({B->Name(), B->Min()});
+            Cases.push_back({B->Name(), B->Max()});
+          }
+        }
+        return true;
+      },
+      [&] {
+        if (Next == Cases.size()) return true;
+        if (!Typed) {
+          Mark = Restarts;
+          Type(Cases[Next].first, Cases[Next].second);
+          Execution_Code = 2;
+          Typed = true;
+          return false;
+        }
+        if (!Acquiring_Since(Mark)) return false;
+        const String What = Cases[Next].first + " = " + FloatToStr(Cases[Next].second);
+        const std::size_t Seen = Messages.size();
+        Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+        Parameter::Write_Current_Para_Fct_On_Setting(1);
+        Disk_uti::Save_Cfg_File();
+        if (Disk_uti::Read_Cfg_File() != 0) Faults.push_back(What + ": not read");
+        for (std::size_t k = Seen; k < Messages.size(); ++k) Faults.push_back(What + ": " + Messages[k]);
+        Typed = false;
+        ++Next;
+        return false;
+      }};
+  Run();
+  EXPECT_GT(Cases.size(), 10u);
+  EXPECT_EQ(Next, Cases.size());
+  String All;
+  for (const String& F : Faults) All += F + "\n";
+  EXPECT_TRUE(Faults.empty()) << All;
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, Cfg_Buttons_Of_A_Model, ::testing::Values(3000, 3010, 4000, 5000),
                          [](const ::testing::TestParamInfo<int>& I) { return std::to_string(I.param); });
 
