@@ -331,8 +331,13 @@ void Gate_Geometry() {
   const double Last_Mm = ((Tir_Periode_us - Temps_Mort_Entre_Tir_us) * 1000.0 -
                           Nb_Gates * 1000000.0 * (Skip_Gate + 1.0) / Freq_AD - Retard_analog_ns) *
                          Sound_Speed / 2000000.0;
-  Set_Max("Btn_Premier_Canal_mm_1", Last_Mm);
-  Set_Max("Btn_Premier_Canal_mm_2", Last_Mm);
+  // The field always holds the first gate in force: layers whose time comes out
+  // negative (a wall typed thinner than nothing) move every depth further than this
+  // latest one, which would otherwise fall short of the earliest and show the field
+  // at a depth no gate is at.
+  const double Latest_Mm = std::max(Last_Mm, Premier_Canal_mm);
+  Set_Max("Btn_Premier_Canal_mm_1", Latest_Mm);
+  Set_Max("Btn_Premier_Canal_mm_2", Latest_Mm);
   Resolution_ns = Round_Int((Skip_Gate + 1.0) * 1000000.0 / Freq_AD);
   if ((Channel_Mod_Fct & 2) == 0 && (Mpx_Mode & 4) == 0)
     Resolution_mm = Sound_Speed * (Skip_Gate + 1.0) / Freq_AD;
