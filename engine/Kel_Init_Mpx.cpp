@@ -60,8 +60,14 @@ void Copy_First_Channel_Profile_Count() {
 // channel never measured on, or one in assisted mode whose gates follow the depth)
 // would size the memory, and fill the instrument's tables, for records of another
 // length than those the channel then delivers.
-std::int64_t Sequence_Bytes(bool Simultaneous) {
-  std::int64_t K = 0;
+struct TSequence_Size {
+  std::int64_t Bytes = 0;        // of one sequence, or of one profile set
+  std::int64_t One_Of_Each = 0;  // one record of each included channel
+  std::int64_t Pre_Trigger = 0;  // the first channel's records before the trigger
+};
+TSequence_Size Sequence_Bytes(bool Simultaneous) {
+  TSequence_Size S;
+  std::int64_t& K = S.Bytes;
   for (int Ch = 1; Ch <= std::min<int>(Last_Mpx_Channel(), Nb_Max_Channels); ++Ch) {
     if (!Uti::Channel_Is_Included(Ch)) continue;
     Parameter::Read_Para_Fct(Channels_Para_Fct, Ch);
@@ -69,14 +75,28 @@ std::int64_t Sequence_Bytes(bool Simultaneous) {
     Parameter::Write_Para_Fct(Channels_Para_Fct, Ch);
     Nbytes_By_Profile = Uti::Fixe_Nb_Bytes_By_Profile();
     const std::int64_t L = std::max(Nbytes_By_Profile, 0);
+    S.One_Of_Each += L;
     if (Simultaneous) {
       K += L;
     } else {
       K += std::int64_t{std::max<Integer>(Mpx_Nb_Profiles, 0)} * L;
-      if (Ch == Mpx_First_Channel && Trigger_On()) K += std::int64_t{std::max<Integer>(Pre_Trigger_Nb_Profiles, 0)} * L;
+      if (Ch == Mpx_First_Channel && Trigger_On())
+        S.Pre_Trigger = std::int64_t{std::max<Integer>(Pre_Trigger_Nb_Profiles, 0)} * L;
     }
   }
-  return K;
+  K += S.Pre_Trigger;
+  return S;
+}
+
+// What the operator can lower for a sequential memory of Room bytes at most, in the
+// multiplexer panel's words: the repeats of the sequence while one sequence fits,
+// else the profiles of each channel; nothing when not even one record of each fits.
+String Room_Advice(const TSequence_Size& S, std::int64_t Room) {
+  if (S.Bytes > 0 && Room / S.Bytes >= 1)
+    return "Repeat the acquisition sequence at most " + IntToStr(Room / S.Bytes) + " times";
+  if (S.One_Of_Each > 0 && Room > S.Pre_Trigger && (Room - S.Pre_Trigger) / S.One_Of_Each >= 1)
+    return "Acquire at most " + IntToStr((Room - S.Pre_Trigger) / S.One_Of_Each) + " Profiles on each channel";
+  return "";
 }
 
 // Simultaneous multiplexing: the counts made whole profile sets of U channels; the
@@ -119,7 +139,8 @@ bool Start_Multiplexing() {
   std::vector<Integer> Current(Para_Block_Size, 0);
   Parameter::Write_Para_Fct(Current, 1);
   const Integer Current_Nbytes = Nbytes_By_Profile;
-  const std::int64_t K = Sequence_Bytes(Sim);
+  const TSequence_Size Size = Sequence_Bytes(Sim);
+  const std::int64_t K = Size.Bytes;
   Window_Controls::Show("Img_Skip_Profiles_Flag", false);
   std::int64_t N = 0, Block = 0;
   if (Sim) {
@@ -135,10 +156,16 @@ bool Start_Multiplexing() {
   }
   Window_Controls::Show("Img_Skip_Profiles_Flag", (Skip_Profiles & 1) != 0 && (Skip_Profiles >> 1) != 0);
 
-  // A set-up without records (no layout, no sequence) cannot be recorded either.
-  if (K <= 0 || N <= 0 || Uti::Allocate_memory(N) != 0) {
-    Services::Info.Err_Log(0, "In Mpx_Orva_Update: the recording memory of " + IntToStr(N) + " bytes cannot be reserved");
-    Services::Info.Show_Info("ERROR", "Could not allocate memory", "", "", "Continue");
+  // A set-up without records (no layout, no sequence) cannot be recorded either. A
+  // memory beyond what can be reserved is not tried: the area in use stays as it is,
+  // and the operator is told what to lower, and to how much.
+  const std::int64_t Room = Uti::Profile_Memory_Room();
+  if (K <= 0 || N <= 0 || N > Room || Uti::Allocate_memory(N) != 0) {
+    Services::Info.Err_Log(0, "In Mpx_Orva_Update: the recording memory of " + IntToStr(N) +
+                                  " bytes cannot be reserved (" + IntToStr(Room) + " bytes can)");
+    const bool Too_Large = !Sim && K > 0 && N > Room;
+    Services::Info.Show_Info("ERROR", "Could not allocate memory", Too_Large ? Room_Advice(Size, Room) : String(), "",
+                             "Continue");
     Parameter::Read_Para_Fct(Current, 1);
     Nbytes_By_Profile = Current_Nbytes;
     if (Ptr_Mem_Pro_Base == nullptr) {

@@ -23,6 +23,7 @@
 #include "state/Menu_Bar.h"
 #include "state/Panels.h"
 #include "state/Parameter.h"
+#include "state/Parameter_Ranges.h"
 #include "state/Profile_Record.h"
 #include "state/Services.h"
 #include "state/Uti.h"
@@ -128,9 +129,13 @@ void Run_Time_State() {
 
 void Fixed_Limits() {
   auto& W = Services::Window;
-  for (const char* B : {"Btn_Nprf", "Btn_Nprf_2", "Btn_MD_Nprf"}) {
-    W.SetBtn_Min(B, 1);
-    W.SetBtn_Max(B, 512);
+  // Every emissions-per-profile control of either mode offers what the instrument
+  // takes, the range of the value itself (the VIZ side panel's form offered four times
+  // as many, which the next start refused).
+  const Parameter::TPara_Slot_Range& Nprf_Range = *Parameter::Para_Slot_Range(14);
+  for (const char* B : {"Btn_Nprf", "Btn_Nprf_2", "Btn_MD_Nprf", "Btn_MD_Nprf_2"}) {
+    W.SetBtn_Min(B, Nprf_Range.Min);
+    W.SetBtn_Max(B, Nprf_Range.Max);
   }
   for (const char* B : {"Btn_Nb_Gates", "Btn_Nb_Gates_Desired", "Btn_Nb_Gates_3"}) W.SetBtn_Min(B, 4);
   for (const char* B : {"Btn_MD_Nb_Gates", "Btn_MD_Nb_Gates_2"}) {
@@ -145,6 +150,9 @@ void Fixed_Limits() {
   for (const char* B : {"Btn_Mpx_Nb_Sequences", "Btn_Trigger_Nb_Sequences"}) W.SetBtn_Max(B, 65536);
   W.SetBtn_Max("Btn_Acqui_IQ_Nprf", Nb_IQ_Acqui_Max);
   W.SetBtn_Max("Btn_Alia_Refer_Filter_Length", 32);
+  // The playback's pace, as long as a setting keeps it.
+  W.SetBtn_Max("Btn_Cinema_UserTime_Value",
+               Parameter::Setting_Field_Range(Parameter::TSetting_Field::Cine_Waiting_Time).Max);
   Set_Visible("Btn_Tgc_Define", false);
   Set_Status("Btn_Cinema_Step_Unit_Time", Btn_On);
   Set_Status("Btn_Cinema_Step_Unit_Profile", Btn_Off);

@@ -262,10 +262,7 @@ bool String_Fits(const std::array<std::uint8_t, M>& Field) {
   return Field[0] <= M - 1;
 }
 
-constexpr std::uint32_t IO_Definition_Bits = 0xF | 0xFu << 8 | 1u << 15 | 1u << 17;
 constexpr Integer Screen_Coordinate = 32767;  // window-system coordinates are 16-bit
-
-bool Bits_Within(Integer Word, std::uint32_t Bits) { return (static_cast<std::uint32_t>(Word) & ~Bits) == 0; }
 
 // The model's default parameter block, its run-wide slots carrying the factory
 // setting's values (not the globals').
@@ -376,7 +373,7 @@ void Repair_Record(TOrva_Cfg& C, int N, bool MD, TResets& Resets) {
     const bool MD_Channel = MD && (P.Mpx_Mode & 4) != 0 && P.Current_Channel == 10;
     Check(P.Current_Channel, F.Current_Channel, In(P.Current_Channel, 1, N) || MD_Channel, "Channel",
           At + "Current_Channel");
-    Check(P.IO_definition, F.IO_definition, Bits_Within(P.IO_definition, IO_Definition_Bits), "Inputs/outputs",
+    Check(P.IO_definition, F.IO_definition, Word_Valid(IO_Definition_Word, P.IO_definition), "Inputs/outputs",
           At + "IO_definition");
     Check(P.Mpx5000_Mode_1, F.Mpx5000_Mode_1, Word_Valid(Mpx5000_Mode_1_Word, P.Mpx5000_Mode_1), "Multiplexer",
           At + "Mpx5000_Mode_1");
@@ -399,10 +396,17 @@ void Repair_Record(TOrva_Cfg& C, int N, bool MD, TResets& Resets) {
     for (const auto& K : Copies)
       Check(K.Value, K.Default, Parameter::In_Para_Range(K.Slot, K.Value), Parameter::Para_Slot_Words(K.Slot),
             At + Parameter::Para_Slot_Name(K.Slot));
-    Check(P.Record_Format, F.Record_Format, In(P.Record_Format, 0, 7), "Record format",
-          At + "Record_Format");  // ".BDD", ".ADD", "_Stat.ADD"
-    Check(P.Cine_Waiting_Time, F.Cine_Waiting_Time, In(P.Cine_Waiting_Time, 0, 100000), "Playback wait",
-          At + "Cine_Waiting_Time");  // ms
+    using enum Parameter::TSetting_Field;
+    const struct {
+      Parameter::TSetting_Field Field;
+      Integer& Value;
+      Integer Default;
+    } Fields[] = {{Record_Format, P.Record_Format, F.Record_Format},
+                  {Cine_Waiting_Time, P.Cine_Waiting_Time, F.Cine_Waiting_Time}};
+    for (const auto& K : Fields) {
+      const Parameter::TSetting_Field_Range& R = Parameter::Setting_Field_Range(K.Field);
+      Check(K.Value, K.Default, Parameter::In_Setting_Range(K.Field, K.Value), R.Words, At + R.Name);
+    }
   }
 }
 

@@ -118,6 +118,10 @@ inline String One_Input(const std::uint8_t* Data, std::size_t Size, const String
       if ((*F)[0] > 128) return "string length";
     if (!Parameter::In_Para_Range(33, P.Nb_Profiles_Max_In_Block) || !Parameter::In_Para_Range(47, P.Trigger_Wait_ms))
       return "setting counts";
+    using enum Parameter::TSetting_Field;
+    if (!Parameter::In_Setting_Range(Record_Format, P.Record_Format) ||
+        !Parameter::In_Setting_Range(Cine_Waiting_Time, P.Cine_Waiting_Time))
+      return "setting values";
   }
   for (const auto* F : {&C.Usf_Directory, &C.Update_Src_Directory, &C.Update_Dest_Directory})
     if ((*F)[0] > 128) return "directory length";

@@ -6,6 +6,7 @@
 
 #include "Compute.h"
 #include "Parameter.h"
+#include "Parameter_Ranges.h"
 #include "Services.h"
 #include "Uti.h"
 
@@ -143,8 +144,13 @@ void Gate_Limits_And_Scales() {
     }
     Xstb_dds = (Kel_Model == 5000 || Freq_Emi <= 0) ? 0.0 : 64.971 / Freq_Emi + 0.490277 + 1000.0 / Freq_Emi;
   }
+  // The first gate is a sample after the emission, within the range its slot keeps: a
+  // layer whose time comes out negative (a wall typed thinner than nothing) gives no
+  // gate before the emission, which no start would take back.
+  const TPara_Slot_Range& First_Gate_Range = *Para_Slot_Range(9);
+  Indice_First_Gate_Min = std::clamp(Indice_First_Gate_Min, First_Gate_Range.Min, First_Gate_Range.Max);
   // 10. Depth limits.
-  const Integer Keep = Indice_First_Gate;
+  const Integer Keep = std::clamp(Indice_First_Gate, First_Gate_Range.Min, First_Gate_Range.Max);
   Indice_First_Gate = Indice_First_Gate_Min;
   Premier_Canal_mm_Min = Compute::No_Gate_To_Depth_mm(1, Skip_Gate);
   Set_Min("Btn_Premier_Canal_mm_1", Premier_Canal_mm_Min);
@@ -325,8 +331,13 @@ void Gate_Geometry() {
   const double Last_Mm = ((Tir_Periode_us - Temps_Mort_Entre_Tir_us) * 1000.0 -
                           Nb_Gates * 1000000.0 * (Skip_Gate + 1.0) / Freq_AD - Retard_analog_ns) *
                          Sound_Speed / 2000000.0;
-  Set_Max("Btn_Premier_Canal_mm_1", Last_Mm);
-  Set_Max("Btn_Premier_Canal_mm_2", Last_Mm);
+  // The field always holds the first gate in force: layers whose time comes out
+  // negative (a wall typed thinner than nothing) move every depth further than this
+  // latest one, which would otherwise fall short of the earliest and show the field
+  // at a depth no gate is at.
+  const double Latest_Mm = std::max(Last_Mm, Premier_Canal_mm);
+  Set_Max("Btn_Premier_Canal_mm_1", Latest_Mm);
+  Set_Max("Btn_Premier_Canal_mm_2", Latest_Mm);
   Resolution_ns = Round_Int((Skip_Gate + 1.0) * 1000000.0 / Freq_AD);
   if ((Channel_Mod_Fct & 2) == 0 && (Mpx_Mode & 4) == 0)
     Resolution_mm = Sound_Speed * (Skip_Gate + 1.0) / Freq_AD;

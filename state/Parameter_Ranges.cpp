@@ -26,7 +26,7 @@ constexpr TPara_Slot_Range Ranges[] = {
     {9, 0, 1'000'000, "Indice_First_Gate", "First gate depth"},        // A/D samples after the emission
     {10, 0, 119, "Skip_Gate", "Resolution"},                     // Skip_Gate_Min .. Skip_Gate_Max
     {13, 4, 1000, "Nb_Gates", "Nb of gates"},                     // Btn_Nb_Gates, Nb_Gates_max
-    {14, 1, 512, "Nprf", "Emissions/profile"},                          // Btn_Nprf
+    {14, 1, 512, "Nprf", "Emissions/profile"},                          // every emissions button
     {15, 1, 6284, "Scale_Angle", "Scale angle"},                  // 1/1000 rad, at most 2 pi
     {17, 0, 512, "Nstb", "Settling emissions"},                          // settling emissions
     {19, 100, 100'000, "Sound_Speed", "Sound speed"},             // m/s, Btn_Sound_Speed_1
@@ -85,6 +85,12 @@ const TPara_Slot_Range* Para_Slot_Ranges(int& Count) {
   return Ranges;
 }
 
+const TPara_Slot_Range* Para_Slot_Range(int Slot) {
+  for (const TPara_Slot_Range& R : Ranges)
+    if (R.Slot == Slot) return &R;
+  return nullptr;
+}
+
 std::vector<int> Slots_Out_Of_Range(const Integer* Block) {
   std::vector<int> Bad;
   if (Block == nullptr) return Bad;
@@ -113,8 +119,7 @@ std::vector<int> Hold_In_Range(Integer* Block) {
       V = (V & ~Integer{0xFFF}) | Held;
       continue;
     }
-    for (const TPara_Slot_Range& R : Ranges)
-      if (R.Slot == Slot) V = std::clamp(V, R.Min, R.Max);
+    if (const TPara_Slot_Range* R = Para_Slot_Range(Slot)) V = std::clamp(V, R->Min, R->Max);
   }
   return Bad;
 }
@@ -125,6 +130,7 @@ namespace {
 constexpr std::uint32_t Trigger_Mode_Bits = 0x3F | 1u << 7 | 0x7Fu << 11;  // 0-5, 7, 11-17
 constexpr std::uint32_t Mpx_Mode_Bits = 0x3FFF | 0x7Fu << 16 | 3u << 30;    // 0-13, 16-22, 30, 31
 constexpr std::uint32_t Mpx5000_Mode_1_Bits = 0x1FFFFF | 0xFu << 26;       // 0-20, 26-29
+constexpr std::uint32_t IO_Definition_Bits = 0xF | 0xFu << 8 | 1u << 15 | 1u << 17;
 // The model 5000's acquisition modes: 0 single channel, 1 simultaneous in a group,
 // 2 sequential, 3 VIZ 2D, 4 VIZ 3D, 5 complex.
 constexpr Integer Kel5000_Last_Mode = 5;
@@ -147,27 +153,57 @@ bool Word_Valid(TWord Word, Integer Value) {
     case TWord::KEL5000_Mod_Fct1_Word: return (Value & 15) <= Kel5000_Last_Mode;
     case TWord::Mpx5000_Mode_1_Word: return Bits_Within(Value, Mpx5000_Mode_1_Bits);
     case TWord::Group_Mode_Word: return Value >= 0 && Value <= 255;
+    case TWord::IO_Definition_Word: return Bits_Within(Value, IO_Definition_Bits);
   }
   return false;
 }
 
-bool In_Para_Range(int Slot, Integer Value) {
-  for (const TPara_Slot_Range& R : Ranges)
-    if (R.Slot == Slot) return Value >= R.Min && Value <= R.Max;
+namespace {
+
+constexpr TSetting_Field_Range Setting_Ranges[] = {
+    {TSetting_Field::Record_Format, 0, 7, "Record_Format", "Record format"},
+    // The playback's "ms" button goes from 1 to 100 s; 0, no wait, is kept from files
+    // of earlier versions.
+    {TSetting_Field::Cine_Waiting_Time, 0, 100'000, "Cine_Waiting_Time", "Playback wait"},
+};
+
+constexpr bool Setting_Ranges_In_Order() {
+  for (std::size_t i = 0; i < std::size(Setting_Ranges); ++i)
+    if (static_cast<std::size_t>(Setting_Ranges[i].Field) != i) return false;
   return true;
+}
+static_assert(Setting_Ranges_In_Order(), "one line per field, in the order of the enumeration");
+
+}  // namespace
+
+const TSetting_Field_Range* Setting_Field_Ranges(int& Count) {
+  Count = static_cast<int>(std::size(Setting_Ranges));
+  return Setting_Ranges;
+}
+
+const TSetting_Field_Range& Setting_Field_Range(TSetting_Field Field) {
+  return Setting_Ranges[static_cast<std::size_t>(Field)];
+}
+
+bool In_Setting_Range(TSetting_Field Field, Integer Value) {
+  const TSetting_Field_Range& R = Setting_Field_Range(Field);
+  return Value >= R.Min && Value <= R.Max;
+}
+
+bool In_Para_Range(int Slot, Integer Value) {
+  const TPara_Slot_Range* R = Para_Slot_Range(Slot);
+  return R == nullptr || (Value >= R->Min && Value <= R->Max);
 }
 
 String Para_Slot_Name(int Slot) {
   if (Slot == 58) return "FFT_Ctrl_1";
-  for (const TPara_Slot_Range& R : Ranges)
-    if (R.Slot == Slot) return R.Name;
+  if (const TPara_Slot_Range* R = Para_Slot_Range(Slot)) return R->Name;
   return "slot " + std::to_string(Slot);
 }
 
 String Para_Slot_Words(int Slot) {
   if (Slot == 58) return "FFT emissions";
-  for (const TPara_Slot_Range& R : Ranges)
-    if (R.Slot == Slot) return R.Words;
+  if (const TPara_Slot_Range* R = Para_Slot_Range(Slot)) return R->Words;
   return Para_Slot_Name(Slot);
 }
 

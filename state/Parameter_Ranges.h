@@ -28,6 +28,10 @@ struct TPara_Slot_Range {
 // The table, in slot order.
 const TPara_Slot_Range* Para_Slot_Ranges(int& Count);
 
+// The range of Slot (nullptr for a slot not in the table): what the controls that set
+// the slot offer and what the derivation may leave in it.
+const TPara_Slot_Range* Para_Slot_Range(int Slot);
+
 // True when every listed slot of the 256-Integer Block lies in its range. Otherwise
 // false, and Bad_Slot is the first slot out of range.
 bool Check_Para_Block(const Integer* Block, int& Bad_Slot);
@@ -52,8 +56,26 @@ enum class TWord {
   KEL5000_Mod_Fct1_Word, // slot 124: bits 0-3 the acquisition mode 0..5
   Mpx5000_Mode_1_Word,   // slot 125
   Group_Mode_Word,       // slots 127..130
+  IO_Definition_Word,    // the setting's inputs and outputs
 };
 bool Word_Valid(TWord Word, Integer Value);
+
+// The values a user setting keeps beside its blocks that are neither copies of block
+// slots nor mode words: one range each, for the configuration check and the controls
+// that set them.
+enum class TSetting_Field {
+  Record_Format,      // bits 0-2: ".BDD", ".ADD", "_Stat.ADD"
+  Cine_Waiting_Time,  // ms between replayed profiles
+};
+struct TSetting_Field_Range {
+  TSetting_Field Field;
+  Integer Min, Max;
+  const char* Name;   // the field of the setting record
+  const char* Words;  // what the operator window calls it
+};
+const TSetting_Field_Range* Setting_Field_Ranges(int& Count);
+const TSetting_Field_Range& Setting_Field_Range(TSetting_Field Field);
+bool In_Setting_Range(TSetting_Field Field, Integer Value);
 
 // The variable held in Slot ("Nprf"), "slot N" for a slot not in the table.
 String Para_Slot_Name(int Slot);

@@ -109,6 +109,9 @@ int Check_Memory_Records();
 // Releases the area and reserves taille bytes: 0, -1 (old area not released),
 // -2 (no memory; the base is then nil).
 int Allocate_memory(std::int64_t taille);
+// The most bytes Allocate_memory can reserve now, the area it releases first counted
+// in (a little less than the exact figure, never more).
+std::int64_t Profile_Memory_Room();
 
 void Point_To_First_Profile_In_Block(std::uint8_t*& Ptr, int N_Bl);
 int Point_To_First_Profile_In_Block_For_Channel(std::uint8_t*& Ptr, int No_Block, int Channel);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -269,6 +270,18 @@ int Allocate_memory(std::int64_t taille) {
   Ptr_Mem_Pro_Base = static_cast<Byte*>(A);
   Ptr_Mem_Pro_Max = Ptr_Mem_Pro_Base + (taille - 1);
   return 0;
+}
+
+std::int64_t Profile_Memory_Room() {
+  // Areas are reserved in whole pages: the margin covers the rounding of the new one,
+  // and the area in use counts for its bytes only (its rounding is not known here).
+  constexpr std::uint64_t Rounding = std::uint64_t{1} << 16;
+  const std::uint64_t In_Use =
+      Ptr_Mem_Pro_Base != nullptr ? static_cast<std::uint64_t>(Ptr_Mem_Pro_Max - Ptr_Mem_Pro_Base) + 1 : 0;
+  const std::uint64_t Budget = VirtualAllocBudget(), Reserved = VirtualAllocReserved();
+  const std::uint64_t Others = Reserved > In_Use ? Reserved - In_Use : 0;
+  if (Budget <= Others + Rounding) return 0;
+  return static_cast<std::int64_t>(std::min<std::uint64_t>(Budget - Others - Rounding, INT64_MAX));
 }
 
 // ---- walkers on a cursor ----

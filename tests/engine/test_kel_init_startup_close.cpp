@@ -137,6 +137,10 @@ TEST_F(Kel_Init_Test, StartUpLaysOutTheWindowAndFixesTheLimits) {
   ASSERT_EQ(Start(), Kel_Init::Init_Ok);
   EXPECT_EQ(Btn_Min["Btn_Nprf_2"], 1);
   EXPECT_EQ(Btn_Max["Btn_MD_Nprf"], 512);
+  // The VIZ side panel's emissions offer what the other emissions controls offer.
+  EXPECT_EQ(Btn_Min["Btn_MD_Nprf_2"], 1);
+  EXPECT_EQ(Btn_Max["Btn_MD_Nprf_2"], 512);
+  EXPECT_EQ(Btn_Max["Btn_Cinema_UserTime_Value"], 100000);  // 100 s between replayed profiles
   EXPECT_EQ(Btn_Min["Btn_Nb_Gates_Desired"], 4);
   EXPECT_EQ(Btn_Max["Btn_MD_Nb_Gates_2"], 1000);
   EXPECT_EQ(Btn_Min["Btn_Prf"], 64);

@@ -283,39 +283,78 @@ TEST_F(Mpx_Update, PowerChangeOnModel5000) {
 }
 
 // A memory that cannot be reserved: the message, -1, and the current channel's
-// variables as they were. The
-// size is counted in 64 bits: 100000 sequences of 1000 x (L1 + L2) bytes lie far
-// beyond 2^32 and are logged whole.
+// variables as they were. The size is counted in 64 bits: 100000 sequences of 1000 x
+// (L1 + L2) bytes lie far beyond 2^32 and are logged whole. Beyond what can be
+// reserved, nothing is tried: the area in use stays as it was, and the message says
+// which of the multiplexer's values to lower and to how much, in its panel's words.
+// With 8 MiB free: the repeats of the sequence, at most the sequences that fit
+// (areas are reserved in whole pages: the count leaves at most 64 KiB of the 8 MiB
+// for their rounding), and that many are then reserved; when not even one sequence of
+// 100000 profiles a channel fits, the profiles of each channel, and then one sequence
+// of that many fits.
 TEST_F(Mpx_Update, RefusedMemory) {
   std::string Log;
-  Services::Info.Err_Log = [&Log](int C, const std::string& T) {
-    Log = T;
-    return C;
+  const auto Count_In = [](const std::string& Text, const std::string& Before, const std::string& After) {
+    const std::size_t A = Text.find(Before), B = Text.find(After);
+    if (A != 0 || B == std::string::npos || B <= Before.size()) return std::int64_t{-1};
+    return std::int64_t{std::stoll(Text.substr(Before.size(), B - Before.size()))};
   };
-  Mpx_Mode = 2 | (1 << 4) | (1 << 5);
-  Mpx_Nb_Profiles = 1000;
-  Mpx_Nb_Sequences = 100000;
-  Blocks({{1, 40}, {2, 60}});
-  const std::int64_t Bytes = 100000LL * 1000 * (Record_Length(1) + Record_Length(2));
-  ASSERT_GT(Bytes, 1LL << 32);
-  Memory(4, 4);  // the area in use before
-  SetVirtualAllocBudget(1 << 20);
-  Current_Channel = 2;
-  Nb_Gates = 77;  // an edit not yet in the channel's block
-  Execution_Code = 0;
-  EXPECT_EQ(Kel_Init::Mpx_Orva_Update(1), -1);
-  EXPECT_EQ(Current_Channel, 2);
-  EXPECT_EQ(Nb_Gates, 77);
-  ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_EQ(Messages[0], "ERROR|Could not allocate memory|");
-  EXPECT_NE(Log.find(std::string(" ") + std::to_string(Bytes) + " bytes"), std::string::npos) << Log;
-  // The earlier area went with the attempt: nothing points into it, acquisition paused.
-  EXPECT_EQ(Ptr_Mem_Pro_Base, nullptr);
-  EXPECT_EQ(Ptr_Mem_Pro, nullptr);
-  EXPECT_EQ(Block_Info[1].Start_Address, nullptr);
-  EXPECT_EQ(Pause, -1);
-  EXPECT_TRUE(Bars.empty());
-  EXPECT_EQ(Refreshes, 0);
+  constexpr std::int64_t Free = 8 << 20;
+  struct TCase {
+    Integer Profiles, Sequences;
+    const char* Before;  // the line up to the count
+    const char* After;
+  };
+  const TCase Cases[] = {{1000, 100000, "Repeat the acquisition sequence at most ", " times"},
+                         {100000, 1, "Acquire at most ", " Profiles on each channel"}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Before);
+    Services::Info.Err_Log = [&Log](int Code, const std::string& T) {
+      Log = T;
+      return Code;
+    };
+    Mpx_Mode = 2 | (1 << 4) | (1 << 5);
+    Mpx_Nb_Profiles = C.Profiles;
+    Mpx_Nb_Sequences = C.Sequences;
+    Blocks({{1, 40}, {2, 60}});
+    const std::int64_t L12 = Record_Length(1) + Record_Length(2);
+    const std::int64_t Bytes = std::int64_t{C.Sequences} * C.Profiles * L12;
+    ASSERT_GT(Bytes, Free);
+    Memory(4, 4);  // the area in use before
+    Byte* const Area = Ptr_Mem_Pro_Base;
+    Area[0] = 0x5A;
+    SetVirtualAllocBudget(VirtualAllocReserved() + Free);
+    Current_Channel = 2;
+    Nb_Gates = 77;  // an edit not yet in the channel's block
+    Execution_Code = 0;
+    EXPECT_EQ(Kel_Init::Mpx_Orva_Update(1), -1);
+    EXPECT_EQ(Current_Channel, 2);
+    EXPECT_EQ(Nb_Gates, 77);
+    EXPECT_NE(Log.find(std::string(" ") + std::to_string(Bytes) + " bytes"), std::string::npos) << Log;
+    EXPECT_EQ(Ptr_Mem_Pro_Base, Area);
+    EXPECT_EQ(Area[0], 0x5A);
+    EXPECT_EQ(Block_Info[1].Start_Address, Area);
+    EXPECT_NE(Pause, -1);
+    EXPECT_TRUE(Bars.empty());
+    EXPECT_EQ(Refreshes, 0);
+    ASSERT_EQ(Messages.size(), 1u);
+    const std::string Head = "ERROR|Could not allocate memory|";
+    ASSERT_EQ(Messages[0].compare(0, Head.size(), Head), 0) << Messages[0];
+    const std::int64_t Most = Count_In(Messages[0].substr(Head.size()), C.Before, C.After);
+    ASSERT_GE(Most, 1) << Messages[0];
+    // The count advised fits.
+    const std::int64_t Unit = C.Sequences == 1 ? L12 : std::int64_t{C.Profiles} * L12;
+    EXPECT_LE(Most * Unit, Free + 4 * L);
+    EXPECT_GT((Most + 1) * Unit, Free - 65536);
+    (C.Sequences == 1 ? Mpx_Nb_Profiles : Mpx_Nb_Sequences) = static_cast<Integer>(Most);
+    Blocks({{1, 40}, {2, 60}});
+    Messages.clear();
+    EXPECT_EQ(Kel_Init::Mpx_Orva_Update(1), 0);
+    EXPECT_TRUE(Messages.empty()) << Messages[0];
+    EXPECT_EQ(Reserved(), Most * Unit);
+    TearDown();
+    SetUp();
+  }
 }
 
 // Mode 2 (a recording restarted from the first channel) with the instrument: no memory

@@ -256,6 +256,45 @@ TEST_F(CfgDamaged, AValueOutOfRangeTakesItsDefaultAlone) {
   }
 }
 
+// The setting record's own values (those that are neither block slots nor mode
+// words) are checked against the one range each has, the range the controls that
+// set them keep to: at either end they are kept without a word, one past either end
+// the value alone takes its default and is named in the window's words. In setting 7
+// of the factory file; the record's offsets are those of the file's layout.
+TEST_F(CfgDamaged, EachSettingValueIsCheckedAgainstItsOwnRange) {
+  const struct {
+    Parameter::TSetting_Field Field;
+    std::size_t Offset;  // in the setting record
+  } Fields[] = {{Parameter::TSetting_Field::Record_Format, 584}, {Parameter::TSetting_Field::Cine_Waiting_Time, 592}};
+  int Count = 0;
+  const Parameter::TSetting_Field_Range* R = Parameter::Setting_Field_Ranges(Count);
+  ASSERT_EQ(Count, static_cast<int>(std::size(Fields)));
+  const std::size_t S7 = 2600 + 6 * 596;
+  for (const auto& F : Fields) {
+    const Parameter::TSetting_Field_Range& Range = R[static_cast<int>(F.Field)];
+    ASSERT_EQ(Range.Field, F.Field);
+    for (const std::int64_t Value : {std::int64_t{Range.Min} - 1, std::int64_t{Range.Min}, std::int64_t{Range.Max},
+                                     std::int64_t{Range.Max} + 1}) {
+      SCOPED_TRACE(String(Range.Name) + " = " + std::to_string(Value));
+      const bool In = Value >= Range.Min && Value <= Range.Max;
+      std::vector<std::uint8_t> B = Good;
+      TCfg_Test_Env::Put_I32(B, S7 + F.Offset, std::int32_t(Value));
+      Env.Titles.clear();
+      Env.Messages.clear();
+      Fuzz_Scratch::Remove_Backups_Of(Env.Cfg_Path());
+      TCfg_Test_Env::Write(Env.Cfg_Path(), B);
+      ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+      if (In) {
+        EXPECT_TRUE(Env.Titles.empty()) << Env.Messages.front();
+        EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()), B);
+      } else {
+        EXPECT_EQ(Env.Messages, std::vector<String>{"parameter out of range: " + String(Range.Words)});
+        EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()), Good);
+      }
+    }
+  }
+}
+
 // Values the program itself stores are taken back, not refused: a configuration saved
 // in VIZ 2D (the simulated channel follows the mode's channel 10), and on model 4000
 // the step down from the emission frequency, which is negative (200000 div 104 - 2000

@@ -73,6 +73,7 @@ TEST(CfgRanges, EveryValueButtonStaysInsideTheRangeOfItsSlot) {
       {"Btn_Prf_2", 5, 1, 100000},          {"Btn_Nb_Gates", 13, 1, 0},
       {"Btn_Nb_Gates_3", 13, 1, 0},         {"Btn_Nb_Gates_Desired", 131, 1, 0},
       {"Btn_Nprf", 14, 1, 512},             {"Btn_Nprf_2", 14, 1, 512},
+      {"Btn_MD_Nprf", 14, 1, 512},          {"Btn_MD_Nprf_2", 14, 1, 512},
       {"Btn_Sound_Speed_1", 19, 1, 0},      {"Btn_Sound_Speed_2", 19, 1, 0},
       {"Btn_Doppler_Angle_1", 20, 1, 0},    {"Btn_Doppler_Angle_2", 20, 1, 0},
       {"Btn_Doppler_Angle_3", 20, 1, 0},    {"Btn_Trigger_PreTrig", 35, 1, 0},
@@ -103,6 +104,14 @@ TEST(CfgRanges, EveryValueButtonStaysInsideTheRangeOfItsSlot) {
     EXPECT_GE(std::llround(Lo * B.Factor), Range->Min) << Range->Name;
     EXPECT_LE(std::llround(Hi * B.Factor), Range->Max) << Range->Name;
   }
+  // The playback's pace, kept in the setting record: the "ms" button from the form's
+  // minimum to the start-up's maximum.
+  const TLimits& Pace = Limits.at("Btn_Cinema_UserTime_Value");
+  const Parameter::TSetting_Field_Range& Pace_Range =
+      Parameter::Setting_Field_Range(Parameter::TSetting_Field::Cine_Waiting_Time);
+  ASSERT_TRUE(Pace.Has_Min);
+  EXPECT_GE(Pace.Min, Pace_Range.Min);
+  EXPECT_LE(100000, Pace_Range.Max);
 }
 
 // ---- the file ----
@@ -166,8 +175,9 @@ class CfgRangesOnModel : public ::testing::TestWithParam<TModel> {
 
 // Every slot of the range table at its minimum, then at its maximum, each in a setting
 // and channel of its own; the setting records' words at the ends the controls reach:
-// 1,000,000 sequences, the complex acquisition mode (5), a one-point beam-field slice,
-// 100 s between replayed profiles.
+// 1,000,000 sequences, the complex acquisition mode (5), a one-point beam-field slice;
+// the setting records' own values at either end of their ranges (no wait between
+// replayed profiles, from files of earlier versions, and 100 s).
 TEST_P(CfgRangesOnModel, EveryValueAtEitherEndComesBackUnchanged) {
   int Count = 0;
   const Parameter::TPara_Slot_Range* R = Parameter::Para_Slot_Ranges(Count);
@@ -181,7 +191,12 @@ TEST_P(CfgRangesOnModel, EveryValueAtEitherEndComesBackUnchanged) {
       P.Pre_Trigger_Nb_Profiles = At_Max ? 2'097'152 : 0;
       P.Trigger_Wait_ms = At_Max ? 86'400'000 : 0;
       P.KEL5000_Mod_Fct1 = 0x260004C0 | (At_Max ? 5 : 0);
-      P.Cine_Waiting_Time = At_Max ? 100'000 : 1;  // the playback's "ms" button: 1 .. 100000
+      const auto End = [At_Max](Parameter::TSetting_Field F) {
+        const Parameter::TSetting_Field_Range& R = Parameter::Setting_Field_Range(F);
+        return At_Max ? R.Max : R.Min;
+      };
+      P.Cine_Waiting_Time = End(Parameter::TSetting_Field::Cine_Waiting_Time);
+      P.Record_Format = End(Parameter::TSetting_Field::Record_Format);
       P.Current_Channel = At_Max ? GetParam().N : 1;
     }
     Usf_Width = At_Max ? 100000 : 0;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "state/Orva_Data.h"
+#include "state/Compute.h"
 #include "state/Parameter.h"
+#include "state/Parameter_Ranges.h"
 #include "state/Services.h"
 
 using namespace Orva_Data;
@@ -56,6 +58,9 @@ class ComputePara : public ::testing::Test {
     Gain_ispPAC = 0;
     Prf_Periode_us_Dealiazed = 0;
     Assisted_Mode = Assisted;
+    // The block's multiplexer word, which no step here sets: a count other tests leave
+    // out of its range would fail the check of a whole block.
+    Mpx_Nb_Sequences = 1;
   }
   void TearDown() override { Services::Reset_All(); }
 
@@ -443,6 +448,69 @@ TEST_F(ComputePara, AdClockSelectorsAndLayers) {
   Retard_analog_ns = 1234;
   Parameter::Compute_Para();
   EXPECT_EQ(1234, Retard_analog_ns);
+}
+
+// A wall typed 100 mm thinner than nothing (-1000 tenths) at 2500 m/s in echo mode:
+// the layers' time is -1000 x 0.2 / 2500 x 1000 = -80 us, which would put the earliest
+// first gate before the emission (model 3010: Round((1 + 2.8 - 80) x 6000) div 1000 =
+// -457 samples). The earliest first gate is the emission itself, sample 0; the first
+// gate depth field then starts at the depth of sample 0, (80 - delay) x 1500 / 2000 mm
+// with the analog delay of the model (3010 filter 3: 2.8 us; 4000: 1.2 us; 5000:
+// 0.3 us), and that least depth typed in gives sample 0 again, which the block keeps.
+TEST_F(ComputePara, AWallThinnerThanNothingKeepsTheFirstGateAfterTheEmission) {
+  const struct {
+    int Model;
+    double Delay_us;
+  } Cases[] = {{3010, 2.8}, {4000, 1.2}, {5000, 0.3}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Model);
+    Baseline(C.Model, false);
+    Channel_Mod_Fct = 2 | 4;
+    Length_Wall = -1000;
+    Sound_Speed_wall = 2500;
+    Length_Couplant = 0;
+    Parameter::Compute_Para();
+    EXPECT_DOUBLE_EQ(-80.0, Coupling_Time_us);
+    EXPECT_EQ(0, Indice_First_Gate_Min);
+    const double Least = (80.0 - C.Delay_us) * 0.75;
+    EXPECT_NEAR(Least, Min["Btn_Premier_Canal_mm_1"], 1e-9);
+    Indice_First_Gate = Compute::Depth_mm_To_Indice_First_Gate(Min["Btn_Premier_Canal_mm_1"]);
+    Parameter::Compute_Para();
+    EXPECT_EQ(0, Indice_First_Gate);
+    std::vector<Integer> Block(Para_Block_Size, 0);
+    Parameter::Write_Para_Fct(Block, 1);
+    int Bad = 0;
+    EXPECT_TRUE(Parameter::Check_Para_Block(Block.data(), Bad)) << Parameter::Para_Slot_Words(Bad);
+  }
+}
+
+// The same wall at 1500 m/s (-1000 x 0.1 / 1500 x 1000 = -66.67 us of layers) on a
+// 3010 firing every 141 us: every depth lies 100 mm further, the earliest first gate
+// at sample 0, (66.67 - 2.8) x 1.5 = 95.8 mm, while the latest one of the period,
+// ((Tir_Periode_us - 5) x 1000 - Nb_Gates x 1000000 x (Skip_Gate + 1) / Freq_AD -
+// 2800) x 1500 / 2000000, leaves the layers out and comes out shallower. The field's
+// range still holds the first gate in force, which it shows.
+TEST_F(ComputePara, AWallThinnerThanNothingLeavesTheFirstGateInsideItsFieldRange) {
+  Baseline(3010, false);
+  Channel_Mod_Fct = 4;
+  Length_Wall = -1000;
+  Sound_Speed_wall = 1500;
+  Length_Couplant = 0;
+  Prf_Periode_us = 141;
+  Indice_First_Gate = 0;  // the least depth typed in
+  Parameter::Compute_Para();
+  EXPECT_NEAR(-200.0 / 3.0, Coupling_Time_us, 1e-9);
+  EXPECT_EQ(0, Indice_First_Gate);
+  const double Least = (200.0 / 3.0 - 2.8) * 1.5;
+  EXPECT_NEAR(Least, Premier_Canal_mm, 1e-9);
+  const double Latest_Of_The_Period =
+      ((Tir_Periode_us - 5.0) * 1000 - Nb_Gates * 1000000.0 * (Skip_Gate + 1) / Freq_AD - 2800) * 1500 / 2000000;
+  ASSERT_LT(Latest_Of_The_Period, Least) << "the period leaves room behind the wall: no case";
+  for (const char* B : {"Btn_Premier_Canal_mm_1", "Btn_Premier_Canal_mm_2"}) {
+    SCOPED_TRACE(B);
+    EXPECT_NEAR(Least, Min[B], 1e-9);
+    EXPECT_GE(Max[B], Premier_Canal_mm);
+  }
 }
 
 TEST_F(ComputePara, CheckParaChange) {

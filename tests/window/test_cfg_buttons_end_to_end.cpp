@@ -87,6 +87,129 @@ TEST_P(Cfg_Buttons_Of_A_Model, EveryValueTypedIsStoredAndTakenBackUnchanged) {
   EXPECT_TRUE(Faults.empty()) << All;
 }
 
+// Out of assisted mode, with the layers used ("Use US coupling parameters"), a wall
+// typed 100 mm thinner than nothing (the least its field offers), and then the first
+// gate depth at the least its field then offers: the first gate stays after the
+// emission, and the program ended there starts again without a word, the wall and the
+// first gate as they were.
+TEST_P(Cfg_Buttons_Of_A_Model, TheLeastFirstGateBehindAWallThinnerThanNothingIsTakenBack) {
+  Model = GetParam();
+  Fresh_Program_Directory("prog_wall");
+  int Mark = 0;
+  Integer First_Gate = -1;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Mark = Restarts;
+        if (Assisted_Mode) Press("Btn_Assisted_Mode");
+        else Execution_Code = 2;
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        EXPECT_FALSE(Assisted_Mode);
+        Press_To("Btn_Use_Coupling_Para", true);
+        Type("Btn_Length_Wall", Val("Btn_Length_Wall")->Min());
+        EXPECT_EQ(Length_Wall, -1000);
+        Type("Btn_Premier_Canal_mm_1", Val("Btn_Premier_Canal_mm_1")->Min());
+        EXPECT_GE(Indice_First_Gate, 0);
+        Mark = Restarts;
+        Execution_Code = 2;
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        First_Gate = Indice_First_Gate;
+        return true;
+      },
+  };
+  Run();
+  EXPECT_GE(First_Gate, 0);
+  End_Window();
+  Messages.clear();
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        EXPECT_TRUE(Messages.empty()) << Messages[0];
+        EXPECT_NE(Channel_Mod_Fct & 4, 0);
+        EXPECT_EQ(Length_Wall, -1000);
+        EXPECT_EQ(Indice_First_Gate, First_Gate);
+        return true;
+      },
+  };
+  Run();
+}
+
+// The values only the VIZ modes show: on a 3010 in VIZ 2D, every value button of
+// the VIZ side panel and of the VIZ operating parameters at its minimum and at its
+// maximum, each kept by the end of the program and taken back by the next start's
+// check without a word.
+class Cfg_Buttons_Of_The_Viz_Mode : public Virtual_Run_Fixture {};
+
+TEST_F(Cfg_Buttons_Of_The_Viz_Mode, EveryVizValueAtEitherEndIsTakenBack) {
+  std::vector<std::pair<String, double>> Cases;
+  std::size_t Next = 0;
+  int Mark = 0;
+  bool Typed = false;
+  std::vector<String> Faults;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Panels::Enter_Menu(11);
+        Mark = Restarts;
+        Press("Btn_VIZ_2D");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_VIZ_2D_Probes")) return false;
+        Press("Btn_VIZ_2D_Apply");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) == 0) return false;
+        for (const char* Panel : {"Pnl_MD_Fast_Access_Para", "Pnl_MD_Manual_Parameters"}) {
+          const TControl* P = Get(Panel);
+          for (int i = 0; i < Form->ComponentCount(); ++i) {
+            auto* B = dynamic_cast<TNy_Value_Button*>(Form->Components(i));
+            if (B == nullptr) continue;
+            const TControl* Up = B->Parent();
+            while (Up != nullptr && Up != P) Up = Up->Parent();
+            if (Up == nullptr) continue;
+            Cases.push_back({B->Name(), B->Min()});
+            Cases.push_back({B->Name(), B->Max()});
+          }
+        }
+        return true;
+      },
+      [&] {
+        if (Next == Cases.size()) return true;
+        if (!Typed) {
+          Mark = Restarts;
+          Type(Cases[Next].first, Cases[Next].second);
+          Execution_Code = 2;
+          Typed = true;
+          return false;
+        }
+        if (!Acquiring_Since(Mark)) return false;
+        const String What = Cases[Next].first + " = " + FloatToStr(Cases[Next].second);
+        const std::size_t Seen = Messages.size();
+        Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+        Parameter::Write_Current_Para_Fct_On_Setting(1);
+        Disk_uti::Save_Cfg_File();
+        if (Disk_uti::Read_Cfg_File() != 0) Faults.push_back(What + ": not read");
+        for (std::size_t k = Seen; k < Messages.size(); ++k) Faults.push_back(What + ": " + Messages[k]);
+        Typed = false;
+        ++Next;
+        return false;
+      }};
+  Run();
+  EXPECT_GT(Cases.size(), 10u);
+  EXPECT_EQ(Next, Cases.size());
+  String All;
+  for (const String& F : Faults) All += F + "\n";
+  EXPECT_TRUE(Faults.empty()) << All;
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, Cfg_Buttons_Of_A_Model, ::testing::Values(3000, 3010, 4000, 5000),
                          [](const ::testing::TestParamInfo<int>& I) { return std::to_string(I.param); });
 

@@ -68,8 +68,8 @@ class Mpx5000_End_To_End : public Virtual_Run_Fixture {
   // The operator's set-up, up to the running multiplexer. The two include clicks are
   // taken before the reconfiguration the first one asked for (as when the program is
   // busy), so channel 5's block is still the one the defaults wrote: assisted mode,
-  // its gates not yet derived.
-  void Start_Sequence() {
+  // its gates not yet derived. The sequence is repeated Sequences times.
+  void Start_Sequence(int Sequences = 3) {
     Steps = {
         [this] {
           if (!Acquiring_Since(0)) return false;
@@ -97,12 +97,12 @@ class Mpx5000_End_To_End : public Virtual_Run_Fixture {
           Mark = Restarts;
           return true;
         },
-        [this] {
+        [this, Sequences] {
           if (!Acquiring_Since(Mark)) return false;
           Panels::Enter_Menu(10);
           Choose("Combo_Mpx5000_First_Channel", "1");
           Type("Btn_Mpx5000_Nb_Profiles", 5);
-          Type("Btn_Mpx5000_Nb_Sequences", 3);
+          Type("Btn_Mpx5000_Nb_Sequences", Sequences);
           Messages.clear();
           Mark = Restarts;
           Press("Btn_Mpx5000_Run");
@@ -254,5 +254,60 @@ TEST_F(Mpx5000_End_To_End, DisableOverARecordingCancelledAfterAWhile) {
   }
 }
 
-}  // namespace
+// "Repeat the acquisition sequence" 1,000,000 times on channels 1, 5 and 6, with 64
+// MiB free for the recording: the memory is not reserved, and the message says which
+// value to lower and the most that fits; nothing is lost (the value typed stays, the
+// program goes on acquiring on one channel); the count advised then runs, its memory
+// holding that many sequences of the same bytes each.
+TEST_F(Mpx5000_End_To_End, ARepeatCountBeyondTheMemoryIsToldWithTheMostThatFits) {
+  struct TBudget_Kept {
+    ~TBudget_Kept() { SetVirtualAllocBudget(0); }
+  } Kept_Budget;
+  constexpr std::int64_t Free = 64 << 20;
+  std::int64_t Most = 0;
+  Start_Sequence(1'000'000);
+  Steps.front() = [this, First = Steps.front()] {
+    if (!First()) return false;
+    // The program's own areas, and 64 MiB more (the area in use counts as free).
+    const std::int64_t In_Use = Ptr_Mem_Pro_Base ? (Ptr_Mem_Pro_Max - Ptr_Mem_Pro_Base) + 1 : 0;
+    SetVirtualAllocBudget(VirtualAllocReserved() - static_cast<std::uint64_t>(In_Use) + Free);
+    return true;
+  };
+  Steps.insert(Steps.end(), {
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        EXPECT_EQ(Mpx_Mode & 2, 0);
+        EXPECT_EQ(Mpx_Nb_Sequences, 1'000'000);
+        EXPECT_EQ(Messages, std::vector<String>{"Could not allocate memory"});
+        const String Before = "Repeat the acquisition sequence at most ", After = " times";
+        const String Line = Second_Lines.empty() ? String() : Second_Lines[0];
+        EXPECT_EQ(Line.rfind(Before, 0), 0u) << Line;
+        EXPECT_GE(Line.size(), Before.size() + After.size()) << Line;
+        if (Line.size() >= Before.size() + After.size())
+          Most = StrToIntDef(Line.substr(Before.size(), Line.size() - Before.size() - After.size()), 0);
+        EXPECT_GT(Most, 1) << Line;
+        Messages.clear();
+        Panels::Enter_Menu(10);
+        Type("Btn_Mpx5000_Nb_Sequences", static_cast<double>(Most));
+        Mark = Restarts;
+        Press("Btn_Mpx5000_Run");
+        return true;
+      },
+      [&] {
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || No_Block < 2) return false;
+        EXPECT_TRUE(Messages.empty()) << Messages[0];
+        Check_Sequence(1);
+        // The memory holds the sequences advised, and they fit in the 64 MiB; one more
+        // sequence and the areas' page rounding would not.
+        const TBlock_Info& B = Block_Info[1];
+        const std::int64_t Sequence = B.End_Address - B.Start_Address + 1;
+        EXPECT_EQ((Ptr_Mem_Pro_Max - Ptr_Mem_Pro_Base) + 1, Most * Sequence);
+        EXPECT_LE(Most * Sequence, Free);
+        EXPECT_GT((Most + 1) * Sequence, Free - 65536);
+        return true;
+      },
+  });
+  Run();
+}
 
+}  // namespace

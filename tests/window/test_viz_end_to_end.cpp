@@ -16,8 +16,10 @@ namespace {
 using namespace Orva_Data;
 struct Viz_End_To_End : Virtual_Run_Fixture {
   // Enters VIZ 2D or 3D through its menu (First runs once the program acquires) and
-  // ends the program in the mode.
-  void End_In_Viz_Mode(bool Three, const std::function<void()>& First) {
+  // ends the program in the mode (In_Mode runs once the mode acquires; the program
+  // ends when it returns true).
+  void End_In_Viz_Mode(bool Three, const std::function<void()>& First,
+                       const std::function<bool()>& In_Mode = [] { return true; }) {
     int Mark = 0;
     Steps = {
         [&] {
@@ -34,6 +36,7 @@ struct Viz_End_To_End : Virtual_Run_Fixture {
           return true;
         },
         [&] { return Acquiring_Since(Mark) && (Mpx_Mode & 4) != 0; },
+        In_Mode,
     };
     Run();
     ASSERT_EQ(Step, Steps.size());
@@ -266,6 +269,38 @@ TEST_F(Viz_End_To_End, VizModeWithoutItsBlockStartsInSingleBeamAfterARestart) {
     Run();
     End_Window();
   }
+}
+
+// The emissions per profile of the VIZ operating panel, then of the VIZ side panel,
+// each typed at the most it offers while the mode acquires on a 3010, and the program
+// ended there: the next start takes the mode's set back without a word, with the most
+// emissions every emissions control offers, 512.
+TEST_F(Viz_End_To_End, TheMostEmissionsTheVizPanelsOfferAreTakenBackAtTheNextStart) {
+  Model = 3010;
+  int Mark = 0;
+  std::size_t Typed = 0;
+  const char* Buttons[] = {"Btn_MD_Nprf", "Btn_MD_Nprf_2"};
+  End_In_Viz_Mode(false, [] {}, [&] {
+    if (Typed > 0 && !Acquiring_Since(Mark)) return false;
+    if (Typed == std::size(Buttons)) return true;
+    Mark = Restarts;
+    Type(Buttons[Typed], Val(Buttons[Typed])->Max());
+    ++Typed;
+    Execution_Code = 2;  // the operating panel's copy restarts when its panel closes
+    return false;
+  });
+  if (HasFatalFailure()) return;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        EXPECT_TRUE(Messages.empty()) << Messages[0];
+        EXPECT_EQ(Mpx_Mode & 0xC, 4);
+        EXPECT_EQ(Current_Channel, 10);
+        EXPECT_EQ(Nprf, 512);
+        return true;
+      },
+  };
+  Run();
 }
 
 }  // namespace

@@ -184,6 +184,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
       if (++Pumps > 300000) Execution_Code = 1;
       if (Show_Info_In_Progress && Exit_Panel == 0) {
         Messages.push_back(Text("Lbl_Info_Msg1"));
+        Second_Lines.push_back(Text("Lbl_Info_Msg2"));
         Exit_Panel = Panel_Answer;
       }
       if (!Main_Initialize) {
@@ -224,6 +225,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
   int Pumps = 0;
   bool In_Step = false;
   std::vector<String> Messages;
+  std::vector<String> Second_Lines;  // of the same messages
   int Panel_Answer = 1;
   int Store_Mark = 0;
 };
