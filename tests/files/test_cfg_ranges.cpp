@@ -167,7 +167,7 @@ class CfgRangesOnModel : public ::testing::TestWithParam<TModel> {
 // Every slot of the range table at its minimum, then at its maximum, each in a setting
 // and channel of its own; the setting records' words at the ends the controls reach:
 // 1,000,000 sequences, the complex acquisition mode (5), a one-point beam-field slice,
-// 100 s between replayed profiles.
+// 0 (earlier files) and 100 s between replayed profiles.
 TEST_P(CfgRangesOnModel, EveryValueAtEitherEndComesBackUnchanged) {
   int Count = 0;
   const Parameter::TPara_Slot_Range* R = Parameter::Para_Slot_Ranges(Count);
@@ -181,7 +181,9 @@ TEST_P(CfgRangesOnModel, EveryValueAtEitherEndComesBackUnchanged) {
       P.Pre_Trigger_Nb_Profiles = At_Max ? 2'097'152 : 0;
       P.Trigger_Wait_ms = At_Max ? 86'400'000 : 0;
       P.KEL5000_Mod_Fct1 = 0x260004C0 | (At_Max ? 5 : 0);
-      P.Cine_Waiting_Time = At_Max ? 100'000 : 1;  // the playback's "ms" button: 1 .. 100000
+      // The playback's "ms" button: 1 .. 100000; files written before it had a
+      // minimum hold 0, which is taken back too.
+      P.Cine_Waiting_Time = At_Max ? 100'000 : 0;
       P.Current_Channel = At_Max ? GetParam().N : 1;
     }
     Usf_Width = At_Max ? 100000 : 0;
