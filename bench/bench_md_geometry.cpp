@@ -57,8 +57,7 @@ BENCHMARK(BM_Init_VIZ_MD_Mode)->Args({2, 100})->Args({2, 1000})->Args({3, 100})-
     ->Unit(benchmark::kMillisecond);
 
 // Receiver 2 shifted 10 m back, 1000 gates 11.9 mm apart at 8436 m/s on model 3000:
-// the deeper gates see only the faint edge of the beams (peaks in the last steps of
-// the smallest doubles) or nothing.
+// the deeper gates see only the faint edge of the beams.
 void BM_Init_VIZ_MD_Mode_Faint(benchmark::State& St) {
   Default_Set_Up(false, 1000);
   Kel_Model = 3000;
@@ -75,6 +74,25 @@ void BM_Init_VIZ_MD_Mode_Faint(benchmark::State& St) {
   Services::Reset_All();
 }
 BENCHMARK(BM_Init_VIZ_MD_Mode_Faint)->Unit(benchmark::kMillisecond);
+
+// Receivers 6.7 km away (angle 90 - typed 30), 100 gates: they see no part of the
+// emitter's beam; the points weighed a set-up go out as a counter beside the time.
+void BM_Init_VIZ_MD_Mode_Far(benchmark::State& St) {
+  Default_Set_Up(false, 100);
+  MD_Dist_EmiRec = 67172200;
+  MD_Doppler_Angle = 60;
+  MD_Compute::Search_Work() = {};
+  long long Set_Ups = 0;
+  for (auto _ : St) {
+    Prf_Periode_us = 1000;
+    Nb_Gates = 100;
+    benchmark::DoNotOptimize(MD_Compute::Init_VIZ_MD_Mode());
+    ++Set_Ups;
+  }
+  St.counters["points_per_set_up"] = static_cast<double>(MD_Compute::Search_Work().Points) / static_cast<double>(Set_Ups);
+  Services::Reset_All();
+}
+BENCHMARK(BM_Init_VIZ_MD_Mode_Far)->Unit(benchmark::kMillisecond);
 
 // Three receivers 0.1 mm from the emitter at 90 - 89 degrees, shifted 4 m and 10 m back
 // and 10 m forward, 324 gates from 1 mm at 7844 m/s: they look along the emitter's

@@ -23,7 +23,8 @@ function(orva_tests folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(srcs)
-    add_executable(test_${folder} ${srcs})
+    # Every test program: the ceiling of a scripted wait.
+    add_executable(test_${folder} ${srcs} ${CMAKE_CURRENT_SOURCE_DIR}/test_ceilings.cpp)
     target_link_libraries(test_${folder} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(test_${folder} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     # Tests find their data files (forms, lists) from the source tree, wherever they run.

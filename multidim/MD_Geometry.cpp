@@ -59,6 +59,8 @@ struct TBeam {
 TBeam Emitter_Beam() { return {MD_Emit_Z_Foc, MD_Emit_Rayon_Foc, Tang_Emi_Far, Tang_Emi_Near}; }
 TBeam Receiver_Beam() { return {MD_Rec_Z_Foc, MD_Rec_Rayon_Foc, Tang_Rec_Far, Tang_Rec_Near}; }
 
+TSearch_Work Work;
+
 // One search, in the plane of the emitter axis and the receiver, in the frame whose
 // Y axis runs from the emitter (origin) to the receiver.
 struct TSearch {
@@ -77,6 +79,7 @@ struct TSearch {
   }
   // Exponents of the emitter's and the receiver's Gaussian weights at (Y, Z).
   void Exponents(Double Y, Double Zp, Double& a, Double& b) const {
+    ++Work.Points;
     const Double le = -k_e * Y + Zp;
     const Double Re = E.R(Zp * cos_a + Y * sin_a);
     a = -(le * le / ke_den) / (-Re * Re * F);
@@ -98,6 +101,7 @@ struct TSearch {
 
   // Bounds of a + b over the points Y1..Y2 (Y1 <= Y2) of the curve (NaN: none known).
   void Exponent_Range(Double Y1, Double Y2, Double& Lower, Double& Upper) const {
+    ++Work.Bounds;
     // On either side of D/2 the curve's height only rises towards it (an ellipse) or
     // only falls (L < D: 0 around D/2, rising away from it): its extremes over Y1..Y2
     // are at the ends, or at D/2 when that lies inside.
@@ -1003,6 +1007,8 @@ Double Angle_Of(Double p, Double q) {
   }
   return 180 * a / Pi;
 }
+
+TSearch_Work& Search_Work() { return Work; }
 
 void MD_Find_Pos_Of_Energy_Max(Integer Decalage, Double Tvol) { Find_Pos(Decalage, Tvol, false); }
 void MD_Find_Pos_Of_Energy_Max_Plain(Integer Decalage, Double Tvol) { Find_Pos(Decalage, Tvol, true); }

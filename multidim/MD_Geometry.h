@@ -35,6 +35,14 @@ void MD_Find_Pos_Of_Energy_Max(Integer Decalage, Double Tvol);
 // reference the search above must equal).
 void MD_Find_Pos_Of_Energy_Max_Plain(Integer Decalage, Double Tvol);
 
+// The work of the measuring-volume searches (pruned and plain) since it was last
+// cleared: points whose sensitivity or exponent was computed, and bounds taken over
+// a range of points. A search that answers at once keeps both small.
+struct TSearch_Work {
+  long long Points = 0, Bounds = 0;
+};
+TSearch_Work& Search_Work();
+
 // Angle of (p, q) in degrees: the principal arctangent of q / p moved into the half
 // plane of p (+180 when p < 0 < q, -180 when p < 0 and q <= 0); +-90 on the q axis.
 Double Angle_Of(Double p, Double q);

@@ -38,9 +38,9 @@
 // profile of the run and goes on with the next included channel. Simultaneous
 // (21488, word 0 bits 1 and 30): every emission period serves all included
 // channels, and a batch of Count cycles carries one profile per channel and cycle,
-// in channel order from the lowest included one, each with its own gate count, time
-// stamp and status byte, whose bit 1 asks for the next channel of the cycle (the head
-// counts the cycles). Model 5000 groups (head word 0 mode 1, the group's word of
+// in channel order from the lowest included one; every such profile has a gate count,
+// a time stamp and a status byte of its own, bit 1 of that byte asking for the cycle's
+// next channel (the head counts the cycles). Model 5000 groups (head word 0 mode 1, the group's word of
 // words 4..7 bits 0..1): one profile holds the data
 // of the group's first channels in turn, then one time stamp and status byte. The
 // multi-dimensional programs (21262 and 21488 images, model 5000 inside a group)

@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "platform/vcl/ControlsPrivate.h"
@@ -129,9 +131,29 @@ void TApplication::Terminate() {
   if (QCoreApplication::instance()) QCoreApplication::exit(0);
 }
 
+namespace {
+// Set by a test program's static initialisers, whatever their order.
+TApplication::TPumpCeiling& PumpCeiling() {
+  static TApplication::TPumpCeiling C;
+  return C;
+}
+}  // namespace
+
+TApplication::TPumpCeiling TApplication::SetPumpCeiling(TPumpCeiling Ceiling) {
+  return std::exchange(PumpCeiling(), std::move(Ceiling));
+}
+
 // With a scripted pump, one pump point instead of Qt's loop: the posted calls first.
 bool TApplication::ScriptedPump() {
   if (!FPumpHook) return false;
+  const TPumpCeiling& Ceiling = PumpCeiling();
+  if (Ceiling.Points > 0 && FPumpPoints >= Ceiling.Points) {
+    if (!FCeilingReached) {
+      FCeilingReached = true;
+      if (Ceiling.Reached) Ceiling.Reached(Ceiling.Points);
+    }
+    throw EPumpCeiling("a scripted pump passed its ceiling of " + std::to_string(Ceiling.Points) + " points");
+  }
   std::vector<std::function<void()>> Due;
   Due.swap(FImpl->Posted);
   for (auto& Fn : Due) Guarded(this, Fn);
@@ -186,6 +208,7 @@ void TApplication::SetOnIdle(TIdleEvent E) {
 void TApplication::SetPumpHook(TPumpHook Hook) {
   FPumpHook = std::move(Hook);
   FPumpPoints = 0;
+  FCeilingReached = false;
 }
 
 void TApplication::RefreshIdle() {

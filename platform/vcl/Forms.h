@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/VectorState.h"
@@ -140,6 +141,17 @@ class TApplication : public TComponent {
   using TPumpHook = std::function<void(long PumpPoint)>;
   void SetPumpHook(TPumpHook Hook);
   long PumpPoints() const { return FPumpPoints; }
+  bool Scripted() const { return static_cast<bool>(FPumpHook); }
+  // The most points a scripted pump passes after its script was installed (0: no
+  // limit). At the point past it Reached runs once, then that point and every later
+  // one throw EPumpCeiling: a wait for an answer the script never gives ends instead
+  // of spinning for ever. Holds for every script installed afterwards. Answers the
+  // ceiling it replaces.
+  struct TPumpCeiling {
+    long Points = 0;
+    std::function<void(long Points)> Reached;
+  };
+  static TPumpCeiling SetPumpCeiling(TPumpCeiling Ceiling);
 
   String ExeName() const;
 
@@ -182,8 +194,15 @@ class TApplication : public TComponent {
   TIdleEvent FOnIdle;
   TPumpHook FPumpHook;
   long FPumpPoints = 0;
+  bool FCeilingReached = false;
   struct Impl;
   Impl* FImpl = nullptr;
+};
+
+// What a scripted pump past its ceiling throws.
+class EPumpCeiling : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 extern TApplication* Application;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "run_modes_checked.h"
 #include "engine/Engine_Services.h"
 #include "engine/execute.h"
 #include "state/Orva_Data.h"
@@ -72,6 +73,7 @@ class Fake_Window {
 
 class Exec_Base {
  protected:
+  TRun_Modes_Kept Run_Modes;  // the run-wide modes, back as found
   Fake_Window Win;
   std::deque<int> Info_Answers;
   std::vector<std::string> Messages;   // "title|line1|line2"

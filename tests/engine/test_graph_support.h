@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "run_modes_checked.h"
 #include "offscreen_app.h"
 #include "engine/Engine_Services.h"
 #include "engine/Filters.h"
@@ -34,6 +35,7 @@ inline TWinControl* Graph_Test_Host() {
 
 class Graph_Test : public testing::Test {
  protected:
+  TRun_Modes_Kept Run_Modes;  // the run-wide modes, back as found
   // The free area of the fake window: 600 pixels high below a menu ending at row 50,
   // 1000 pixels wide; fast-access panels 200 and 150 pixels wide.
   static constexpr int Menu_Bottom = 50, Status_Top = 650, Client_Width = 1000;

@@ -204,6 +204,8 @@ TEST_F(Kel_Init_Close, StopsTheDspClosesTheInstrumentAndSavesOnce) {
   Block_Info[2].End_Address = Ptr_Mem_Pro_Base + 4095;
   Ptr_Mem_Pro_Cursor1 = Ptr_Mem_Pro_Stamp_Origin = Ptr_Mem_Pro_Base;
   Ptr_Mem_Pro_Cursor2 = Ptr_Mem_Pro_Base + 2048;
+  Ptr_Mem_Pro_Restore = Ptr_Mem_Pro_Base + 100;
+  Ptr_Mem_Pro_Search_Arte = Ptr_Mem_Pro_Base + 2100;
   Execute_Reg = 0x400;
   Mpx_Mode |= 2;
   Nb_Gates = 123;
@@ -217,7 +219,15 @@ TEST_F(Kel_Init_Close, StopsTheDspClosesTheInstrumentAndSavesOnce) {
     EXPECT_EQ(Block_Info[b].Start_Address, nullptr) << "block " << b;
     EXPECT_EQ(Block_Info[b].End_Address, nullptr) << "block " << b;
   }
-  for (const std::uint8_t* P : {Ptr_Mem_Pro_Cursor1, Ptr_Mem_Pro_Cursor2, Ptr_Mem_Pro_Stamp_Origin}) EXPECT_EQ(P, nullptr);
+  const struct {
+    const char* Name;
+    const std::uint8_t* Place;
+  } Places[] = {{"cursor 1", Ptr_Mem_Pro_Cursor1},
+                {"cursor 2", Ptr_Mem_Pro_Cursor2},
+                {"place to restore", Ptr_Mem_Pro_Restore},
+                {"artefact search", Ptr_Mem_Pro_Search_Arte},
+                {"time origin", Ptr_Mem_Pro_Stamp_Origin}};
+  for (const auto& P : Places) EXPECT_EQ(P.Place, nullptr) << "the " << P.Name << " still points into the released memory";
   // The execution register cleared (command 15 with 0), then the board reset.
   ASSERT_GE(Board->Messages.size(), 2u);
   EXPECT_EQ(Board->Messages.front(), (D2xx::TBytes{15, 8, 0, 0}));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "run_modes_checked.h"
 #include "engine/Run_Applic.h"
 #include "state/Compute.h"
 #include "state/Orva_Data.h"
@@ -57,6 +58,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class Profile_Read : public ::testing::Test {
  protected:
+  TRun_Modes_Kept Run_Modes;  // the run-wide modes, back as found
   std::vector<std::string> Log;
   int Reader_Calls = 0;
   Bytes Rec;                 // a record built by Build

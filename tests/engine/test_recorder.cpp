@@ -382,5 +382,18 @@ TEST_F(Recorder, Usb_Recovery_While_Paused_Stays_Paused) {
   EXPECT_FALSE(Show_Info_In_Progress);
 }
 
+// Raw data: the link came back during the acquisition; the recorder goes on in a new
+// block, and the recovery is over there too (its notice gone, the flag cleared), so
+// the next pause is an ordinary one.
+TEST_F(Recorder, Usb_Recovery_In_Raw_Data_Ends_In_The_New_Block) {
+  Measured_Data = 29;
+  USB_Recovery_Flag = 1;
+  Show_Info_In_Progress = true;
+  EXPECT_EQ(1, Dispatch(27));
+  EXPECT_EQ(2, No_Block);
+  EXPECT_EQ(0, USB_Recovery_Flag & 1) << "the recovery goes on after raw data's new block";
+  EXPECT_FALSE(Show_Info_In_Progress) << "the recovery's notice stays after raw data's new block";
+}
+
 }  // namespace
 }  // namespace Execute_Test

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "run_modes_checked.h"
 #include "engine/Engine_Services.h"
 #include "engine/Us_Field.h"
 #include "state/Orva_Data.h"
@@ -19,6 +20,7 @@
 
 class Us_Field_Test : public testing::Test {
  protected:
+  TRun_Modes_Kept Run_Modes;  // the run-wide modes, back as found
   void SetUp() override {
     using namespace Orva_Data;
     Services::Reset_All();

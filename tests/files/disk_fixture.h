@@ -13,6 +13,7 @@
 #include <iterator>
 #include <vector>
 
+#include "run_modes_checked.h"
 #include "files/Disk.h"
 #include "files/Safe_File.h"
 #include "platform/win/Paths.h"
@@ -66,6 +67,7 @@ inline void Put16(Bytes& B, int V) {
 
 class Disk_Writer : public ::testing::Test {
  protected:
+  TRun_Modes_Kept Run_Modes;  // the run-wide modes, back as found
   void SetUp() override {
     char Tmpl[] = "/tmp/orva_disk_XXXXXX";
     Root = mkdtemp(Tmpl);

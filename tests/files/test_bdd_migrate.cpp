@@ -115,8 +115,8 @@ TEST(Migrate, Version_1_04_1_Block) {
   EXPECT_FALSE(G.Cursors_Off || G.Convert_Records);
 }
 
-// 3.01.1 with bit 2 of channel 1's slot 53 set clears slot 1 in every block; the bit
-// of another channel does not count.
+// A 3.01.1 file whose first channel has slot 53's bit 2 on gets slot 1 zeroed in all
+// its blocks; the same bit on the second channel alone changes nothing.
 TEST(Migrate, Version_3_01_1_Clears_Assisted_Mode_By_Channel_1) {
   Blocks B(512, 0);
   B[1] = B[257] = 1;

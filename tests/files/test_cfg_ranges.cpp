@@ -191,12 +191,10 @@ TEST_P(CfgRangesOnModel, EveryValueAtEitherEndComesBackUnchanged) {
       P.Pre_Trigger_Nb_Profiles = At_Max ? 2'097'152 : 0;
       P.Trigger_Wait_ms = At_Max ? 86'400'000 : 0;
       P.KEL5000_Mod_Fct1 = 0x260004C0 | (At_Max ? 5 : 0);
-      const auto End = [At_Max](Parameter::TSetting_Field F) {
-        const Parameter::TSetting_Field_Range& R = Parameter::Setting_Field_Range(F);
-        return At_Max ? R.Max : R.Min;
-      };
-      P.Cine_Waiting_Time = End(Parameter::TSetting_Field::Cine_Waiting_Time);
-      P.Record_Format = End(Parameter::TSetting_Field::Record_Format);
+      // The playback's "ms" button: 1 .. 100000; files written before it had a
+      // minimum hold 0, which is taken back too. Eight record formats, 0 .. 7.
+      P.Cine_Waiting_Time = At_Max ? 100'000 : 0;
+      P.Record_Format = At_Max ? 7 : 0;
       P.Current_Channel = At_Max ? GetParam().N : 1;
     }
     Usf_Width = At_Max ? 100000 : 0;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "instrument/Sharc_Simul.h"
 #include "state/Orva_Data.h"
@@ -93,5 +95,29 @@ class Sharc_Simul_Test : public ::testing::Test {
   static int S16_At(int i) {
     const auto& d = Orva_Data::Tmp_Profile_Data;
     return static_cast<std::int16_t>(d[i] | (d[i + 1] << 8));
+  }
+
+  // Raw IQ of one gate at 100 Hz, no noise (SNR byte 255), dual PRF of 1000 and 1250
+  // us, Emissions a profile.
+  static void Dual_Prf_Raw_Iq(int Emissions) {
+    using namespace Orva_Data;
+    Aliasing_Ctrl_1 = 1;
+    Prf_Periode_us = 1000;
+    Prf_Periode_us_Dealiazed = 1250;
+    Acqui_IQ_Nprf = Emissions;
+    Acqui_IQ_Nb_Gates = 1;
+    Set_Echo(1, 100, 255, 255);
+  }
+  // The last raw profile holds emission e (from 0) at Times_us[e]: A sin and A cos of
+  // 2 pi 100 t, A = 255 x 32 = 8160.
+  static void Expect_Raw_Iq_At(const std::vector<double>& Times_us) {
+    ASSERT_EQ(Sharc_Simul::Last_Frame_Length(), static_cast<int>(Times_us.size()) * 1 * 4);
+    const double A = 8160, Pi = 3.14159265358979323846;
+    for (std::size_t e = 0; e < Times_us.size(); ++e) {
+      const double Phase = 2 * Pi * 100 * Times_us[e] * 1e-6;
+      const int At = 4 * static_cast<int>(e);
+      EXPECT_NEAR(S16_At(At), A * std::sin(Phase), 1.0) << "emission " << e + 1;
+      EXPECT_NEAR(S16_At(At + 2), A * std::cos(Phase), 1.0) << "emission " << e + 1;
+    }
   }
 };

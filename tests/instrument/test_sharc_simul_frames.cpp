@@ -197,22 +197,35 @@ TEST_F(Sharc_Simul_Test, IqSamplesFollowEachGatesPhaseOverTheEmissions) {
 // would lie at 1250 us (0.25 pi) instead.
 TEST_F(Sharc_Simul_Test, RawIqOfDualPrfStartsEveryProfileWithTheFirstPeriod) {
   Measured_Data = 29;
-  Aliasing_Ctrl_1 = 1;
-  Prf_Periode_us = 1000;
-  Prf_Periode_us_Dealiazed = 1250;
-  Acqui_IQ_Nprf = 3;
-  Acqui_IQ_Nb_Gates = 1;
-  Set_Echo(1, 100, 255, 255);
-  const double A = 8160, Pi = 3.14159265358979323846;
-  const double Times_us[] = {0, 1000, 2250};
+  Dual_Prf_Raw_Iq(3);
   Sharc_Simul::Sharc_Ini_Simulation();
   for (int Profile = 1; Profile <= 3; ++Profile) {
+    SCOPED_TRACE(testing::Message() << "profile " << Profile);
     Sharc_Simul::Create_Simul_Profil();
-    ASSERT_EQ(Sharc_Simul::Last_Frame_Length(), 3 * 1 * 4) << "profile " << Profile;
-    for (int e = 0; e < 3; ++e) {
-      const double Phase = 2 * Pi * 100 * Times_us[e] * 1e-6;
-      EXPECT_NEAR(S16_At(4 * e), A * std::sin(Phase), 1.0) << "profile " << Profile << " emission " << e + 1;
-      EXPECT_NEAR(S16_At(4 * e + 2), A * std::cos(Phase), 1.0) << "profile " << Profile << " emission " << e + 1;
+    Expect_Raw_Iq_At({0, 1000, 2250});
+  }
+}
+
+// Raw IQ taken right after processed dual-PRF profiles (periods 1000 and 1250 us,
+// no new set-up between them), four emissions, one gate, 100 Hz, A = 8160: a processed
+// profile of 16 settling emissions, one more and an even count of 4 or 64 measuring
+// ones alternates the pair an odd number of times, 21 or 81. The raw profile still
+// starts with the first period: its emissions lie at 0, 1000, 2250 and 3250 us,
+// phases 2 pi 100 t = 0, 0.2 pi, 0.45 pi and 0.65 pi (a pair run on from the processed
+// profile would put emission 2 at 1250 us, 0.25 pi).
+TEST_F(Sharc_Simul_Test, RawIqAfterProcessedDualPrfProfilesStartsWithTheFirstPeriod) {
+  Dual_Prf_Raw_Iq(4);
+  for (const int Measuring : {4, 64}) {
+    Nprf = Measuring;
+    Measured_Data = 0;
+    Sharc_Simul::Sharc_Ini_Simulation();
+    for (int Profile = 1; Profile <= 2; ++Profile) {
+      SCOPED_TRACE(testing::Message() << Measuring << " measuring emissions, profile " << Profile);
+      Measured_Data = 0;
+      Sharc_Simul::Create_Simul_Profil();
+      Measured_Data = 29;
+      Sharc_Simul::Create_Simul_Profil();
+      Expect_Raw_Iq_At({0, 1000, 2250, 3250});
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "kept_values.h"
 #include "md_geometry_fixture.h"
 #include "multidim/simul_md.h"
 #include "state/Parameter.h"
@@ -233,11 +234,10 @@ TEST_F(MD_Geometry_Test, One_Enlargement_For_The_Last_Gate) {
 // is held at that period: with the longest period made 120 us, the 149 us the 100
 // gates need (derivation above) give 2 x 120 = 240 us, not 2 x 149.
 TEST_F(MD_Geometry_Test, Enlargement_Held_At_The_Longest_Period) {
-  const Integer Kept = Prf_Periode_Max_us;
+  const TKept_Values Kept(Prf_Periode_Max_us);
   Prf_Periode_Max_us = 120;
   Prf_Periode_us = 100;
   ASSERT_EQ(0, Init_VIZ_MD_Mode());
-  Prf_Periode_Max_us = Kept;
   EXPECT_EQ(149, MD_Tir_Periode_Min_us);
   EXPECT_EQ(240, Prf_Periode_us);
 }
@@ -368,6 +368,18 @@ static void Expect_Search_Equals_Plain_Scan(Integer Dec, double T) {
   EXPECT_EQ(Z6, Zemax_6dB);
 }
 
+// The work of the search alone, for one receiver's shift and time of flight.
+static MD_Compute::TSearch_Work Work_Of_The_Search(Integer Dec, double T) {
+  MD_Compute::Search_Work() = {};
+  MD_Compute::MD_Find_Pos_Of_Energy_Max(Dec, T);
+  return MD_Compute::Search_Work();
+}
+// The most points and run bounds a search that answers at once takes, against the
+// 20,000,000 points of a plain scan or walk over 200 m: halving the range down to
+// runs of 32 points takes some 20 levels, a walk whose runs double some 20 runs, a
+// few hundred in all; a walk in runs of a fixed 64 steps takes 312,500.
+constexpr long long Work_At_Once = 10000;
+
 // The search weighs only the points that can hold the peak; it must find what the
 // plain scan of every point finds, to the last bit.
 TEST_F(MD_Geometry_Test, Search_Equals_Plain_Scan) {
@@ -408,15 +420,38 @@ TEST_F(MD_Geometry_Test, Far_Receivers_Search_Equals_Plain_Scan) {
     const double T = MD_Temps_Vol_Start_ns_Tr1;
     SCOPED_TRACE(Dist);
     Expect_Search_Equals_Plain_Scan(0, T);
+    // Not by weighing every point: a part whose every point weighs exactly 0 is left
+    // out whole.
+    const MD_Compute::TSearch_Work W = Work_Of_The_Search(0, T);
+    EXPECT_LT(W.Points, Work_At_Once) << "the search weighed the points of a beam it cannot see one by one";
+    EXPECT_LT(W.Bounds, Work_At_Once);
+  }
+}
+
+// Receivers 345 to 356 mm from the emitter (angle 90 - typed 30), first gate: the
+// peak lies a little above the smallest doubles (a + b about -738: a sensitivity of a
+// few hundred multiples of 4.9e-324), where exp(a) x exp(b) is rounded in steps of
+// 0.1 to 0.5 % and many points next to the peak weigh exactly what it weighs. The
+// plain scan takes the last of them; the search must weigh every point that rounding
+// can bring level with the peak (a margin that grows near the smallest doubles) and
+// take the last of the equal ones, whatever order it weighed them in.
+TEST_F(MD_Geometry_Test, Peak_Near_The_Smallest_Doubles_Search_Equals_Plain_Scan) {
+  MD_Doppler_Angle = 60;
+  Nb_Gates = 1;
+  for (const int Dist : {3450, 3465, 3480, 3495, 3510, 3525, 3540, 3560}) {
+    MD_Dist_EmiRec = Dist;
+    ASSERT_EQ(0, Init_VIZ_MD_Mode());
+    SCOPED_TRACE(testing::Message() << "receivers " << Dist / 10.0 << " mm away");
+    Expect_Search_Equals_Plain_Scan(0, MD_Temps_Vol_Start_ns_Tr1);
   }
 }
 
 // A receiver shifted 10 m back along its axis, 1000 gates 11.9 mm apart at 8436 m/s
 // (model 3000, Skip_Gate 119, 20 mm apart, angle 90 - 18): going deeper, its peak
-// sensitivity falls from about 1e-317 (a + b = -730) through the last steps of the
-// smallest doubles (-741 .. -746, where exp(a) x exp(b) rounds to a few multiples of
-// 4.9e-324, and equal values are common) to exactly 0 (below -746.5). The search must
-// still find the plain scan's point, the last of the largest value.
+// sensitivity falls to some 1e-270 (a + b near -630 at the last gate), over millions
+// of points per gate. The search must still find the plain scan's point, the last of
+// the largest value. (Peaks fainter still, among the smallest doubles, are the test
+// above.)
 TEST_F(MD_Geometry_Test, Faint_Receiver_Search_Equals_Plain_Scan) {
   Kel_Model = 3000;
   Sound_Speed = 8436;
@@ -465,6 +500,10 @@ TEST_F(MD_Geometry_Test, Walk_Along_The_Axis_Equals_Plain_Walk) {
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Dec);
     Expect_Search_Equals_Plain_Scan(C.Dec, C.Start + (C.Gate - 1) * Dt);
+    // Runs longer and longer while the level holds, not one run after another.
+    const MD_Compute::TSearch_Work W = Work_Of_The_Search(C.Dec, C.Start + (C.Gate - 1) * Dt);
+    EXPECT_LT(W.Points, Work_At_Once);
+    EXPECT_LT(W.Bounds, Work_At_Once) << "the walk passed its runs one length at a time";
   }
 }
 

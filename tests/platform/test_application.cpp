@@ -58,6 +58,42 @@ TEST_F(ApplicationTest, ModalWaitOnHandleMessageSleeps) {
   EXPECT_LT(Passes, 50) << "a one-second wait made " << Passes << " passes";
 }
 
+// A panel's wait that its script never answers: past the ceiling the failure is told
+// once, and the wait ends by the pump's exception instead of spinning for ever; a
+// script installed afterwards counts afresh.
+TEST_F(ApplicationTest, AScriptedWaitNothingAnswersEndsAtTheCeiling) {
+  int Told = 0;
+  long Told_Points = 0;
+  struct TKept {
+    TApplication::TPumpCeiling Ceiling;
+    ~TKept() { TApplication::SetPumpCeiling(std::move(Ceiling)); }
+  } Kept{TApplication::SetPumpCeiling({50, [&](long Points) {
+    ++Told;
+    Told_Points = Points;
+  }})};
+  int ExitPanel = 0;
+  long Last = 0;
+  Application->SetPumpHook([&](long Point) { Last = Point; });
+  bool Ended = false;
+  try {
+    while (ExitPanel == 0) Application->HandleMessage();
+  } catch (const EPumpCeiling&) {
+    Ended = true;
+  }
+  EXPECT_TRUE(Ended);
+  EXPECT_EQ(Last, 50);
+  EXPECT_EQ(Told, 1);
+  EXPECT_EQ(Told_Points, 50);
+  EXPECT_THROW(Application->ProcessMessages(), EPumpCeiling);
+  EXPECT_EQ(Told, 1);
+  Application->SetPumpHook([&](long Point) {
+    if (Point == 50) ExitPanel = 1;
+  });
+  while (ExitPanel == 0) Application->ProcessMessages();
+  EXPECT_EQ(Told, 1);
+  Application->SetPumpHook(nullptr);
+}
+
 TEST_F(ApplicationTest, ScriptedPumpPressesAButtonAtTheNthPoint) {
   int ExitPanel = 0;
   std::vector<long> Points;

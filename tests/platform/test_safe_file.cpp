@@ -153,6 +153,25 @@ TEST_F(SafeFile, OnlyTheTemporariesOfKilledWritersGo) {
   EXPECT_NE(::lstat((Root + "/data/Temporaries").c_str(), &St), 0);
 }
 
+// A noted temporary whose name now holds another file (the user's, moved there after
+// the writer was killed) is not the writer's any more: the sweep leaves it, whatever
+// the sweep that looks, and forgets the note.
+TEST_F(SafeFile, ANotedTemporaryReplacedByAnotherFileStays) {
+  const String Target = Root + "/ORVACFG.BIN";
+  const String Killed = Temp_Writers::Temp_Of_Killed_Writer(Target);
+  ASSERT_FALSE(Killed.empty());
+  // Made while the noted file still exists, so it cannot take its inode number.
+  const String Other = Root + "/other.bin";
+  Put(Other, "the user's");
+  ASSERT_EQ(::rename(Other.c_str(), Killed.c_str()), 0);
+  EXPECT_EQ(Remove_Stale_Temps(Target), 0);
+  EXPECT_EQ(Remove_Stale_Temps_In(Root), 0);
+  EXPECT_EQ(Remove_Stale_Temps_Everywhere(), 0);
+  EXPECT_EQ(Get(Killed), "the user's") << "the sweep removed a file the writer never made";
+  struct stat St {};
+  EXPECT_NE(::lstat((Root + "/data/Temporaries").c_str(), &St), 0) << "the note of the replaced temporary was kept";
+}
+
 // Two copies of the program in one folder: the second's start sweeps while the first
 // writes its exit save; the save is left to finish and becomes the file.
 TEST_F(SafeFile, AWriterInAnotherProcessKeepsItsTemporary) {

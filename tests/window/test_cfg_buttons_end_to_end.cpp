@@ -61,8 +61,9 @@ TEST_P(Cfg_Buttons_Of_A_Model, EveryValueTypedIsStoredAndTakenBackUnchanged) {
           Typed = true;
           return false;
         }
-        // The window has answered: a restart it asked for has run.
-        if (!(Inside_Run_Acquisition && Pumps - Typed_At > 30)) return false;
+        // The window has answered: a restart it asked for has run (the run's pump
+        // budget is the ceiling of this wait).
+        if (!Answered_Since(Typed_At)) return false;
         const String What = C.Name + " = " + FloatToStr(C.Value);
         const std::size_t Seen = Messages.size();
         Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);

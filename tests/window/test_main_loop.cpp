@@ -509,3 +509,45 @@ TEST_F(RunCycle, AnErrorThatEscapesTheCycleNamesTheEmergencyFile) {
   const std::vector<String> Log = Log_Lines();
   EXPECT_NE(std::find(Log.begin(), Log.end(), "Err code = -10  In TMain_Scr.GoMesure: unexpected error"), Log.end());
 }
+
+// The last resort itself may fail: the emergency save throws as well, or the shut-down
+// does. Neither ends the cycle without the shut-down tried once and the program ended,
+// and a shut-down that failed is written in the log.
+TEST_F(RunCycle, TheLastResortSurvivesAFailedSaveAndAFailedShutDown) {
+  const struct {
+    const char* What;
+    bool Save_Fails, Shut_Down_Fails;
+  } Cases[] = {{"the save fails", true, false}, {"the shut-down fails", false, true}, {"both fail", true, true}};
+  const String Failed_Line = "Err code = -10  In TMain_Scr.GoMesure: the shut-down failed";
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    QFile::remove(Log_Dir.filePath("Error_Log.txt"));
+    Shut_Downs = Last_Resort_Saves = 0;
+    Execution_Code = 0;
+    Application->ClearTerminated();
+    On_Pass = [](int) { Execution_Code = -1; };
+    auto Dispatcher = Form->Cycle.Execute_Function;
+    Form->Cycle.Execute_Function = [Dispatcher] {
+      const int Code = Execution_Code;
+      const int r = Dispatcher();
+      if (Code == -1) throw std::runtime_error("emergency save");
+      return r;
+    };
+    Services::File.Store_Data_After_Error = [this, Fails = C.Save_Fails] {
+      ++Last_Resort_Saves;
+      if (Fails) throw std::runtime_error("the disk is gone");
+    };
+    Form->Cycle.End_And_Close = [this, Fails = C.Shut_Down_Fails] {
+      ++Shut_Downs;
+      if (Fails) throw std::runtime_error("the instrument does not answer");
+    };
+    EXPECT_NO_THROW(Run()) << "an error left the run cycle";
+    EXPECT_EQ(Last_Resort_Saves, 1);
+    EXPECT_EQ(Shut_Downs, 1) << "the program ended without its shut-down";
+    EXPECT_TRUE(Application->Terminated()) << "the program did not end";
+    const std::vector<String> Log = Log_Lines();
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), Failed_Line), C.Shut_Down_Fails ? 1 : 0)
+        << "the log does not tell the shut-down failed";
+    New_Window();
+  }
+}

@@ -11,6 +11,7 @@
 #include "state/Parameter.h"
 #include "state/Services.h"
 #include "multidim/MD_Compute.h"
+#include "multidim/MD_Geometry.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
 #include "pack/Ny_Sliding_Bar.h"
@@ -258,10 +259,14 @@ TEST_F(VIZ_Panels, Far_Receivers_Answered_At_Once) {
     while (!Done() && std::chrono::steady_clock::now() < Ceiling) Application->ProcessMessages();
     return Done();
   };
+  MD_Compute::Search_Work() = {};
   Keys("Btn_VIZ_2D_Dist", "6717220");
   ASSERT_TRUE(Pump_Until([] { return MD_Dist_EmiRec == 67172200; }));
   Keys("Btn_MD_Sound_Speed", "1480");
   ASSERT_TRUE(Pump_Until([] { return Sound_Speed == 1480; }));
+  // Both set-ups, every gate and receiver, together weighed fewer points than a plain
+  // scan of one gate (20,000,000).
+  EXPECT_LT(MD_Compute::Search_Work().Points, 20'000'000) << "the set-ups weighed the far receivers point by point";
   // The set-up ran to its end with the new speed: 1e6 / 1480 ns per mm.
   EXPECT_DOUBLE_EQ(1e6 / 1480, Dist_To_Time);
   EXPECT_DOUBLE_EQ(6717220.0, De);

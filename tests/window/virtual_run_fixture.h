@@ -92,6 +92,12 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
     Form = nullptr;
     Panels::Set_Host_Form(nullptr);
   }
+  // The window has answered what was typed at pump Typed_At: a pump point later (a
+  // posted call has run), no command waits for the dispatcher, a restart asked for
+  // has run, and the acquisition goes on.
+  bool Answered_Since(int Typed_At) const {
+    return Pumps > Typed_At && Orva_Data::Execution_Code == 0 && !Restart_Due && Orva_Data::Inside_Run_Acquisition;
+  }
   // Acquiring, with a few profiles, after more restarts than Mark.
   bool Acquiring_Since(int Mark) const {
     return Restarts > Mark && Orva_Data::Inside_Run_Acquisition && Orva_Data::No_Profile > 3;
@@ -175,11 +181,21 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
     Form->Cycle.Update_And_Restart = [this, Real_Update] {
       ++Restarts;
       Real_Update();
+      Restart_Due = false;
+    };
+    // A command that asks for a restart (the dispatcher answers 2) is due until the
+    // restart has run to its end.
+    auto Real_Execute = Form->Cycle.Execute_Function;
+    Form->Cycle.Execute_Function = [this, Real_Execute] {
+      const int r = Real_Execute();
+      if (r == 2) Restart_Due = true;
+      return r;
     };
     // The hook stays until the window goes (TearDown), also when an assertion below
     // ends this call early: it reaches members only.
     Pumps = 0;
     Restarts = 0;
+    Restart_Due = false;
     Application->SetPumpHook([this](long) {
       if (++Pumps > 300000) Execution_Code = 1;
       if (Show_Info_In_Progress && Exit_Panel == 0) {
@@ -222,6 +238,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
   std::vector<std::function<bool()>> Steps;
   std::size_t Step = 0;
   int Restarts = 0;
+  bool Restart_Due = false;
   int Pumps = 0;
   bool In_Step = false;
   std::vector<String> Messages;
