@@ -64,11 +64,11 @@ class Mpx5000_End_To_End : public Virtual_Run_Fixture {
     EXPECT_EQ(static_cast<std::ptrdiff_t>(Bytes), I.End_Address - I.Start_Address + 1) << "block " << B;
   }
 
-  // The operator's set-up, up to the running multiplexer. The two include clicks are
+  // The operator's set-up, up to the running multiplexer. The include clicks are
   // taken before the reconfiguration the first one asked for (as when the program is
-  // busy), so channel 5's block is still the one the defaults wrote: assisted mode,
-  // its gates not yet derived.
-  void Start_Sequence() {
+  // busy), so the included channels' blocks are still the ones the defaults wrote:
+  // assisted mode, their gates not yet derived.
+  void Start_Sequence(std::vector<int> Included = {5, 6}, int Sequences = 3) {
     Steps = {
         [this] {
           if (!Acquiring_Since(0)) return false;
@@ -86,22 +86,21 @@ class Mpx5000_End_To_End : public Virtual_Run_Fixture {
           Press("Btn_Mode_Sequential");
           return true;
         },
-        [this] {
+        [this, Included] {
           if (!Acquiring_Since(Mark)) return false;
           EXPECT_EQ(KEL5000_Mod_Fct1 & 15, 2);
           Panels::Enter_Menu(10);
           EXPECT_TRUE(Visible("Pnl_Mpx5000_Mode_2"));
-          Press("Btn_Mpx5000_Include_Ch5");
-          Press("Btn_Mpx5000_Include_Ch6");
+          for (int Ch : Included) Press("Btn_Mpx5000_Include_Ch" + std::to_string(Ch));
           Mark = Restarts;
           return true;
         },
-        [this] {
+        [this, Sequences] {
           if (!Acquiring_Since(Mark)) return false;
           Panels::Enter_Menu(10);
           Choose("Combo_Mpx5000_First_Channel", "1");
           Type("Btn_Mpx5000_Nb_Profiles", 5);
-          Type("Btn_Mpx5000_Nb_Sequences", 3);
+          Type("Btn_Mpx5000_Nb_Sequences", Sequences);
           Messages.clear();
           Mark = Restarts;
           Press("Btn_Mpx5000_Run");
@@ -232,6 +231,56 @@ TEST_F(Mpx5000_End_To_End, DisableOverARecordingCancelledAfterAWhile) {
     EXPECT_EQ(Line.find("-203"), String::npos) << Line;
     EXPECT_EQ(Line.find("no profile from the instrument"), String::npos) << Line;
   }
+}
+
+// "Exit" while the sequence on channels 1, 2 and 5 acquires channel 5, then the next
+// start in the same program directory: the end of the program stops the multiplexer
+// and keeps the state as it stands, so the program acquires channel 5 alone, the
+// channel it was acquiring, with its own settings; the sequence's channels stay
+// chosen.
+TEST_F(Mpx5000_End_To_End, ExitDuringASequenceStartsOnTheChannelBeingAcquired) {
+  Integer Gates_5 = 0;
+  Start_Sequence({2, 5}, 1000);
+  Steps.insert(Steps.end(), {
+      [&] {
+        // Running on channel 5, a few of its profiles in.
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Current_Channel != 5) return false;
+        const std::vector<int> Ch = Stored_Channels();
+        if (Ch.empty() || Ch.back() != 5) return false;
+        Gates_5 = Nb_Gates;
+        Press("Btn_Exit");
+        return true;
+      },
+  });
+  Run();
+  End_Window();
+  ASSERT_EQ(Step, Steps.size());
+  ASSERT_GT(Gates_5, 0);
+
+  Messages.clear();
+  bool Running = true;
+  int Channel = 0, Mode = -1;
+  Integer Gates = 0, Included = 0;
+  std::vector<int> Acquired;
+  Steps = {[&] {
+    if (!Acquiring_Since(0) || Stored_Channels().size() < 5) return false;
+    Running = (Mpx_Mode & 2) != 0;
+    Channel = Current_Channel;
+    Mode = KEL5000_Mod_Fct1 & 15;
+    Gates = Nb_Gates;
+    Included = Mpx5000_Mode_1 & 0xFFFF;
+    Acquired = Stored_Channels();
+    return true;
+  }};
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  EXPECT_TRUE(Messages.empty()) << "at the start: " << Messages[0];
+  EXPECT_FALSE(Running) << "the multiplexer stays off";
+  EXPECT_EQ(Channel, 5);
+  EXPECT_EQ(Gates, Gates_5) << "channel 5's own settings";
+  for (int C : Acquired) EXPECT_EQ(C, 5) << "every record acquired is channel 5's";
+  EXPECT_NE(Mode, 1) << "not a group acquisition";
+  EXPECT_EQ(Included, 1 << 0 | 1 << 1 | 1 << 4) << "the sequence's channels kept for the next \"Enable multiplexer\"";
 }
 
 }  // namespace
