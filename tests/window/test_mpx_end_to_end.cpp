@@ -200,6 +200,43 @@ TEST_F(Mpx_End_To_End, OneSequenceRollsOverAndKeepsTheLatest) {
   Run();
 }
 
+// The memory full at the end of a sequence (after a failing read, say, the blocks no
+// longer match the area): "No more memory space available", then the store panel,
+// and the recorder bar goes while the panel asks where to store: it no longer
+// offers "Clear and restart" beside it. The store given up, the sequences go on and
+// the bar is back.
+TEST_F(Mpx_End_To_End, MemoryFullDuringASequenceHidesTheRecorderBarForTheStore) {
+  Start_Multiplexer(3, false);
+  bool Bar_Shown_With_Store = true;
+  Steps.insert(Steps.end(), {
+      [&] {
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || No_Block != 1 || No_Profile_In_Block < 2) return false;
+        EXPECT_TRUE(Visible("Pnl_Recorder"));
+        Messages.clear();
+        // No room after the sequence being acquired.
+        Ptr_Mem_Pro_Max = Block_Info[1].End_Address;
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        EXPECT_EQ(Messages, std::vector<String>{"No more memory space available"});
+        Bar_Shown_With_Store = Visible("Pnl_Recorder");
+        Press("Btn_Pnl_Store_Cancel");
+        return true;
+      },
+      // The store given up, the sequences go on: the bar is back with its buttons.
+      [&] {
+        if (Visible("Pnl_Store") || !Visible("Pnl_Recorder") || !Inside_Run_Acquisition) return false;
+        EXPECT_NE(Mpx_Mode & 2, 0);
+        EXPECT_EQ(Caption("Btn_Recorder_Record"), "Record");
+        EXPECT_TRUE(Visible("Btn_Recorder_Record"));
+        return true;
+      },
+  });
+  Run();
+  EXPECT_FALSE(Bar_Shown_With_Store) << "the recorder bar beside the store panel";
+}
+
 }  // namespace
 
 namespace {
