@@ -158,6 +158,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
     Application->SetPumpHook([this](long) {
       if (++Pumps > 300000) Execution_Code = 1;
       if (Show_Info_In_Progress && Exit_Panel == 0) {
+        if (On_Message) On_Message();
         Messages.push_back(Text("Lbl_Info_Msg1"));
         Exit_Panel = Panel_Answer;
       }
@@ -199,5 +200,6 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
   int Pumps = 0;
   bool In_Step = false;
   std::vector<String> Messages;
+  std::function<void()> On_Message;  // what a step sees of the window while a message shows
   int Panel_Answer = 1;
 };
