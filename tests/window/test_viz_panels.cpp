@@ -337,3 +337,36 @@ TEST_F(VIZ_Panels, Refresh_Dynamic_Extender_Slider) {
 }
 
 }  // namespace
+
+namespace {
+
+// Escape in the probe-geometry panel, wherever the keyboard is in it (here in the
+// distance's box, reached by Tab): the panel closes as by "Cancel" (answer 2). The
+// wait has a ceiling: the window's end request closes a panel that stays.
+TEST_F(VIZ_Panels, Escape_Cancels_The_Probe_Panel) {
+  for (const char* D : {"2D", "3D"}) {
+    SCOPED_TRACE(D);
+    Form->Show();
+    auto* Panel = Get<TNy_Panel>(String("Pnl_VIZ_") + D + "_Probes");
+    auto* Dist = Get<TNy_Value_Button>(String("Btn_VIZ_") + D + "_Dist");
+    int Pumps = 0;
+    bool Sent = false;
+    Application->SetPumpHook([&](long) {
+      if (++Pumps > 100000) Execution_Code = 1;
+      if (Sent || !Panel->Visible()) return;
+      Sent = true;
+      Dist->Num()->SetFocus();
+      QKeyEvent Escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+      QCoreApplication::sendEvent(Dist->Num()->Widget(), &Escape);
+    });
+    const int Answer = Panels::Open_Panel(Panel);
+    Application->SetPumpHook(nullptr);
+    EXPECT_TRUE(Sent);
+    EXPECT_EQ(Answer, 2);
+    EXPECT_FALSE(Panel->Visible());
+    Execution_Code = 0;
+  }
+}
+
+}  // namespace
+
