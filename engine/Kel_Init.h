@@ -135,6 +135,10 @@ extern bool Parameters_From_Cfg_File;
 // time-between-profiles ring cleared, the time traces restarted, the trigger armed,
 // and the acquisition back at the start of the current block.
 void Restart_After_Pause();
+// The recorder bar as an acquisition shows it: one row of buttons, the captions of
+// the recorder's state (trigger waiting, raw IQ, pre-recording or plain recording),
+// the review's controls hidden.
+void Lay_Out_Recorder_Bar();
 // True while the recording memory holds profiles the operator has not stored or
 // cleared: a recording under way, a paused or reviewed one, or earlier blocks kept
 // (trigger sequences, multiplexer sequences). A reconfiguration would clear them.

@@ -667,14 +667,16 @@ void Add_Orva_Curves(int& Nf, int Nc, int No_Plot, const String& Curve_Type) {
   Nf += n;
 }
 
-void Kel_Plot_Ini_Orva_Curves() {
+namespace {
+
+// The plots and records of the current Measured_Data for channel Ch, its records from
+// Nf on; the record after the last one it took.
+int Ini_Orva_Curves_Of(int Ch, int Nf) {
   switch (Kel_Model) {
     case 4000: IQ_Scale = std::array{50, 200, 1000, 2048}[(static_cast<std::uint32_t>(KEL4000_Mod_Fct1) >> 25) & 3u]; break;
     case 5000: IQ_Scale = std::array{50, 500, 2000, 8192}[(static_cast<std::uint32_t>(KEL5000_Mod_Fct1) >> 25) & 3u]; break;
     default: IQ_Scale = 50; break;
   }
-  int Nf = 1;
-  const int Ch = KEL5000_Group_Mode_On() ? (Group_Index() - 1) * 4 + 1 : std::clamp(Current_Channel, 1, Nb_Curve_Channels);
   const auto Add = [&Nf](int c, int p, const char* K) { Add_Orva_Curves(Nf, c, p, K); };
   const char* Amplitude = (Measured_Data == 2 || Measured_Data == 31 || Measured_Data == 39) ? "Energy" : "Echo";
 
@@ -866,6 +868,14 @@ void Kel_Plot_Ini_Orva_Curves() {
   Engine_Services::Window.Remove_Cursors_Off_Shown_Curves();
   for (int i = 1; i <= Nb_Profile_Plots; ++i)
     if (TKel_Plot* G = Plot(i)) G->Invalidate();
+  return Nf;
+}
+
+}  // namespace
+
+void Kel_Plot_Ini_Orva_Curves() {
+  const int Ch = KEL5000_Group_Mode_On() ? (Group_Index() - 1) * 4 + 1 : std::clamp(Current_Channel, 1, Nb_Curve_Channels);
+  Ini_Orva_Curves_Of(Ch, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -948,12 +958,16 @@ void Kel_Plot_Init_Mpx_All_Display() {
   for (int Nf = 1; Nf <= Nb_Orva_Curves; ++Nf) Orva_Curves[Nf].Status = 0;
   for (int c = 1; c <= std::min<int>(Nb_Max_Channels, Nb_Curve_Channels); ++c) First_Orva_Curve[c] = 0;
 
-  // Every channel starts at record 1 and adds its plot curves to the same plots.
-  Walk_Channels(First, [](int n) {
-    First_Orva_Curve[n] = 1;
+  // Every channel adds curves of its own to the same plots: its records follow the
+  // previous channel's, in its colour, over its own gates' depths (the channels'
+  // first gates, spacings and gate counts may differ). A channel finding the store
+  // full is not drawn.
+  int Next = 1;
+  Walk_Channels(First, [&Next](int n) {
+    if (!Valid_Orva_Curve(Next)) return;
     Load_Channel(n);
     Compute_Depths();
-    Kel_Plot_Ini_Orva_Curves();
+    Next = Ini_Orva_Curves_Of(n, Next);
   });
   if (Valid_Channel(First)) Load_Channel(First);
 }

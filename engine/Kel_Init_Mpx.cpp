@@ -217,16 +217,18 @@ void Channel_Strip() {
   };
   if (Kel_Model == 4000) {
     // Simultaneous multiplexing acquires every included channel at once: all of them
-    // are shown. Channel 10 holds the 2D/3D parameters: named, not numbered.
+    // are shown.
     if (Uti::Mpx_Simultaneous()) {
       for (int i = 1; i <= 4; ++i)
         if ((Mpx_Mode & (1 << (3 + i))) != 0) Show_Label(i, i);
       return;
     }
-    if (Current_Channel == 10) {
-      if (Lbl_Channel != nullptr) Lbl_Channel->SetCaption("2D/3D");
-      return;
-    }
+  }
+  // The two- and three-receiver modes, named alike on every model (on the model 4000
+  // its channel 10, which holds their parameters).
+  if ((Mpx_Mode & 4) != 0 || (Kel_Model == 4000 && Current_Channel == 10)) {
+    if (Lbl_Channel != nullptr) Lbl_Channel->SetCaption("VIZ 2D/3D");
+    return;
   }
   Show_Label(1, Current_Channel);
 }

@@ -233,6 +233,12 @@ void Acquisition_Panels() {
   Skip_Profiles_Cnt = Skip_Profiles >> 1;
   Show_Control("Img_Skip_Profiles_Flag", (Skip_Profiles & 1) != 0 && (Skip_Profiles >> 1) != 0);
   Show_Control("Pnl_Cinema_Setup", false);
+  Lay_Out_Recorder_Bar();
+}
+
+}  // namespace
+
+void Lay_Out_Recorder_Bar() {
   if (TControl* R = Recorder_Panel()) {
     if (const TControl* B = Panels::Host_Control("Btn_Recorder_Pause")) R->SetHeight(B->Top() + B->Height() + 10);
     R->BringToFront();
@@ -249,6 +255,8 @@ void Acquisition_Panels() {
   else
     Init_Pnl_Recorder("Pause", "", "", "Clear and restart", "");
 }
+
+namespace {
 
 // ---- steps 10 to 13: gain tables and front end ----
 

@@ -376,6 +376,9 @@ int Fixe_Simul_And_Ini_USB() {
 int Initialize_General() {
   Install_Services();
   Cfg_Loaded = false;
+  // A message of the start-up shows over the window: the recorder bar behind it is
+  // already the acquisition's, not the bar as the window was drawn.
+  Lay_Out_Recorder_Bar();
   // 1. Per-model constants (simulation of an unknown model simulates a model 5000).
   if (!Set_Model_Constants()) {
     if (!Simul) {

@@ -188,7 +188,10 @@ int Sequential_Change() {
       Next_Existing_Block();
     } else {
       if (TBlock_Info* B = Current_Block()) B->Nb_Profiles = No_Profile_In_Block;
-      Uti::Initialize_A_New_Block();
+      // No room for the next sequence: everything went to the store panel, which the
+      // recorder bar left; the sequences go on, and the bar comes back with them.
+      if (Uti::Initialize_A_New_Block() == 2)
+        Engine_Services::Restart.Init_Pnl_Recorder("Pause", "Record", "", "Clear and restart", "");
       if ((Trigger_Mode & 2) != 0 && (Trigger_Mode & (1 << 13)) != 0)
         Window_Controls::Write_Caption("Btn_Recorder_ClearAll", "Waiting for Trigger .... ");
     }

@@ -508,6 +508,8 @@ int Read_Cfg_File() {
   // A value out of range (a file damaged, or written by something else) takes its
   // default alone; the operator is told once which, in the window's words, and the
   // file as it was is kept under a name of its own before the repaired one replaces it.
+  // The message waits until the window stands where the file places it.
+  String Reset_Line_1, Reset_Line_2;
   {
     TOrva_Cfg Rec;
     std::memcpy(&Rec, Img.data(), sizeof Rec);
@@ -520,8 +522,10 @@ int Read_Cfg_File() {
       if (!Write_File_Atomic(File_Name, Img.data(), Img.size()))
         Services::Info.Err_Log(-1, "In Read_Cfg_File: " + File_Name + ": the repaired file cannot be written: " +
                                        Last_Write_Error);
-      Services::Info.Show_Info("Configuration file error", "parameter out of range: " + Resets.Text(),
-                               " the defaults are used for them" + Kept_Words(Kept), "", "Continue");
+      Reset_Line_1 = "parameter out of range: " + Resets.Text();
+      Reset_Line_2 = (Resets.Words.size() == 1 ? String(" the default is used for it")
+                                                : String(" the defaults are used for them")) +
+                     Kept_Words(Kept);
     }
   }
   // Booleans as 0 or 1 before the bytes become the record.
@@ -547,6 +551,8 @@ int Read_Cfg_File() {
   const std::uint8_t* Blocks = Img.data() + Cfg_Record_Size;
   File_To_Table(Blocks, Settings_Channels_Para_Fct, N, Nb, Block_Bytes);
   File_To_Table(Blocks + std::size_t(Nb_Settings) * N * Block_Bytes, Settings_Channels_Tgc, N, Nb, std::size_t(T));
+  if (!Reset_Line_1.empty())
+    Services::Info.Show_Info("Configuration file error", Reset_Line_1, Reset_Line_2, "", "Continue");
   return 0;
 }
 

@@ -429,6 +429,27 @@ void Ini_Cursor_Sliding_Bar(int Block, int Channel) {
   No_Profile = I.No_Start_Profile + No_Profile_In_Block - 1;
 }
 
+namespace {
+
+// The records after P in its block that carry P's time stamp: the rest of the
+// profile set P begins (the channels of a simultaneous acquisition or of a group).
+int Records_After_In_Set(Byte* P, int Block) {
+  if (P == nullptr || !Has_Block(Block)) return 0;
+  const Byte* const Hi = Bl(Block).End_Address;
+  const double S = Stamp_Ms(P);
+  int n = 0;
+  for (;;) {
+    const int L = Uti::Record_Length_In_Block(P, Block);
+    if (L == 0 || P + L > Hi) break;
+    P += L;
+    if (Uti::Record_Length_In_Block(P, Block) == 0 || Stamp_Ms(P) != S) break;
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
 void Update_Text_Cursor_Sliding_Bar() {
   if (!Has_Block(No_Block)) return;
   const int Start = Bl(No_Block).No_Start_Profile;
@@ -443,8 +464,10 @@ void Update_Text_Cursor_Sliding_Bar() {
     Dec = 1;
     Unit = "s";
   } else {
+    // Cursor 2 stands on the first record of the last profile set it keeps: the
+    // count runs to that set's last record.
     V1 = Start + No_Profile_In_Block_Cursor1 - 1;
-    V2 = Start + No_Profile_In_Block_Cursor2 - 1;
+    V2 = Start + No_Profile_In_Block_Cursor2 - 1 + Records_After_In_Set(Ptr_Mem_Pro_Cursor2, No_Block);
     D = V2 - V1 + 1;
     Dec = 0;
     Unit = "";

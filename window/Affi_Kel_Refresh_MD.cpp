@@ -191,6 +191,22 @@ void Dynamic_Extender() {
   }
 }
 
+// The fast-access panel's controls below the receivers' scales follow the last scale
+// shown: in 2D they take the place of the third receiver's (no empty row), in 3D
+// they stand one row lower, at the spacing of the scale buttons.
+void Close_Up_Below_Scales(bool Three) {
+  const TControl* Tr2 = Control("Btn_MD_Scale_Angle_Tr2_2");
+  const TControl* Tr3 = Control("Btn_MD_Scale_Angle_Tr3_2");
+  TControl* First = Control("Lbl_Cap_Combo_MD_Sensitivity_2");
+  if (!Tr2 || !Tr3 || !First) return;
+  const int Row = Tr3->Top() - Tr2->Top();
+  const int Shift = (Three ? Tr3->Top() + Row : Tr3->Top()) - First->Top();
+  if (Shift == 0) return;
+  for (const char* Name : {"Lbl_Cap_Combo_MD_Sensitivity_2", "Combo_MD_Sensitivity_2", "Lbl_Cap_Combo_MD_Emitting_Power_2",
+                           "Combo_MD_Emitting_Power_2", "Pnl_MD_Dynamic_Extender", "Lbl_MD_Previous_PRF"})
+    if (TControl* C = Control(Name)) C->SetTop(C->Top() + Shift);
+}
+
 }  // namespace
 
 void Refresh_MD_Panels() {
@@ -229,6 +245,7 @@ bool Refresh_MD_Fast_Access_Panel() {
   const bool Three = Bit(Mpx_Mode, 3);
   Show("Btn_MD_Scale_Angle_Tr3_2", Three);
   if (Three) Value("Btn_MD_Scale_Angle_Tr3_2", MD_Scale_Angle_Tr3 / Thousand_Pi);
+  Close_Up_Below_Scales(Three);
   Value("Btn_MD_Nprf_2", Nprf);
   Sensitivity("Combo_MD_Sensitivity_2");
   Combo_Index("Combo_MD_Emitting_Power_2", US_Power_Level);

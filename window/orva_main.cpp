@@ -230,6 +230,21 @@ void TMain_Scr::GoInitialize(TObject* Sender, bool& Done) {
 
 void TMain_Scr::FormKeyPress(TObject* Sender, char& Key) {
   if (Key == ' ' && Orva_Data::Measured_Data == 6 && Orva_Data::Usf_Mode == 1) Us_Field::Usf_Add_Point();
+  // Escape in a probe-geometry panel waiting for its answer is its "Cancel": the
+  // geometry typed there is given up with the panel.
+  if (Key == 27) {
+    using namespace Orva_Data;
+    const int H = Current_Open_Panel_Indice;
+    TNy_Panel* Top = H >= 1 && H < static_cast<int>(Current_Open_Panel.size()) ? Current_Open_Panel[H] : nullptr;
+    if (Top == nullptr || !Top->Visible()) return;
+    for (const char* D : {"2D", "3D"})
+      if (Top->Name() == String("Pnl_VIZ_") + D + "_Probes")
+        if (auto* Cancel = dynamic_cast<TNy_Button*>(FindComponent(String("Btn_VIZ_") + D + "_Cancel"))) {
+          Key = 0;
+          Cancel->SetStatus(Btn_On);
+          if (Cancel->OnChange_State) Cancel->OnChange_State(Cancel);
+        }
+  }
 }
 
 // One-shot buttons: back to off, then the answer for the waiting message panel.

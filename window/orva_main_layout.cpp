@@ -184,6 +184,9 @@ TPoint TMain_Scr::Minimum_Client_Size() {
 }
 
 void TMain_Scr::Create_Run_Time_Controls() {
+  // The recorder bar the profile memory hides when everything recorded goes to the
+  // store panel.
+  Pnl_Recorder = Find<TNy_Panel>(this, "Pnl_Recorder");
   for (std::size_t i = 1; i <= 10; ++i) {
     auto* P = new TKel_Plot(this);
     P->SetName("Profil_Plot" + IntToStr(int(i)));
@@ -270,6 +273,7 @@ void TMain_Scr::Create_Run_Time_Controls() {
 }
 
 void TMain_Scr::Forget_Window_Controls() {
+  Pnl_Recorder = nullptr;
   Profil_Plot.fill(nullptr);
   Kel_Previsu = nullptr;
   CompPro_Plot = nullptr;

@@ -443,11 +443,17 @@ TEST_F(All_Channel_Display_Test, Extremes_And_Records_Of_All_Channels) {
   // The axes take the extremes.
   EXPECT_DOUBLE_EQ(Ref(1).Vmin_X, X_Min);
   EXPECT_DOUBLE_EQ(Ref(1).Vmin_Y, V_Min);
-  // Every included channel starts at record 1; each pass added its curve to plot 1.
+  // Each included channel has a record of its own, in the order of the walk, drawn
+  // on plot 1 in the channel's colour; the others none.
   for (int Ch = 1; Ch <= 10; ++Ch)
-    EXPECT_EQ(First_Orva_Curve[Ch], (Ch == 2 || Ch == 3 || Ch == 5) ? 1 : 0) << Ch;
+    EXPECT_EQ(First_Orva_Curve[Ch], Ch == 2 ? 1 : Ch == 3 ? 2 : Ch == 5 ? 3 : 0) << Ch;
   EXPECT_EQ(Plot(1)->Next_Free_Curve(), 4);
-  EXPECT_EQ(Orva_Curves[1].Status & 3u, 3u);
+  for (int i = 0; i < 3; ++i) {
+    const TOrva_Curves& C = Orva_Curves[i + 1];
+    EXPECT_EQ(C.Channel, Channels[i]) << i;
+    EXPECT_EQ(C.Color, Color_Channel[Channels[i]]) << i;
+    EXPECT_EQ(C.Status & 3u, 3u) << i;
+  }
   // The first channel of the walk is loaded again.
   EXPECT_EQ(Premier_Canal_mm, First_Depth[0]);
 }

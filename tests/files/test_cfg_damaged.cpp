@@ -385,3 +385,52 @@ TEST_F(CfgDamaged, EditedFactoryFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file with values out of range: the message comes with the window already where
+// the file places it (not where it was drawn), and its words follow the count of
+// values reset: "it" for one, "them" for several.
+TEST_F(CfgDamaged, ResetMessageShowsOverThePlacedWindowInTheRightNumber) {
+  std::vector<std::uint8_t> Placed = Good;
+  TCfg_Test_Env::Put_I32(Placed, 8, 120);   // top
+  TCfg_Test_Env::Put_I32(Placed, 12, 140);  // left
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<std::size_t, std::int32_t>> Damage;
+    const char* Line_2;
+  };
+  const TCase Cases[] = {
+      {"one value", {{Block_Slot(1, 5), 0}}, " the default is used for it"},
+      {"one value in two settings", {{Block_Slot(1, 5), 0}, {Block_Slot(9, 5), -3}}, " the default is used for it"},
+      {"two values", {{Block_Slot(1, 5), 0}, {Block_Slot(2, 14), 0}}, " the defaults are used for them"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<std::uint8_t> Bad = Placed;
+    for (const auto& [Offset, Value] : C.Damage) TCfg_Test_Env::Put_I32(Bad, Offset, Value);
+    TCfg_Test_Env::Write(Env.Cfg_Path(), Bad);
+    Env.Applied_Count = 0;
+    int Applied_At_Message = -1;
+    TCfg_Window_Geometry Where{};
+    const auto Record = Services::Info.Show_Info;
+    Services::Info.Show_Info = [&](const String& T, const String& M1, const String& M2, const String& B1,
+                                   const String& B2) {
+      Applied_At_Message = Env.Applied_Count;
+      Where = Env.Applied;
+      return Record(T, M1, M2, B1, B2);
+    };
+    Env.Lines_2.clear();
+    const int R = Disk_uti::Read_Cfg_File();
+    Services::Info.Show_Info = Record;
+    ASSERT_EQ(R, 0);
+    ASSERT_EQ(Env.Lines_2.size(), 1u);
+    EXPECT_EQ(Env.Lines_2[0].substr(0, std::string(C.Line_2).size()), C.Line_2) << Env.Lines_2[0];
+    EXPECT_EQ(Applied_At_Message, 1) << "the window placed before the message";
+    EXPECT_EQ(Where.Top, 120);
+    EXPECT_EQ(Where.Left, 140);
+    Fuzz_Scratch::Remove_Backups_Of(Env.Cfg_Path());
+  }
+}
+
+}  // namespace

@@ -573,3 +573,53 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// A model 4000 left in VIZ 2D by "Exit" starts again with a message before it
+// acquires; behind the message the recorder bar is already the acquisition's:
+// one row of buttons ("Pause", "Record", "Clear and restart"), not the bar as the
+// window was drawn, at full height with all five buttons.
+class Start_Message : public Modes_End_To_End {};
+
+TEST_F(Start_Message, RecorderBarBehindTheFirstMessageIsTheAcquisitions) {
+  Model = 4000;
+  Fresh_Program_Directory("prog_4000_viz");
+  Steps = Enter(TMode::Viz_2D);
+  Steps.push_back([this] {
+    if (!In_Mode(TMode::Viz_2D) || !Acquiring_Since(Mark)) return false;
+    Press("Btn_Exit");
+    return true;
+  });
+  Run();
+  End_Window();
+  ASSERT_EQ(Step, Steps.size());
+
+  // At the first message of the next start: the bar as it stands.
+  struct TBar {
+    bool Seen = false, Shown = false;
+    int Height = 0, Row_Bottom = 0;
+    std::vector<String> Buttons;
+  } Bar;
+  On_Message = [&] {
+    if (Bar.Seen) return;
+    Bar.Seen = true;
+    Bar.Shown = Visible("Pnl_Recorder");
+    Bar.Height = Get("Pnl_Recorder")->Height();
+    Bar.Row_Bottom = Get("Btn_Recorder_Pause")->Top() + Get("Btn_Recorder_Pause")->Height();
+    for (const char* N : {"Btn_Recorder_Pause", "Btn_Recorder_Record", "Btn_Recorder_Store", "Btn_Recorder_ClearAll",
+                          "Btn_Recorder_RemoveBlock"})
+      if (Visible(N)) Bar.Buttons.push_back(Caption(N));
+  };
+  Steps = {[this] { return Acquiring_Since(0); }};
+  Run();
+  On_Message = nullptr;
+  ASSERT_EQ(Step, Steps.size());
+  ASSERT_TRUE(Bar.Seen) << "no message at the start" << (Messages.empty() ? String() : Messages[0]);
+  if (Bar.Shown) {
+    EXPECT_EQ(Bar.Height, Bar.Row_Bottom + 10) << "one row of buttons";
+    EXPECT_EQ(Bar.Buttons, (std::vector<String>{"Pause", "Record", "Clear and restart"}));
+  }
+}
+
+}  // namespace

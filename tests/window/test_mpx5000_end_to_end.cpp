@@ -65,11 +65,11 @@ class Mpx5000_End_To_End : public Virtual_Run_Fixture {
     EXPECT_EQ(static_cast<std::ptrdiff_t>(Bytes), I.End_Address - I.Start_Address + 1) << "block " << B;
   }
 
-  // The operator's set-up, up to the running multiplexer. The two include clicks are
+  // The operator's set-up, up to the running multiplexer. The include clicks are
   // taken before the reconfiguration the first one asked for (as when the program is
-  // busy), so channel 5's block is still the one the defaults wrote: assisted mode,
-  // its gates not yet derived. The sequence is repeated Sequences times.
-  void Start_Sequence(int Sequences = 3) {
+  // busy), so the included channels' blocks are still the ones the defaults wrote:
+  // assisted mode, their gates not yet derived.
+  void Start_Sequence(std::vector<int> Included = {5, 6}, int Sequences = 3) {
     Steps = {
         [this] {
           if (!Acquiring_Since(0)) return false;
@@ -87,13 +87,12 @@ class Mpx5000_End_To_End : public Virtual_Run_Fixture {
           Press("Btn_Mode_Sequential");
           return true;
         },
-        [this] {
+        [this, Included] {
           if (!Acquiring_Since(Mark)) return false;
           EXPECT_EQ(KEL5000_Mod_Fct1 & 15, 2);
           Panels::Enter_Menu(10);
           EXPECT_TRUE(Visible("Pnl_Mpx5000_Mode_2"));
-          Press("Btn_Mpx5000_Include_Ch5");
-          Press("Btn_Mpx5000_Include_Ch6");
+          for (int Ch : Included) Press("Btn_Mpx5000_Include_Ch" + std::to_string(Ch));
           Mark = Restarts;
           return true;
         },
@@ -185,25 +184,6 @@ TEST_F(Mpx5000_End_To_End, SequentialOnChannels1_5_6RecordedStoredReadBackAndLef
   EXPECT_EQ(Block_Info[4].Start_Address, nullptr);
 }
 
-// The same recording stored with its value and statistics exports: every block
-// gives the statistics of each of its three channels, and every number of the two
-// files equals what a reader of the binary file works out.
-TEST_F(Mpx5000_End_To_End, SequentialRecordingGivesTheNumbersOfEveryChannel) {
-  Start_Sequence();
-  Record_Sequences_Then_Store_With_Exports("sequence", [] { return No_Block >= 2; });
-  Run();
-  ASSERT_EQ(Step, Steps.size());
-  End_Window();
-  const String Base = Root.path().toStdString() + "/sequence";
-  Recording_Reader::Check_Exports(ResolvePath(Base + ".BDD"), ResolvePath(Base + ".ADD"),
-                                  ResolvePath(Base + "_Stat.ADD"), 5000, Recording_Reader::TMode{}, {1, 5, 6});
-  const auto Stat = Recording_Reader::Parse_Stat_File(Recording_Reader::Read_Text(ResolvePath(Base + "_Stat.ADD")));
-  std::vector<int> Channels;
-  for (const auto& Part : Stat.Parts)
-    for (const auto& B : Part.second) Channels.push_back(B.Channel);
-  EXPECT_EQ((std::vector<int>{1, 5, 6, 1, 5, 6, 1, 5, 6}), Channels);
-}
-
 // "Disable multiplexer" over a recording in its second sequence, pressed while the
 // program waits for the instrument's next profile (where a click mostly lands), asks
 // first; the operator takes 3 s to answer "Cancel", the DSP delivering meanwhile. The
@@ -254,6 +234,75 @@ TEST_F(Mpx5000_End_To_End, DisableOverARecordingCancelledAfterAWhile) {
   }
 }
 
+// "Exit" while the sequence on channels 1, 2 and 5 acquires channel 5, then the next
+// start in the same program directory: the end of the program stops the multiplexer
+// and keeps the state as it stands, so the program acquires channel 5 alone, the
+// channel it was acquiring, with its own settings; the sequence's channels stay
+// chosen.
+TEST_F(Mpx5000_End_To_End, ExitDuringASequenceStartsOnTheChannelBeingAcquired) {
+  Integer Gates_5 = 0;
+  Start_Sequence({2, 5}, 1000);
+  Steps.insert(Steps.end(), {
+      [&] {
+        // Running on channel 5, a few of its profiles in.
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Current_Channel != 5) return false;
+        const std::vector<int> Ch = Stored_Channels();
+        if (Ch.empty() || Ch.back() != 5) return false;
+        Gates_5 = Nb_Gates;
+        Press("Btn_Exit");
+        return true;
+      },
+  });
+  Run();
+  End_Window();
+  ASSERT_EQ(Step, Steps.size());
+  ASSERT_GT(Gates_5, 0);
+
+  Messages.clear();
+  bool Running = true;
+  int Channel = 0, Mode = -1;
+  Integer Gates = 0, Included = 0;
+  std::vector<int> Acquired;
+  Steps = {[&] {
+    if (!Acquiring_Since(0) || Stored_Channels().size() < 5) return false;
+    Running = (Mpx_Mode & 2) != 0;
+    Channel = Current_Channel;
+    Mode = KEL5000_Mod_Fct1 & 15;
+    Gates = Nb_Gates;
+    Included = Mpx5000_Mode_1 & 0xFFFF;
+    Acquired = Stored_Channels();
+    return true;
+  }};
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  EXPECT_TRUE(Messages.empty()) << "at the start: " << Messages[0];
+  EXPECT_FALSE(Running) << "the multiplexer stays off";
+  EXPECT_EQ(Channel, 5);
+  EXPECT_EQ(Gates, Gates_5) << "channel 5's own settings";
+  for (int C : Acquired) EXPECT_EQ(C, 5) << "every record acquired is channel 5's";
+  EXPECT_NE(Mode, 1) << "not a group acquisition";
+  EXPECT_EQ(Included, 1 << 0 | 1 << 1 | 1 << 4) << "the sequence's channels kept for the next \"Enable multiplexer\"";
+}
+
+// The same recording stored with its value and statistics exports: every block
+// gives the statistics of each of its three channels, and every number of the two
+// files equals what a reader of the binary file works out.
+TEST_F(Mpx5000_End_To_End, SequentialRecordingGivesTheNumbersOfEveryChannel) {
+  Start_Sequence();
+  Record_Sequences_Then_Store_With_Exports("sequence", [] { return No_Block >= 2; });
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  End_Window();
+  const String Base = Root.path().toStdString() + "/sequence";
+  Recording_Reader::Check_Exports(ResolvePath(Base + ".BDD"), ResolvePath(Base + ".ADD"),
+                                  ResolvePath(Base + "_Stat.ADD"), 5000, Recording_Reader::TMode{}, {1, 5, 6});
+  const auto Stat = Recording_Reader::Parse_Stat_File(Recording_Reader::Read_Text(ResolvePath(Base + "_Stat.ADD")));
+  std::vector<int> Channels;
+  for (const auto& Part : Stat.Parts)
+    for (const auto& B : Part.second) Channels.push_back(B.Channel);
+  EXPECT_EQ((std::vector<int>{1, 5, 6, 1, 5, 6, 1, 5, 6}), Channels);
+}
+
 // "Repeat the acquisition sequence" 1,000,000 times on channels 1, 5 and 6, with 64
 // MiB free for the recording: the memory is not reserved, and the message says which
 // value to lower and the most that fits; nothing is lost (the value typed stays, the
@@ -265,7 +314,7 @@ TEST_F(Mpx5000_End_To_End, ARepeatCountBeyondTheMemoryIsToldWithTheMostThatFits)
   } Kept_Budget;
   constexpr std::int64_t Free = 64 << 20;
   std::int64_t Most = 0;
-  Start_Sequence(1'000'000);
+  Start_Sequence({5, 6}, 1'000'000);
   Steps.front() = [this, First = Steps.front()] {
     if (!First()) return false;
     // The program's own areas, and 64 MiB more (the area in use counts as free).
@@ -311,3 +360,4 @@ TEST_F(Mpx5000_End_To_End, ARepeatCountBeyondTheMemoryIsToldWithTheMostThatFits)
 }
 
 }  // namespace
+

@@ -9,7 +9,9 @@
 
 #include "files/Disk.h"
 #include "files/Disk_Read.h"
+#include "engine/Kel_Init_Graph.h"
 #include "pack/Ny_Button.h"
+#include "pack/Ny_Sliding_Bar.h"
 #include "pack/Ny_Value_Button.h"
 #include "state/Parameter.h"
 #include "tests/files/recording_reader.h"
@@ -25,19 +27,27 @@ class Mpx_End_To_End : public Virtual_Run_Fixture {
   // be multiplexed, Sequences sequences (rolling over or stopping after the last),
   // channels 1 and 3 included with five profiles each, the sequence starting with
   // channel 1; then "Enable multiplexer".
+  // The first step: acquiring, Channels taken out of the assisted mode (which a
+  // multiplexer refuses) and Also done, then a reconfiguration.
+  std::function<bool()> Out_Of_Assisted_Mode(std::vector<int> Channels, std::function<void()> Also = [] {}) {
+    return [this, Channels, Also] {
+      if (!Acquiring_Since(0)) return false;
+      Assisted_Mode = false;
+      for (int Ch : Channels) Parameter::Write_Para_Slot(Ch, 1, 0);
+      Also();
+      Mark = Restarts;
+      Post_Command(2);
+      return true;
+    };
+  }
   void Start_Multiplexer(Integer Sequences, bool Roll_Over) {
     Steps = {
-        [this, Sequences, Roll_Over] {
-          if (!Acquiring_Since(0)) return false;
-          Assisted_Mode = false;
-          for (int Ch : {1, 3}) Parameter::Write_Para_Slot(Ch, 1, 0);
-          Mpx_Mode &= ~Integer(15 << 16);
-          Mpx_Nb_Sequences = Sequences;
-          Mpx_Mode = Roll_Over ? Mpx_Mode & ~Integer(1) : Mpx_Mode | 1;
-          Mark = Restarts;
-          Post_Command(2);
-          return true;
-        },
+        Out_Of_Assisted_Mode({1, 3},
+                             [Sequences, Roll_Over] {
+                               Mpx_Mode &= ~Integer(15 << 16);
+                               Mpx_Nb_Sequences = Sequences;
+                               Mpx_Mode = Roll_Over ? Mpx_Mode & ~Integer(1) : Mpx_Mode | 1;
+                             }),
         [this] {
           if (!Acquiring_Since(Mark)) return false;
           Panels::Enter_Menu(10);
@@ -255,6 +265,43 @@ TEST_F(Mpx_End_To_End, OneSequenceRollsOverAndKeepsTheLatest) {
   Run();
 }
 
+// The memory full at the end of a sequence (after a failing read, say, the blocks no
+// longer match the area): "No more memory space available", then the store panel,
+// and the recorder bar goes while the panel asks where to store: it no longer
+// offers "Clear and restart" beside it. The store given up, the sequences go on and
+// the bar is back.
+TEST_F(Mpx_End_To_End, MemoryFullDuringASequenceHidesTheRecorderBarForTheStore) {
+  Start_Multiplexer(3, false);
+  bool Bar_Shown_With_Store = true;
+  Steps.insert(Steps.end(), {
+      [&] {
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || No_Block != 1 || No_Profile_In_Block < 2) return false;
+        EXPECT_TRUE(Visible("Pnl_Recorder"));
+        Messages.clear();
+        // No room after the sequence being acquired.
+        Ptr_Mem_Pro_Max = Block_Info[1].End_Address;
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        EXPECT_EQ(Messages, std::vector<String>{"No more memory space available"});
+        Bar_Shown_With_Store = Visible("Pnl_Recorder");
+        Press("Btn_Pnl_Store_Cancel");
+        return true;
+      },
+      // The store given up, the sequences go on: the bar is back with its buttons.
+      [&] {
+        if (Visible("Pnl_Store") || !Visible("Pnl_Recorder") || !Inside_Run_Acquisition) return false;
+        EXPECT_NE(Mpx_Mode & 2, 0);
+        EXPECT_EQ(Caption("Btn_Recorder_Record"), "Record");
+        EXPECT_TRUE(Visible("Btn_Recorder_Record"));
+        return true;
+      },
+  });
+  Run();
+  EXPECT_FALSE(Bar_Shown_With_Store) << "the recorder bar beside the store panel";
+}
+
 }  // namespace
 
 namespace {
@@ -383,6 +430,165 @@ TEST_F(Mpx_End_To_End, SimultaneousAcquisitionComesBackAfterARestart) {
         if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition) return false;
         EXPECT_TRUE(Uti::Mpx_Simultaneous());
         EXPECT_TRUE(Messages.empty()) << Messages[0];
+        return true;
+      },
+  };
+  Run();
+}
+
+}  // namespace
+
+namespace {
+
+// Model 4000, simultaneous acquisition on channels 1, 2 and 3 whose gate counts
+// differ (200, 200 and 100 gates over the same first gate and spacing), all three
+// in one plot set. Live, then recorded, stored and played back from the program's
+// file panel, each channel is drawn as a curve of its own: in its channel colour,
+// over its own gates (the 100-gate channel reaches half the depth of the others),
+// on the plot's common axes.
+class Simultaneous_Display : public Mpx_End_To_End {
+ protected:
+  static constexpr int Gates[4] = {0, 200, 200, 100};
+  void SetUp() override {
+    Mpx_End_To_End::SetUp();
+    Model = 4000;
+    Fresh_Program_Directory("prog_4000_display");
+  }
+  // The three channels' curves as drawn on plot 1; false (with a failure) when a
+  // channel has none.
+  void Check_Curves(const char* When) {
+    SCOPED_TRACE(When);
+    TKel_Plot* G = Profil_Plot[1];
+    ASSERT_NE(G, nullptr);
+    std::vector<int> Records, Plot_Curves;
+    double Extent[4] = {0, 0, 0, 0};
+    for (int Ch = 1; Ch <= 3; ++Ch) {
+      SCOPED_TRACE(::testing::Message() << "channel " << Ch);
+      const int F = First_Orva_Curve[Ch];
+      ASSERT_TRUE(F >= 1 && F <= Kel_Init_Graph::Nb_Orva_Curves);
+      const TOrva_Curves& C = Orva_Curves[F];
+      EXPECT_EQ(C.Channel, Ch);
+      EXPECT_EQ(C.Color, Color_Channel[Ch]);
+      EXPECT_EQ(C.Nb_Values, Gates[Ch]);
+      EXPECT_EQ(C.Kel_Plot, G);
+      EXPECT_EQ(C.Status & 3u, 3u) << "in use and drawn";
+      Records.push_back(F);
+      Plot_Curves.push_back(C.No_Curve_Kel_Plot);
+      ASSERT_TRUE(C.No_Curve_Kel_Plot >= 1 && C.No_Curve_Kel_Plot <= ::Kel_Plot::Nb_Max_Curves);
+      const ::Kel_Plot::TXY_Curve& K = G->XY_Curves[C.No_Curve_Kel_Plot];
+      EXPECT_EQ(K.Color, Color_Channel[Ch]);
+      EXPECT_EQ(K.Nb_Points, Gates[Ch]) << "every gate of the channel lies on the depth axis";
+      if (K.Nb_Points > 1) Extent[Ch] = K.XY_Pixels[K.Nb_Points].X - K.XY_Pixels[1].X;
+    }
+    std::sort(Records.begin(), Records.end());
+    EXPECT_EQ(std::unique(Records.begin(), Records.end()), Records.end()) << "one record a channel";
+    std::sort(Plot_Curves.begin(), Plot_Curves.end());
+    EXPECT_EQ(std::unique(Plot_Curves.begin(), Plot_Curves.end()), Plot_Curves.end()) << "one plot curve a channel";
+    EXPECT_NE(Color_Channel[1], Color_Channel[2]);
+    EXPECT_NE(Color_Channel[2], Color_Channel[3]);
+    // Same first gate and spacing: the spans of the drawn gates stand as 99 to 199.
+    ASSERT_GT(Extent[1], 0);
+    EXPECT_NEAR(Extent[3] / Extent[1], 99.0 / 199.0, 0.02);
+    EXPECT_NEAR(Extent[2], Extent[1], 1.0);
+  }
+  // The review of the recorded block: its whole profile sets, from its first profile
+  // to its last, as many as it holds (the count the recorder was told).
+  void Check_Review() {
+    const TBlock_Info& B = Block_Info[static_cast<std::size_t>(No_Block)];
+    ASSERT_GT(B.Nb_Profiles, 0);
+    EXPECT_EQ(B.Nb_Profiles % 3, 0) << "whole sets of the three channels";
+    auto* Bar = Get<TNy_Sliding_Bar>("Slide_Bar_Pnl_Recorder");
+    ASSERT_NE(Bar, nullptr);
+    EXPECT_EQ(Bar->Cursor1_Txt(), IntToStr(B.No_Start_Profile));
+    EXPECT_EQ(Bar->Cursor2_Txt(), IntToStr(B.No_Start_Profile + B.Nb_Profiles - 1));
+    EXPECT_EQ(Bar->Delta_Cursor_Txt(), IntToStr(B.Nb_Profiles));
+  }
+};
+
+TEST_F(Simultaneous_Display, EachChannelDrawnOverItsOwnGatesLiveAndInPlayback) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  Steps = {
+      Out_Of_Assisted_Mode({1, 2, 3}),
+      [this] {
+        // Channels 2 and 3 included, simultaneous, channel 1's parameters to all.
+        if (!Acquiring_Since(Mark)) return false;
+        Panels::Enter_Menu(10);
+        for (int Ch : {2, 3})
+          if (!Uti::Channel_Is_Included(Ch)) Press("Btn_Mpx_Channel_Use" + IntToStr(Ch));
+        Press_To("Btn_Mpx_Simultaneous", true);
+        Press("Btn_Mpx_SamePara_All");
+        Mark = Restarts;
+        return true;
+      },
+      [this] {
+        // The gate counts, as the operator types them on each channel's panel.
+        if (!Acquiring_Since(Mark)) return false;
+        for (int Ch : {1, 2, 3}) {
+          Parameter::Write_Para_Slot(Ch, 13, Gates[Ch]);
+          Parameter::Write_Para_Slot(Ch, 5, 3000);  // one period shared by the three
+        }
+        Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+        Mark = Restarts;
+        Post_Command(2);
+        return true;
+      },
+      [this] {
+        if (!Acquiring_Since(Mark)) return false;
+        Panels::Enter_Menu(10);
+        Messages.clear();
+        Press("Btn_Mpx_Run");
+        EXPECT_EQ(Execution_Code, 5);
+        return true;
+      },
+      [this] {
+        // A few profile sets drawn.
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Stored_Channels().size() < 12) return false;
+        EXPECT_TRUE(Uti::Mpx_Simultaneous());
+        EXPECT_NE(Mpx_Mode & (1 << 20), 0) << "one plot set for the channels";
+        Check_Curves("live");
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [this] {
+        // Recording; stopped after a few sets unless the block is closed first.
+        if (Pause != 0 && Visible("Btn_Recorder_Store")) {
+          Check_Review();
+          Press("Btn_Recorder_Store");
+          ++Step;
+          return true;
+        }
+        if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 30) return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [this] {
+        if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+        Check_Review();
+        Press("Btn_Recorder_Store");
+        return true;
+      },
+      [this, &Dir] {
+        if (!Visible("Pnl_Store")) return false;
+        Store_As(Dir.path().toStdString(), "simultaneous");
+        return true;
+      },
+      [this] {
+        if (Visible("Pnl_Store") || !Inside_Run_Acquisition) return false;
+        Panels::Enter_Menu(1);
+        Press("Btn_Get_File");
+        return true;
+      },
+      [this, &Dir] {
+        if (!Visible("Pnl_GetFile")) return false;
+        Pick_File(Dir.path().toStdString(), "simultaneous.bdd");
+        Mark = Restarts;
+        Press("Btn_Pnl_GetFile_Accept");
+        return true;
+      },
+      [this] {
+        if (!Cine_Mode || !Inside_Run_Acquisition || No_Profile < 7) return false;
+        Check_Curves("playback");
         return true;
       },
   };

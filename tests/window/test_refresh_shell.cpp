@@ -271,7 +271,7 @@ TEST_F(Refresh, ChannelStripModel4000) {
   Kel_Model = 4000;
   Current_Channel = 10;  // 2D/3D parameters, no simultaneous multiplexing
   Affi_Kel::Update_Button_Value();
-  EXPECT_EQ(Lbl("Lbl_Channel")->Caption(), "2D/3D");
+  EXPECT_EQ(Lbl("Lbl_Channel")->Caption(), "VIZ 2D/3D");
   EXPECT_TRUE(Strip().empty());
   EXPECT_EQ(Compo_Left, 78);
   // Simultaneous multiplexing (bits 1 and 30) of channels 1, 3 and 4 (bits 4, 6, 7).
@@ -298,12 +298,12 @@ TEST_F(Refresh, ChannelStripModel5000) {
     Affi_Kel::Update_Button_Value();
     EXPECT_EQ(Strip(), std::vector<String>({"1@42:7"})) << Mode;
   }
-  for (Integer Mode : {3, 4, 5}) {  // VIZ 2D, VIZ 3D, complex: "CH:" alone
+  for (Integer Mode : {3, 4, 5}) {  // VIZ 2D, VIZ 3D: named; complex: "CH:" alone
     KEL5000_Mod_Fct1 = Mode;
     Affi_Kel::Update_Button_Value();
-    EXPECT_EQ(Lbl("Lbl_Channel")->Caption(), "CH:");
+    EXPECT_EQ(Lbl("Lbl_Channel")->Caption(), Mode == 5 ? "CH:" : "VIZ 2D/3D");
     EXPECT_TRUE(Strip().empty()) << Mode;
-    EXPECT_EQ(Compo_Left, 42);
+    EXPECT_EQ(Compo_Left, Mode == 5 ? 42 : 78);
   }
   // Group mode, group 2, word $12: three channels acquired, only the first shown.
   KEL5000_Mod_Fct1 = 1;
@@ -323,6 +323,29 @@ TEST_F(Refresh, ChannelStripModel5000) {
   EXPECT_EQ(Chan(4)->Color(), TColor(Color_Channel[12]));
   EXPECT_EQ(Compo_Left, 120);
   KEL5000_Group_Mode = Saved_Groups;
+}
+
+// The two- and three-receiver modes are named alike on every model, never by a
+// channel number nor by an empty "CH:".
+TEST_F(Refresh, ChannelStripNamesTheVIZModesAlikeOnEveryModel) {
+  struct TCase {
+    Integer Model, Channel, Mode_5000, Mpx;
+  };
+  const TCase Cases[] = {
+      {3000, 1, 0, 4}, {3010, 10, 0, 4}, {3010, 10, 0, 12}, {4000, 10, 0, 4},
+      {4000, 10, 0, 12}, {5000, 1, 3, 4}, {5000, 5, 4, 12},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(::testing::Message() << "model " << C.Model << ", Mpx_Mode " << C.Mpx);
+    Kel_Model = C.Model;
+    Current_Channel = C.Channel;
+    Current_Group = (C.Channel - 1) / 4 + 1;
+    KEL5000_Mod_Fct1 = C.Mode_5000;
+    Mpx_Mode = 0x10000 | C.Mpx;
+    Affi_Kel::Update_Button_Value();
+    EXPECT_EQ(Lbl("Lbl_Channel")->Caption(), "VIZ 2D/3D");
+    EXPECT_TRUE(Strip().empty());
+  }
 }
 
 // File menu: "Get data file" at 10 (25 high). Live: "Update files" and "Compare

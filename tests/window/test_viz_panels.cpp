@@ -342,3 +342,64 @@ TEST_F(VIZ_Panels, Refresh_Dynamic_Extender_Slider) {
 }
 
 }  // namespace
+
+namespace {
+
+// Escape in the probe-geometry panel, wherever the keyboard is in it (here in the
+// distance's box, reached by Tab): the panel closes as by "Cancel" (answer 2). The
+// wait has a ceiling: the window's end request closes a panel that stays.
+TEST_F(VIZ_Panels, Escape_Cancels_The_Probe_Panel) {
+  for (const char* D : {"2D", "3D"}) {
+    SCOPED_TRACE(D);
+    Form->Show();
+    auto* Panel = Get<TNy_Panel>(String("Pnl_VIZ_") + D + "_Probes");
+    auto* Dist = Get<TNy_Value_Button>(String("Btn_VIZ_") + D + "_Dist");
+    int Pumps = 0;
+    bool Sent = false;
+    Application->SetPumpHook([&](long) {
+      if (++Pumps > 100000) Execution_Code = 1;
+      if (Sent || !Panel->Visible()) return;
+      Sent = true;
+      Dist->Num()->SetFocus();
+      QKeyEvent Escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+      QCoreApplication::sendEvent(Dist->Num()->Widget(), &Escape);
+    });
+    const int Answer = Panels::Open_Panel(Panel);
+    Application->SetPumpHook(nullptr);
+    EXPECT_TRUE(Sent);
+    EXPECT_EQ(Answer, 2);
+    EXPECT_FALSE(Panel->Visible());
+    Execution_Code = 0;
+  }
+}
+
+}  // namespace
+
+
+namespace {
+
+// The VIZ fast-access panel after VIZ 3D, then in VIZ 2D: the controls below the
+// receivers' scales close up on the second scale (no empty row where the third one
+// was), and go down one row again in VIZ 3D; their own spacing stays.
+TEST_F(VIZ_Panels, Fast_Access_Panel_Closes_Up_Without_The_Third_Scale) {
+  Display_Info_Byte = 4;
+  auto Top = [&](const char* Name) { return Get(Name)->Top(); };
+  const char* Below[] = {"Lbl_Cap_Combo_MD_Sensitivity_2", "Combo_MD_Sensitivity_2", "Lbl_Cap_Combo_MD_Emitting_Power_2",
+                         "Combo_MD_Emitting_Power_2", "Pnl_MD_Dynamic_Extender", "Lbl_MD_Previous_PRF"};
+  std::vector<int> Spacing;  // each control's place from the first, as the window was drawn
+  for (const char* N : Below) Spacing.push_back(Top(N) - Top(Below[0]));
+  const int Row = Top("Btn_MD_Scale_Angle_Tr2_2") - Top("Btn_MD_Scale_Angle_Tr1_2");
+  for (Integer Mode : {12, 4, 12, 4}) {
+    SCOPED_TRACE(Mode == 12 ? "VIZ 3D" : "VIZ 2D");
+    Mpx_Mode = Mode;
+    Affi_Kel::Update_Button_Value();
+    ASSERT_TRUE(Get("Pnl_MD_Fast_Access_Para")->Visible());
+    const bool Three = Mode == 12;
+    EXPECT_EQ(Get("Btn_MD_Scale_Angle_Tr3_2")->Visible(), Three);
+    const int Last_Scale = Top(Three ? "Btn_MD_Scale_Angle_Tr3_2" : "Btn_MD_Scale_Angle_Tr2_2");
+    EXPECT_EQ(Top(Below[0]), Last_Scale + Row);
+    for (std::size_t i = 0; i < std::size(Below); ++i) EXPECT_EQ(Top(Below[i]) - Top(Below[0]), Spacing[i]) << Below[i];
+  }
+}
+
+}  // namespace

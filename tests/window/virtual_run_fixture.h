@@ -199,6 +199,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
     Application->SetPumpHook([this](long) {
       if (++Pumps > 300000) Execution_Code = 1;
       if (Show_Info_In_Progress && Exit_Panel == 0) {
+        if (On_Message) On_Message();
         Messages.push_back(Text("Lbl_Info_Msg1"));
         Second_Lines.push_back(Text("Lbl_Info_Msg2"));
         Exit_Panel = Panel_Answer;
@@ -243,6 +244,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
   bool In_Step = false;
   std::vector<String> Messages;
   std::vector<String> Second_Lines;  // of the same messages
+  std::function<void()> On_Message;  // what a step sees of the window while a message shows
   int Panel_Answer = 1;
   int Store_Mark = 0;
 };
