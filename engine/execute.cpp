@@ -233,9 +233,10 @@ int Code_5() {
   }
   Set_Low_Nibble(KEL5000_Mod_Fct1, 2);
   if (Links.Mpx_Orva_Update(1) < 0) {
-    // Not started (no memory); the choice of a simultaneous acquisition stays.
-    Mpx_Mode &= ~Integer{2};
+    // Not started (no memory): stopped on the first channel it would have run, and
+    // the start's choice of a simultaneous acquisition dropped.
     Services::Window.Btn_Mpx_OffChange_State();
+    Mpx_Mode &= ~Integer{0x40000002};
     return Reconfigure;
   }
   return Acquire_Again;
@@ -550,15 +551,13 @@ int Code_23() {
     Set_Low_Nibble(KEL5000_Mod_Fct1, 0);
     return Post(2);
   }
-  // A channel before the mode that no block holds (none known) is channel 1.
-  const bool Known = (Current_Channel_Before_VIZ_MD >= 1 && Current_Channel_Before_VIZ_MD <= Nb_Max_Channels) ||
-                     (Kel_Model == 4000 && Current_Channel_Before_VIZ_MD == 10);
+  // A channel before the mode that the model lacks (none known, or the channel 10
+  // beyond a model 4000's four, which holds only the VIZ set) is channel 1.
+  const bool Known = Current_Channel_Before_VIZ_MD >= 1 && Current_Channel_Before_VIZ_MD <= Nb_Max_Channels;
   if (!Known) Current_Channel_Before_VIZ_MD = 1;
   if (Kel_Model == 4000) {
-    if (Current_Channel_Before_VIZ_MD != 10) {
-      Write_Current_Block();
-      Load_Block_Of(Current_Channel_Before_VIZ_MD);
-    }
+    Write_Current_Block();
+    Load_Block_Of(Current_Channel_Before_VIZ_MD);
     Services::Info.Show_Info("WARNING", "As channel 10 was used before applying VIZ 2D/3D",
                              "mode, some parameters take their default value", "", "Continue");
     if (Closing()) return Close_Program;
@@ -579,26 +578,27 @@ int Code_23() {
 
 int Simul_Window_And_Closing_Steps();
 
-// The live gate layout when the simulation window opened in VIZ 2D or 3D. The
-// simulation lays its own gates over the depth range it simulates (their spacing and
-// count follow from it), which is no choice of the operator: the live mode entered
-// after the window gets its own gates back, with whatever the operator set there.
-struct TLive_Gates {
-  bool Kept = false;
-  Integer Skip_Gate = 0, Nb_Gates = 0;
-};
-TLive_Gates Live_Gates;
+// Set by the simulation window's closing steps for the VIZ entry they post: that
+// entry continues a VIZ mode (the simulated one) rather than leaving single beam.
+bool Entry_After_Simulation = false;
 
 // 24 and 25: two- and three-receiver velocimetry.
 int Code_24_25(bool Three) {
+  const bool After_Simulation = Entry_After_Simulation;
+  Entry_After_Simulation = false;
   const bool Tool = (Mpx_Mode & Integer(0x80000000u)) != 0;
   if (!Tool) {
     MD_Execution_Mode = -1;
     if ((Mpx_Mode & 0xC) == (Three ? 0xC : 4)) return Post(2);
   }
-  Current_Channel_Before_VIZ_MD = Current_Channel;
-  // Cancel abandons the switch: the mode word is not in the channel blocks.
-  const Integer Mpx_Mode_Before = Mpx_Mode;
+  // "VIZ 1D" goes back to the single-beam channel in use when the first VIZ mode was
+  // entered, whatever VIZ modes (or simulations) came between.
+  if ((Mpx_Mode & 4) == 0 && !After_Simulation) Current_Channel_Before_VIZ_MD = Current_Channel;
+  // Cancel abandons the switch: the mode in force before it comes back whole, on the
+  // channel it ran on (the mode word is not in the channel blocks). After the
+  // simulation window that is the simulated VIZ mode, its set-up just stored.
+  const Integer Channel_Before = Current_Channel;
+  const Integer Mpx_Mode_Before = After_Simulation ? Mpx_Mode | (Three ? 0xC : 4) : Mpx_Mode;
   if (Kel_Model == 5000) {
     const int G = std::clamp<Integer>(Current_Group, 1, 4);
     if (!Three) Write_Current_Block();
@@ -633,7 +633,7 @@ int Code_24_25(bool Three) {
   if (A != 1) {  // cancelled (a missing panel answers 0: not accepted either)
     if ((Mpx_Mode & Integer(0x80000000u)) != 0) Parameter::Recall_Saved_Kel_State();
     if (Kel_Model == 5000) return Post(23);
-    Load_Block_Of(Current_Channel_Before_VIZ_MD);
+    Load_Block_Of(Channel_Before);
     Mpx_Mode = Mpx_Mode_Before;
   } else {
     // The geometry applied stays with the mode's block: entering the mode again loads it.
@@ -655,29 +655,25 @@ int Simul_Window_And_Closing_Steps() {
   // Enter the live mode of the same kind; the state pushed on entry is dropped.
   const bool Three = (Mpx_Mode & 0xC) == 0xC;
   if (Save_Kel_State_Counter > 0) --Save_Kel_State_Counter;
+  // The set-up simulated (geometry, gates and all) is the live mode's.
   Mpx_Mode &= ~Integer(0x8000000Eu);
-  if (Live_Gates.Kept) {
-    Skip_Gate = Live_Gates.Skip_Gate;
-    Nb_Gates = Live_Gates.Nb_Gates;
-    Live_Gates.Kept = false;
-  }
   Write_Current_Block();
+  Entry_After_Simulation = true;
   return Post(Three ? 25 : 24);
 }
 
 // 26: multi-dimensional simulation window.
 int Code_26() {
   Parameter::Save_Current_Kel_State();
-  Current_Channel_Before_VIZ_MD = Current_Channel;
+  // From a VIZ mode the single-beam channel to go back to is already known.
+  if ((Mpx_Mode & 4) == 0) Current_Channel_Before_VIZ_MD = Current_Channel;
   Window.Show_Control("Pnl_VIZ_MD", false);
   MD_Execution_Mode = 0;
   Mpx_Mode |= Integer(0x80000000u);
   if ((Mpx_Mode & 4) == 0) {
     Mpx_Mode |= 1 << 22;
-    Live_Gates.Kept = false;
     return Simul_Window_And_Closing_Steps();
   }
-  Live_Gates = {true, Skip_Gate, Nb_Gates};
   return Post((Mpx_Mode & 0xC) == 0xC ? 25 : 24);
 }
 

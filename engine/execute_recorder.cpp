@@ -292,6 +292,8 @@ int Recorder_Record() {
 // ---- 29: store ----
 
 int Recorder_Store() {
+  // The writer goes through the recorded channels; the one in use stays current.
+  const Integer Channel_In_Use = Current_Channel;
   if (Raw_IQ()) {
     Close_IQ_Block();
   } else {
@@ -314,11 +316,14 @@ int Recorder_Store() {
     return Post(7);
   }
   const bool Mpx_Was_Running = Mpx_Running();
-  // The multiplexer stops; the operator's choice of a simultaneous acquisition stays.
-  Mpx_Mode &= ~Integer{2};
-  // The multiplexer stops with the store: its menu and the locked menus come back as
-  // "Disable multiplexer" leaves them; the channel in use stays current.
-  if (Mpx_Was_Running) Services::Window.Mpx_Menus_After_Stop();
+  // The multiplexer stops, simultaneous acquisition with it.
+  Mpx_Mode &= ~Integer{0x40000002};
+  // Its menu and the locked menus come back as "Disable multiplexer" leaves them;
+  // the channel in use (the one shown in the review) stays current, with its set.
+  if (Mpx_Was_Running) {
+    Services::Window.Mpx_Menus_After_Stop();
+    if (Current_Channel != Channel_In_Use) Load_Block_Of(Channel_In_Use);
+  }
   return Post(2);
 }
 

@@ -4,6 +4,7 @@
 // is skipped, so the refresh also runs on a partial window (tests, a window still
 // being built).
 #include <algorithm>
+#include <array>
 
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
@@ -102,10 +103,16 @@ TLabel* Channel_Label(int n) {
   return Panels::Host_Control<TLabel>("Lbl_Chan_No" + IntToStr(n));
 }
 
-void Show_Channel_Label(int n, int Ch) {
+// Shown[n]: label n is shown this refresh. Each label's visibility is set once, at the
+// end of the strip, to its final value: hiding a label under the pointer and showing it
+// again makes the window send the status bar a leave, whose handler refreshes again,
+// without end.
+using TStrip_Shown = std::array<bool, 17>;
+
+void Show_Channel_Label(TStrip_Shown& Shown, int n, int Ch) {
   TLabel* L = Channel_Label(n);
   if (!L) return;
-  Set_Visible(L, true);
+  Shown[static_cast<std::size_t>(n)] = true;
   if (L->Left() != Compo_Left) L->SetLeft(Compo_Left);
   Set_Caption(L, IntToStr(Ch));
   if (Ch >= 1 && Ch < static_cast<int>(Color_Channel.size())) {
@@ -117,7 +124,7 @@ void Show_Channel_Label(int n, int Ch) {
 }
 
 void Refresh_Channel_Strip() {
-  for (int n = 1; n <= 16; ++n) Set_Visible(Channel_Label(n), false);
+  TStrip_Shown Shown{};
   auto* Lbl_Channel = Panels::Host_Control<TLabel>("Lbl_Channel");
   // The caption first: the label sizes itself to it, and the strip starts after "CH:",
   // not after a longer caption of the refresh before.
@@ -139,14 +146,14 @@ void Refresh_Channel_Strip() {
     switch (KEL5000_Mod_Fct1 & 15) {
       case 0:
       case 2:
-        Show_Channel_Label(1, Current_Channel);
+        Show_Channel_Label(Shown, 1, Current_Channel);
         break;
       case 1: {  // group mode: the group's channels that are shown
         const int G = Current_Group;
         if (G < 1 || G > 4) break;
         const Integer W = KEL5000_Group_Mode[static_cast<std::size_t>(G)];
         for (int i = 1; i <= (W & 3) + 1; ++i)
-          if (Bit(W, 3 + i)) Show_Channel_Label(i, (G - 1) * 4 + i);
+          if (Bit(W, 3 + i)) Show_Channel_Label(Shown, i, (G - 1) * 4 + i);
         break;
       }
       default:
@@ -155,13 +162,14 @@ void Refresh_Channel_Strip() {
   } else if (Kel_Model == 4000) {
     if (Uti::Mpx_Simultaneous()) {
       for (int i = 1; i <= 4; ++i)
-        if (Bit(Mpx_Mode, 3 + i)) Show_Channel_Label(i, i);
+        if (Bit(Mpx_Mode, 3 + i)) Show_Channel_Label(Shown, i, i);
     } else {
-      Show_Channel_Label(1, Current_Channel);
+      Show_Channel_Label(Shown, 1, Current_Channel);
     }
   } else {
-    Show_Channel_Label(1, Current_Channel);
+    Show_Channel_Label(Shown, 1, Current_Channel);
   }
+  for (int n = 1; n <= 16; ++n) Set_Visible(Channel_Label(n), Shown[static_cast<std::size_t>(n)]);
 }
 
 // 6. File menu: live, the update and comparison tools at their places; in playback,

@@ -162,9 +162,9 @@ void Btn_Mpx_RunChange_State(TObject*) {
     Post_Command(5);
     return;
   }
-  // Refused: the message says what to change. The choice of a simultaneous
-  // acquisition stays, so that the next start is the acquisition the operator chose.
+  // Refused: the message says what to change; the start's choices are dropped.
   Set_Bit(Mpx_Mode, 22, false);
+  Set_Bit(Mpx_Mode, 30, false);
 }
 
 // The operator's "Disable multiplexer". The restart that follows reserves the
@@ -387,8 +387,11 @@ void Menus_After_Stop() {
 
 void Stop_Multiplexer() {
   if (auto* B = Panels::Host_Control<TNy_Button>("Btn_Mpx_Off")) B->SetStatus(Btn_Off);
+  // The first channel as the running multiplexer takes it: the lowest included one
+  // in a simultaneous acquisition, whose start-channel field is hidden and unused.
+  const int First = Uti::Get_First_Mpx_Channel();
   Set_Bit(Mpx_Mode, 1, false);
-  Make_Current(Uti::Get_First_Mpx_Channel());
+  Make_Current(First);
   Load(Current_Channel);
   Menus_After_Stop();
   Post_Reconfigure();

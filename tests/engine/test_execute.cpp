@@ -298,12 +298,12 @@ TEST_F(Dispatcher_Detail, Multiplexer_Start) {
   EXPECT_EQ("Pnl_Mpx_Off", Win.Tags["Btn_Menu_Mpx"]);
   EXPECT_FALSE(Win.Visible["Pnl_Mpx_Off"]);
   Flg_Menu = Menus;
-  // No memory for the multiplexer: stopped again, reconfigure; the choice of a
-  // simultaneous acquisition (bit 30) stays for the next start.
+  // No memory for the multiplexer: stopped again, simultaneous acquisition (bit 30)
+  // with it; reconfigure.
   Mpx_Answer = -1;
   Mpx_Mode = 0x40010012;
   EXPECT_EQ(2, Dispatch(5));
-  EXPECT_EQ(0x40010010, Mpx_Mode);
+  EXPECT_EQ(0x10010, Mpx_Mode);
   EXPECT_EQ(Strings{"Btn_Mpx_OffChange_State"}, Calls);
 }
 
@@ -499,10 +499,10 @@ TEST_F(Dispatcher_Detail, Two_Receivers_After_Three_Are_Two) {
 }
 
 // The simulation window over live VIZ 2D lays its own gates over the depth it
-// simulates (here 90 gates 7 samples apart, as it did over 100 mm); the live mode
-// entered after it gets its own 200 gates, one sample apart, back, and keeps what the
-// operator set in the window (here 100 emissions per profile).
-TEST_F(Dispatcher_Detail, Simulation_Leaves_The_Live_Gates_As_They_Were) {
+// simulates (here 90 gates 7 samples apart); the live mode entered after it measures
+// with the set-up simulated, gates included, and keeps what the operator set in the
+// window (here 100 emissions per profile); channel 10's block holds it.
+TEST_F(Dispatcher_Detail, Simulation_Set_Up_Is_The_Live_One_After_It) {
   Default_Model(3010, 10);
   Current_Channel = 10;
   Mpx_Mode |= 4;
@@ -522,10 +522,96 @@ TEST_F(Dispatcher_Detail, Simulation_Leaves_The_Live_Gates_As_They_Were) {
   EXPECT_EQ(std::vector<int>({26, 24, 24, 2}), Codes);
   EXPECT_EQ(4, Mpx_Mode & 0x8000000E);
   EXPECT_EQ(10, Current_Channel);
-  EXPECT_EQ(0, Skip_Gate);
-  EXPECT_EQ(200, Nb_Gates);
+  EXPECT_EQ(6, Skip_Gate);
+  EXPECT_EQ(90, Nb_Gates);
   EXPECT_EQ(100, Nprf);
-  EXPECT_EQ(200, Parameter::Read_Para_Slot(10, 13));
+  EXPECT_EQ(90, Parameter::Read_Para_Slot(10, 13));
+}
+
+void Load_Block(Integer Ch) {
+  Current_Channel = Ch;
+  Parameter::Read_Para_Fct(Channels_Para_Fct, Ch);
+}
+
+// Each channel's own gate count marks its block: single-beam channel Ch with 100 + Ch
+// gates, the VIZ set in channel 10 with 77.
+void Mark_Blocks(Integer Channels) {
+  for (Integer Ch = 1; Ch <= Channels; ++Ch) {
+    Parameter::Read_Para_Fct(Channels_Para_Fct, Ch);
+    Nb_Gates = 100 + Ch;
+    Parameter::Write_Para_Fct(Channels_Para_Fct, Ch);
+  }
+  Parameter::Read_Para_Fct(Channels_Para_Fct, 10);
+  Nb_Gates = 77;
+  Parameter::Write_Para_Fct(Channels_Para_Fct, 10);
+}
+
+// "VIZ 1D" goes back to the single-beam channel in use before the first VIZ mode, with
+// that channel's own block, whatever VIZ modes and simulations came between (a model
+// 4000 has no single-beam channel 10; its VIZ set only is kept there).
+TEST_F(Dispatcher_Detail, Single_Beam_Comes_Back_On_The_Channel_Before_The_First_Viz_Mode) {
+  struct TCase {
+    const char* What;
+    Integer Model, Channels, Channel;
+    std::vector<Integer> Codes;  // VIZ modes entered, in order, each applied
+  };
+  const TCase Cases[] = {
+      {"4000: 2D, 3D", 4000, 4, 1, {24, 25}},
+      {"4000: 3D, 2D, 3D", 4000, 4, 3, {25, 24, 25}},
+      {"3010: 2D, 3D", 3010, 10, 2, {24, 25}},
+      {"3010: 2D, simulation", 3010, 10, 4, {24, 26}},
+      {"4000: 3D, simulation, 2D", 4000, 4, 2, {25, 26, 24}},
+  };
+  for (const TCase& C : Cases) {
+    Default_Model(C.Model, C.Channels);
+    Mark_Blocks(C.Channels);
+    Current_Channel_Before_VIZ_MD = 0;
+    Load_Block(C.Channel);
+    for (const Integer Code : C.Codes) {
+      Win.Panel_Answers = {1, 1, 1};
+      Info_Answers = {1, 1};
+      Dispatch(Code);
+      ASSERT_NE(0, Mpx_Mode & 4) << C.What << ", code " << Code;
+      ASSERT_EQ(10, Current_Channel) << C.What << ", code " << Code;
+      ASSERT_EQ(0, Mpx_Mode & Integer(0x80000000u)) << C.What << ", code " << Code;
+    }
+    Info_Answers = {1};
+    EXPECT_EQ(2, Dispatch(23)) << C.What;
+    EXPECT_EQ(C.Channel, Current_Channel) << C.What;
+    EXPECT_EQ(100 + C.Channel, Nb_Gates) << C.What;
+    EXPECT_EQ(0, Mpx_Mode & 0xE) << C.What;
+  }
+}
+
+// The simulation window over live VIZ 2D, left with "Exit": the geometry panel of
+// the live mode then cancelled leaves the program in the VIZ 2D mode simulated, whole
+// (its mode word, channel 10 with the set-up stored, its measured data), not in single
+// beam on channel 10; "VIZ 1D" then goes back to the channel before.
+TEST_F(Dispatcher_Detail, Geometry_Cancelled_After_The_Simulation_Leaves_The_Viz_Mode_Whole) {
+  Default_Model(3010, 10);
+  Mark_Blocks(10);
+  Load_Block(2);
+  Current_Channel_Before_VIZ_MD = 0;
+  Win.Panel_Answers = {1};
+  Info_Answers = {1};
+  EXPECT_EQ(2, Dispatch(24));
+  Services::MD.Show_MD_Simul_Window = [this] {
+    Calls.push_back("Simul_Window");
+    Nb_Gates = 90;
+  };
+  Codes.clear();
+  Win.Panel_Answers = {1, 2};  // the entry's panel applied, the live one's cancelled
+  EXPECT_EQ(2, Dispatch(26));
+  EXPECT_EQ(std::vector<int>({26, 24, 24, 2}), Codes);
+  EXPECT_EQ(4, Mpx_Mode & Integer(0x8040000E));
+  EXPECT_EQ(10, Current_Channel);
+  EXPECT_EQ(40, Measured_Data);
+  EXPECT_EQ(90, Nb_Gates);
+  EXPECT_EQ(0, Save_Kel_State_Counter);
+  EXPECT_EQ(-1, MD_Execution_Mode);
+  EXPECT_EQ(2, Dispatch(23));
+  EXPECT_EQ(2, Current_Channel);
+  EXPECT_EQ(102, Nb_Gates);
 }
 
 TEST_F(Dispatcher_Detail, Probe_Panel_Cancelled_Goes_Back_To_The_Channel) {

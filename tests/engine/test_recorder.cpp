@@ -146,13 +146,13 @@ TEST_F(Recorder, Store_Success_Cancel_Failure) {
   EXPECT_EQ(std::vector<int>({29, 7}), Codes);
   EXPECT_EQ(0, Stops());
   // Written: the multiplexer stops and the memory starts again (code 2 as 5 no more);
-  // the window puts its multiplexer menu back as "Disable multiplexer" does. The
-  // choice of a simultaneous acquisition (bit 30) stays for the next start.
+  // the window puts its multiplexer menu back as "Disable multiplexer" does, and
+  // simultaneous acquisition (bit 30) stops with it.
   Store_Answer = 0;
   Codes.clear();
   EXPECT_EQ(2, Dispatch(29));
   EXPECT_EQ(std::vector<int>({29, 2}), Codes);
-  EXPECT_EQ(0x40000000, Mpx_Mode & 0x40000002);
+  EXPECT_EQ(0, Mpx_Mode & 0x40000002);
   EXPECT_FALSE(Win.Visible["Pnl_Recorder"]);
   EXPECT_EQ(1, Stops());
   // A store without the multiplexer leaves its menu alone.
@@ -163,16 +163,33 @@ TEST_F(Recorder, Store_Success_Cancel_Failure) {
 }
 
 // Storing a multiplexed recording stops the multiplexer, but not through "Disable
-// multiplexer", which makes the sequence's first channel current: the channel in use
-// (here channel 3 of a sequence that starts with channel 1) stays, and only the
-// menus come back.
+// multiplexer", which makes the sequence's first channel current. The writer goes
+// through the recorded channels and ends on the first (as the data-file writer does):
+// after the store the channel the operator was reviewing (here channel 3 of a sequence
+// that starts with channel 1) is current again, with its own set, and only the menus
+// come back.
 TEST_F(Recorder, Store_Of_A_Multiplexed_Recording_Keeps_The_Channel) {
+  for (Integer Ch : {1, 3}) {
+    Parameter::Read_Para_Fct(Channels_Para_Fct, Ch);
+    Nb_Gates = 100 + Ch;
+    Parameter::Write_Para_Fct(Channels_Para_Fct, Ch);
+  }
   Mpx_Mode = 0x52;  // running, channels 1 and 3 included, the sequence starting with 1
-  Current_Channel = 3;
+  Pause = -1;       // the recording reviewed, channel 3 shown
   Win.Captions["Btn_Recorder_Record"] = "";
-  Store_Answer = 0;
+  Services::File.Store_Measure_Settings = [this] {
+    Calls.push_back("Store_Measure_Settings");
+    for (Integer Ch : {3, 1}) {
+      Current_Channel = Ch;
+      Parameter::Read_Para_Fct(Channels_Para_Fct, Ch);
+    }
+    return 0;
+  };
+  Current_Channel = 3;
+  Parameter::Read_Para_Fct(Channels_Para_Fct, 3);
   EXPECT_EQ(2, Dispatch(29));
   EXPECT_EQ(3, Current_Channel);
+  EXPECT_EQ(103, Nb_Gates);
   EXPECT_EQ(0, Mpx_Mode & 2);
   EXPECT_EQ(Strings({"Store_Measure_Settings", "Mpx_Menus_After_Stop"}), Calls);
 }

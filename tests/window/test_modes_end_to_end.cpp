@@ -512,6 +512,107 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
   static constexpr std::size_t Mpx_Profiles = 8;
 };
 
+// Model 4000 on channel 1: VIZ 2D applied, then VIZ 3D applied, then "VIZ 1D". The
+// program goes on in single beam on channel 1, the channel used before the first VIZ
+// mode, with its own set (not on the VIZ set's channel 10, which a 4000 does not
+// have); a recording stored there reads back on channel 1; after Exit and a new start
+// channel 1 is current again and channel 4 keeps its own set.
+TEST_F(Modes_End_To_End, Model4000VizModesInTurnThenVizOneDIsSingleBeamOnTheChannelBefore) {
+  Model = 4000;
+  Fresh_Program_Directory("prog_4000_viz_turns");
+  Integer Gates_1 = 0, Gates_4 = 0;
+  std::vector<int> Recorded;
+  Steps = {[&] {
+    if (!Acquiring_Since(0)) return false;
+    EXPECT_EQ(Current_Channel, 1);
+    EXPECT_EQ(Mpx_Mode & 4, 0);
+    Gates_1 = Parameter::Read_Para_Slot(1, 13);
+    Gates_4 = Parameter::Read_Para_Slot(4, 13);
+    Mark = Restarts - 1;
+    return true;
+  }};
+  // Each VIZ mode in turn, entered from the one before through the VIZ menu and
+  // applied; then "VIZ 1D".
+  for (const bool Three : {false, true}) {
+    const String Mode = Three ? "3D" : "2D";
+    Steps.push_back([this, Mode] {
+      if (!Acquiring_Since(Mark)) return false;
+      Panels::Enter_Menu(11);
+      Mark = Restarts;
+      Press("Btn_VIZ_" + Mode);
+      return true;
+    });
+    Steps.push_back([this, Mode, Three] {
+      if (!Visible("Pnl_VIZ_" + Mode + "_Probes")) return false;
+      Press("Btn_VIZ_" + Mode + "_Apply");
+      return (Mpx_Mode & 0xC) == (Three ? 0xC : 4);
+    });
+  }
+  Steps.insert(Steps.end(), {
+      [&] {
+        if (!Acquiring_Since(Mark) || (Mpx_Mode & 0xC) != 0xC) return false;
+        Messages.clear();
+        Panels::Enter_Menu(11);
+        Mark = Restarts;
+        Press("Btn_VIZ_1D");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) != 0) return false;
+        EXPECT_EQ(Messages, std::vector<String>{"As channel 10 was used before applying VIZ 2D/3D"});
+        EXPECT_EQ(Current_Channel, 1);
+        // The status bar names the channel: "CH:" and channel 1.
+        EXPECT_EQ(Text("Lbl_Channel"), "CH:");
+        auto* Lbl = dynamic_cast<TLabel*>(Get("Lbl_Chan_No1"));
+        EXPECT_TRUE(Lbl != nullptr && Lbl->Visible() && Lbl->Caption() == "1");
+        EXPECT_EQ(Nb_Gates, Gates_1);
+        EXPECT_EQ(Measured_Data, 0);
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [&] {
+        if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 12) return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [&] {
+        if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+        for (const TRecord_Seen& R : All_Records()) Recorded.push_back(R.Channel);
+        Press("Btn_Recorder_Store");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        Mark = Restarts;
+        Store_As(Root.path().toStdString(), "after_viz");
+        return true;
+      },
+      [&] { return !Visible("Pnl_Store") && Acquiring_Since(Mark) && Pause == 0; },
+  });
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  ASSERT_FALSE(Recorded.empty());
+  EXPECT_EQ(Recorded, std::vector<int>(Recorded.size(), 1));
+  End_Window();
+  Data_Read_Directory = Root.path().toStdString();
+  Last_Used_FileName = "after_viz";
+  ASSERT_EQ(Disk::Read_Measure(0), 0);
+  EXPECT_EQ(Current_Channel, 1);
+  EXPECT_EQ(All_Records().size(), Recorded.size());
+
+  Messages.clear();
+  Steps = {[&] {
+    if (!Acquiring_Since(0)) return false;
+    EXPECT_TRUE(Messages.empty()) << Messages[0];
+    EXPECT_EQ(Current_Channel, 1);
+    EXPECT_EQ(Mpx_Mode & 4, 0);
+    EXPECT_EQ(Nb_Gates, Gates_1);
+    EXPECT_EQ(Parameter::Read_Para_Slot(4, 13), Gates_4);
+    return true;
+  }};
+  Run();
+}
+
 struct TCase {
   int Model;
   TMode Mode;

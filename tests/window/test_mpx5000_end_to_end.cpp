@@ -5,8 +5,10 @@
 // the file read back, and the single-channel mode chosen again.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "files/Disk_Read.h"
+#include "state/Parameter.h"
 #include "state/Profile_Record.h"
 #include "tests/files/recording_reader.h"
 #include "tests/window/virtual_run_fixture.h"
@@ -111,6 +113,33 @@ class Mpx5000_End_To_End : public Virtual_Run_Fixture {
         },
     };
   }
+  // Steps after the start: "Record" once the second sequence runs; when the recording
+  // has paused for review, the operator's look at it (Reviewed), "Do store" and the
+  // store into Base. The first sequence is whole in block 1 before the recording.
+  void Record_And_Store(const String& Base, const std::function<void()>& Reviewed) {
+    Steps.insert(Steps.end(), {
+        [this] {
+          if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || No_Block < 2) return false;
+          EXPECT_TRUE(Messages.empty()) << Messages[0];
+          Check_Sequence(1);
+          EXPECT_EQ(Caption("Btn_Recorder_Record"), "Record");
+          Press("Btn_Recorder_Record");
+          return true;
+        },
+        [this, Reviewed] {
+          if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+          Reviewed();
+          Press("Btn_Recorder_Store");
+          return true;
+        },
+        [this, Base] {
+          if (!Visible("Pnl_Store")) return false;
+          Mark = Restarts;
+          Store_As(Root.path().toStdString(), Base);
+          return true;
+        },
+    });
+  }
   // The error log's lines.
   std::vector<String> Log() const {
     std::vector<String> L;
@@ -124,35 +153,17 @@ class Mpx5000_End_To_End : public Virtual_Run_Fixture {
 TEST_F(Mpx5000_End_To_End, SequentialOnChannels1_5_6RecordedStoredReadBackAndLeft) {
   std::vector<TRecords> Stored;
   Start_Sequence();
+  Record_And_Store("sequence", [&] {
+    // The three sequences recorded from channel 1 on, then the recorder pauses.
+    EXPECT_EQ(Caption("Btn_Recorder_Store"), "Do store");
+    EXPECT_EQ(Caption("Btn_Recorder_RemoveBlock"), "Remove current sequence");
+    for (int B = 1; B <= 3; ++B) {
+      Check_Sequence(B);
+      Stored.push_back(Records_Of_Block(B));
+    }
+    EXPECT_EQ(Block_Info[4].Start_Address, nullptr);
+  });
   Steps.insert(Steps.end(), {
-      [&] {
-        // Running: the first sequence whole in block 1, the second begun.
-        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || No_Block < 2) return false;
-        EXPECT_TRUE(Messages.empty()) << Messages[0];
-        Check_Sequence(1);
-        EXPECT_EQ(Caption("Btn_Recorder_Record"), "Record");
-        Press("Btn_Recorder_Record");
-        return true;
-      },
-      [&] {
-        // The three sequences recorded from channel 1 on, then the recorder pauses.
-        if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
-        EXPECT_EQ(Caption("Btn_Recorder_Store"), "Do store");
-        EXPECT_EQ(Caption("Btn_Recorder_RemoveBlock"), "Remove current sequence");
-        for (int B = 1; B <= 3; ++B) {
-          Check_Sequence(B);
-          Stored.push_back(Records_Of_Block(B));
-        }
-        EXPECT_EQ(Block_Info[4].Start_Address, nullptr);
-        Press("Btn_Recorder_Store");
-        return true;
-      },
-      [&] {
-        if (!Visible("Pnl_Store")) return false;
-        Mark = Restarts;
-        Store_As(Root.path().toStdString(), "sequence");
-        return true;
-      },
       [&] {
         // Stored: the multiplexer stopped, acquiring on one channel; then the operator
         // leaves the sequential mode.
@@ -182,6 +193,34 @@ TEST_F(Mpx5000_End_To_End, SequentialOnChannels1_5_6RecordedStoredReadBackAndLef
       EXPECT_EQ(R[i], Stored[static_cast<std::size_t>(B - 1)][i]) << "block " << B << " record " << i;
   }
   EXPECT_EQ(Block_Info[4].Start_Address, nullptr);
+}
+
+// The recording of the sequence 1, 5, 6 reviewed on channel 6 ("Show channel" 6),
+// then "Do store": the multiplexer stops and the program goes on acquiring channel
+// 6, the channel shown, with channel 6's set; the store does not leave the first
+// channel of the recording current.
+TEST_F(Mpx5000_End_To_End, StoreAfterShowingChannel6GoesOnOnChannel6) {
+  Integer Prf_6 = 0;
+  Start_Sequence();
+  Record_And_Store("shown_6", [&] {
+    EXPECT_TRUE(Visible("Combo_Mpx_Show_Channel"));
+    Choose("Combo_Mpx_Show_Channel", "6");
+    EXPECT_EQ(Current_Channel, 6);
+    Prf_6 = Parameter::Read_Para_Slot(6, 5);
+  });
+  Steps.insert(Steps.end(), {
+      [&] {
+        if (Visible("Pnl_Store") || !Acquiring_Since(Mark) || Pause != 0) return false;
+        EXPECT_EQ(Mpx_Mode & 2, 0);
+        EXPECT_EQ(Current_Channel, 6);
+        EXPECT_EQ(Prf_Periode_us, Prf_6);
+        const std::vector<int> Ch = Stored_Channels();
+        EXPECT_EQ(Ch, std::vector<int>(Ch.size(), 6));
+        return true;
+      },
+  });
+  Run();
+  ASSERT_EQ(Step, Steps.size());
 }
 
 // "Disable multiplexer" over a recording in its second sequence, pressed while the

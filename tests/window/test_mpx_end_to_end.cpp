@@ -377,8 +377,9 @@ TEST_F(Mpx_End_To_End, MultiplexerStartAndAWholeSweepAnswerInTime) {
 namespace {
 
 // Model 4000: "Simultaneous acquisition" chosen, and "Enable multiplexer" refused
-// because channels 1 and 3 differ: the choice stays. Channel 1's parameters applied
-// to both, the simultaneous acquisition starts, and the program ends while it runs.
+// because channels 1 and 3 differ: the refused start drops the choice, and the panel
+// shows it off. Channel 1's parameters applied to both, the choice made again, the
+// simultaneous acquisition starts, and the program ends while it runs.
 // At the next start the choice is still there: the panel shows it on, and "Enable
 // multiplexer" starts the simultaneous acquisition again, not a sequence.
 TEST_F(Mpx_End_To_End, SimultaneousAcquisitionComesBackAfterARestart) {
@@ -395,7 +396,7 @@ TEST_F(Mpx_End_To_End, SimultaneousAcquisitionComesBackAfterARestart) {
         Press("Btn_Mpx_Run");
         EXPECT_EQ(Messages.size(), 1u);
         EXPECT_NE(Execution_Code, 5);
-        EXPECT_NE(Mpx_Mode & (1 << 30), 0) << "the choice after a refused start";
+        EXPECT_EQ(Mpx_Mode & (1 << 30), 0) << "the choice after a refused start";
         Press("Btn_Mpx_SamePara_All");
         Mark = Restarts;
         return true;
@@ -403,7 +404,8 @@ TEST_F(Mpx_End_To_End, SimultaneousAcquisitionComesBackAfterARestart) {
       [this] {
         if (!Acquiring_Since(Mark)) return false;
         Panels::Enter_Menu(10);
-        EXPECT_EQ(Btn("Btn_Mpx_Simultaneous")->Status(), Btn_On);
+        EXPECT_EQ(Btn("Btn_Mpx_Simultaneous")->Status(), Btn_Off);
+        Press_To("Btn_Mpx_Simultaneous", true);
         Messages.clear();
         Press("Btn_Mpx_Run");
         EXPECT_EQ(Execution_Code, 5);

@@ -176,8 +176,7 @@ TEST_F(Mpx_Panels, SequenceSettings) {
 
 // Start: granted with two channels of equal settings (code 5); model 4000 drops
 // channels 5 to 10 first and, in simultaneous acquisition, shows all channels in one
-// plot set; a refused start clears bit 22 and posts nothing, and keeps the choice of
-// a simultaneous acquisition (bit 30) for the next start.
+// plot set; a refused start clears bits 22 and 30 and posts nothing.
 TEST_F(Mpx_Panels, StartGrantedOrRefused) {
   struct TCase {
     const char* What;
@@ -192,7 +191,7 @@ TEST_F(Mpx_Panels, StartGrantedOrRefused) {
       {"4000 drops 5..10", 4000, 0x3F30, 5, 2, 0x30, nullptr},
       {"4000 simultaneous: one plot set", 4000, 0x40000030, 5, 2, 0x40100030, nullptr},
       {"3010 one channel", 3010, 0x400010, 0, 1, 0x10, "At least 2 channels must be selected"},
-      {"4000 only 5..10 besides 1", 4000, 0x40003F10, 0, 1, 0x40100010, "At least 2 channels must be selected"},
+      {"4000 only 5..10 besides 1", 4000, 0x40003F10, 0, 1, 0x00100010, "At least 2 channels must be selected"},
       {"3010 start channel not included", 3010, 0x10050, 0, 2, 0x10050,
        "The channel used as the starting channel is not selected"},
       // Inclusion bits of channels model 3000 lacks (an older setting) are dropped.
@@ -227,13 +226,22 @@ TEST_F(Mpx_Panels, StartGrantedOrRefused) {
 
 // Stop: back to idle on the sequence's first channel, its block loaded, the menus
 // usable again, the menu button opening the model's panel, code 2. The engine calls
-// the same stop through its services.
+// the same stop through its services. A model 4000's simultaneous acquisition over
+// channels 1 and 3 stops on channel 1, its first, never on the sequence's start
+// channel (2 here), which that acquisition hides and does not use.
 TEST_F(Mpx_Panels, StopReturnsToIdleOnTheFirstChannel) {
-  for (int M : {3010, 5000}) {
+  struct TCase {
+    int M;
+    Integer Mpx;
+    int Current, First;
+  };
+  for (const TCase C : {TCase{3010, 0x20052, 1, 3},  // running, channels 1 and 3, starting with 3
+                        TCase{5000, 0x20052, 1, 3}, TCase{4000, 0x40010052, 3, 1}}) {
+    const int M = C.M;
     Model(M);
-    Mpx_Mode = 0x20052;  // running, channels 1 and 3, starting with 3
+    Mpx_Mode = C.Mpx;
     if (M == 5000) Mpx5000_Mode_1 = 0x5;
-    Current_Channel = 1;
+    Current_Channel = C.Current;
     Btn("Btn_Menu_Tools")->SetDisabled(true);
     Btn("Btn_Menu_Mpx")->SetTag_Str("Pnl_Mpx_Off");
     Get("Pnl_Mpx_Off")->SetVisible(true);
@@ -243,8 +251,8 @@ TEST_F(Mpx_Panels, StopReturnsToIdleOnTheFirstChannel) {
     else
       Press("Btn_Mpx_Off");
     EXPECT_EQ(Mpx_Mode & 2, 0) << M;
-    EXPECT_EQ(Current_Channel, 3) << M;
-    EXPECT_EQ(Prf_Periode_us, 3005) << M;
+    EXPECT_EQ(Current_Channel, C.First) << M;
+    EXPECT_EQ(Prf_Periode_us, 1000 * C.First + 5) << M;
     EXPECT_FALSE(Btn("Btn_Menu_Tools")->Disabled()) << M;
     EXPECT_EQ(Btn("Btn_Menu_Mpx")->Tag_Str(), M == 5000 ? "Pnl_Mpx5000" : "Pnl_Mpx") << M;
     EXPECT_FALSE(Shown("Pnl_Mpx_Off")) << M;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -346,6 +349,54 @@ TEST_F(Refresh, ChannelStripNamesTheVIZModesAlikeOnEveryModel) {
     EXPECT_EQ(Lbl("Lbl_Channel")->Caption(), "VIZ 2D/3D");
     EXPECT_TRUE(Strip().empty());
   }
+}
+
+// A label shown or hidden under the pointer makes the window send the status bar an
+// enter or leave, and the status bar's leave handler refreshes the window: a refresh
+// that hides a shown label to show it again re-enters itself without end. Each
+// show or hide of the first label runs the refresh here, as that leave would, down to
+// a ceiling, so that a loop fails with a depth instead of exhausting the stack.
+TEST_F(Refresh, ChannelStripShownLabelNotHiddenAgain) {
+  struct TLeave_On_Show_Hide : QObject {
+    int Depth = 0, Deepest = 0, Events = 0;
+    bool eventFilter(QObject* Watched, QEvent* E) override {
+      if (E->type() != QEvent::Show && E->type() != QEvent::Hide) return QObject::eventFilter(Watched, E);
+      ++Events;
+      if (Depth < 8) {
+        ++Depth;
+        Deepest = std::max(Deepest, Depth);
+        Affi_Kel::Update_Button_Value();
+        --Depth;
+      }
+      return false;
+    }
+  } Leave;
+  Form->Show();
+  Chan(1)->Widget()->installEventFilter(&Leave);
+  // Sequential multiplexer on a 5000: one label, the current channel.
+  Kel_Model = 5000;
+  KEL5000_Mod_Fct1 = 0;
+  for (Integer Channel : {1, 5, 6, 6}) {
+    Current_Channel = Channel;
+    Leave.Depth = Leave.Deepest = Leave.Events = 0;
+    Affi_Kel::Update_Button_Value();
+    // Only the first refresh shows the label (one event, one nested refresh that finds
+    // it shown); later ones leave it as it is.
+    EXPECT_LE(Leave.Deepest, 1) << "the refresh re-entered itself " << Leave.Deepest << " deep, channel " << Channel;
+    EXPECT_EQ(Strip(), std::vector<String>({"1@42:" + IntToStr(Channel)}));
+  }
+  EXPECT_EQ(Leave.Events, 0) << "a refresh that changes nothing showed or hid the label";
+  // A strip with no number hides the label once, and the next refresh leaves it hidden.
+  KEL5000_Mod_Fct1 = 3;
+  Leave.Events = 0;
+  Affi_Kel::Update_Button_Value();
+  EXPECT_EQ(Leave.Events, 1);
+  EXPECT_TRUE(Strip().empty());
+  Leave.Events = 0;
+  Affi_Kel::Update_Button_Value();
+  EXPECT_EQ(Leave.Events, 0);
+  Chan(1)->Widget()->removeEventFilter(&Leave);
+  Form->Hide();
 }
 
 // File menu: "Get data file" at 10 (25 high). Live: "Update files" and "Compare

@@ -145,7 +145,8 @@ TEST_F(SimulRunning, FromLiveSingleProbeAndBackWithTheStateRestored) {
 }
 
 // From live 2D the simulation starts from the two-receiver entry (its geometry
-// panel) and, once left, live measurement enters 2D with the simulated geometry.
+// panel) and, once left, live measurement enters 2D with the simulated set-up, its
+// geometry and its gates.
 TEST_F(SimulRunning, FromLive2DBackInto2DWithTheSimulatedGeometry) {
   Current_Channel = 10;
   Parameter::Read_Para_Fct(Channels_Para_Fct, 10);
@@ -156,6 +157,7 @@ TEST_F(SimulRunning, FromLive2DBackInto2DWithTheSimulatedGeometry) {
     Panels.push_back(Name);
     return 1;
   };
+  const Integer Live_Gates = Nb_Gates;
   Integer Simulated_Gates = -1, Simulated_Dist = -1;
   Operator_Script();
   Simul_MD_Affi::Model.Release_Particles = [&] {
@@ -174,7 +176,11 @@ TEST_F(SimulRunning, FromLive2DBackInto2DWithTheSimulatedGeometry) {
   EXPECT_EQ(MD_Execution_Mode, -1);
   EXPECT_EQ(Save_Kel_State_Counter, 0);
   EXPECT_EQ(MD_Dist_EmiRec, Simulated_Dist);
+  // The gates simulated too: live 2D measures with the set-up simulated.
   EXPECT_GT(Simulated_Gates, 0);
+  EXPECT_NE(Simulated_Gates, Live_Gates) << "the simulation lays gates of its own";
+  EXPECT_EQ(Nb_Gates, Simulated_Gates);
+  EXPECT_EQ(Parameter::Read_Para_Slot(Current_Channel, 13), Simulated_Gates);
 }
 
 // The first parameter panel already reads what the set-up derives: the deepest point

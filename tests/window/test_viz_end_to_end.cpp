@@ -10,6 +10,8 @@
 #include "state/Parameter.h"
 #include "pack/Ny_Value_Button.h"
 #include "tests/window/virtual_run_fixture.h"
+#include "window/Main_MD_Simul_Scr.h"
+#include "window/Simul_MD_Affi.h"
 
 namespace {
 
@@ -297,6 +299,99 @@ TEST_F(Viz_End_To_End, TheMostEmissionsTheVizPanelsOfferAreTakenBackAtTheNextSta
         EXPECT_EQ(Mpx_Mode & 0xC, 4);
         EXPECT_EQ(Current_Channel, 10);
         EXPECT_EQ(Nprf, 512);
+        return true;
+      },
+  };
+  Run();
+}
+
+// Model 3010 in VIZ 2D: "VIZ  Simulation", its geometry panel applied, the simulation
+// run, stopped and left ("Exit", "Yes"); the live VIZ 2D geometry panel comes back and
+// the operator cancels it. The program goes on in the VIZ 2D mode simulated, whole:
+// its mode word, channel 10 with the multi-dimensional program, the status bar naming
+// the mode (not single beam on "CH: 10" under acquiring VIZ plots).
+TEST_F(Viz_End_To_End, GeometryCancelledAfterTheSimulationStaysInVizTwoDWhole) {
+  TForm_Driver_Of<TMain_MD_Simul_Scr> Sim;
+  struct TSim_Window_Gone {
+    TForm_Driver_Of<TMain_MD_Simul_Scr>& S;
+    ~TSim_Window_Gone() {
+      delete S.Form;
+      Simul_MD_Affi::Model = Simul_MD_Affi::TSimul_Model{};
+    }
+  } Gone{Sim};
+  auto Sim_Shown = [&Sim](const String& Name) {
+    auto* C = dynamic_cast<TControl*>(Sim.Form->FindComponent(Name));
+    return C != nullptr && C->Visible();
+  };
+  int Mark = 0;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Sim.Form = new TMain_MD_Simul_Scr(nullptr);
+        Simul_MD_Affi::Install_Model();
+        Panels::Enter_Menu(11);
+        Mark = Restarts;
+        Press("Btn_VIZ_2D");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_VIZ_2D_Probes")) return false;
+        Press("Btn_VIZ_2D_Apply");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) == 0) return false;
+        EXPECT_EQ(Text("Lbl_Channel"), "VIZ 2D/3D");
+        Panels::Enter_Menu(11);
+        Press("Btn_VIZ_MD_Simul");
+        EXPECT_EQ(Execution_Code, 26);
+        return true;
+      },
+      [&] {
+        // The simulation's own entry: the geometry panel, the simulation tool on.
+        if (!Visible("Pnl_VIZ_2D_Probes")) return false;
+        EXPECT_NE(Mpx_Mode & Integer(0x80000000u), 0);
+        Press("Btn_VIZ_2D_Apply");
+        return true;
+      },
+      [&] {
+        if (!Sim_Shown("Pnl_Simul_MD_Parameters")) return false;
+        Sim.Press("Btn_Simul_MD_Para_Accept");
+        return true;
+      },
+      [&] {
+        if (MD_Execution_Mode != 0 || Simulation_Runing != 0 || !Sim_Shown("Pnl_Simul_Md_Cmd")) return false;
+        // The run loop goes on inside the press: pressed after this step, so that the
+        // next steps are tried while it runs.
+        Application->PostCall([&Sim] { Sim.Press("Btn_Simul_MD_Run"); });
+        return true;
+      },
+      [&] {
+        if (MD_Execution_Mode != 2 || Sim.Text("Lbl_Simul_Prf_No") != "Emission: 2") return false;
+        Sim.Press("Btn_Simul_MD_Stop");
+        return true;
+      },
+      [&] {
+        if (!Sim_Shown("Btn_SimulMD_Exit")) return false;
+        Sim.Press("Btn_SimulMD_Exit");  // "Exit the simuation software": "Yes"
+        return true;
+      },
+      [&] {
+        // Live VIZ 2D is entered with the simulated set-up: its geometry panel.
+        if (!Visible("Pnl_VIZ_2D_Probes") || (Mpx_Mode & Integer(0x80000000u)) != 0) return false;
+        Mark = Restarts;
+        Press("Btn_VIZ_2D_Cancel");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        EXPECT_EQ(Mpx_Mode & Integer(0x8040000E), 4);
+        EXPECT_EQ(Current_Channel, 10);
+        EXPECT_EQ(Measured_Data, 40);
+        EXPECT_EQ(Text("Lbl_Channel"), "VIZ 2D/3D");
+        EXPECT_EQ(Board->Setup.Slot, 5);  // the multi-dimensional program
+        EXPECT_EQ(Board->Setup.Measured_Data, 40);
+        EXPECT_EQ(Save_Kel_State_Counter, 0);
         return true;
       },
   };
