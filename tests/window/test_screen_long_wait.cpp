@@ -100,7 +100,7 @@ geo=$(sed -n 's/.*"ORVA[^"]*".* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0
 set -- $geo
 if [ "$END" = look ]; then
   # The message about the damaged file waits for its "Continue" (the message panel
-  # centred in the window, 132 high at 390, at least 392 wide and wider for a long
+  # centred in the window as the file places it, 132 high, at least 392 wide and wider for a long
   # line: its button at the bottom right, 10 from the edge, the further right the
   # longer the line (the second names where the file was set aside), so each try
   # clicks 50 pixels further right, up to 550 right of the centre); it may come late
@@ -117,7 +117,7 @@ if [ "$END" = look ]; then
       sleep 1
       xwininfo -root -tree 2>/dev/null | grep "$name" | head -1 >window.txt
       set -- $(sed -n 's/.*"ORVA[^"]*".* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\).*/\1 \2 \3 \4/p' window.txt)
-      [ -n "$4" ] && xdotool mousemove $(($3 + $1 / 2 + 146 + (n - 1) * 50)) $(($4 + 390 + 108)) && xdotool click 1
+      [ -n "$4" ] && xdotool mousemove $(($3 + $1 / 2 + 146 + (n - 1) * 50)) $(($4 + $2 / 2 - 66 + 108)) && xdotool click 1
     fi
     sleep 1; xwd -root -silent >shot1.xwd; sleep 1; xwd -root -silent >shot2.xwd
     if cmp -s shot1.xwd shot2.xwd; then changed=0; else changed=$((changed + 1)); fi
