@@ -156,7 +156,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
     Pumps = 0;
     Restarts = 0;
     Application->SetPumpHook([this](long) {
-      if (++Pumps > 300000) Execution_Code = 1;
+      if (++Pumps > Pump_Budget) Execution_Code = 1;
       if (Show_Info_In_Progress && Exit_Panel == 0) {
         Messages.push_back(Text("Lbl_Info_Msg1"));
         Exit_Panel = Panel_Answer;
@@ -197,6 +197,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
   std::size_t Step = 0;
   int Restarts = 0;
   int Pumps = 0;
+  int Pump_Budget = 300000;  // a run ends after this many pump points, done or not
   bool In_Step = false;
   std::vector<String> Messages;
   int Panel_Answer = 1;
