@@ -111,7 +111,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
     Actions_Total = Actions;
     Pending_Avoided = Avoid_Pending;
     Pump_Budget = 4000000;
-    Files_Dir = Root.path().toStdString() + "/walk_files_" + std::to_string(Seed);
+    Files_Dir = Root.path().toStdString() + "/walk_files_" + std::to_string(Walk_Model) + "_" + std::to_string(Seed);
     ForceDirectories(Files_Dir);
     Done = 0;
     Failed = Start_Due = In_Action = false;
