@@ -159,7 +159,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
     const TPart Part = Pending.front();
     const TPart_Result R = Part();
     if (R == Wait) return false;
-    if (R == End)
+    if (R == End || Not_Offered)
       Pending.clear();
     else if (!Pending.empty())
       Pending.pop_front();
@@ -284,6 +284,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
       for (int k = 1; k <= 4; ++k) Touched.insert((std::clamp<int>(Current_Group, 1, 4) - 1) * 4 + k);
     Messages_Seen = Messages.size();
     Panels::Close_All_Menu_Panels();
+    Not_Offered = false;
     Trace += "  " + std::to_string(Done) + ". " + Act_Name(Current) + " (channel " + std::to_string(Current_Channel) +
              ", Mpx_Mode " + std::to_string(Mpx_Mode) + (Model == 5000 ? ", mode " + std::to_string(Mode_5000()) : "") +
              ")";
@@ -380,9 +381,15 @@ class Mode_Walk : public Virtual_Run_Fixture {
     }
   }
 
-  // A menu opened by the pointer and one of its entries pressed.
+  // A menu opened by the pointer and one of its entries pressed, when the menu shows
+  // it (a running multiplexer's menu offers only "Disable multiplexer").
   void Menu_Entry(const String& Menu_Button, const String& Entry) {
     Open_Menu(Menu_Button);
+    if (!Shown(Entry)) {
+      Trace += "     " + Entry + " not offered\n";
+      Not_Offered = true;  // the rest of the action is dropped
+      return;
+    }
     Press(Entry);
   }
 
@@ -786,7 +793,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
   unsigned Seed_Used = 0;
   int Actions_Total = 0, Done = 0;
   bool Pending_Avoided = true;
-  bool Failed = false, In_Action = false, Exited = false, Start_Due = false;
+  bool Failed = false, In_Action = false, Exited = false, Start_Due = false, Not_Offered = false;
   TAct Current = TAct::Type_End;
   std::deque<TPart> Pending;
   int Action_Pump = 0, Mark = 0;
@@ -811,8 +818,9 @@ TEST_P(Mode_Walk_Of_A_Model, EveryStepLeavesOneWholeMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Mode_Walk_Of_A_Model,
-                         ::testing::Values(TWalk_Case{3000, 1, 24}, TWalk_Case{3010, 1, 24}, TWalk_Case{4000, 1, 24},
-                                           TWalk_Case{5000, 1, 24}, TWalk_Case{3010, 2, 24}, TWalk_Case{5000, 2, 24}),
+                         ::testing::Values(TWalk_Case{3000, 1, 40}, TWalk_Case{3010, 1, 40}, TWalk_Case{4000, 1, 40},
+                                           TWalk_Case{5000, 1, 40}, TWalk_Case{3000, 2, 40}, TWalk_Case{3010, 2, 40},
+                                           TWalk_Case{4000, 2, 40}, TWalk_Case{5000, 2, 40}),
                          [](const ::testing::TestParamInfo<TWalk_Case>& I) {
                            return "Model" + std::to_string(I.param.Model) + "Seed" + std::to_string(I.param.Seed);
                          });
