@@ -621,6 +621,14 @@ int Set_Tgc_Tables() {
 
 bool Parameters_From_Cfg_File = false;
 
+// The receivers' codes are no single-beam measurement, and a start would take them
+// for the mode.
+void Velocity_Outside_Viz() {
+  if ((Mpx_Mode & 4) == 0 && !Cine_Mode && (Mpx_Mode & Integer(0x80000000u)) == 0 &&
+      Multi_Dimensional_Code(Measured_Data))
+    Measured_Data = 0;
+}
+
 void Update_And_Restart() {
   if (Initialize_In_Progress) return;
   TRun_Guard Guard;
@@ -634,11 +642,8 @@ void Update_And_Restart() {
   for (;;) {
     if ((Mpx_Mode & 4) != 0)
       Services::MD.Init_VIZ_MD_Mode();
-    else if (!Cine_Mode && (Mpx_Mode & Integer(0x80000000u)) == 0 && Multi_Dimensional_Code(Measured_Data))
-      // A block that held the VIZ 2D/3D set (channel 10, a group's first channel)
-      // made current outside those modes measures velocity profiles: the receivers'
-      // codes are no single-beam measurement, and a start would take them for the mode.
-      Measured_Data = 0;
+    else
+      Velocity_Outside_Viz();
     Parameter::Compute_Para();
     Write_Caption("Lbl_Max_Memory", Max_Memory_Caption());
     if (!Cine_Mode && !Reserve_Recording_Memory()) {
