@@ -99,18 +99,23 @@ class Mpx5000_End_To_End : public Virtual_Run_Fixture {
         },
         [this] {
           if (!Acquiring_Since(Mark)) return false;
-          Panels::Enter_Menu(10);
-          Choose("Combo_Mpx5000_First_Channel", "1");
-          Type("Btn_Mpx5000_Nb_Profiles", 5);
-          Type("Btn_Mpx5000_Nb_Sequences", 3);
-          Messages.clear();
-          Mark = Restarts;
-          Press("Btn_Mpx5000_Run");
-          EXPECT_TRUE(Messages.empty()) << Messages[0];
-          EXPECT_EQ(Execution_Code, 5);
+          Run_From_Channel_1();
           return true;
         },
     };
+  }
+  // "Enable multiplexer" on the sequence from channel 1, five profiles a channel,
+  // three sequences: taken without a word.
+  void Run_From_Channel_1() {
+    Panels::Enter_Menu(10);
+    Choose("Combo_Mpx5000_First_Channel", "1");
+    Type("Btn_Mpx5000_Nb_Profiles", 5);
+    Type("Btn_Mpx5000_Nb_Sequences", 3);
+    Messages.clear();
+    Mark = Restarts;
+    Press("Btn_Mpx5000_Run");
+    EXPECT_TRUE(Messages.empty()) << Messages[0];
+    EXPECT_EQ(Execution_Code, 5);
   }
   // The error log's lines.
   std::vector<String> Log() const {
@@ -299,14 +304,7 @@ TEST_F(Mpx5000_End_To_End, SequenceOnTheChannelThatHeldTheVizSetMeasuresVelocity
         if (Restarts > Mark && !Acquiring_Since(Mark)) return false;
         EXPECT_TRUE(Uti::Channel_Is_Included(1));
         EXPECT_TRUE(Uti::Channel_Is_Included(4));
-        Panels::Enter_Menu(10);
-        Choose("Combo_Mpx5000_First_Channel", "1");
-        Type("Btn_Mpx5000_Nb_Profiles", 5);
-        Type("Btn_Mpx5000_Nb_Sequences", 3);
-        Messages.clear();
-        Mark = Restarts;
-        Press("Btn_Mpx5000_Run");
-        EXPECT_TRUE(Messages.empty()) << Messages[0];
+        Run_From_Channel_1();
         return true;
       },
       [this] {
