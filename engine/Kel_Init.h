@@ -64,6 +64,10 @@ void Leave_Playback_State();
 
 // Leaves the TGC display and definition modes (measured-data codes 34 and 35).
 void Check_For_Forbidden_Parameters();
+// A block that held the VIZ 2D/3D set (channel 10, a model 5000 group's first
+// channel), loaded outside those modes, measures velocity profiles: a receivers'
+// measured-data code becomes 0 (live only, not with the simulation tool).
+void Velocity_Outside_Viz();
 
 // Puts Instal_Options into Services::Engine.
 void Install_Services();

@@ -71,6 +71,7 @@ TSequence_Size Sequence_Bytes(bool Simultaneous) {
   for (int Ch = 1; Ch <= std::min<int>(Last_Mpx_Channel(), Nb_Max_Channels); ++Ch) {
     if (!Uti::Channel_Is_Included(Ch)) continue;
     Parameter::Read_Para_Fct(Channels_Para_Fct, Ch);
+    Velocity_Outside_Viz();
     Parameter::Compute_Para();
     Parameter::Write_Para_Fct(Channels_Para_Fct, Ch);
     Nbytes_By_Profile = Uti::Fixe_Nb_Bytes_By_Profile();
@@ -355,6 +356,7 @@ int Mpx_Orva_Update(int Ini_Mode) {
   // 3.
   Previous_US_Power_Level = US_Power_Level;
   Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+  Velocity_Outside_Viz();
   if (Kel_Model == 5000 && Ini_Mode == 0 && US_Power_Level != Previous_US_Power_Level) KEL5000_Mod_Fct1 |= 1 << 4;
   Parameter::Compute_Para();
   Nbytes_By_Profile = Uti::Fixe_Nb_Bytes_By_Profile();

@@ -548,6 +548,9 @@ void Ready_First_Block() {
   Open_First_Block(K);
 }
 
+// The measured-data codes of the two- and three-receiver modes.
+bool Multi_Dimensional_Code(Integer Code) { return (Code >= 40 && Code <= 43) || (Code >= 60 && Code <= 63); }
+
 void Start_Dsp_Program() {
   const TRestart_Links& L = Engine_Services::Restart;
   const Integer M = Measured_Data;
@@ -557,7 +560,7 @@ void Start_Dsp_Program() {
     L.Run_Sharc_Sound_Speed();
   else if (M == 32)
     L.Run_Sharc_Gate_FFT();
-  else if ((M >= 40 && M <= 43) || (M >= 60 && M <= 63))
+  else if (Multi_Dimensional_Code(M))
     Kel_Model == 5000 ? L.Run_Sharc_Fkel() : L.Run_Sharc_Fkel_MD();
 }
 
@@ -626,6 +629,14 @@ int Set_Tgc_Tables() {
 
 bool Parameters_From_Cfg_File = false;
 
+// The receivers' codes are no single-beam measurement, and a start would take them
+// for the mode.
+void Velocity_Outside_Viz() {
+  if ((Mpx_Mode & 4) == 0 && !Cine_Mode && (Mpx_Mode & Integer(0x80000000u)) == 0 &&
+      Multi_Dimensional_Code(Measured_Data))
+    Measured_Data = 0;
+}
+
 void Update_And_Restart() {
   if (Initialize_In_Progress) return;
   TRun_Guard Guard;
@@ -637,7 +648,10 @@ void Update_And_Restart() {
   Sim_Ch = Current_Channel;
 
   for (;;) {
-    if ((Mpx_Mode & 4) != 0) Services::MD.Init_VIZ_MD_Mode();
+    if ((Mpx_Mode & 4) != 0)
+      Services::MD.Init_VIZ_MD_Mode();
+    else
+      Velocity_Outside_Viz();
     Parameter::Compute_Para();
     Write_Caption("Lbl_Max_Memory", Max_Memory_Caption());
     if (!Cine_Mode && !Reserve_Recording_Memory()) {

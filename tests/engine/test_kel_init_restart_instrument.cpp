@@ -45,6 +45,9 @@ TEST_F(Restart_Test, ProgramStartedPerMeasuredDataCode) {
     Baseline(C.Model);
     Connect_Instrument();
     Measured_Data = C.Code;
+    // The receivers' codes are measured in their mode.
+    if (C.Code >= 40 && C.Code <= 43) Mpx_Mode |= 4;
+    if (C.Code >= 60 && C.Code <= 63) Mpx_Mode |= 0xC;
     Integer Stored_Code = -1;
     bool Guard = false;
     auto Record = [&](const char* Name) {

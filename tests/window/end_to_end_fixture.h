@@ -127,20 +127,6 @@ class End_To_End : public ::testing::Test, public TForm_Driver {
     Word Key = VK_RETURN;
     B->Num_Key_Pressed(B->Num(), Key, {});
   }
-  // The operator's click: a press and a release of the left button in the middle of
-  // the control, delivered to its widget (a disabled control takes none).
-  void Click(const String& Name) {
-    TControl* C = Ctl(Name);
-    ASSERT_NE(C, nullptr) << Name;
-    QWidget* W = C->Widget();
-    ASSERT_NE(W, nullptr) << Name;
-    const QPointF At = QRectF(W->rect()).center();
-    for (QEvent::Type T : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent E(T, At, W->mapToGlobal(At), Qt::LeftButton,
-                    T == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(W, &E);
-    }
-  }
   // A click that opens a modal panel whose own wait runs the next steps: the script
   // moves on first.
   bool Click_Into_Modal(const String& Name) {
@@ -148,20 +134,6 @@ class End_To_End : public ::testing::Test, public TForm_Driver {
     In_Step = false;
     Click(Name);
     return false;
-  }
-  // The pointer onto a menu button: the menu opens.
-  void Open_Menu(const String& Menu_Button) {
-    TControl* B = Ctl(Menu_Button);
-    ASSERT_NE(B, nullptr) << Menu_Button;
-    const TPoint O = B->ClientOrigin();
-    SetCursorPos(O.X + B->Width() / 2, O.Y + B->Height() / 2);
-    B->MouseEnter();
-  }
-  // A menu opened, then a click on one of its entries.
-  void Menu(const String& Menu_Button, const String& Entry) {
-    Open_Menu(Menu_Button);
-    EXPECT_TRUE(Ctl(Entry) != nullptr && Ctl(Entry)->Visible()) << Entry;
-    Click(Entry);
   }
   bool Inside(const String& Panel, const String& Name) {
     for (TControl* C = Ctl(Name); C != nullptr; C = C->Parent())

@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include "files/File_Browse.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Value_Button.h"
 #include "platform/text/SysUtils.h"
 #include "platform/vcl/FileCtrl.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "window/orva_main.h"
 
@@ -50,6 +55,35 @@ struct TForm_Driver_Of {
     Files->SetFileName(Folder + "/" + Name);
     ASSERT_GE(Files->ItemIndex(), 0) << Name << " is not listed in " << Folder;
     File_Browse::Files_List_Change(Files);
+  }
+  // The operator's click: a press and a release of the left button in the middle of
+  // the control, delivered to its widget (a disabled control takes none).
+  void Click(const String& Name) {
+    auto* C = dynamic_cast<TControl*>(Form->FindComponent(Name));
+    ASSERT_NE(C, nullptr) << Name;
+    QWidget* W = C->Widget();
+    ASSERT_NE(W, nullptr) << Name;
+    const QPointF At = QRectF(W->rect()).center();
+    for (QEvent::Type T : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent E(T, At, W->mapToGlobal(At), Qt::LeftButton,
+                    T == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(W, &E);
+    }
+  }
+  // The pointer onto a menu button: the menu opens.
+  void Open_Menu(const String& Menu_Button) {
+    auto* B = dynamic_cast<TControl*>(Form->FindComponent(Menu_Button));
+    ASSERT_NE(B, nullptr) << Menu_Button;
+    const TPoint O = B->ClientOrigin();
+    SetCursorPos(O.X + B->Width() / 2, O.Y + B->Height() / 2);
+    B->MouseEnter();
+  }
+  // A menu opened, then a click on one of its entries.
+  void Menu(const String& Menu_Button, const String& Entry) {
+    Open_Menu(Menu_Button);
+    auto* E = dynamic_cast<TControl*>(Form->FindComponent(Entry));
+    EXPECT_TRUE(E != nullptr && E->Visible()) << Entry;
+    Click(Entry);
   }
   // The store panel accepted with this directory and name.
   void Store_As(const String& Directory, const String& Base) {

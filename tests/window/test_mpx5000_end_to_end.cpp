@@ -100,15 +100,7 @@ class Mpx5000_End_To_End : public Virtual_Run_Fixture {
         },
         [this, Sequences] {
           if (!Acquiring_Since(Mark)) return false;
-          Panels::Enter_Menu(10);
-          Choose("Combo_Mpx5000_First_Channel", "1");
-          Type("Btn_Mpx5000_Nb_Profiles", 5);
-          Type("Btn_Mpx5000_Nb_Sequences", Sequences);
-          Messages.clear();
-          Mark = Restarts;
-          Press("Btn_Mpx5000_Run");
-          EXPECT_TRUE(Messages.empty()) << Messages[0];
-          EXPECT_EQ(Execution_Code, 5);
+          Run_From_Channel_1(Sequences);
           return true;
         },
     };
@@ -139,6 +131,19 @@ class Mpx5000_End_To_End : public Virtual_Run_Fixture {
           return true;
         },
     });
+  }
+  // "Enable multiplexer" on the sequence from channel 1, five profiles a channel,
+  // Sequences sequences: taken without a word.
+  void Run_From_Channel_1(int Sequences = 3) {
+    Panels::Enter_Menu(10);
+    Choose("Combo_Mpx5000_First_Channel", "1");
+    Type("Btn_Mpx5000_Nb_Profiles", 5);
+    Type("Btn_Mpx5000_Nb_Sequences", Sequences);
+    Messages.clear();
+    Mark = Restarts;
+    Press("Btn_Mpx5000_Run");
+    EXPECT_TRUE(Messages.empty()) << Messages[0];
+    EXPECT_EQ(Execution_Code, 5);
   }
   // The error log's lines.
   std::vector<String> Log() const {
@@ -400,3 +405,79 @@ TEST_F(Mpx5000_End_To_End, ARepeatCountBeyondTheMemoryIsToldWithTheMostThatFits)
 
 }  // namespace
 
+
+namespace {
+
+// Channel 1 held the VIZ 3D set of group 1 (the mode entered from channel 4); the
+// sequential multiplexer started on channel 1 afterwards measures its velocity
+// profiles, not the receivers' codes.
+TEST_F(Mpx5000_End_To_End, SequenceOnTheChannelThatHeldTheVizSetMeasuresVelocity) {
+  Steps = {
+      [this] {
+        if (!Acquiring_Since(0)) return false;
+        Panels::Enter_Menu(10);
+        Mark = Restarts;
+        Press("Btn_Mpx5000_Include_Ch4");  // channel 4 current, and included
+        return true;
+      },
+      [this] {
+        if (!Acquiring_Since(Mark) || Current_Channel != 4) return false;
+        Mark = Restarts;
+        if (Assisted_Mode) Press("Btn_Assisted_Mode");
+        return true;
+      },
+      [this] {
+        if (Restarts > Mark && !Acquiring_Since(Mark)) return false;
+        if (Assisted_Mode) return false;
+        Panels::Enter_Menu(10);
+        Mark = Restarts;
+        Press("Btn_Mode_VIZ_3D_In_Group");
+        return true;
+      },
+      [this] {
+        if (Acquiring_Since(Mark) && (Mpx_Mode & 4) != 0) return true;
+        if (!Visible("Pnl_VIZ_3D_Probes")) return false;
+        Press("Btn_VIZ_3D_Apply");
+        return true;
+      },
+      [this] {
+        if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) == 0) return false;
+        EXPECT_EQ(Measured_Data, 60);
+        Panels::Enter_Menu(10);
+        Mark = Restarts;
+        Press("Btn_Mode_Sequential");
+        return true;
+      },
+      [this] {
+        if (!Acquiring_Since(Mark) || (KEL5000_Mod_Fct1 & 15) != 2) return false;
+        EXPECT_EQ(Mpx_Mode & 4, 0);
+        Panels::Enter_Menu(10);
+        Mark = Restarts;
+        if (!Uti::Channel_Is_Included(4)) Press("Btn_Mpx5000_Include_Ch4");
+        return true;
+      },
+      [this] {
+        if (Restarts > Mark && !Acquiring_Since(Mark)) return false;
+        Panels::Enter_Menu(10);
+        Mark = Restarts;
+        if (!Uti::Channel_Is_Included(1)) Press("Btn_Mpx5000_Include_Ch1");
+        return true;
+      },
+      [this] {
+        if (Restarts > Mark && !Acquiring_Since(Mark)) return false;
+        EXPECT_TRUE(Uti::Channel_Is_Included(1));
+        EXPECT_TRUE(Uti::Channel_Is_Included(4));
+        Run_From_Channel_1();
+        return true;
+      },
+      [this] {
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Current_Channel != 1 || No_Profile < 3) return false;
+        EXPECT_EQ(Measured_Data, 0) << "velocity profiles on channel 1";
+        EXPECT_EQ(Parameter::Read_Para_Slot(1, 31), 0) << "channel 1's block";
+        return true;
+      },
+  };
+  Run();
+}
+
+}  // namespace

@@ -399,3 +399,100 @@ TEST_F(Viz_End_To_End, GeometryCancelledAfterTheSimulationStaysInVizTwoDWhole) {
 }
 
 }  // namespace
+
+// The block that held the VIZ set (channel 10 on the model 3010, the group's first
+// channel on the 5000) made current again after the mode was left measures velocity
+// profiles: one velocity plot, no receivers' plots, and Exit then a start come back
+// in that single-channel mode, not in VIZ. On the 5000 the mode is entered from
+// channel 4, and the group mode chosen afterwards goes to the group's first channel,
+// channel 4 lying beyond the two channels a new group acquires.
+TEST_F(Viz_End_To_End, BlockOfTheVizSetMadeCurrentAfterTheModeMeasuresVelocity) {
+  struct TCase {
+    int Model;
+    String First;                      // a channel chosen first, or nothing
+    String Enter, Apply, Leave, Back;  // the VIZ mode entered, left, and the block made current again
+    Integer Channel;                   // the channel current at the end
+  };
+  const TCase Cases[] = {
+      {3010, "", "Btn_VIZ_2D", "Btn_VIZ_2D_Apply", "Btn_VIZ_1D", "Btn_Select_CH10", 10},
+      {5000, "Btn_Mpx5000_Include_Ch4", "Btn_Mode_VIZ_3D_In_Group", "Btn_VIZ_3D_Apply", "Btn_Mode_Single_Channel",
+       "Btn_Mode_Simul_In_Group", 1},
+  };
+  auto Receiver_Plots = [] {
+    int N = 0;
+    for (int i = 1; i <= 3; ++i)
+      if (TKel_Plot* P = Profil_Plot[static_cast<std::size_t>(i)];
+          P && P->Visible() && P->XY_Curves[P->Ref_Curve()].Legende_Y.rfind("REC", 0) == 0)
+        ++N;
+    return N;
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(::testing::Message() << "model " << C.Model);
+    Model = C.Model;
+    Fresh_Program_Directory("prog_back_" + std::to_string(C.Model));
+    const int Menu = C.Model == 5000 ? 10 : 11;
+    int Mark = 0;
+    Steps = {
+        [&] {
+          if (!Acquiring_Since(0)) return false;
+          Mark = Restarts;
+          if (C.First.empty()) return true;
+          Panels::Enter_Menu(10);
+          Press(C.First);
+          return true;
+        },
+        [&] {
+          if (!C.First.empty() && !Acquiring_Since(Mark)) return false;
+          Panels::Enter_Menu(Menu);
+          Mark = Restarts;
+          Press(C.Enter);
+          return true;
+        },
+        [&] {
+          if (Acquiring_Since(Mark) && (Mpx_Mode & 4) != 0) return true;
+          if (!Visible(C.Model == 5000 ? "Pnl_VIZ_3D_Probes" : "Pnl_VIZ_2D_Probes")) return false;
+          Press(C.Apply);
+          return true;
+        },
+        [&] {
+          if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) == 0) return false;
+          EXPECT_GT(Receiver_Plots(), 0);
+          Panels::Enter_Menu(Menu);
+          Mark = Restarts;
+          Press(C.Leave);
+          return true;
+        },
+        [&] {
+          if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) != 0) return false;
+          Panels::Enter_Menu(10);
+          Mark = Restarts;
+          Press(C.Back);
+          return true;
+        },
+        [&] {
+          if (!Acquiring_Since(Mark)) return false;
+          EXPECT_EQ(Current_Channel, C.Channel);
+          EXPECT_EQ(Mpx_Mode & 0xC, 0);
+          EXPECT_EQ(Measured_Data, 0) << "velocity profiles";
+          EXPECT_EQ(Receiver_Plots(), 0);
+          Messages.clear();
+          Press("Btn_Exit");
+          return true;
+        },
+    };
+    Run();
+    End_Window();
+    if (HasFatalFailure()) return;
+    Steps = {[&] {
+      if (!Acquiring_Since(0)) return false;
+      EXPECT_TRUE(Messages.empty()) << Messages[0];
+      EXPECT_EQ(Current_Channel, C.Channel);
+      EXPECT_EQ(Mpx_Mode & 0xC, 0) << "not in VIZ at the start";
+      EXPECT_EQ(Measured_Data, 0);
+      EXPECT_EQ(Receiver_Plots(), 0);
+      return true;
+    }};
+    Run();
+    End_Window();
+  }
+}

@@ -197,7 +197,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
     Restarts = 0;
     Restart_Due = false;
     Application->SetPumpHook([this](long) {
-      if (++Pumps > 300000) Execution_Code = 1;
+      if (++Pumps > Pump_Budget) Execution_Code = 1;
       if (Show_Info_In_Progress && Exit_Panel == 0) {
         if (On_Message) On_Message();
         Messages.push_back(Text("Lbl_Info_Msg1"));
@@ -241,6 +241,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
   int Restarts = 0;
   bool Restart_Due = false;
   int Pumps = 0;
+  int Pump_Budget = 300000;  // a run ends after this many pump points, done or not
   bool In_Step = false;
   std::vector<String> Messages;
   std::vector<String> Second_Lines;  // of the same messages
