@@ -225,10 +225,10 @@ void Refresh_Menu_Bar() {
   }
   // A sound-speed measurement with the operator's own parameters lets them be changed.
   if (Measured_Data == 4 && Sound_Speed_User_Para) Set_Usable("Btn_Menu_Parameters", true);
-  if (Multi_Dimensional()) {
-    Set_Visible("Btn_Menu_Display", true);
-    if (Kel_Model < 5000) Set_Visible("Btn_Menu_Mpx", false);
-  }
+  if (Multi_Dimensional()) Set_Visible("Btn_Menu_Display", true);
+  // Below the 5000 the multiplexer menu has no place in a VIZ mode; it comes back as soon
+  // as the window leaves it, also when the probe panel that would enter it is cancelled.
+  if (Kel_Model < 5000) Set_Visible("Btn_Menu_Mpx", !Multi_Dimensional());
   // The shown buttons close up where one was hidden, their menus with them.
   if (Panels::Place_Menu_Buttons()) Panels::Place_Drop_Down_Menus();
 }

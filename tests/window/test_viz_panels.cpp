@@ -348,6 +348,26 @@ namespace {
 // Escape in the probe-geometry panel, wherever the keyboard is in it (here in the
 // distance's box, reached by Tab): the panel closes as by "Cancel" (answer 2). The
 // wait has a ceiling: the window's end request closes a panel that stays.
+// The multiplexer menu is hidden in a VIZ mode on the models below the 5000 and shown
+// again once the window is back in single beam (the probe panel cancelled leaves the
+// VIZ bits off without going through a model set-up).
+TEST_F(VIZ_Panels, Multiplexer_Menu_Back_After_A_VIZ_Mode) {
+  for (Integer Model : {3010, 4000}) {
+    SCOPED_TRACE(Model);
+    Kel_Model = Model;
+    Mpx_Mode = 0x10010;
+    Affi_Kel::Update_Button_Value();
+    EXPECT_TRUE(Get("Btn_Menu_Mpx")->Visible());
+    Mpx_Mode = 4;
+    Affi_Kel::Update_Button_Value();
+    EXPECT_FALSE(Get("Btn_Menu_Mpx")->Visible());
+    Mpx_Mode = 0x10010;
+    Affi_Kel::Update_Button_Value();
+    EXPECT_TRUE(Get("Btn_Menu_Mpx")->Visible());
+  }
+  Kel_Model = 3010;
+}
+
 TEST_F(VIZ_Panels, Escape_Cancels_The_Probe_Panel) {
   for (const char* D : {"2D", "3D"}) {
     SCOPED_TRACE(D);
