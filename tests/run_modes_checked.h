@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "kept_values.h"
+#include "tests/kept_values.h"
 #include "platform/vcl/Forms.h"
 #include "state/Orva_Data.h"
 

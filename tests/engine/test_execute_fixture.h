@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "run_modes_checked.h"
+#include "tests/run_modes_checked.h"
 #include "engine/Engine_Services.h"
 #include "engine/execute.h"
 #include "state/Orva_Data.h"

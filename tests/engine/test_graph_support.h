@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "run_modes_checked.h"
+#include "tests/run_modes_checked.h"
 #include "offscreen_app.h"
 #include "engine/Engine_Services.h"
 #include "engine/Filters.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "run_modes_checked.h"
+#include "tests/run_modes_checked.h"
 #include "engine/Run_Applic.h"
 #include "state/Compute.h"
 #include "state/Orva_Data.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "run_modes_checked.h"
+#include "tests/run_modes_checked.h"
 #include "engine/Engine_Services.h"
 #include "engine/Us_Field.h"
 #include "state/Orva_Data.h"

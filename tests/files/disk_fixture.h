@@ -13,7 +13,7 @@
 #include <iterator>
 #include <vector>
 
-#include "run_modes_checked.h"
+#include "tests/run_modes_checked.h"
 #include "files/Disk.h"
 #include "files/Safe_File.h"
 #include "platform/win/Paths.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "kept_values.h"
+#include "tests/kept_values.h"
 #include "md_geometry_fixture.h"
 #include "multidim/simul_md.h"
 #include "state/Parameter.h"
