@@ -627,7 +627,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
                    }
                    return Wait;
                  }
-                 if (Restarts <= Mark) return Wait;
+                 if (!Passing_Since(Mark)) return Wait;
                  if (Records_In_Memory() != Last_File_Count)
                    Fault(Last_File + " replays " + std::to_string(Records_In_Memory()) + " records, " +
                          std::to_string(Last_File_Count) + " were stored");
@@ -635,7 +635,15 @@ class Mode_Walk : public Virtual_Run_Fixture {
                  Click("Btn_Cimena_Exit");
                  return Next;
                },
-               [this] { return !Cine_Mode && Acquiring_Since(Mark) ? Next : Wait; }};
+               [this] { return !Cine_Mode && Passing_Since(Mark) ? Next : Wait; }};
+  }
+
+  // Acquiring (or replaying) again after a command: through a reconfiguration, or,
+  // while the multiplexer runs (a recording it made is replayed as it was taken), through
+  // its start, which reconfigures nothing and may show only a few records of a channel.
+  bool Passing_Since(int Since) {
+    if (Restarts > Since) return Acquiring_Since(Since);
+    return (Mpx_Mode & 2) != 0 && Inside_Run_Acquisition && Execution_Code == 0;
   }
 
   // A value button the window shows, at either end of its range.
