@@ -33,6 +33,8 @@
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
 #include "tests/window/virtual_run_fixture.h"
+#include "window/Main_MD_Simul_Scr.h"
+#include "window/Simul_MD_Affi.h"
 
 namespace {
 
@@ -55,6 +57,7 @@ enum class TAct {
   Para_Copy,
   Assisted,
   Raw_Data,
+  Viz_Simulation,
   Record_Store,
   Replay,
   Type_End,
@@ -74,6 +77,7 @@ const char* Act_Name(TAct A) {
     case TAct::Para_Copy: return "parameters to all channels";
     case TAct::Assisted: return "assisted mode";
     case TAct::Raw_Data: return "raw data";
+    case TAct::Viz_Simulation: return "VIZ simulation";
     case TAct::Record_Store: return "record and store";
     case TAct::Replay: return "replay";
     case TAct::Type_End: return "value typed";
@@ -121,9 +125,14 @@ class Mode_Walk : public Virtual_Run_Fixture {
       Exited = false;
       Messages.clear();
       Messages_Traced = 0;
+      // The program started again in this process: the end of the last run's
+      // application (its Exit) is not this one's, or every modal window would close
+      // as soon as it shows.
+      Application->ClearTerminated();
       Steps = {[this] { return Drive(); }};
       Run();
       End_Window();
+      Simul_Window_Gone();
       if (Step != Steps.size()) Fail("the run ended before the walk");
       if (!Exited) break;
     }
@@ -135,6 +144,11 @@ class Mode_Walk : public Virtual_Run_Fixture {
     for (; Messages_Traced < Messages.size(); ++Messages_Traced)
       Trace += "     message \"" + Messages[Messages_Traced] + "\"\n";
     if (Failed) return true;
+    if (!Simul_Window) {
+      // The simulation window beside the operator window, as the program makes it.
+      Simul_Window = new TMain_MD_Simul_Scr(nullptr);
+      Simul_MD_Affi::Install_Model();
+    }
     if (Pending.empty()) {
       if (!Settled()) return Over_Ceiling();
       if (Start_Due) {
@@ -172,7 +186,8 @@ class Mode_Walk : public Virtual_Run_Fixture {
     Fail(String("not done after ") + std::to_string(Action_Ceiling) + " pump points: restarts " +
          std::to_string(Restarts) + ", acquiring " + std::to_string(Inside_Run_Acquisition) + ", pause " +
          std::to_string(Pause) + ", panels " + std::to_string(Current_Open_Panel_Indice) + ", playback " +
-         std::to_string(Cine_Mode) + ", code " + std::to_string(Execution_Code));
+         std::to_string(Cine_Mode) + ", code " + std::to_string(Execution_Code) + ", parts left " +
+         std::to_string(Pending.size()) + (Simul_Window && Simul_Window->Visible() ? ", simulation window shown" : ""));
     return true;
   }
   void Fail(const String& What) {
@@ -254,6 +269,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
     }
     if (!(Mpx_On() && Pending_Fault("store-multiplexed-channel"))) P.push_back(TAct::Record_Store);
     if (!Last_File.empty()) P.push_back(TAct::Replay);
+    if (!Mpx_On() && (!Five || Mode_5000() == 0 || Viz())) P.push_back(TAct::Viz_Simulation);
     P.push_back(TAct::Type_End);
     P.push_back(TAct::Type_End);
     if (!(Mpx_On() && Pending_Fault("exit-with-multiplexer"))) P.push_back(TAct::Exit_Start);
@@ -360,6 +376,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
         }};
         break;
       case TAct::Raw_Data: Build_Raw(); break;
+      case TAct::Viz_Simulation: Build_Viz_Simulation(); break;
       case TAct::Record_Store: Build_Record(); break;
       case TAct::Replay: Build_Replay(); break;
       case TAct::Type_End: Build_Type(); break;
@@ -385,6 +402,101 @@ class Mode_Walk : public Virtual_Run_Fixture {
       return;
     }
     Press(Entry);
+  }
+
+  TNy_Button* Simul_Button(const String& Name) const {
+    return dynamic_cast<TNy_Button*>(Simul_Window->FindComponent(Name));
+  }
+  bool Simul_Shown(const String& Name) const {
+    auto* C = dynamic_cast<TControl*>(Simul_Window->FindComponent(Name));
+    return Simul_Window->Visible() && C && Shown(C);
+  }
+  void Simul_Press(const String& Name) {
+    TNy_Button* B = Simul_Button(Name);
+    ASSERT_NE(B, nullptr) << Name;
+    B->MouseDown(mbLeft, 0, 2, 2);
+  }
+
+  void Simul_Window_Gone() {
+    delete Simul_Window;
+    Simul_Window = nullptr;
+    Simul_MD_Affi::Model = Simul_MD_Affi::TSimul_Model{};
+  }
+
+  // The simulation window from the VIZ menu (the model 5000's mode panel): its
+  // parameters accepted, sometimes a run started and stopped, then "Exit", sometimes
+  // refused once ("No") before it is accepted ("Yes"). From VIZ 2D/3D the probe panel
+  // comes before the window and again after it, where the operator applies or cancels.
+  void Build_Viz_Simulation() {
+    Touched.insert(10);
+    const bool From_Viz = Viz();
+    const bool Cancel_After = From_Viz && Coin();
+    const bool Run_First = Coin();
+    const bool Refuse_First = Coin();
+    Trace += String("     ") + (Run_First ? "run, stop, " : "") + (Refuse_First ? "exit \"No\", " : "") + "exit" +
+             (From_Viz ? (Cancel_After ? ", probe panel cancelled" : ", probe panel applied") : "") + "\n";
+    auto Probe_Panel = [this] { return Visible("Pnl_VIZ_2D_Probes") ? String("2D") : Visible("Pnl_VIZ_3D_Probes") ? String("3D") : String(); };
+    Pending = {Then([this] {
+                 if (Model == 5000)
+                   Menu_Entry("Btn_Menu_Mpx", "Btn_Mode_VIZ_MD_Simul");
+                 else
+                   Menu_Entry("Btn_Menu_VIZ_MD", "Btn_VIZ_MD_Simul");
+               }),
+               [this, From_Viz, Probe_Panel] {
+                 if (From_Viz) {
+                   const String D = Probe_Panel();
+                   if (D.empty()) return Simul_Window->Visible() ? Next : Wait;
+                   Press("Btn_VIZ_" + D + "_Apply");
+                 }
+                 return Next;
+               },
+               [this] {
+                 if (!Simul_Shown("Pnl_Simul_MD_Parameters")) return Simul_Window->Visible() || Restarts <= Mark ? Wait : End;
+                 Simul_Press("Btn_Simul_MD_Para_Accept");
+                 return Next;
+               },
+               [this, Run_First] {
+                 if (!Simul_Shown("Pnl_Simul_Md_Cmd") || Simulation_Runing != 0 || MD_Execution_Mode != 0) return Wait;
+                 // The run goes on inside the press: pressed after this part, so that the
+                 // walk's next parts are tried while it runs.
+                 if (Run_First) Application->PostCall([this] { Simul_Press("Btn_Simul_MD_Run"); });
+                 return Next;
+               },
+               [this, Run_First] {
+                 if (Run_First) {
+                   if (MD_Execution_Mode == 0) return Wait;
+                   Simul_Press("Btn_Simul_MD_Stop");
+                 }
+                 return Next;
+               },
+               [this, Refuse_First] {
+                 if (!Refuse_First) return Next;
+                 if (!Simul_Shown("Btn_SimulMD_Exit") || MD_Execution_Mode != 0) return Wait;
+                 Panel_Answer = 2;  // "No": the simulation goes on
+                 Simul_Press("Btn_SimulMD_Exit");
+                 Panel_Answer = 1;
+                 return Next;
+               },
+               [this, Refuse_First] {
+                 if (Refuse_First && !Simul_Shown("Btn_SimulMD_Exit"))
+                   Fault("\"No\" to leaving the simulation left its window");
+                 return Next;
+               },
+               [this] {
+                 if (!Simul_Shown("Btn_SimulMD_Exit") || MD_Execution_Mode != 0) return Simul_Window->Visible() ? Wait : End;
+                 Mark = Restarts;
+                 Simul_Press("Btn_SimulMD_Exit");  // "Yes"
+                 return Next;
+               },
+               [this, From_Viz, Cancel_After, Probe_Panel] {
+                 if (Simul_Window->Visible()) return Wait;
+                 if (!From_Viz) return Next;
+                 const String D = Probe_Panel();
+                 if (D.empty()) return Acquiring_Since(Mark) ? Next : Wait;
+                 Press("Btn_VIZ_" + D + (Cancel_After ? "_Cancel" : "_Apply"));
+                 return Next;
+               },
+               Until_Acquiring()};
   }
 
   void Build_Viz(bool Three) {
@@ -795,6 +907,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
   unsigned Seed_Used = 0;
   int Actions_Total = 0, Done = 0;
   bool Pending_Avoided = true;
+  TMain_MD_Simul_Scr* Simul_Window = nullptr;
   bool Failed = false, In_Action = false, Exited = false, Start_Due = false, Not_Offered = false;
   TAct Current = TAct::Type_End;
   std::deque<TPart> Pending;
