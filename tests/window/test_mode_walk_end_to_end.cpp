@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -192,6 +193,9 @@ class Mode_Walk : public Virtual_Run_Fixture {
   }
   void Fail(const String& What) {
     Failed = true;
+    // A walk stopped inside the simulation window: the window is left as at the
+    // program's end, or its modal loop would hold the run.
+    if (Simul_Window && Simul_Window->Visible()) Simul_Window->Close_For_Program_End();
     Faults.push_back(Where() + What);
     ADD_FAILURE() << Where() << What << "\n" << Trace;
   }
@@ -433,6 +437,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
     const bool Cancel_After = From_Viz && Coin();
     const bool Run_First = Coin();
     const bool Refuse_First = Coin();
+    auto Run_State = std::make_shared<int>(0);  // run pressed: 1 while its press lasts, 2 after
     Trace += String("     ") + (Run_First ? "run, stop, " : "") + (Refuse_First ? "exit \"No\", " : "") + "exit" +
              (From_Viz ? (Cancel_After ? ", probe panel cancelled" : ", probe panel applied") : "") + "\n";
     auto Probe_Panel = [this] { return Visible("Pnl_VIZ_2D_Probes") ? String("2D") : Visible("Pnl_VIZ_3D_Probes") ? String("3D") : String(); };
@@ -455,15 +460,25 @@ class Mode_Walk : public Virtual_Run_Fixture {
                  Simul_Press("Btn_Simul_MD_Para_Accept");
                  return Next;
                },
-               [this, Run_First] {
+               [this, Run_First, Run_State] {
                  if (!Simul_Shown("Pnl_Simul_Md_Cmd") || Simulation_Runing != 0 || MD_Execution_Mode != 0) return Wait;
                  // The run goes on inside the press: pressed after this part, so that the
                  // walk's next parts are tried while it runs.
-                 if (Run_First) Application->PostCall([this] { Simul_Press("Btn_Simul_MD_Run"); });
+                 if (Run_First)
+                   Application->PostCall([this, Run_State] {
+                     *Run_State = 1;
+                     Simul_Press("Btn_Simul_MD_Run");
+                     *Run_State = 2;
+                   });
                  return Next;
                },
-               [this, Run_First] {
+               [this, Run_First, Run_State] {
                  if (Run_First) {
+                   if (*Run_State == 2) {
+                     // The run has ended by itself, before any Stop.
+                     Trace += "     the run ended by itself\n";
+                     return Next;
+                   }
                    if (MD_Execution_Mode == 0) return Wait;
                    Simul_Press("Btn_Simul_MD_Stop");
                  }
