@@ -15,6 +15,7 @@
 #include "state/Panels.h"
 #include "state/Para_Snapshot.h"
 #include "state/Parameter.h"
+#include "state/Parameter_Ranges.h"
 #include "state/Services.h"
 #include "state/Uti.h"
 
@@ -655,9 +656,17 @@ int Simul_Window_And_Closing_Steps() {
   // Enter the live mode of the same kind; the state pushed on entry is dropped.
   const bool Three = (Mpx_Mode & 0xC) == 0xC;
   if (Save_Kel_State_Counter > 0) --Save_Kel_State_Counter;
-  // The set-up simulated (geometry, gates and all) is the live mode's.
+  // The set-up simulated (geometry, gates and all) is the live mode's. The simulation
+  // sizes its gates to the range it simulates (one gate or none for a range beyond
+  // the probes, a spacing beyond the instrument's for a long one): live measurement
+  // takes them held to what the instrument and the controls take.
   Mpx_Mode &= ~Integer(0x8000000Eu);
   Write_Current_Block();
+  if (Current_Channel >= 1 && Current_Channel <= Parameter::Nb_Channel_Blocks() &&
+      !Parameter::Hold_In_Range(Channels_Para_Fct.data() +
+                                static_cast<std::size_t>(Current_Channel - 1) * Para_Block_Size)
+           .empty())
+    Load_Block_Of(Current_Channel);
   Entry_After_Simulation = true;
   return Post(Three ? 25 : 24);
 }

@@ -502,30 +502,44 @@ TEST_F(Dispatcher_Detail, Two_Receivers_After_Three_Are_Two) {
 // simulates (here 90 gates 7 samples apart); the live mode entered after it measures
 // with the set-up simulated, gates included, and keeps what the operator set in the
 // window (here 100 emissions per profile); channel 10's block holds it.
+// The simulation sizes its gates to the range it simulates: a range far beyond the
+// probes gives one gate or none, a long one a spacing beyond the instrument's. Live
+// measurement takes them held to what the instrument and the controls take (4..1000
+// gates, spacing code 0..119), in the variables and in the channel's block, so the
+// configuration stored at the end reads back.
 TEST_F(Dispatcher_Detail, Simulation_Set_Up_Is_The_Live_One_After_It) {
-  Default_Model(3010, 10);
-  Current_Channel = 10;
-  Mpx_Mode |= 4;
-  Measured_Data = 40;
-  Skip_Gate = 0;
-  Nb_Gates = 200;
-  Nprf = 64;
-  Parameter::Write_Para_Fct(Channels_Para_Fct, 10);
-  Services::MD.Show_MD_Simul_Window = [this] {
-    Calls.push_back("Simul_Window");
-    Skip_Gate = 6;
-    Nb_Gates = 90;
-    Nprf = 100;
-  };
-  Win.Panel_Answers = {1, 1};
-  EXPECT_EQ(2, Dispatch(26));
-  EXPECT_EQ(std::vector<int>({26, 24, 24, 2}), Codes);
-  EXPECT_EQ(4, Mpx_Mode & 0x8000000E);
-  EXPECT_EQ(10, Current_Channel);
-  EXPECT_EQ(6, Skip_Gate);
-  EXPECT_EQ(90, Nb_Gates);
-  EXPECT_EQ(100, Nprf);
-  EXPECT_EQ(90, Parameter::Read_Para_Slot(10, 13));
+  const struct {
+    Integer Skip, Gates;            // what the simulation leaves
+    Integer Live_Skip, Live_Gates;  // what the live mode takes
+  } Cases[] = {{6, 90, 6, 90}, {6, 1, 6, 4}, {3, 0, 3, 4}, {500, 200, 119, 200}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.Skip) + " " + std::to_string(C.Gates));
+    Default_Model(3010, 10);
+    Codes.clear();
+    Current_Channel = 10;
+    Mpx_Mode |= 4;
+    Measured_Data = 40;
+    Skip_Gate = 0;
+    Nb_Gates = 200;
+    Nprf = 64;
+    Parameter::Write_Para_Fct(Channels_Para_Fct, 10);
+    Services::MD.Show_MD_Simul_Window = [this, C] {
+      Calls.push_back("Simul_Window");
+      Skip_Gate = C.Skip;
+      Nb_Gates = C.Gates;
+      Nprf = 100;
+    };
+    Win.Panel_Answers = {1, 1};
+    EXPECT_EQ(2, Dispatch(26));
+    EXPECT_EQ(std::vector<int>({26, 24, 24, 2}), Codes);
+    EXPECT_EQ(4, Mpx_Mode & 0x8000000E);
+    EXPECT_EQ(10, Current_Channel);
+    EXPECT_EQ(C.Live_Skip, Skip_Gate);
+    EXPECT_EQ(C.Live_Gates, Nb_Gates);
+    EXPECT_EQ(100, Nprf);
+    EXPECT_EQ(C.Live_Gates, Parameter::Read_Para_Slot(10, 13));
+    EXPECT_EQ(C.Live_Skip, Parameter::Read_Para_Slot(10, 10));
+  }
 }
 
 void Load_Block(Integer Ch) {

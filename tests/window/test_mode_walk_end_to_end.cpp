@@ -148,6 +148,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
     if (!Simul_Window) {
       // The simulation window beside the operator window, as the program makes it.
       Simul_Window = new TMain_MD_Simul_Scr(nullptr);
+      Message_Form_Beside = Simul_Window;
       Simul_MD_Affi::Install_Model();
     }
     if (Pending.empty()) {
@@ -301,7 +302,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
     Not_Offered = false;
     Trace += "  " + std::to_string(Done) + ". " + Act_Name(Current) + " (channel " + std::to_string(Current_Channel) +
              ", Mpx_Mode " + std::to_string(Mpx_Mode) + (Model == 5000 ? ", mode " + std::to_string(Mode_5000()) : "") +
-             ")";
+             ", gates " + std::to_string(Nb_Gates) + " nprf " + std::to_string(Nprf) + " prf " + std::to_string(Prf_Periode_us) + ")";
     Trace += "\n";
     Build(Current);
   }
@@ -424,6 +425,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
   void Simul_Window_Gone() {
     delete Simul_Window;
     Simul_Window = nullptr;
+    Message_Form_Beside = nullptr;
     Simul_MD_Affi::Model = Simul_MD_Affi::TSimul_Model{};
   }
 

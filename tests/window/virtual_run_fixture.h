@@ -200,8 +200,17 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
       if (++Pumps > Pump_Budget) Execution_Code = 1;
       if (Show_Info_In_Progress && Exit_Panel == 0) {
         if (On_Message) On_Message();
-        Messages.push_back(Text("Lbl_Info_Msg1"));
-        Second_Lines.push_back(Text("Lbl_Info_Msg2"));
+        // The simulation window shows its warnings on its own message panel.
+        TForm* Host = Form;
+        if (Message_Form_Beside)
+          if (auto* P = dynamic_cast<TControl*>(Message_Form_Beside->FindComponent("Pnl_Info")); P && P->Visible())
+            Host = Message_Form_Beside;
+        const auto Line = [Host](const char* Name) {
+          auto* L = dynamic_cast<TLabel*>(Host->FindComponent(Name));
+          return L ? L->Caption() : String();
+        };
+        Messages.push_back(Line("Lbl_Info_Msg1"));
+        Second_Lines.push_back(Line("Lbl_Info_Msg2"));
         Exit_Panel = Panel_Answer;
       }
       if (!Main_Initialize) {
@@ -245,6 +254,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
   bool In_Step = false;
   std::vector<String> Messages;
   std::vector<String> Second_Lines;  // of the same messages
+  TForm* Message_Form_Beside = nullptr;  // a window beside the operator's with its own message panel
   std::function<void()> On_Message;  // what a step sees of the window while a message shows
   int Panel_Answer = 1;
   int Store_Mark = 0;
