@@ -3,6 +3,7 @@
 // 10 warning, accepts the probe geometry with "Apply", the instrument runs the
 // multi-dimensional program and the rebuilt profiles are stored; "VIZ 1D" leaves the
 // mode and the channel used before acquires again.
+#include <filesystem>
 #include <functional>
 
 #include "instrument/Ispac.h"
@@ -16,7 +17,64 @@
 namespace {
 
 using namespace Orva_Data;
+// The simulation window beside the operator window, as the program makes it; it goes
+// with the test.
+struct TSimul_Beside : TForm_Driver_Of<TMain_MD_Simul_Scr> {
+  ~TSimul_Beside() {
+    delete Form;
+    Simul_MD_Affi::Model = Simul_MD_Affi::TSimul_Model{};
+  }
+  bool Shown(const String& Name) {
+    auto* C = dynamic_cast<TControl*>(Form->FindComponent(Name));
+    return C != nullptr && C->Visible();
+  }
+};
+
 struct Viz_End_To_End : Virtual_Run_Fixture {
+  // The steps from the start to the simulation's geometry view on model 3010: VIZ 2D
+  // entered (In_Panel runs in its geometry panel before "Apply"), "VIZ  Simulation",
+  // its geometry panel applied and its parameters accepted.
+  std::vector<std::function<bool()>> Into_The_Simulation_From_Viz_2D(TSimul_Beside& Sim, int& Mark,
+                                                                     std::function<void()> In_Panel) {
+    return {
+        [&Sim, &Mark, this] {
+          if (!Acquiring_Since(0)) return false;
+          Sim.Form = new TMain_MD_Simul_Scr(nullptr);
+          Simul_MD_Affi::Install_Model();
+          Panels::Enter_Menu(11);
+          Mark = Restarts;
+          Press("Btn_VIZ_2D");
+          return true;
+        },
+        [In_Panel, this] {
+          if (!Visible("Pnl_VIZ_2D_Probes")) return false;
+          In_Panel();
+          Press("Btn_VIZ_2D_Apply");
+          return true;
+        },
+        [&Mark, this] {
+          if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) == 0) return false;
+          EXPECT_EQ(Text("Lbl_Channel"), "VIZ 2D/3D");
+          Panels::Enter_Menu(11);
+          Press("Btn_VIZ_MD_Simul");
+          EXPECT_EQ(Execution_Code, 26);
+          return true;
+        },
+        [this] {
+          // The simulation's own entry: the geometry panel, the simulation tool on.
+          if (!Visible("Pnl_VIZ_2D_Probes")) return false;
+          EXPECT_NE(Mpx_Mode & Integer(0x80000000u), 0);
+          Press("Btn_VIZ_2D_Apply");
+          return true;
+        },
+        [&Sim] {
+          if (!Sim.Shown("Pnl_Simul_MD_Parameters")) return false;
+          Sim.Press("Btn_Simul_MD_Para_Accept");
+          return true;
+        },
+    };
+  }
+
   // Enters VIZ 2D or 3D through its menu (First runs once the program acquires) and
   // ends the program in the mode (In_Mode runs once the mode acquires; the program
   // ends when it returns true).
@@ -311,56 +369,12 @@ TEST_F(Viz_End_To_End, TheMostEmissionsTheVizPanelsOfferAreTakenBackAtTheNextSta
 // its mode word, channel 10 with the multi-dimensional program, the status bar naming
 // the mode (not single beam on "CH: 10" under acquiring VIZ plots).
 TEST_F(Viz_End_To_End, GeometryCancelledAfterTheSimulationStaysInVizTwoDWhole) {
-  TForm_Driver_Of<TMain_MD_Simul_Scr> Sim;
-  struct TSim_Window_Gone {
-    TForm_Driver_Of<TMain_MD_Simul_Scr>& S;
-    ~TSim_Window_Gone() {
-      delete S.Form;
-      Simul_MD_Affi::Model = Simul_MD_Affi::TSimul_Model{};
-    }
-  } Gone{Sim};
-  auto Sim_Shown = [&Sim](const String& Name) {
-    auto* C = dynamic_cast<TControl*>(Sim.Form->FindComponent(Name));
-    return C != nullptr && C->Visible();
-  };
+  TSimul_Beside Sim;
   int Mark = 0;
-  Steps = {
+  Steps = Into_The_Simulation_From_Viz_2D(Sim, Mark, [] {});
+  Steps.insert(Steps.end(), {
       [&] {
-        if (!Acquiring_Since(0)) return false;
-        Sim.Form = new TMain_MD_Simul_Scr(nullptr);
-        Simul_MD_Affi::Install_Model();
-        Panels::Enter_Menu(11);
-        Mark = Restarts;
-        Press("Btn_VIZ_2D");
-        return true;
-      },
-      [&] {
-        if (!Visible("Pnl_VIZ_2D_Probes")) return false;
-        Press("Btn_VIZ_2D_Apply");
-        return true;
-      },
-      [&] {
-        if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) == 0) return false;
-        EXPECT_EQ(Text("Lbl_Channel"), "VIZ 2D/3D");
-        Panels::Enter_Menu(11);
-        Press("Btn_VIZ_MD_Simul");
-        EXPECT_EQ(Execution_Code, 26);
-        return true;
-      },
-      [&] {
-        // The simulation's own entry: the geometry panel, the simulation tool on.
-        if (!Visible("Pnl_VIZ_2D_Probes")) return false;
-        EXPECT_NE(Mpx_Mode & Integer(0x80000000u), 0);
-        Press("Btn_VIZ_2D_Apply");
-        return true;
-      },
-      [&] {
-        if (!Sim_Shown("Pnl_Simul_MD_Parameters")) return false;
-        Sim.Press("Btn_Simul_MD_Para_Accept");
-        return true;
-      },
-      [&] {
-        if (MD_Execution_Mode != 0 || Simulation_Runing != 0 || !Sim_Shown("Pnl_Simul_Md_Cmd")) return false;
+        if (MD_Execution_Mode != 0 || Simulation_Runing != 0 || !Sim.Shown("Pnl_Simul_Md_Cmd")) return false;
         // The run loop goes on inside the press: pressed after this step, so that the
         // next steps are tried while it runs.
         Application->PostCall([&Sim] { Sim.Press("Btn_Simul_MD_Run"); });
@@ -372,7 +386,7 @@ TEST_F(Viz_End_To_End, GeometryCancelledAfterTheSimulationStaysInVizTwoDWhole) {
         return true;
       },
       [&] {
-        if (!Sim_Shown("Btn_SimulMD_Exit")) return false;
+        if (!Sim.Shown("Btn_SimulMD_Exit")) return false;
         Sim.Press("Btn_SimulMD_Exit");  // "Exit the simuation software": "Yes"
         return true;
       },
@@ -392,6 +406,61 @@ TEST_F(Viz_End_To_End, GeometryCancelledAfterTheSimulationStaysInVizTwoDWhole) {
         EXPECT_EQ(Board->Setup.Slot, 5);  // the multi-dimensional program
         EXPECT_EQ(Board->Setup.Measured_Data, 40);
         EXPECT_EQ(Save_Kel_State_Counter, 0);
+        return true;
+      },
+  });
+  Run();
+}
+
+// Model 3010 in VIZ 2D with the receivers as far from the emitter as the geometry
+// panel takes (10 km): the simulation finds no gate inside the range it simulates.
+// Left with "Exit", "Yes" and its live geometry applied, the mode measures on a gate
+// count the instrument takes, and the next start reads the configuration back whole:
+// no message, nothing set aside, the same gates.
+TEST_F(Viz_End_To_End, SimulationWithoutAGateGoesLiveOnGatesTheNextStartTakes) {
+  TSimul_Beside Sim;
+  int Mark = 0;
+  Integer Gates_At_Exit = 0;
+  Steps = Into_The_Simulation_From_Viz_2D(Sim, Mark,
+                                          [this] { Type("Btn_VIZ_2D_Dist", Val("Btn_VIZ_2D_Dist")->Max()); });
+  Steps.insert(Steps.end(), {
+      [&] {
+        if (MD_Execution_Mode != 0 || !Sim.Shown("Btn_SimulMD_Exit")) return false;
+        EXPECT_LT(Nb_Gates, 4);  // what the simulation found inside its range
+        Mark = Restarts;
+        Sim.Press("Btn_SimulMD_Exit");  // "Yes"
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_VIZ_2D_Probes") || (Mpx_Mode & Integer(0x80000000u)) != 0) return false;
+        Press("Btn_VIZ_2D_Apply");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark)) return false;
+        EXPECT_EQ(Mpx_Mode & Integer(0x8040000E), 4);
+        EXPECT_GE(Nb_Gates, 4);
+        EXPECT_LE(Nb_Gates, 1000);
+        EXPECT_GE(Skip_Gate, 0);
+        EXPECT_LE(Skip_Gate, 119);
+        Gates_At_Exit = Nb_Gates;
+        return true;
+      },
+  });
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  Messages.clear();
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        String Seen;
+        for (const String& M : Messages) Seen += M + "; ";
+        EXPECT_TRUE(Messages.empty()) << Seen;
+        EXPECT_EQ(Mpx_Mode & 0xC, 4);
+        EXPECT_EQ(Current_Channel, 10);
+        EXPECT_EQ(Nb_Gates, Gates_At_Exit);
+        for (const auto& E : std::filesystem::directory_iterator(Prog))
+          EXPECT_NE(E.path().extension().string(), ".bak") << E.path().filename().string() << " set aside";
         return true;
       },
   };
