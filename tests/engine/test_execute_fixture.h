@@ -85,6 +85,13 @@ class Exec_Base {
   int Store_Answer = 0;
   int Pending_Remove = 0;              // Check_For_Remove_Profile answer
 
+  // The fakes hold this fixture: none is left behind for the tests that follow.
+  ~Exec_Base() {
+    Services::Reset_All();
+    Engine_Services::Reset_All();
+    Execute::Reset_Links();
+  }
+
   void Install_Fakes() {
     Services::Reset_All();
     Engine_Services::Reset_All();
