@@ -214,6 +214,24 @@ inline std::vector<std::string> Lines(const std::string& Text) {
   return L;
 }
 
+// The header the text exports share: the identifier line "ASCORVAV7.02.1", then a
+// bare line end, or the operator's comment in a field of exactly 510 characters
+// (its lines each ended by CR LF, NUL-padded) and a line end. Answers the lines after
+// it (none when the header is not so); Comment takes the field without its padding.
+inline std::vector<std::string> Lines_After_Header(const std::string& Text, std::string* Comment = nullptr) {
+  const std::string Id = "ASCORVAV7.02.1\r\n";
+  constexpr std::size_t Field = 510;
+  if (Text.compare(0, Id.size(), Id) != 0) return {};
+  std::size_t From = Id.size();
+  if (Text.compare(From, 2, "\r\n") != 0) {
+    if (Text.size() < From + Field + 2 || Text.compare(From + Field, 2, "\r\n") != 0) return {};
+    const std::string F = Text.substr(From, Field);
+    if (Comment) *Comment = F.substr(0, F.find('\0'));
+    From += Field;
+  }
+  return Lines(Text.substr(From + 2));
+}
+
 // Cells of a row; a row ended by a tab has no empty last cell.
 inline std::vector<std::string> Cells(const std::string& Row) {
   std::vector<std::string> C;
@@ -255,9 +273,9 @@ struct TStat_File {
 
 inline TStat_File Parse_Stat_File(const std::string& Text) {
   TStat_File F;
-  const auto L = Lines(Text);
-  if (L.size() < 2 || L[0] != "ASCORVAV7.02.1") return F;
-  std::size_t i = 2;
+  const auto L = Lines_After_Header(Text);
+  if (L.empty()) return F;
+  std::size_t i = 0;
   auto Numbers = [](const std::string& Row, std::vector<double>& V, int& Block, int& Channel) {
     const auto C = Cells(Row);
     if (C.size() < 3) return false;
@@ -455,8 +473,8 @@ inline void Expect_Value_Line(const TMode& M, const TRecord& R, const std::vecto
 // in file order, as numbers.
 inline std::vector<std::vector<std::string>> Value_Lines(const std::string& Text) {
   std::vector<std::vector<std::string>> V;
-  const auto L = Lines(Text);
-  for (std::size_t i = 2; i < L.size(); ++i) {
+  const auto L = Lines_After_Header(Text);
+  for (std::size_t i = 0; i < L.size(); ++i) {
     if (L[i].rfind("Gate Depth [mm]", 0) == 0 || L[i].rfind("Spectrum at gate depth", 0) == 0) {
       i += L[i].rfind("Spectrum", 0) == 0 ? 3 : 2;  // title, depth row, unit row
       continue;

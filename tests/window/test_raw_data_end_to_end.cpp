@@ -80,6 +80,8 @@ TEST_P(Raw_Data_Of_A_Model, EnterAcquireStoreReadBackLeave) {
         if (!Visible("Pnl_Store")) return false;
         In_Memory = Block_1_Records();
         Mark = Restarts;
+        // The operator's comment goes to the head of each text export.
+        Get<TMemo>("Memo_Comments")->SetText("raw data\r\nprobe 4 MHz");
         Store_With_Exports(Root.path().toStdString(), "raw");
         return true;
       },
@@ -120,9 +122,14 @@ TEST_P(Raw_Data_Of_A_Model, EnterAcquireStoreReadBackLeave) {
   const String Base = Root.path().toStdString() + "/raw";
   Recording_Reader::Check_Exports(File, ResolvePath(Base + ".ADD"), ResolvePath(Base + "_Stat.ADD"), Model, Mode,
                                   {Current_Channel});
-  const auto Add = Recording_Reader::Lines(Recording_Reader::Read_Text(ResolvePath(Base + ".ADD")));
-  ASSERT_GE(Add.size(), 5u);
-  EXPECT_EQ(static_cast<std::size_t>(Gates), Recording_Reader::Cells(Add[3]).size()) << Add[3];
+  for (const String& Export : {Base + ".ADD", Base + "_Stat.ADD"}) {
+    String Comment;
+    Recording_Reader::Lines_After_Header(Recording_Reader::Read_Text(ResolvePath(Export)), &Comment);
+    EXPECT_EQ(Comment.rfind("raw data\r\nprobe 4 MHz", 0), 0u) << Export << ": \"" << Comment << "\"";
+  }
+  const auto Add = Recording_Reader::Lines_After_Header(Recording_Reader::Read_Text(ResolvePath(Base + ".ADD")));
+  ASSERT_GE(Add.size(), 3u);
+  EXPECT_EQ(static_cast<std::size_t>(Gates), Recording_Reader::Cells(Add[1]).size()) << Add[1];
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, Raw_Data_Of_A_Model, ::testing::Values(3000, 3010, 4000, 5000),

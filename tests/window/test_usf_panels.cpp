@@ -38,6 +38,12 @@ using Usf_Store::Words;
 
 class Usf_Panels_Test : public ::testing::Test, public TForm_Driver {
  public:
+  // What the tests set for the file writers, back as found (the comment lines would
+  // head every text export the next tests store).
+  const Disk::TDisk_Links Disk_Links_Before = Disk::Links;
+  const String Last_Used_FileName_Before = Last_Used_FileName;
+  const String Usf_Directory_Before = Usf_Directory;
+
   void SetUp() override {
     Window_Test_App();
     UseFakePointer(true);
@@ -70,6 +76,10 @@ class Usf_Panels_Test : public ::testing::Test, public TForm_Driver {
   }
   void TearDown() override {
     Application->SetPumpHook(nullptr);
+    Disk::Links = Disk_Links_Before;
+    Disk::Reset_Ufd_Links();
+    Last_Used_FileName = Last_Used_FileName_Before;
+    Usf_Directory = Usf_Directory_Before;
     if (Ptr_Usf_Base) VirtualFree(Ptr_Usf_Base, 0, MEM_RELEASE);
     Ptr_Usf_Base = Ptr_Usf_Slice = nullptr;
     Us_Field::Ptr_Usf_Current = nullptr;
