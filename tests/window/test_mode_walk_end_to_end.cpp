@@ -152,6 +152,10 @@ class Mode_Walk : public Virtual_Run_Fixture {
       Simul_MD_Affi::Install_Model();
     }
     if (Pending.empty()) {
+      if (Sequence_Over()) {
+        Answer_The_Sequence_End();
+        return false;
+      }
       if (!Settled()) return Over_Ceiling();
       if (Start_Due) {
         Start_Due = false;
@@ -181,6 +185,51 @@ class Mode_Walk : public Virtual_Run_Fixture {
   bool Settled() const {
     return Inside_Run_Acquisition && No_Profile > 3 && !Show_Info_In_Progress && Current_Open_Panel_Indice == 0 &&
            Pause == 0 && !Cine_Mode && Execution_Code == 0 && Pumps - Action_Pump > 20;
+  }
+  // A multiplexer that stops after its last sequence (the bit a recording sets stays
+  // with the settings) pauses by itself on its review, "Do store" offered.
+  bool Sequence_Over() {
+    return Inside_Run_Acquisition && Mpx_On() && (Mpx_Mode & 1) != 0 && Pause == -1 && !Cine_Mode &&
+           !Show_Info_In_Progress && Current_Open_Panel_Indice == 0 && Execution_Code == 0 &&
+           Get("Btn_Recorder_Store")->Visible() && Caption("Btn_Recorder_Store") == "Do store";
+  }
+  // The operator answers it as the review offers: the recording stored, or cleared
+  // and the sequences started again.
+  void Answer_The_Sequence_End() {
+    Action_Pump = Pumps;
+    Not_Offered = false;
+    if (Coin()) {
+      Trace += "     the sequences ended: cleared and restarted\n";
+      // The multiplexer starts again without a reconfiguration: the command taken is
+      // the sign.
+      Pending = {Then([this] { Press("Btn_Recorder_ClearAll"); }),
+                 [this] { return Execution_Code == 0 && !Show_Info_In_Progress ? Next : Wait; }};
+      return;
+    }
+    const String Name = "walk" + std::to_string(Done) + "_sequences";
+    Trace += "     the sequences ended: stored as " + Name + "\n";
+    Pending = {[this] {
+                 Stored_Count = Records_In_Memory();
+                 Press("Btn_Recorder_Store");
+                 return Next;
+               },
+               [this, Name] {
+                 if (!Visible("Pnl_Store")) return Wait;
+                 Mark = Restarts;
+                 Store_As(Files_Dir, Name);
+                 return Next;
+               },
+               [this, Name] {
+                 if (Visible("Pnl_Store") || !Acquiring_Since(Mark) || Pause != 0) return Wait;
+                 const String File = ResolvePath(Files_Dir + "/" + Name + ".bdd");
+                 if (!FileExists(File)) {
+                   Fault("no file " + File + " after the store");
+                   return Next;
+                 }
+                 Last_File = Name + ".bdd";
+                 Last_File_Count = Stored_Count;
+                 return Next;
+               }};
   }
   // An action that never completes ends the walk with what was seen.
   bool Over_Ceiling() {
