@@ -68,6 +68,8 @@ inline void Put16(Bytes& B, int V) {
 class Disk_Writer : public ::testing::Test {
  protected:
   TRun_Modes_Kept Run_Modes;  // the run-wide modes, back as found
+  const Integer Kel_Model_Connected_Before = Kel_Model_Connected;
+
   void SetUp() override {
     char Tmpl[] = "/tmp/orva_disk_XXXXXX";
     Root = mkdtemp(Tmpl);
@@ -114,6 +116,7 @@ class Disk_Writer : public ::testing::Test {
     for (auto& B : Block_Info) B = TBlock_Info{};
   }
   void TearDown() override {
+    Kel_Model_Connected = Kel_Model_Connected_Before;
     TSafe_File::Faults = {};
     Disk::Reset_Links();
     Services::Reset_All();
@@ -126,6 +129,9 @@ class Disk_Writer : public ::testing::Test {
   // Model with N channels and 2048 gain cells; every channel's block holds the
   // defaults, the gain tables a pattern.
   static void Use_Model(int Model, int N) {
+    // No instrument: the defaults take the simulated model (one an earlier test left
+    // connected would give its clock and channels to the files written here).
+    Kel_Model_Connected = 0;
     Kel_Model = Kel_Model_Simul = Model;
     Nb_Max_Channels = N;
     Nb_Max_Bytes_Tgc = 2048;

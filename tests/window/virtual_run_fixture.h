@@ -79,6 +79,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
   void TearDown() override {
     End_Window();
     Orva_Data::USB_Handle = nullptr;
+    Orva_Data::Kel_Model_Connected = 0;  // the virtual instrument goes with the test
     UseFakePointer(false);
     SetProgramDirectory("");
     SetUserDataDirectory("");
