@@ -523,7 +523,7 @@ TEST_F(Covered_Panels, FastAccessPanelGivesWayToTheBeamFieldPlots) {
                 Saved_Mpx = Mpx_Mode;
   const bool Saved_Assisted = Assisted_Mode;
   Display_Info_Byte |= 4;  // the fast-access panel wanted
-  Mpx_Mode &= ~3;
+  Mpx_Mode &= ~0xF;        // single beam: no multiplexer, no VIZ mode
   Assisted_Mode = false;
   Measured_Data = 6;
   TControl* Fast = Get("Pnl_Fast_Access_Para");
