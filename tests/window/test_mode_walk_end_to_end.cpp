@@ -208,28 +208,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
     }
     const String Name = "walk" + std::to_string(Done) + "_sequences";
     Trace += "     the sequences ended: stored as " + Name + "\n";
-    Pending = {[this] {
-                 Stored_Count = Records_In_Memory();
-                 Press("Btn_Recorder_Store");
-                 return Next;
-               },
-               [this, Name] {
-                 if (!Visible("Pnl_Store")) return Wait;
-                 Mark = Restarts;
-                 Store_As(Files_Dir, Name);
-                 return Next;
-               },
-               [this, Name] {
-                 if (Visible("Pnl_Store") || !Acquiring_Since(Mark) || Pause != 0) return Wait;
-                 const String File = ResolvePath(Files_Dir + "/" + Name + ".bdd");
-                 if (!FileExists(File)) {
-                   Fault("no file " + File + " after the store");
-                   return Next;
-                 }
-                 Last_File = Name + ".bdd";
-                 Last_File_Count = Stored_Count;
-                 return Next;
-               }};
+    Pending = Store_Parts(Name);
   }
   // An action that never completes ends the walk with what was seen.
   bool Over_Ceiling() {
@@ -752,33 +731,39 @@ class Mode_Walk : public Virtual_Run_Fixture {
                  Press("Btn_Recorder_Record");
                  return Next;
                },
-               [this] {
-                 if (Pause == 0 || !Visible("Btn_Recorder_Store")) return Wait;
-                 Stored_Count = Records_In_Memory();
-                 Channel_At_Store = Current_Channel;
-                 Press("Btn_Recorder_Store");
-                 return Next;
-               },
-               [this, Name] {
-                 if (!Visible("Pnl_Store")) return Wait;
-                 Mark = Restarts;
-                 Store_As(Files_Dir, Name);
-                 return Next;
-               },
-               [this, Name] {
-                 if (Visible("Pnl_Store") || !Acquiring_Since(Mark) || Pause != 0) return Wait;
-                 const String File = ResolvePath(Files_Dir + "/" + Name + ".bdd");
-                 if (!FileExists(File)) {
-                   Fault("no file " + File + " after the store");
-                   return Next;
-                 }
-                 Last_File = Name + ".bdd";
-                 Last_File_Count = Stored_Count;
-                 if (Current_Channel != Channel_At_Store)
-                   Fault("the store made channel " + std::to_string(Current_Channel) + " current, not " +
-                         std::to_string(Channel_At_Store));
-                 return Next;
-               }};
+               [this] { return Pause != 0 && Visible("Btn_Recorder_Store") ? Next : Wait; }};
+    for (const TPart& P : Store_Parts(Name)) Pending.push_back(P);
+  }
+
+  // The paused recording stored under Name from the recorder bar's store button: the
+  // file written, the channel in use still current.
+  std::deque<TPart> Store_Parts(const String& Name) {
+    return {[this] {
+              Stored_Count = Records_In_Memory();
+              Channel_At_Store = Current_Channel;
+              Press("Btn_Recorder_Store");
+              return Next;
+            },
+            [this, Name] {
+              if (!Visible("Pnl_Store")) return Wait;
+              Mark = Restarts;
+              Store_As(Files_Dir, Name);
+              return Next;
+            },
+            [this, Name] {
+              if (Visible("Pnl_Store") || !Acquiring_Since(Mark) || Pause != 0) return Wait;
+              const String File = ResolvePath(Files_Dir + "/" + Name + ".bdd");
+              if (!FileExists(File)) {
+                Fault("no file " + File + " after the store");
+                return Next;
+              }
+              Last_File = Name + ".bdd";
+              Last_File_Count = Stored_Count;
+              if (Current_Channel != Channel_At_Store)
+                Fault("the store made channel " + std::to_string(Current_Channel) + " current, not " +
+                      std::to_string(Channel_At_Store));
+              return Next;
+            }};
   }
 
   void Build_Replay() {
