@@ -258,6 +258,14 @@ int Recorder_Record() {
       Links.Mpx_Orva_Update(2);
     } else {
       Init_Pnl_Recorder({"", "Stop", "", "", ""});
+      // Record came between a read and the step after it: the current record is the
+      // newest profile, not the place of the next one, which the next read would
+      // write over. The step is taken here, so that the newest profile is kept among
+      // the pre-recorded ones and the recording follows it.
+      if (Profiles_Completed) {
+        Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+        Profiles_Completed = false;
+      }
       // Keep the profiles acquired before Record at the start of the recording; never
       // step back further than the ring holds.
       const Integer Held =

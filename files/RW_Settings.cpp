@@ -130,9 +130,14 @@ void Close_Unwrapped_Block() {
     --No_Block;  // the block had only its interrupted first record: given up
     Given_Up = true;
   } else {
-    for (Byte* P = Bl(No_Block).Start_Address;;) {
+    // The read was interrupted before it stored its record: the block ends before the
+    // recording position. What lies there and after it is what the ring held before
+    // (older profiles of a ring that had turned, moved away when Record kept the
+    // pre-recorded ones): whole records, but not recorded now.
+    const Byte* Stop_At = Ptr_Mem_Pro != nullptr && Ptr_Mem_Pro >= Lo && Ptr_Mem_Pro <= Hi ? Ptr_Mem_Pro : Hi + 1;
+    for (Byte* P = Bl(No_Block).Start_Address; P < Stop_At;) {
       const int L = Sound_Length(P, Lo, Hi);
-      if (L == 0) break;
+      if (L == 0 || P + L > Stop_At) break;
       Last = P;
       ++Count;
       P += L;
@@ -429,27 +434,6 @@ void Ini_Cursor_Sliding_Bar(int Block, int Channel) {
   No_Profile = I.No_Start_Profile + No_Profile_In_Block - 1;
 }
 
-namespace {
-
-// The records after P in its block that carry P's time stamp: the rest of the
-// profile set P begins (the channels of a simultaneous acquisition or of a group).
-int Records_After_In_Set(Byte* P, int Block) {
-  if (P == nullptr || !Has_Block(Block)) return 0;
-  const Byte* const Hi = Bl(Block).End_Address;
-  const double S = Stamp_Ms(P);
-  int n = 0;
-  for (;;) {
-    const int L = Uti::Record_Length_In_Block(P, Block);
-    if (L == 0 || P + L > Hi) break;
-    P += L;
-    if (Uti::Record_Length_In_Block(P, Block) == 0 || Stamp_Ms(P) != S) break;
-    ++n;
-  }
-  return n;
-}
-
-}  // namespace
-
 void Update_Text_Cursor_Sliding_Bar() {
   if (!Has_Block(No_Block)) return;
   const int Start = Bl(No_Block).No_Start_Profile;
@@ -464,10 +448,11 @@ void Update_Text_Cursor_Sliding_Bar() {
     Dec = 1;
     Unit = "s";
   } else {
-    // Cursor 2 stands on the first record of the last profile set it keeps: the
-    // count runs to that set's last record.
+    // The numbers of the records under the cursors (cursor 2 on the first record of
+    // the last profile set it keeps, the record shown and named on the status bar)
+    // and the count from one to the other, both included.
     V1 = Start + No_Profile_In_Block_Cursor1 - 1;
-    V2 = Start + No_Profile_In_Block_Cursor2 - 1 + Records_After_In_Set(Ptr_Mem_Pro_Cursor2, No_Block);
+    V2 = Start + No_Profile_In_Block_Cursor2 - 1;
     D = V2 - V1 + 1;
     Dec = 0;
     Unit = "";

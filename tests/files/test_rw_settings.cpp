@@ -158,6 +158,45 @@ TEST_F(Review, Interrupted_Read_Ends_At_The_Last_Complete_Record) {
   EXPECT_EQ(5, No_Profile_In_Block_Lim_Sup);
 }
 
+// Stop during a read of a recording started over a ring that had turned: the records
+// from the recording position on are whole, but older profiles the ring held. The
+// block ends before that position, with the 4 records recorded.
+TEST_F(Review, Interrupted_Read_Leaves_The_Older_Ring_Out) {
+  std::vector<Bytes> Block = Records(4, 5000, 10);        // recorded now: 500.0 ms on
+  for (const Bytes& Old : Records(6, 1000, 10)) Block.push_back(Old);  // from before Record
+  Store({Block});
+  Acquired(1, 5);  // the fifth record's read was interrupted
+  Profiles_Completed = false;
+  Record_future = true;
+  Ptr_Mem_Pro_Stamp_Origin = Rec(1, 1);
+  Pause_Now();
+  EXPECT_EQ(4, Block_Info[1].Nb_Profiles);
+  EXPECT_EQ(Rec(1, 5) - 1, Block_Info[1].End_Address);
+  EXPECT_EQ(4, No_Profile_In_Block_Cursor2);
+  EXPECT_EQ("4", Bar->Cursor2_Txt());
+  EXPECT_EQ("4", Bar->Delta_Cursor_Txt());
+  EXPECT_EQ(30u, Get_Time_Stamp(Rec(1, 4)));  // 3 ms after the origin
+}
+
+// Two channels acquired together (each pair of records carries one time stamp):
+// cursor 2 stands on the first record of the last pair, and the read-out, the
+// profile shown and the count all name that record: 9 of 10 records.
+TEST_F(Review, Last_Time_Stamp_Group_Read_Out_On_Its_First_Record) {
+  std::vector<Bytes> Block;
+  for (int k = 0; k < 10; ++k)
+    Block.push_back(Make_Record({{1, Velocity(8, k)}}, 100u * static_cast<std::uint32_t>(k / 2), 1, k % 2 + 1));
+  Store({Block});
+  Acquired(1, 10);
+  Current_Channel = 1;
+  Pause_Now();
+  EXPECT_EQ(Rec(1, 9), Ptr_Mem_Pro_Cursor2);
+  EXPECT_EQ(9, No_Profile_In_Block_Cursor2);
+  EXPECT_EQ(9, No_Profile);
+  EXPECT_EQ("1", Bar->Cursor1_Txt());
+  EXPECT_EQ("9", Bar->Cursor2_Txt());
+  EXPECT_EQ("9", Bar->Delta_Cursor_Txt());
+}
+
 // A wrapped ring without trigger: the oldest record comes first and time counts from it.
 TEST_F(Review, Wrapped_Ring_Puts_The_Oldest_First) {
   // Stamps 50, 60, 70, 20, 30, 40 ms (the ring wrapped after the third record).

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "files/Disk_Read.h"
+#include "pack/Ny_Sliding_Bar.h"
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
 #include "tests/files/recording_reader.h"
@@ -474,6 +475,49 @@ TEST_F(Mpx5000_End_To_End, SequenceOnTheChannelThatHeldTheVizSetMeasuresVelocity
         if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Current_Channel != 1 || No_Profile < 3) return false;
         EXPECT_EQ(Measured_Data, 0) << "velocity profiles on channel 1";
         EXPECT_EQ(Parameter::Read_Para_Slot(1, 31), 0) << "channel 1's block";
+        return true;
+      },
+  };
+  Run();
+}
+
+}  // namespace
+
+namespace {
+
+// "Simultaneous inside a group" on channels 1 and 2, recorded until the block is
+// full: 100 records, 50 pairs each under one time stamp. The review's cursor 2 stands
+// on the first record of the last pair, record 99; the review bar, its count and the
+// status bar all name it.
+TEST_F(Mpx5000_End_To_End, GroupRecordingReviewNamesOneRecordForCursor2) {
+  Steps = {
+      [this] {
+        if (!Acquiring_Since(0)) return false;
+        Panels::Enter_Menu(10);
+        Mark = Restarts;
+        Press("Btn_Mode_Simul_In_Group");
+        return true;
+      },
+      [this] {
+        if (!Acquiring_Since(Mark) || (KEL5000_Mod_Fct1 & 15) != 1 || Caption("Btn_Recorder_Record") != "Record")
+          return false;
+        EXPECT_EQ(KEL5000_Group_Mode[static_cast<std::size_t>(Current_Group)] & 3, 1) << "a group of two channels";
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [this] {
+        // The block full, the recorder paused and its review shown once.
+        if (Pause >= 0 || !Visible("Btn_Recorder_Store")) return false;
+        const TBlock_Info& B = Block_Info[1];
+        EXPECT_EQ(B.Nb_Profiles, 100);
+        const TRecords R = Records_Of_Block(1);
+        EXPECT_EQ(R.size(), 100u);
+        for (std::size_t i = 0; i < R.size(); ++i) EXPECT_EQ(Channel_Of(R[i]), static_cast<int>(i % 2) + 1) << i;
+        auto* Bar = Get<TNy_Sliding_Bar>("Slide_Bar_Pnl_Recorder");
+        EXPECT_EQ(Bar->Cursor1_Txt(), "1");
+        EXPECT_EQ(Bar->Cursor2_Txt(), "99");
+        EXPECT_EQ(Bar->Delta_Cursor_Txt(), "99");
+        EXPECT_EQ(Text("Lbl_Profile_No"), "Profile : 99");
         return true;
       },
   };

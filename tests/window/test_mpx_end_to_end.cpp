@@ -493,17 +493,22 @@ class Simultaneous_Display : public Mpx_End_To_End {
     EXPECT_NEAR(Extent[3] / Extent[1], 99.0 / 199.0, 0.02);
     EXPECT_NEAR(Extent[2], Extent[1], 1.0);
   }
-  // The review of the recorded block: its whole profile sets, from its first profile
-  // to its last, as many as it holds (the count the recorder was told).
+  // The review of the recorded block, whole sets of the three channels: cursor 1 on
+  // its first record, cursor 2 on the first record of its last set (three records
+  // before the block's end). The review bar, the count and the status bar name that
+  // same record.
   void Check_Review() {
     const TBlock_Info& B = Block_Info[static_cast<std::size_t>(No_Block)];
     ASSERT_GT(B.Nb_Profiles, 0);
     EXPECT_EQ(B.Nb_Profiles % 3, 0) << "whole sets of the three channels";
     auto* Bar = Get<TNy_Sliding_Bar>("Slide_Bar_Pnl_Recorder");
     ASSERT_NE(Bar, nullptr);
+    const int Last_Set = B.No_Start_Profile + B.Nb_Profiles - 3;
     EXPECT_EQ(Bar->Cursor1_Txt(), IntToStr(B.No_Start_Profile));
-    EXPECT_EQ(Bar->Cursor2_Txt(), IntToStr(B.No_Start_Profile + B.Nb_Profiles - 1));
-    EXPECT_EQ(Bar->Delta_Cursor_Txt(), IntToStr(B.Nb_Profiles));
+    EXPECT_EQ(Bar->Cursor2_Txt(), IntToStr(Last_Set));
+    EXPECT_EQ(Bar->Delta_Cursor_Txt(), IntToStr(Last_Set - B.No_Start_Profile + 1));
+    EXPECT_EQ(No_Profile, Last_Set);
+    EXPECT_EQ(Text("Lbl_Profile_No"), "Profile : " + IntToStr(Last_Set));
   }
 };
 
@@ -553,8 +558,10 @@ TEST_F(Simultaneous_Display, EachChannelDrawnOverItsOwnGatesLiveAndInPlayback) {
         return true;
       },
       [this] {
-        // Recording; stopped after a few sets unless the block is closed first.
-        if (Pause != 0 && Visible("Btn_Recorder_Store")) {
+        // Recording; stopped after a few sets unless the block is closed first. The
+        // review is looked at once its record has been shown (the status bar written).
+        if (Pause > 0) return false;
+        if (Pause < 0 && Visible("Btn_Recorder_Store")) {
           Check_Review();
           Press("Btn_Recorder_Store");
           ++Step;
@@ -565,7 +572,7 @@ TEST_F(Simultaneous_Display, EachChannelDrawnOverItsOwnGatesLiveAndInPlayback) {
         return true;
       },
       [this] {
-        if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+        if (Pause >= 0 || !Visible("Btn_Recorder_Store")) return false;
         Check_Review();
         Press("Btn_Recorder_Store");
         return true;
