@@ -50,7 +50,7 @@ void Reset_Links() { Links = TRun_Applic_Links{}; }
 
 void Install_Services() {
   Engine_Services::Acq_Links.Get_Data_Profile = Get_Data_Profile;
-  Execute::Links.Fill_Orva_Curve = Fill_Orva_Curve;
+  Execute::Links.Show_Orva_Curve = Show_Orva_Curve;
   Auto_Tgc::Links.Get_Data_Profile = Get_Data_Profile;
 }
 
@@ -260,14 +260,19 @@ void TBP_Statistics(Byte* const* Pos, int Nb, int L) {
 
 // ---- decoding and stepping ----
 
-void Decode_Now(Byte* P, int Ch, bool With_Filter) {
+// Acquisition: the record just stored is decoded and its calibrated sections
+// written; nothing is decoded while model 5000's decoding is switched off.
+void Decode(Byte* P, int Ch, bool With_Filter) {
+  if (Decoding_Off()) return;
   Fill_Orva_Curve(P, Ch);
   if (With_Filter) Filters::Apply_Filter(Ch);
 }
 
-// Acquisition: nothing is decoded while model 5000's decoding is switched off.
-void Decode(Byte* P, int Ch, bool With_Filter) {
-  if (!Decoding_Off()) Decode_Now(P, Ch, With_Filter);
+// Playback: a stored record shown again fills the curves only; the record stays as
+// it was recorded.
+void Show_Stored(const Byte* P, int Ch) {
+  Show_Orva_Curve(P, Ch);
+  Filters::Apply_Filter(Ch);
 }
 
 // The Nb records of a model 5000 group from Ptr_Mem_Pro, each decoded for its
@@ -472,11 +477,11 @@ void Playback() {
     Uti::TMem_Cursor C{Ptr_Mem_Pro, No_Block, No_Profile, No_Profile_In_Block, true};
     const int G = Group_Size();
     for (int i = 1; i <= G; ++i) {
-      Decode_Now(C.Ptr, Group_Channel(i), true);
+      Show_Stored(C.Ptr, Group_Channel(i));
       if (i < G) Uti::Point_To_Next_Profile_In_Block(C, 1);
     }
   } else {
-    Decode_Now(Ptr_Mem_Pro, Current_Channel, true);
+    Show_Stored(Ptr_Mem_Pro, Current_Channel);
   }
   Nb_Available_Profiles = 1;
   Allow_Display_TBP = true;

@@ -83,11 +83,14 @@ int Get_Data_Profile();
 // measurement loop calls it when it starts.
 void Restart_Simulated_Pace();
 
-// Decodes the stored record at Ptr_Pro into the display curves of channel No_Cha
-// (1..16) and writes the calibrated sections back into the record. A channel
+// Decodes the record at Ptr_Pro just acquired into the display curves of channel
+// No_Cha (1..16) and writes the calibrated sections back into the record. A channel
 // without curves, or a record whose two length fields differ or that does not lie
 // whole inside the recording memory, is left alone.
 void Fill_Orva_Curve(std::uint8_t* Ptr_Pro, int No_Cha);
+// The same for a record shown again (replay, review, pause, a file read): the
+// curves are filled, the record is left as it was recorded.
+void Show_Orva_Curve(const std::uint8_t* Ptr_Pro, int No_Cha);
 // The same for a record held in a buffer of its own (a file's, the comparison
 // tool's): the record must lie whole inside Buffer, which starts with it.
 void Fill_Orva_Curve_Buffer(std::span<std::uint8_t> Buffer, int No_Cha);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "Filters.h"
 #include "Run_Applic.h"
@@ -372,18 +373,31 @@ void Decode_Record(std::uint8_t* Ptr_Pro, std::ptrdiff_t Room, int No_Cha) {
   TWalk(Ptr_Pro, L, No_Cha).Run();
 }
 
+// The bytes a record at P may take: inside the recording memory it must end within
+// it; elsewhere the caller vouches for its buffer.
+std::ptrdiff_t Room_At(const std::uint8_t* P) {
+  const bool In_Memory = P != nullptr && Ptr_Mem_Pro_Base != nullptr && P >= Ptr_Mem_Pro_Base && P <= Ptr_Mem_Pro_Max;
+  return In_Memory ? Ptr_Mem_Pro_Max - P + 1 : Profile_Record::Max_Record_Length;
+}
+
 }  // namespace
 
-void Fill_Orva_Curve(std::uint8_t* Ptr_Pro, int No_Cha) {
-  // Inside the recording memory the record must end within it; elsewhere the caller
-  // vouches for its buffer.
-  const bool In_Memory =
-      Ptr_Pro != nullptr && Ptr_Mem_Pro_Base != nullptr && Ptr_Pro >= Ptr_Mem_Pro_Base && Ptr_Pro <= Ptr_Mem_Pro_Max;
-  Decode_Record(Ptr_Pro, In_Memory ? Ptr_Mem_Pro_Max - Ptr_Pro + 1 : Profile_Record::Max_Record_Length, No_Cha);
-}
+void Fill_Orva_Curve(std::uint8_t* Ptr_Pro, int No_Cha) { Decode_Record(Ptr_Pro, Room_At(Ptr_Pro), No_Cha); }
 
 void Fill_Orva_Curve_Buffer(std::span<std::uint8_t> Buffer, int No_Cha) {
   Decode_Record(Buffer.data(), static_cast<std::ptrdiff_t>(Buffer.size()), No_Cha);
+}
+
+void Show_Orva_Curve(const std::uint8_t* Ptr_Pro, int No_Cha) {
+  // The walk writes the calibrated sections as it goes: it runs on a copy, so that
+  // the record keeps the values its acquisition gave it. The time filters and the
+  // de-aliasing of a record shown again start from another history (a replay's
+  // first records from none), and what they give now is for the display only.
+  const int L = Record_Length(Ptr_Pro, Room_At(Ptr_Pro));
+  if (L == 0) return;
+  static std::vector<std::uint8_t> Copy;
+  Copy.assign(Ptr_Pro, Ptr_Pro + L);
+  Decode_Record(Copy.data(), L, No_Cha);
 }
 
 }  // namespace Run_Applic

@@ -62,8 +62,9 @@ struct TExecute_Links {
   // Us_Field.Usf_Init: starts the beam-field tool; 0, or below 0 when it cannot
   // start. Default: Us_Field's.
   std::function<int()> Usf_Init;
-  // Run_Applic.Fill_Orva_Curve: decodes a stored record into the display curves.
-  std::function<void(std::uint8_t* Ptr_Pro, int No_Cha)> Fill_Orva_Curve = [](std::uint8_t*, int) {};
+  // Run_Applic.Show_Orva_Curve: decodes a stored record into the display curves,
+  // leaving the record as it was recorded.
+  std::function<void(const std::uint8_t* Ptr_Pro, int No_Cha)> Show_Orva_Curve = [](const std::uint8_t*, int) {};
   // Whether a file of that name exists in the write directory (automatic trigger
   // recordings never overwrite one). Default: the file system.
   std::function<bool(const String& File_Name)> Write_File_Exists;

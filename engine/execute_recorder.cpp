@@ -391,7 +391,7 @@ int Recorder_Remove_Block() {
   Services::File.Ini_Cursor_Sliding_Bar(No_Block, Current_Channel);
   Services::File.Update_Text_Cursor_Sliding_Bar();
   const int Ch = Uti::Get_No_Channel_In_Profile(Ptr_Mem_Pro);
-  if (Ptr_Mem_Pro != nullptr && Ch > 0) Links.Fill_Orva_Curve(Ptr_Mem_Pro, Ch);
+  if (Ptr_Mem_Pro != nullptr && Ch > 0) Links.Show_Orva_Curve(Ptr_Mem_Pro, Ch);
   Pause = No_Profile;
   return Post(7);
 }

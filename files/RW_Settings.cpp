@@ -300,7 +300,7 @@ void Open_Review(const String& T1, const String& T2, const String& T3, const Str
   No_Profile_In_Block = 1;
   Ini_Cursor_Sliding_Bar(No_Block, Current_Channel);
   Update_Text_Cursor_Sliding_Bar();
-  Execute::Links.Fill_Orva_Curve(Ptr_Mem_Pro, Current_Channel);
+  Execute::Links.Show_Orva_Curve(Ptr_Mem_Pro, Current_Channel);
   Pause = No_Profile;
 }
 

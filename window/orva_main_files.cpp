@@ -67,7 +67,7 @@ void Draw_Group(const std::uint8_t* Ref) {
     if (Ch <= 0) break;
     Current_Channel = Ch;
     Kel_Init::Mpx_Orva_Update(4);
-    Run_Applic::Fill_Orva_Curve(P, Current_Channel);
+    Run_Applic::Show_Orva_Curve(P, Current_Channel);
     P = Next_In_Block(P);
   }
 }
@@ -105,11 +105,11 @@ void Cursor_Moved(TObject* Sender, int K) {
       const int Members = (KEL5000_Group_Mode[static_cast<std::size_t>(G)] & 3) + 1;
       std::uint8_t* P = Ptr_Cursor;
       for (int m = 0; m < Members && P != nullptr; ++m) {
-        Run_Applic::Fill_Orva_Curve(P, Current_Channel + m);
+        Run_Applic::Show_Orva_Curve(P, Current_Channel + m);
         P = Next_In_Block(P);
       }
     } else {
-      Run_Applic::Fill_Orva_Curve(Ptr_Cursor, Current_Channel);
+      Run_Applic::Show_Orva_Curve(Ptr_Cursor, Current_Channel);
     }
     Pause = No_Profile;
   }
@@ -120,7 +120,7 @@ void Cursor_Moved(TObject* Sender, int K) {
 void Review_Block() {
   RW_Settings::Ini_Cursor_Sliding_Bar(No_Block, Current_Channel);
   RW_Settings::Update_Text_Cursor_Sliding_Bar();
-  if (Ptr_Mem_Pro) Run_Applic::Fill_Orva_Curve(Ptr_Mem_Pro, Current_Channel);
+  if (Ptr_Mem_Pro) Run_Applic::Show_Orva_Curve(Ptr_Mem_Pro, Current_Channel);
   Pause = No_Profile;
 }
 

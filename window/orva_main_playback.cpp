@@ -116,7 +116,7 @@ void Decode_Shown_Records() {
   for (int j = 0; j < N && P != nullptr; ++j) {
     const int L = Uti::Record_Length_In_Block(P, No_Block);
     if (L == 0) break;
-    Run_Applic::Fill_Orva_Curve(P, Current_Channel + j);
+    Run_Applic::Show_Orva_Curve(P, Current_Channel + j);
     P += L;
   }
 }

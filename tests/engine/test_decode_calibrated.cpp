@@ -127,6 +127,46 @@ TEST_F(Decode_Calibrated, FrequenciesInTenthsOfHzSaturate) {
   EXPECT_EQ(24, Type_Of(2));
 }
 
+// A record shown again (replay, review) fills the curves as its decoding at
+// acquisition does, but its bytes stay as recorded: the corrected velocities and the
+// flow rate written then are not replaced by what the filters give now.
+TEST_F(Decode_Calibrated, RecordShownAgainKeepsItsRecordedValues) {
+  struct Case {
+    const char* Name;
+    int Mode;
+    Integer Aliasing;
+    std::initializer_list<std::pair<int, Bytes>> Sections;
+  };
+  const std::uint8_t Minus_39 = static_cast<std::uint8_t>(-39);
+  const Case Cases[] = {
+      {"dual-PRF velocity", 0, 1 | (40 << 8), {{0, {10, 100}}, {20, {3, Minus_39}}, {16, {0x34, 0x12, 0x78, 0x56}}}},
+      {"flow rate", 36, 0, {{0, {100, 100}}, {18, {1, 2, 3, 4}}}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    SetUp();
+    Set_Calibration_Block(1, 4000);
+    Measured_Data = C.Mode;
+    Aliasing_Ctrl_1 = C.Aliasing;
+    Nb_Gates = 2;
+    Cursor_On_Gate = {0, 1, 2, 0, 0};
+    Cst_Debit_2 = 2;
+    Ctrl_Flow_Rate = 0;
+    Build(C.Sections);
+    const Bytes Recorded = Rec;
+    Orva_Curves[1].Y[2] = Orva_Curves[2].Y[2] = 0;
+    Run_Applic::Show_Orva_Curve(Rec.data(), 1);
+    EXPECT_EQ(Recorded, Rec);
+    // The curves are those of the decoding: the raw velocity of gate 2, and with
+    // the correction gate 2 one span V below it.
+    const double f = Coded_Value_To_Velocity;
+    EXPECT_DOUBLE_EQ(100 * f, Y(1, 2));
+    if (C.Aliasing != 0) {
+      EXPECT_DOUBLE_EQ(100 * f - std::fabs(std::nearbyint(25600 * f) / 100), Y(2, 2));
+    }
+  }
+}
+
 // Reservation at record building: mode 43 with 2 gates appends a type-17 and a
 // type-30 section of 4 bytes each, cleared; without room it writes nothing.
 TEST_F(Decode_Calibrated, ReservedSectionsAtBuilding) {

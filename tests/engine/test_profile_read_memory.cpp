@@ -259,7 +259,7 @@ TEST_F(Profile_Read_Memory, InstalledIntoTheLoopAndTheDispatcher) {
   EXPECT_EQ(1, Engine_Services::Acq_Links.Get_Data_Profile());
   EXPECT_DOUBLE_EQ(7.0, TBP_Mean);
   Orva_Curves[1].Y[1] = 0;
-  Execute::Links.Fill_Orva_Curve(Ptr_Mem_Pro_Base, 1);
+  Execute::Links.Show_Orva_Curve(Ptr_Mem_Pro_Base, 1);
   EXPECT_DOUBLE_EQ(4 * CVTV(), Y(1, 1));
   Engine_Services::Reset_All();
   Execute::Reset_Links();

@@ -18,11 +18,13 @@
 #include "pack/Ny_Sliding_Bar.h"
 #include "platform/vcl/FileCtrl.h"
 #include "platform/vcl/StdCtrls.h"
+#include "state/Parameter.h"
 #include "state/Profile_Record.h"
 #include "pack/Kel_Plot.h"
 #include "state/Uti.h"
 #include "tests/files/kel2000_fixture.h"
 #include "tests/window/raw_data_file.h"
+#include "tests/window/stored_again_file.h"
 
 namespace {
 
@@ -205,6 +207,87 @@ TEST_F(File_End_To_End, RecordStopTrimAndStore) {
   ASSERT_EQ(Read_Back("run"), 0);
   EXPECT_EQ(Nb_Blocks_On_File, 1);
   EXPECT_EQ(Block_Stamps(1, false), Kept);
+}
+
+// The simulation of a parabolic profile pulsating up to 1500 mm/s, beyond the
+// Nyquist limit, recorded with the dual-PRF de-aliasing at ratio 4 until the block is
+// full; stored, got back with "Get data file" and, while it replays, stored again
+// with "Store as": the second file is the first outside the refreshed words of the
+// parameter blocks. The replay decodes the first records without the history of the
+// reference profile's filter, and shows what it gives without writing it into them.
+TEST_F(File_End_To_End, DealiasedRecordingStoredAgainKeepsItsVelocities) {
+  const String Here = Dir.path().toStdString();
+  int Mark = 0, Model = 0, Recorded = 0;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        // The correction as its panel leaves it in manual mode: dual PRF, ratio 4, an
+        // even emission count.
+        Assisted_Mode = false;
+        Aliasing_Ctrl_1 = (Aliasing_Ctrl_1 & ~Integer(0xFF0C)) | 2 | (40 << 8);
+        Nprf += Nprf % 2;
+        Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+        Mark = Restarts;
+        Press("Btn_Simul_Parabolic_Pro");
+        Press_To("Btn_Simul_Pulse_Pro", true);
+        Type("Btn_Simul_Pulse_Periode", 500);
+        Type("Btn_Simul_Fkel", 1500);
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || (Aliasing_Ctrl_1 & 1) == 0) return false;
+        const auto Flg = static_cast<std::uint32_t>(Sharc_Simul_Flg[static_cast<std::size_t>(Current_Channel)]);
+        EXPECT_EQ(Flg >> 20 & 15, 1u);  // parabolic
+        EXPECT_NE(Flg & 1u << 18, 0u);  // pulsating
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [&] {
+        if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+        Recorded = Block_Info[1].Nb_Profiles;
+        Model = Kel_Model;
+        Press("Btn_Recorder_Store");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        Mark = Restarts;
+        Store_As(Here, "SIM1");
+        return true;
+      },
+      [&] {
+        if (Visible("Pnl_Store") || !Acquiring_Since(Mark)) return false;
+        Press("Btn_Get_File");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_GetFile")) return false;
+        Pick_File(Here, "SIM1.BDD");
+        Btn("Btn_Pnl_GetFile_Accept")->MouseDown(mbLeft, 0, 2, 2);
+        return true;
+      },
+      [&] {
+        // Replaying, past the first records.
+        if (!Cine_Mode || Visible("Pnl_GetFile") || No_Profile_In_Block < 10) return false;
+        Press("Btn_Store_As");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        Store_As(Here, "SIM1B");
+        return true;
+      },
+      [&] { return !Visible("Pnl_Store") && Exists("SIM1B.BDD"); },
+  };
+  Run();
+  ASSERT_GE(Recorded, 20);
+  const auto Bytes_Of = [&](const String& Name) {
+    std::ifstream F(ResolvePath(Path(Name)), std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(F), {});
+  };
+  const auto First = Bytes_Of("SIM1.BDD"), Second = Bytes_Of("SIM1B.BDD");
+  ASSERT_GT(First.size(), 548u + 1024u);
+  EXPECT_EQ(Stored_Again_File::Difference(First, Second, Model), "");
 }
 
 // A recording that fills the memory pauses by itself, and so does Pause: each time the

@@ -19,6 +19,7 @@
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
 #include "tests/files/recording_reader.h"
+#include "tests/window/stored_again_file.h"
 #include "tests/window/virtual_run_fixture.h"
 
 namespace {
@@ -371,73 +372,6 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
     }
   }
 
-  // The bits of each channel's parameter block that may differ in a recording stored
-  // again from the file it was read from, by slot: the words the store refreshes from
-  // the recording state in force (the block size, trigger, multiplexer words, the
-  // channel in use; on model 5000 its mode and group words), and the de-aliasing
-  // method bits (2 and 3 of slot 113) that entering a replay sets to the jump method
-  // while the correction is not active.
-  static std::map<int, std::uint32_t> Rewritten_Bits(int Model) {
-    std::map<int, std::uint32_t> M;
-    for (int S : {33, 34, 35, 47, 52, 53, 83}) M[S] = 0xFFFFFFFFu;
-    if (Model == 5000)
-      for (int S : {124, 125, 127, 128, 129, 130}) M[S] = 0xFFFFFFFFu;
-    M[113] = 0xCu;
-    return M;
-  }
-  // The calibrated sections of a profile record: the decoder writes their values (and
-  // the velocity section's unit, 16 or 17) into the record for every profile it shows,
-  // the replayed ones too.
-  static bool Calibrated(int Type) { return Type == 16 || Type == 17 || Type == 18 || Type == 24 || Type == 30; }
-
-  // Per byte of file F, the bits that may be rewritten.
-  std::vector<std::uint8_t> Rewritable(const std::vector<std::uint8_t>& F) const {
-    std::vector<std::uint8_t> Mask(F.size(), 0);
-    const std::size_t N = static_cast<std::size_t>(Disk_uti::Model_Channels(Model));
-    for (const auto& [Slot, Bits] : Rewritten_Bits(Model))
-      for (std::size_t P = 0; P < N; ++P)
-        for (std::size_t k = 0; k < 4; ++k) {
-          const std::size_t At = 548 + 1024 * P + 4 * std::size_t(Slot) + k;
-          if (At < F.size()) Mask[At] = static_cast<std::uint8_t>(Bits >> (8 * k));
-        }
-    // The records, from the end of the gain tables: the profile records' calibrated
-    // sections (type byte and data).
-    for (std::size_t At = 548 + N * (1024 + 2048); At + 2 <= F.size();) {
-      const std::size_t L = Profile_Record::Get_U16(&F[At]);
-      if (L < 16 || At + L > F.size()) break;
-      if (!Disk_uti::Is_Depth_Type(F[At + 4]))
-        for (std::size_t Q = At + 2; Q + 3 <= At + L - 14;) {
-          const std::size_t Count = Profile_Record::Get_U16(&F[Q]);
-          if (Count == 0) break;
-          if (Calibrated(F[Q + 2])) std::fill_n(Mask.begin() + std::ptrdiff_t(Q + 2), 1 + Count, std::uint8_t{0xFF});
-          Q += 3 + Count;
-        }
-      At += L;
-    }
-    return Mask;
-  }
-
-  // Where the second file first differs from the first outside the bits that may be
-  // rewritten ("" when nowhere): the byte, and in the parameter blocks the place and
-  // slot with the two words.
-  String Difference_Outside_Rewritten(const std::vector<std::uint8_t>& A, const std::vector<std::uint8_t>& B) const {
-    if (A.size() != B.size()) return "sizes " + std::to_string(A.size()) + " and " + std::to_string(B.size());
-    const std::vector<std::uint8_t> Mask = Rewritable(A);
-    const std::size_t Blocks_End = 548 + 1024 * static_cast<std::size_t>(Disk_uti::Model_Channels(Model));
-    for (std::size_t At = 0; At < A.size(); ++At) {
-      if (((A[At] ^ B[At]) & ~Mask[At]) == 0) continue;
-      String S = "byte " + std::to_string(At);
-      if (At >= 548 && At < Blocks_End) {
-        const std::size_t W = At - (At - 548) % 4;
-        S += ": place " + std::to_string((W - 548) / 1024 + 1) + " slot " + std::to_string((W - 548) % 1024 / 4) +
-             ", " + std::to_string(static_cast<std::int32_t>(Profile_Record::Get_U32(&A[W]))) + " then " +
-             std::to_string(static_cast<std::int32_t>(Profile_Record::Get_U32(&B[W])));
-      }
-      return S;
-    }
-    return "";
-  }
-
   // Enter, acquire, record (the first records removed in the review for
   // Removed_First), store as "first"; File > "Get data file" of it, and in the replay
   // "Store as" "second".
@@ -505,7 +439,7 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
     const auto First = File_Bytes(ResolvePath(Here + "/first.BDD"));
     const auto Second = File_Bytes(ResolvePath(Here + "/second.BDD"));
     ASSERT_GT(First.size(), 548u + 1024u);
-    EXPECT_EQ(Difference_Outside_Rewritten(First, Second), "");
+    EXPECT_EQ(Stored_Again_File::Difference(First, Second, Model), "");
   }
 
   int Mark = 0;

@@ -233,7 +233,7 @@ std::vector<TSeam> Walk_Seams() {
       LINK(Engine_Services, Restart, Init_Pnl_Recorder),
       LINK(Engine_Services, Restart, Btn_Sound_Speed_ExitChange_State),
       // Execute::Links
-      LINK(Execute, Links, Fill_Orva_Curve),
+      LINK(Execute, Links, Show_Orva_Curve),
       // Disk::Read_Window
       LINK(Disk, Read_Window, Set_Comments),
       LINK(Disk, Read_Window, Set_Cine_Channels),
