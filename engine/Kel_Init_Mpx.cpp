@@ -191,6 +191,22 @@ bool Start_Multiplexing() {
   return true;
 }
 
+// A recording starts again from block 1 (step 11): sequential blocks close on the
+// records their sequence wrote, so the block 1 an earlier sequence left may be short
+// of a sequence; it is a whole sequence again, and the blocks after it are free.
+void Sequence_Block_1_Again() {
+  if (Cine_Mode || Uti::Mpx_Simultaneous() || Ptr_Mem_Pro_Base == nullptr || Ptr_Mem_Pro_Max < Ptr_Mem_Pro_Base) return;
+  const std::int64_t K = Sequence_Bytes(false).Bytes;
+  const std::int64_t Area = (Ptr_Mem_Pro_Max - Ptr_Mem_Pro_Base) + 1;
+  if (K <= 0) return;
+  TBlock_Info& B1 = Block_Info[1];
+  B1.Start_Address = Ptr_Mem_Pro_Base;
+  B1.End_Address = Ptr_Mem_Pro_Base + (std::min(K, Area) - 1);
+  B1.No_Start_Profile = 1;
+  B1.Nb_Profiles = 0;
+  Block_Info[2].Start_Address = nullptr;
+}
+
 // ---- step 5: plots and the channel strip ----
 
 void Channel_Strip() {
@@ -348,6 +364,7 @@ int Mpx_Orva_Update(int Ini_Mode) {
   Simul_Byte_Info &= static_cast<std::uint8_t>(~2u);
   // 2.
   if (Ini_Mode == 1 && !Start_Multiplexing()) return -1;
+  if (Ini_Mode == 2) Sequence_Block_1_Again();
   // A channel without a parameter block is refused (logged); nothing changes.
   if (Current_Channel < 1 || Current_Channel > Parameter::Nb_Channel_Blocks()) {
     Services::Info.Err_Log(0, "In Mpx_Orva_Update: no channel " + IntToStr(Current_Channel));

@@ -162,9 +162,19 @@ void Switch_Channel(int Next) {
   Kel_Init::Mpx_Orva_Update(0);
 }
 
+// A block holds one sequence. The sequence just ended closes its block on the
+// records it wrote: from the block's start to the record at the position, or, in
+// memory gone round (older sequences' records after them), as far as the block's
+// records are whole. The block's count is then always the records its span holds,
+// however early the instrument asked for the first channel again.
+void Close_Sequence_Block() {
+  Uti::Close_Block_On_Records(No_Block, Block_Buffer_Profile_Full ? nullptr : Ptr_Mem_Pro);
+}
+
 // The next sequence in the next block, which exists once the memory has wrapped
 // (block 1 after the last).
 void Next_Existing_Block() {
+  Close_Sequence_Block();
   int B = No_Block + 1;
   if (B > 65536 || static_cast<std::size_t>(B) >= Block_Info.size() || Block_Info[static_cast<std::size_t>(B)].Start_Address == nullptr) B = 1;
   const TBlock_Info& I = Block_Info[static_cast<std::size_t>(B)];
@@ -175,35 +185,11 @@ void Next_Existing_Block() {
   No_Profile_In_Block = 1;
 }
 
-int Sequential_Change() {
-  const int Next = Uti::Get_Next_Mpx_Channel(Current_Channel);
-  const int First = static_cast<int>((static_cast<std::uint32_t>(Mpx_Mode) >> 16) & 15u) + 1;
-  if (Next != First) {
-    Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
-    Switch_Channel(Next);
-    return 0;
-  }
-  if (No_Block != Mpx_Nb_Sequences) {
-    if (Block_Buffer_Profile_Full) {
-      Next_Existing_Block();
-    } else {
-      if (TBlock_Info* B = Current_Block()) B->Nb_Profiles = No_Profile_In_Block;
-      // No room for the next sequence: everything went to the store panel, which the
-      // recorder bar left; the sequences go on, and the bar comes back with them.
-      if (Uti::Initialize_A_New_Block() == 2)
-        Engine_Services::Restart.Init_Pnl_Recorder("Pause", "Record", "", "Clear and restart", "");
-      if ((Trigger_Mode & 2) != 0 && (Trigger_Mode & (1 << 13)) != 0)
-        Window_Controls::Write_Caption("Btn_Recorder_ClearAll", "Waiting for Trigger .... ");
-    }
-    Switch_Channel(Next);
-    return 0;
-  }
-  // The last sequence is done.
-  if ((Mpx_Mode & 1) != 0) {
-    Post_Command(27);
-    return -6;
-  }
-  if (TBlock_Info* B = Current_Block()) B->Nb_Profiles = No_Profile_In_Block;
+// The sequences start again in block 1 over the older ones (the memory is full).
+void Roll_Over() {
+  if (TBlock_Info* B = Current_Block(); B != nullptr && !Block_Buffer_Profile_Full)
+    B->Nb_Profiles = No_Profile_In_Block;
+  Close_Sequence_Block();
   if (No_Block >= 1 && No_Block < 65536 && static_cast<std::size_t>(No_Block) + 1 < Block_Info.size())
     Block_Info[static_cast<std::size_t>(No_Block) + 1].Start_Address = nullptr;
   No_Block = No_Profile = No_Profile_In_Block = 1;
@@ -211,6 +197,73 @@ int Sequential_Change() {
   Buffer_Status("Memory : Full ");
   Engine_Services::Restart.Init_Pnl_Recorder("Pause", "Record", "", "Clear and restart", "");
   Ptr_Mem_Pro = Block_Info[1].Start_Address != nullptr ? Block_Info[1].Start_Address : Ptr_Mem_Pro_Base;
+}
+
+// The last sequence is done: the recording pauses (code 27), or the sequences roll
+// over. -6 when paused.
+int Sequences_Done() {
+  if ((Mpx_Mode & 1) != 0) {
+    Post_Command(27);
+    return -6;
+  }
+  Roll_Over();
+  return 0;
+}
+
+// Bytes of the current block, opened for a whole sequence.
+std::int64_t Sequence_Bytes() {
+  const TBlock_Info* B = Current_Block();
+  return B != nullptr ? (B->End_Address - B->Start_Address) + 1 : 0;
+}
+
+// The next sequence in a new block after the current one, of Sequence bytes.
+void Open_Next_Sequence_Block(std::int64_t Sequence) {
+  // No room for the next sequence: everything went to the store panel, which the
+  // recorder bar left; the sequences go on, and the bar comes back with them.
+  if (Uti::Initialize_A_New_Block(Sequence) == 2)
+    Engine_Services::Restart.Init_Pnl_Recorder("Pause", "Record", "", "Clear and restart", "");
+}
+
+// Sequential multiplexer: one record on within the sequence's block. Before the
+// memory has gone round, a block that is full while the instrument has not yet asked
+// for the first channel again (profiles lost or damaged on the way) is not turned
+// over onto the sequence's first records: it is kept as it stands, whole, and the
+// profiles go on in the next block, or the sequences end there after the last one.
+// -6 when the recording pauses.
+int Step_In_Sequence() {
+  const bool Was_Full = Block_Buffer_Profile_Full;
+  Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+  if (Was_Full || !Block_Buffer_Profile_Full || Trigger_On() || Uti::Mpx_Simultaneous()) return 0;
+  if (No_Block < Mpx_Nb_Sequences) {
+    Open_Next_Sequence_Block(Sequence_Bytes());
+    return 0;
+  }
+  return Sequences_Done();
+}
+
+int Sequential_Change() {
+  const int Next = Uti::Get_Next_Mpx_Channel(Current_Channel);
+  const int First = static_cast<int>((static_cast<std::uint32_t>(Mpx_Mode) >> 16) & 15u) + 1;
+  if (Next != First) {
+    if (Step_In_Sequence() != 0) return -6;
+    Switch_Channel(Next);
+    return 0;
+  }
+  if (No_Block < Mpx_Nb_Sequences) {
+    if (Block_Buffer_Profile_Full) {
+      Next_Existing_Block();
+    } else {
+      const std::int64_t Sequence = Sequence_Bytes();
+      Close_Sequence_Block();
+      Open_Next_Sequence_Block(Sequence);
+      if ((Trigger_Mode & 2) != 0 && (Trigger_Mode & (1 << 13)) != 0)
+        Window_Controls::Write_Caption("Btn_Recorder_ClearAll", "Waiting for Trigger .... ");
+    }
+    Switch_Channel(Next);
+    return 0;
+  }
+  // The last sequence is done.
+  if (Sequences_Done() != 0) return -6;
   Switch_Channel(Next);
   return 0;
 }
@@ -225,10 +278,7 @@ int Simultaneous_Change() {
 // ---- 5. multiplexer: no change asked ----
 
 int Mpx_Step() {
-  if (!Trigger_On()) {
-    Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
-    return 0;
-  }
+  if (!Trigger_On()) return Step_In_Sequence();
   if (No_Profile != Pre_Trigger_Nb_Profiles + 1) {
     Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
   } else if ((Trigger_Mode & (1 << 3)) == 0) {

@@ -178,6 +178,9 @@ void Close_Unwrapped_Block() {
 // Closes a ring that has wrapped: the oldest record comes first.
 void Close_Wrapped_Block() {
   if (Mpx_Running() && !Uti::Mpx_Simultaneous()) {
+    // The sequence being acquired lies over an older one: the block keeps its whole
+    // records, the latest first.
+    Uti::Close_Block_On_Records(No_Block, nullptr);
     Byte* Oldest = Uti::Point_Oldest_Time_Stamp_In_Block(1, std::max<int>(1, Mpx_Nb_Sequences));
     Mpx_Time_Base(Oldest ? Oldest : Bl(1).Start_Address);
     return;

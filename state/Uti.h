@@ -130,7 +130,14 @@ void Point_To_Next_Profile(TMem_Cursor& C, int Increment);
 void Point_To_Previous_Profile(TMem_Cursor& C, int Increment);
 
 // Opens the block after the current one: 4 opened, 2 the operator chose to store.
-int Initialize_A_New_Block();
+// With the multiplexer running the new block takes the current block's size, or
+// Sequence_Bytes when given (the current block closed short of a whole sequence).
+int Initialize_A_New_Block(std::int64_t Sequence_Bytes = 0);
+// Closes block No_Bl on its records: from its start, the whole records up to Last
+// (the last one written; nullptr: as far as whole records go within its span) are
+// its count, and its end address is the end of the last of them. 0 when the block
+// keeps at least one record, -1 when it has none or does not exist (nothing changes).
+int Close_Block_On_Records(int No_Bl, const std::uint8_t* Last);
 // Removes block No_Bl, moving the later blocks down; the new block count.
 int Remove_A_Block(int No_Bl);
 // Copies Nb_Pro_To_Move records, from Ptr_pro on in ring order, to the block's start.

@@ -480,7 +480,7 @@ void Point_To_Previous_Profile(std::uint8_t*& Ptr, int Increment) {
 
 // ---- blocks ----
 
-int Initialize_A_New_Block() {
+int Initialize_A_New_Block(std::int64_t Sequence_Bytes) {
   const int Cur = No_Block;
   const bool Mpx_Running = (Mpx_Mode & 2) != 0;
   const bool Trigger_On = (Trigger_Mode & 2) != 0;
@@ -499,7 +499,7 @@ int Initialize_A_New_Block() {
     bool Step4 = true;
     if (Mpx_Running) {
       Step4 = false;
-      Size = Block_Size(Cur);
+      Size = Sequence_Bytes > 0 ? Sequence_Bytes : Block_Size(Cur);
       if (Trigger_On && Cur == 1 && Pre_Trigger_Nb_Profiles > 0)
         Size -= static_cast<std::int64_t>(Pre_Trigger_Nb_Profiles) * Get_U16(Bl(1).Start_Address);
       if (Fits_After(Cur, Size)) return Open_Block(Cur + 1, Size);
@@ -542,6 +542,26 @@ int Initialize_A_New_Block() {
   if (Pnl_Recorder != nullptr) Pnl_Recorder->SetVisible(false);
   Services::File.Store_Measure_Settings();
   return 2;
+}
+
+int Close_Block_On_Records(int No_Bl, const std::uint8_t* Last) {
+  if (!Block_Exists(No_Bl)) return -1;
+  TBlock_Info& I = Bl(No_Bl);
+  Byte* P = I.Start_Address;
+  Byte* End = nullptr;
+  int Count = 0;
+  for (;;) {
+    const int L = Rec_Len_In_Block(P, No_Bl);
+    if (L == 0) break;
+    ++Count;
+    End = P + L - 1;
+    if (P == Last || End == I.End_Address) break;
+    P += L;
+  }
+  if (End == nullptr || (Last != nullptr && P != Last)) return -1;
+  I.End_Address = End;
+  I.Nb_Profiles = Count;
+  return 0;
 }
 
 int Remove_A_Block(int No_Bl) {

@@ -506,6 +506,50 @@ TEST_F(MemoryStore, DamagedRecordsEndTheirBlock) {
   EXPECT_EQ(nullptr, Uti::Point_Oldest_Time_Stamp_In_Block(1, 3));
 }
 
+// A block closed on its records: up to the last one written, or as far as whole
+// records go; its count is then the records its span holds, and the next block
+// opened for a whole sequence starts right after it.
+TEST_F(MemoryStore, BlockClosedOnItsRecords) {
+  struct TCase {
+    const char* Name;
+    int Written;     // records written from the block's start
+    int Last;        // the last one written, 1-based; 0: as far as whole records go
+    int Damaged_At;  // 1-based record whose leading length is broken; 0: none
+    int Result, Count;
+  };
+  const TCase Cases[] = {
+      {"short sequence, up to the last written", 2, 2, 0, 0, 2},
+      {"the last written lies before older records", 4, 2, 0, 0, 2},
+      {"whole span", 5, 0, 0, 0, 5},
+      {"older records broken on the way", 5, 0, 4, 0, 3},
+      {"nothing whole", 3, 0, 1, -1, 0},
+      {"the last written is not reached", 4, 3, 2, -1, 0},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Start(10, 5);
+    for (int i = 1; i <= C.Written; ++i) Append(static_cast<std::uint8_t>(i));
+    if (C.Damaged_At > 0) Ptr_Mem_Pro_Base[(C.Damaged_At - 1) * L] = 3;
+    std::uint8_t* const End_Before = Block_Info[1].End_Address;
+    const std::uint8_t* Last = C.Last > 0 ? Ptr_Mem_Pro_Base + (C.Last - 1) * L : nullptr;
+    EXPECT_EQ(C.Result, Uti::Close_Block_On_Records(1, Last));
+    if (C.Result != 0) {
+      EXPECT_EQ(End_Before, Block_Info[1].End_Address) << "nothing changes";
+      continue;
+    }
+    EXPECT_EQ(C.Count, Block_Info[1].Nb_Profiles);
+    EXPECT_EQ(Ptr_Mem_Pro_Base + C.Count * L - 1, Block_Info[1].End_Address);
+    // The multiplexer's next sequence's block, 5 records long, right after.
+    Mpx_Mode = 0x10012;
+    No_Block = 1;
+    EXPECT_EQ(4, Uti::Initialize_A_New_Block(5 * L));
+    EXPECT_EQ(Ptr_Mem_Pro_Base + C.Count * L, Block_Info[2].Start_Address);
+    EXPECT_EQ(Ptr_Mem_Pro_Base + (C.Count + 5) * L - 1, Block_Info[2].End_Address);
+    EXPECT_EQ(1 + C.Count, Block_Info[2].No_Start_Profile);
+  }
+  EXPECT_EQ(-1, Uti::Close_Block_On_Records(3, nullptr)) << "no such block";
+}
+
 TEST_F(MemoryStore, ReservationHalvesWithTheBudget) {
   SetVirtualAllocBudget(1 << 20);
   Logs.clear();

@@ -6,6 +6,7 @@
 // acquisition.
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "files/Disk.h"
 #include "files/Disk_Read.h"
@@ -25,7 +26,7 @@ class Mpx_End_To_End : public Virtual_Run_Fixture {
  protected:
   // The operator's set-up, as the first steps: no assisted mode on the channels to
   // be multiplexed, Sequences sequences (rolling over or stopping after the last),
-  // channels 1 and 3 included with five profiles each, the sequence starting with
+  // channels 1 and 3 included with Profiles profiles each, the sequence starting with
   // channel 1; then "Enable multiplexer".
   // The first step: acquiring, Channels taken out of the assisted mode (which a
   // multiplexer refuses) and Also done, then a reconfiguration.
@@ -40,7 +41,7 @@ class Mpx_End_To_End : public Virtual_Run_Fixture {
       return true;
     };
   }
-  void Start_Multiplexer(Integer Sequences, bool Roll_Over) {
+  void Start_Multiplexer(Integer Sequences, bool Roll_Over, int Profiles = 5) {
     Steps = {
         Out_Of_Assisted_Mode({1, 3},
                              [Sequences, Roll_Over] {
@@ -48,15 +49,15 @@ class Mpx_End_To_End : public Virtual_Run_Fixture {
                                Mpx_Nb_Sequences = Sequences;
                                Mpx_Mode = Roll_Over ? Mpx_Mode & ~Integer(1) : Mpx_Mode | 1;
                              }),
-        [this] {
+        [this, Profiles] {
           if (!Acquiring_Since(Mark)) return false;
           Panels::Enter_Menu(10);
           EXPECT_EQ(Btn("Btn_Menu_Mpx")->Caption(), "Mpx Mode");
           EXPECT_TRUE(Visible("Pnl_Mpx"));
-          Type("Btn_Mpx_Nb_Profiles", 5);
+          Type("Btn_Mpx_Nb_Profiles", Profiles);
           if (!Uti::Channel_Is_Included(3)) Press("Btn_Mpx_Channel_Use3");
           EXPECT_EQ(Current_Channel, 3);
-          Type("Btn_Mpx_Nb_Profiles", 5);
+          Type("Btn_Mpx_Nb_Profiles", Profiles);
           EXPECT_EQ(Execution_Code, 2);
           Mark = Restarts;
           return true;
@@ -603,5 +604,161 @@ TEST_F(Simultaneous_Display, EachChannelDrawnOverItsOwnGatesLiveAndInPlayback) {
   };
   Run();
 }
+
+}  // namespace
+
+// Profiles the instrument delivers damaged (bytes of the right size but of no
+// meaning: time stamps that jump back and forth, status bytes asking for the next
+// multiplexer channel at random) while a multiplexed sequence is recorded. Whatever
+// the damage, the recording stays one recording: every block's count is the number
+// of records its span holds, and the stored file holds those records, byte for byte,
+// and reads back to them.
+namespace {
+
+using namespace Orva_Data;
+using TRecord_Bytes = std::vector<std::uint8_t>;
+
+unsigned Le16(const std::uint8_t* P) { return P[0] | (P[1] << 8); }
+
+// A record as the store lays it out: leading and closing lengths agree, at least
+// the 16 bytes of an empty record.
+std::size_t Sound_Length(const std::uint8_t* P, std::size_t Room) {
+  if (Room < 16) return 0;
+  const std::size_t L = Le16(P);
+  if (L < 16 || L > Room || Le16(P + L - 2) != L) return 0;
+  return L;
+}
+
+// What the memory holds: block by block, the records its count says, from the
+// block's start (marked records are not stored). The block's span, from its start to
+// its end address, must hold exactly those records: a span that holds more, or
+// ends inside a record, is a fault, reported with the block.
+std::vector<TRecord_Bytes> Memory_Records() {
+  std::vector<TRecord_Bytes> R;
+  for (std::size_t B = 1; B < Block_Info.size() && Block_Info[B].Start_Address; ++B) {
+    const TBlock_Info& I = Block_Info[B];
+    const std::uint8_t* P = I.Start_Address;
+    const std::uint8_t* End = I.End_Address + 1;
+    int Count = 0;
+    while (P < End) {
+      const std::size_t L = Sound_Length(P, static_cast<std::size_t>(End - P));
+      if (L == 0) break;
+      if (Count < I.Nb_Profiles && (P[L - 6] & 1) == 0) R.emplace_back(P, P + L);
+      ++Count;
+      P += L;
+    }
+    EXPECT_EQ(P, End) << "block " << B << ": its span does not end with a whole record, "
+                      << (End - P) << " bytes left after " << Count << " records";
+    EXPECT_EQ(Count, I.Nb_Profiles) << "block " << B << ": the count is not the records of its span ("
+                                    << (End - I.Start_Address) << " bytes)";
+  }
+  return R;
+}
+
+// The profile records of a data file, in file order: after the 548-byte header, the
+// parameter blocks and gain tables of the model's channels and the depth records
+// (first section of type 17, 19 or 25). Every byte after them is a record.
+std::vector<TRecord_Bytes> File_Records(const String& Path, int Channels) {
+  std::vector<std::uint8_t> B;
+  EXPECT_TRUE(Disk_uti::Read_Whole_File(Path, B, std::size_t{1} << 30)) << Path;
+  std::vector<TRecord_Bytes> R;
+  std::size_t At = 548 + static_cast<std::size_t>(Channels) * (1024 + 2048);
+  bool Depths = true;
+  while (At < B.size()) {
+    const std::size_t L = Sound_Length(&B[At], B.size() - At);
+    if (L == 0) {
+      ADD_FAILURE() << Path << ": no whole record at byte " << At << " of " << B.size();
+      break;
+    }
+    const int Type = B[At + 4];
+    if (!(Depths && (Type == 17 || Type == 19 || Type == 25))) {
+      Depths = false;
+      R.emplace_back(B.begin() + static_cast<std::ptrdiff_t>(At), B.begin() + static_cast<std::ptrdiff_t>(At + L));
+    }
+    At += L;
+  }
+  return R;
+}
+
+// The virtual instrument's producer with Damaged of its next profiles replaced by
+// random bytes of a profile's size (seeded), then its pattern again.
+D2xx::TFrame_Producer Damaging_Producer(int Damaged, unsigned Seed) {
+  auto Left = std::make_shared<int>(Damaged);
+  auto Random = std::make_shared<std::mt19937>(Seed);
+  return [Left, Random](const D2xx::TDsp_Setup& S, int No) {
+    D2xx::TBytes P = D2xx::Pattern_Profile(S, No);
+    if (*Left <= 0) return P;
+    --*Left;
+    for (auto& Byte : P) Byte = static_cast<std::uint8_t>((*Random)() & 0xFF);
+    return P;
+  };
+}
+
+class Damaged_Profiles : public Mpx_End_To_End,
+                         public ::testing::WithParamInterface<std::tuple<int, bool, unsigned>> {
+ protected:
+  void Install_Producer(D2xx::TFrame_Producer P) {
+    if (Bridge)
+      Bridge->A->Producer = std::move(P);
+    else
+      Board->Producer = std::move(P);
+  }
+};
+
+// Sequential multiplexer on channels 1 and 3, four profiles each, two sequences;
+// Record (early, or once the sequences have gone round the memory a few times), and
+// the next 100 profiles arrive damaged. The recording pauses at the end
+// of its sequences; stored, the file holds what the memory held and reads back to it.
+TEST_P(Damaged_Profiles, InASequenceLeaveARecordingStoredAsItIsInMemory) {
+  Model = std::get<0>(GetParam());
+  const bool Rolled_Over = std::get<1>(GetParam());
+  const unsigned Seed = std::get<2>(GetParam());
+  if (Model != 3010) Fresh_Program_Directory("prog_" + std::to_string(Model));
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  std::vector<TRecord_Bytes> In_Memory;
+  Start_Multiplexer(2, true, 4);
+  Steps.insert(Steps.end(), {
+      [this, Seed, Rolled_Over, Seen = 0]() mutable {
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Stored_Channels().size() < 6) return false;
+        if (Rolled_Over && (!Block_Buffer_Profile_Full || ++Seen < 40)) return false;
+        Press("Btn_Recorder_Record");
+        Install_Producer(Damaging_Producer(100, Seed));
+        return true;
+      },
+      [this, &In_Memory] {
+        if (Pause == 0 || !Visible("Btn_Recorder_Store") || !Inside_Run_Acquisition) return false;
+        In_Memory = Memory_Records();
+        Press("Btn_Recorder_Store");
+        return true;
+      },
+      [this, &Dir] {
+        if (!Visible("Pnl_Store")) return false;
+        Mark = Restarts;
+        Store_As(Dir.path().toStdString(), "damaged");
+        return true;
+      },
+      [this] { return !Visible("Pnl_Store") && Acquiring_Since(Mark); },
+  });
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  End_Window();
+  ASSERT_FALSE(In_Memory.empty());
+  const String File = ResolvePath(Dir.path().toStdString() + "/damaged.bdd");
+  const std::vector<TRecord_Bytes> In_File = File_Records(File, Model == 3010 ? 10 : 4);
+  EXPECT_EQ(In_File.size(), In_Memory.size()) << "records in the file, in memory";
+  EXPECT_TRUE(In_File == In_Memory) << "the file's records differ from the memory's";
+  // Read back.
+  Data_Read_Directory = Dir.path().toStdString();
+  Last_Used_FileName = "damaged";
+  ASSERT_EQ(0, Disk::Read_Measure(0));
+  const std::vector<TRecord_Bytes> Read_Back = Memory_Records();
+  EXPECT_EQ(Read_Back.size(), In_File.size()) << "records read back, in the file";
+  EXPECT_TRUE(Read_Back == In_File) << "the records read back differ from the file's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, Damaged_Profiles,
+                         ::testing::Combine(::testing::Values(3010, 4000), ::testing::Bool(),
+                                            ::testing::Values(1u, 2u, 3u, 4u)));
 
 }  // namespace
