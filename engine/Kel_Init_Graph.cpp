@@ -581,7 +581,22 @@ void Kel_Plot_Init() {
   Compute_Axis_Tables();
 }
 
-void Initialize_Orva_Curve(int Nf, int No_Channel, int No_Plot, const String& Curve_Type) {
+namespace {
+
+// The all-channel display being laid out: each channel's records get plot curves
+// only for what they show (a plot holds 16 curves for all the channels), and with
+// Main_Only a channel shows only its corrected profile (its only one without
+// de-aliasing). Curves_Overflow: a shown record found its plot full.
+struct TAll_Channel_Set_Up {
+  bool Active = false;
+  bool Main_Only = false;
+  bool Curves_Overflow = false;
+};
+TAll_Channel_Set_Up All_Set_Up;
+
+// Record Nf for channel No_Channel on plot No_Plot; With_Curve: it is declared to the
+// plot as its next curve.
+void Initialize_Record(int Nf, int No_Channel, int No_Plot, const String& Curve_Type, bool With_Curve) {
   if (!Valid_Orva_Curve(Nf)) return;
   TOrva_Curves& C = Orva_Curves[Nf];
   TKel_Plot* G = Plot(No_Plot);
@@ -601,7 +616,7 @@ void Initialize_Orva_Curve(int Nf, int No_Channel, int No_Plot, const String& Cu
     }
   C.Kel_Plot = G;
   C.Status |= St_In_Use;
-  C.No_Curve_Kel_Plot = G ? G->Next_Free_Curve() : 0;
+  C.No_Curve_Kel_Plot = (G && With_Curve) ? G->Next_Free_Curve() : 0;
   C.Color = Channel_Color(No_Channel);
   std::span<const double> X;
   int N;
@@ -622,7 +637,13 @@ void Initialize_Orva_Curve(int Nf, int No_Channel, int No_Plot, const String& Cu
     X = Gate_Depths();
   }
   C.Nb_Values = std::clamp(N, 0, static_cast<int>(std::min<std::size_t>(X.size(), Nb_Orva_Values)));
-  if (G) G->Plot_Initialize(X, C.Nb_Values, C.No_Curve_Kel_Plot, C.Color);
+  if (G && With_Curve) G->Plot_Initialize(X, C.Nb_Values, C.No_Curve_Kel_Plot, C.Color);
+}
+
+}  // namespace
+
+void Initialize_Orva_Curve(int Nf, int No_Channel, int No_Plot, const String& Curve_Type) {
+  Initialize_Record(Nf, No_Channel, No_Plot, Curve_Type, true);
 }
 
 void Add_Orva_Curves(int& Nf, int Nc, int No_Plot, const String& Curve_Type) {
@@ -654,10 +675,16 @@ void Add_Orva_Curves(int& Nf, int Nc, int No_Plot, const String& Curve_Type) {
   } else {
     First_Curve_If_None(Nc, Nf);
     for (int j = 1; j <= n; ++j) {
-      Initialize_Orva_Curve(Nf + j - 1, Nc, No_Plot, Curve_Type);
       // With de-aliasing Aliasing_Ctrl_2 bits 0..2 choose the uncorrected, corrected
       // and reference profiles shown.
-      if (!Alia || Bit(Aliasing_Ctrl_2, j - 1)) Show_Record(Nf + j - 1);
+      bool Shown = !Alia || Bit(Aliasing_Ctrl_2, j - 1);
+      if (All_Set_Up.Active && All_Set_Up.Main_Only) Shown = j == (Alia ? 2 : 1);
+      Initialize_Record(Nf + j - 1, Nc, No_Plot, Curve_Type, Shown || !All_Set_Up.Active);
+      if (!Shown) continue;
+      Show_Record(Nf + j - 1);
+      if (All_Set_Up.Active && Valid_Orva_Curve(Nf + j - 1) &&
+          Orva_Curves[Nf + j - 1].No_Curve_Kel_Plot > Kel_Plot::Nb_Max_Curves)
+        All_Set_Up.Curves_Overflow = true;
     }
     if (Alia)
       Filters::Alia_Init_Filters(Nf, Nc);
@@ -921,7 +948,9 @@ void Widen(double V, Double& Min_Extreme, double& Max_Extreme, Double& Range_Ext
 
 }  // namespace
 
-void Kel_Plot_Init_Mpx_All_Display() {
+namespace {
+
+void Reset_All_Channel_Plots() {
   Engine_Services::Window.Set_Window_Color(Profil_Plot_Color_Ground);
   for (int i = 1; i <= Nb_Profile_Plots; ++i)
     if (TKel_Plot* G = Plot(i)) {
@@ -931,6 +960,42 @@ void Kel_Plot_Init_Mpx_All_Display() {
       G->Remove_All_Curves();
     }
   Filters::Remove_MA_MED_Filters();
+  Stop_Sharing_Orva_Curves();
+  for (int Nf = 1; Nf <= Nb_Orva_Curves; ++Nf) Orva_Curves[Nf].Status = 0;
+  for (int c = 1; c <= std::min<int>(Nb_Max_Channels, Nb_Curve_Channels); ++c) First_Orva_Curve[c] = 0;
+}
+
+// Lays out the curves of every channel of the walk from First, each in its colour
+// over its own gates' depths (the channels' first gates, spacings and gate counts may
+// differ), on the same plots. Each channel's records follow the previous channel's;
+// with Shared every channel takes the records from 1 and its lay-out is kept for the
+// decoding. False when the records did not all fit in the store.
+bool Lay_Out_All_Channels(int First, bool Shared) {
+  bool Fit = true;
+  int Next = 1, Last = 0;
+  Walk_Channels(First, [&](int n) {
+    Load_Channel(n);
+    Compute_Depths();
+    if (Shared) {
+      // The records start afresh for each channel, its filters on instances of its own.
+      for (int Nf = 1; Nf <= Nb_Orva_Curves; ++Nf) Orva_Curves[Nf].Status = 0;
+      const int After = Ini_Orva_Curves_Of(n, 1);
+      Keep_Channel_Curves(n, 1, After - 1);
+      Last = n;
+      return;
+    }
+    const int After = Ini_Orva_Curves_Of(n, Next);
+    if (After - 1 > Nb_Orva_Curves || !Valid_Orva_Curve(Next)) Fit = false;
+    Next = After;
+  });
+  if (Shared && Last != 0) Share_Channel_Curves(Last);
+  return Fit;
+}
+
+}  // namespace
+
+void Kel_Plot_Init_Mpx_All_Display() {
+  Reset_All_Channel_Plots();
 
   X_Min_Extreme = Yv_Min_Extreme = Yf_Min_Extreme = 10'000'000;
   X_Max_Extreme = Yf_Max_Extreme = 0;
@@ -955,20 +1020,23 @@ void Kel_Plot_Init_Mpx_All_Display() {
     X_Range_Extreme = X_Max_Extreme - X_Min_Extreme;
   });
 
-  for (int Nf = 1; Nf <= Nb_Orva_Curves; ++Nf) Orva_Curves[Nf].Status = 0;
-  for (int c = 1; c <= std::min<int>(Nb_Max_Channels, Nb_Curve_Channels); ++c) First_Orva_Curve[c] = 0;
-
-  // Every channel adds curves of its own to the same plots: its records follow the
-  // previous channel's, in its colour, over its own gates' depths (the channels'
-  // first gates, spacings and gate counts may differ). A channel finding the store
-  // full is not drawn.
-  int Next = 1;
-  Walk_Channels(First, [&Next](int n) {
-    if (!Valid_Orva_Curve(Next)) return;
-    Load_Channel(n);
-    Compute_Depths();
-    Next = Ini_Orva_Curves_Of(n, Next);
-  });
+  // Every channel is drawn, whatever the store holds. Records of its own for each
+  // channel when they all fit in the 20 of the store; otherwise the channels share
+  // the records from 1, each decoded into them with its own plot curves. A plot holds
+  // 16 curves: when the profiles the channels show do not fit, each channel shows its
+  // corrected profile only.
+  // (A channel that did not fit was not counted: the shared records may still find
+  // the plots full, hence a third lay-out at most.)
+  All_Set_Up = {true, false, false};
+  bool Shared = false;
+  bool Fit = Lay_Out_All_Channels(First, Shared);
+  for (int Again = 0; Again < 2 && (!Fit || All_Set_Up.Curves_Overflow); ++Again) {
+    Shared = Shared || !Fit;
+    All_Set_Up = {true, All_Set_Up.Main_Only || All_Set_Up.Curves_Overflow, false};
+    Reset_All_Channel_Plots();
+    Fit = Lay_Out_All_Channels(First, Shared);
+  }
+  All_Set_Up = {};
   if (Valid_Channel(First)) Load_Channel(First);
 }
 

@@ -73,6 +73,25 @@ std::span<const double> Orva_Curve_Values(int Nf);
 // Redraws every record with bits 0 and 1 set into its plot curve.
 void Redraw_Orva_Curves();
 
+// Records shared by the channels of the all-channel display when the store cannot
+// give each channel records of its own: every channel is decoded into the same
+// records from record 1, and each keeps its own plot curves, colour, gate count and
+// filters, which the records take when the channel's profile is decoded.
+//
+// Keep_Channel_Curves remembers records First..First + Count - 1 as laid out for
+// Channel (every field but the values). Share_Channel_Curves starts the sharing, the
+// records holding Owner's lay-out; Stop_Sharing_Orva_Curves ends it (also done by
+// Clear_Orva_Curves) and forgets what was kept.
+void Keep_Channel_Curves(int Channel, int First, int Count);
+void Share_Channel_Curves(int Owner);
+void Stop_Sharing_Orva_Curves();
+bool Orva_Curves_Shared();
+// Before a profile of Channel is decoded: while the records are shared and hold
+// another channel's profile that was not drawn yet, that profile is filtered and
+// drawn into its channel's plot curves; then the records take Channel's lay-out. Does
+// nothing when the records are not shared or Channel has none kept.
+void Take_Channel_Curves(int Channel);
+
 // ---------------------------------------------------------------------------
 // Plot axes and layout
 

@@ -1,5 +1,7 @@
 // Display curve store: records, Status word, values and redraw.
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "engine/Filters.h"
 #include "engine/Kel_Init_Graph.h"
@@ -15,7 +17,99 @@ bool Valid_Channel(int Channel) { return Channel >= 1 && Channel <= Nb_Curve_Cha
 
 int Stored_Values(const TOrva_Curves& C) { return std::clamp(C.Nb_Values, 0, Nb_Orva_Values); }
 
+// ---- records shared by the channels of the all-channel display ----
+
+// A record's lay-out without its values.
+struct TRecord_Lay_Out {
+  Integer Channel = 0, Data_Type = 0, Nb_Values = 0;
+  String X_Legende, X_Unit, Y_Legende, Y_Unit;
+  ColorRef Color = 0;
+  TKel_Plot* Kel_Plot = nullptr;
+  Integer No_Curve_Kel_Plot = 0;
+  std::uint32_t Status = 0;
+};
+
+struct TSharing {
+  bool On = false;
+  int Owner = 0;           // the channel whose lay-out the records hold
+  bool Undrawn = false;    // the records hold a profile of Owner not drawn yet
+  int Span = 0;            // records used by the channel with the most
+  std::array<std::vector<TRecord_Lay_Out>, Nb_Curve_Channels + 1> Kept;  // by channel, from record 1
+};
+TSharing Sharing;
+
+bool Valid_Channel_Entry(int Channel) { return Channel >= 1 && Channel <= Nb_Curve_Channels; }
+
+void Draw_Record(int Nf) {
+  const TOrva_Curves& C = Orva_Curves[Nf];
+  if (C.Kel_Plot) C.Kel_Plot->Update_Curve_And_Cursor(Orva_Curve_Values(Nf), C.No_Curve_Kel_Plot);
+}
+
 }  // namespace
+
+void Keep_Channel_Curves(int Channel, int First, int Count) {
+  if (!Valid_Channel_Entry(Channel) || !Valid_Orva_Curve(First)) return;
+  std::vector<TRecord_Lay_Out>& K = Sharing.Kept[Channel];
+  K.clear();
+  for (int Nf = First; Nf < First + Count && Valid_Orva_Curve(Nf); ++Nf) {
+    const TOrva_Curves& C = Orva_Curves[Nf];
+    K.push_back({C.Channel, C.Data_Type, C.Nb_Values, C.X_Legende, C.X_Unit, C.Y_Legende, C.Y_Unit, C.Color,
+                 C.Kel_Plot, C.No_Curve_Kel_Plot, C.Status & ~Filters::St_New_Data});
+  }
+}
+
+void Share_Channel_Curves(int Owner) {
+  Sharing.On = true;
+  Sharing.Owner = Owner;
+  Sharing.Undrawn = false;
+  Sharing.Span = 0;
+  for (const auto& K : Sharing.Kept) Sharing.Span = std::max(Sharing.Span, static_cast<int>(K.size()));
+}
+
+void Stop_Sharing_Orva_Curves() {
+  Sharing.On = false;
+  Sharing.Owner = 0;
+  Sharing.Undrawn = false;
+  Sharing.Span = 0;
+  for (auto& K : Sharing.Kept) K.clear();
+}
+
+bool Orva_Curves_Shared() { return Sharing.On; }
+
+void Take_Channel_Curves(int Channel) {
+  if (!Sharing.On || !Valid_Channel_Entry(Channel) || Sharing.Kept[Channel].empty()) return;
+  if (Channel != Sharing.Owner) {
+    // The previous channel's profile would be overwritten before the next redraw
+    // (several profiles decoded in one read): it is drawn now, as the redraw would.
+    if (Sharing.Undrawn && Valid_Channel_Entry(Sharing.Owner)) {
+      Filters::Apply_Filter(Sharing.Owner);
+      for (int Nf = 1; Nf <= static_cast<int>(Sharing.Kept[Sharing.Owner].size()); ++Nf)
+        if (Orva_Curve_To_Redraw(Nf)) Draw_Record(Nf);
+    }
+    const std::vector<TRecord_Lay_Out>& K = Sharing.Kept[Channel];
+    for (int Nf = 1; Nf <= Sharing.Span && Valid_Orva_Curve(Nf); ++Nf) {
+      TOrva_Curves& C = Orva_Curves[Nf];
+      if (Nf > static_cast<int>(K.size())) {
+        C.Status = 0;  // used by another channel only
+        continue;
+      }
+      const TRecord_Lay_Out& L = K[static_cast<std::size_t>(Nf - 1)];
+      C.Channel = L.Channel;
+      C.Data_Type = L.Data_Type;
+      C.Nb_Values = L.Nb_Values;
+      C.X_Legende = L.X_Legende;
+      C.X_Unit = L.X_Unit;
+      C.Y_Legende = L.Y_Legende;
+      C.Y_Unit = L.Y_Unit;
+      C.Color = L.Color;
+      C.Kel_Plot = L.Kel_Plot;
+      C.No_Curve_Kel_Plot = L.No_Curve_Kel_Plot;
+      C.Status = L.Status;
+    }
+    Sharing.Owner = Channel;
+  }
+  Sharing.Undrawn = true;
+}
 
 bool Valid_Orva_Curve(int Nf) { return Nf >= 1 && Nf <= Nb_Orva_Curves; }
 
@@ -26,6 +120,7 @@ void Clear_Orva_Curves() {
   }
   First_Orva_Curve.fill(0);
   Nb_Curves_For_Channel.fill(0);
+  Stop_Sharing_Orva_Curves();
 }
 
 int Declare_Orva_Curve(int Nf, int Channel, int Nb_Values, TKel_Plot* Plot, TColor Color,
@@ -79,11 +174,9 @@ std::span<const double> Orva_Curve_Values(int Nf) {
 }
 
 void Redraw_Orva_Curves() {
-  for (int Nf = 1; Nf <= Nb_Orva_Curves; ++Nf) {
-    if (!Orva_Curve_To_Redraw(Nf)) continue;
-    const TOrva_Curves& C = Orva_Curves[Nf];
-    if (C.Kel_Plot) C.Kel_Plot->Update_Curve_And_Cursor(Orva_Curve_Values(Nf), C.No_Curve_Kel_Plot);
-  }
+  for (int Nf = 1; Nf <= Nb_Orva_Curves; ++Nf)
+    if (Orva_Curve_To_Redraw(Nf)) Draw_Record(Nf);
+  Sharing.Undrawn = false;
 }
 
 }  // namespace Kel_Init_Graph

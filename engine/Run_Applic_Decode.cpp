@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Filters.h"
+#include "Kel_Init_Graph.h"
 #include "Run_Applic.h"
 #include "alia.h"
 #include "state/Compute.h"
@@ -369,6 +370,8 @@ void Decode_Record(std::uint8_t* Ptr_Pro, std::ptrdiff_t Room, int No_Cha) {
   if (!Valid_Curve(First)) return;
   const int L = Record_Length(Ptr_Pro, Room);
   if (L == 0) return;
+  // In the all-channel display the channels may share their records.
+  Kel_Init_Graph::Take_Channel_Curves(No_Cha);
   Compute::Compute_Calibration_Factor(No_Cha);
   TWalk(Ptr_Pro, L, No_Cha).Run();
 }

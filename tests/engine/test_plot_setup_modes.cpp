@@ -6,11 +6,14 @@
 // The fake window's free area is 1000 x 600 pixels below row 50 (fixture); two plots
 // side by side are 480 pixels wide, a plot alone from the left edge (10) to 20 pixels
 // short of the right edge is 970.
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
 
+#include "engine/Run_Applic.h"
 #include "state/Parameter.h"
+#include "state/Profile_Record.h"
 #include "test_plot_setup_fixture.h"
 
 using namespace Kel_Init_Graph;
@@ -456,6 +459,151 @@ TEST_F(All_Channel_Display_Test, Extremes_And_Records_Of_All_Channels) {
   }
   // The first channel of the walk is loaded again.
   EXPECT_EQ(Premier_Canal_mm, First_Depth[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// Every channel of the all-channel display drawn, on every model, in each mode the
+// multiplexer lets the channels share one plot set, with and without de-aliasing:
+// channels 1..N included with gate counts that differ; a profile of each channel is
+// decoded in turn, as one read delivers them, and the curves are redrawn once.
+struct TAll_Case {
+  int Model, Channels;
+  bool Simultaneous;
+  Integer Measured, Alia_1, Alia_2;
+};
+
+std::string Describe(const TAll_Case& C) {
+  return "model " + std::to_string(C.Model) + (C.Simultaneous ? " simultaneous" : "") + ", " +
+         std::to_string(C.Channels) + " channels, mode " + std::to_string(C.Measured) + ", de-aliasing word " +
+         std::to_string(C.Alia_1) + ", shown " + std::to_string(C.Alia_2);
+}
+
+class All_Channel_Drawing_Test : public Plot_Setup_Test {
+ protected:
+  void TearDown() override {
+    Mpx_Mode = 0;
+    Mpx5000_Mode_1 = 0;
+    KEL5000_Mod_Fct1 = 0;
+    Kel_Model = Saved_Model;
+    Kel_Model_Simul = Saved_Simul;
+    Kel_Model_Connected = Saved_Connected;
+    Current_Channel = Saved_Current;
+    Nb_Max_Channels = Saved_Channels;
+    Parameter::Size_Channel_Tables();
+    Kel_Init_Graph::Clear_Orva_Curves();
+    Plot_Setup_Test::TearDown();
+  }
+  int Gates_Of(int Ch) const { return 40 + 9 * Ch; }
+
+  // Channel Ch's profile: one velocity (or echo) section over its gates.
+  std::vector<std::uint8_t> Profile(int Ch, Integer Measured) const {
+    const std::vector<std::uint8_t> Codes(static_cast<std::size_t>(Gates_Of(Ch)), 20);
+    const std::uint8_t Type = (Measured == 1 || Measured == 2) ? 1 : 0;
+    std::vector<std::uint8_t> Rec(Profile_Record::Min_Record_Length + 3 + Codes.size(), 0);
+    Profile_Record::TRecord_Trailer T;
+    T.No_Block = 1;
+    T.Channel = static_cast<std::uint8_t>(Ch);
+    EXPECT_GT(Profile_Record::Build_Record(Rec.data(), Rec.size(), {{Type, Codes.data(), static_cast<int>(Codes.size())}}, T), 0);
+    return Rec;
+  }
+
+  void Set_Up(const TAll_Case& C) {
+    Kel_Model_Connected = 0;
+    Kel_Model_Simul = C.Model;
+    Kel_Model = C.Model;
+    Nb_Max_Channels = C.Channels;
+    Parameter::Size_Channel_Tables();
+    Parameter::Set_Default_Parameters_Fct();
+    KEL5000_Mod_Fct1 = C.Model == 5000 ? 2 : 0;  // the multiplexer of model 5000
+    // Every channel's parameter block carries the multiplexer words.
+    Mpx_Mode = 2 | (1 << 20) | (1 << 21) | (C.Simultaneous ? 1 << 30 : 0);
+    Mpx5000_Mode_1 = 0;
+    for (int Ch = 1; Ch <= C.Channels; ++Ch) {
+      if (C.Model == 5000)
+        Mpx5000_Mode_1 |= 1 << (Ch - 1);
+      else
+        Mpx_Mode |= 1 << (Ch + 3);
+    }
+    Assisted_Mode = false;
+    Measured_Data = C.Measured;
+    Aliasing_Ctrl_1 = C.Alia_1;
+    Aliasing_Ctrl_2 = C.Alia_2;
+    for (int Ch = 1; Ch <= C.Channels; ++Ch) {
+      Nb_Gates = Gates_Of(Ch);
+      Parameter::Write_Para_Fct(Channels_Para_Fct, Ch);
+    }
+    Current_Channel = 1;
+    Parameter::Read_Para_Fct(Channels_Para_Fct, 1);
+    Parameter::Compute_Para();
+  }
+
+  Integer Saved_Model = Kel_Model, Saved_Simul = Kel_Model_Simul, Saved_Connected = Kel_Model_Connected,
+          Saved_Current = Current_Channel, Saved_Channels = Nb_Max_Channels;
+};
+
+TEST_F(All_Channel_Drawing_Test, EveryChannelDrawnOverItsOwnGates) {
+  const Integer Off = 0, Dual = 2 | (20 << 8), Jump = 2 | 4;
+  std::vector<TAll_Case> Cases;
+  struct TModel {
+    int Model, Channels;
+    bool Simultaneous;
+  };
+  for (const TModel& M : {TModel{3000, 10, false}, TModel{3010, 10, false}, TModel{4000, 4, false},
+                          TModel{4000, 4, true}, TModel{5000, 16, false}})
+    for (Integer Measured : {0, 1, 2, 30, 31})
+      for (Integer Alia_1 : {Off, Dual, Jump})
+        for (Integer Alia_2 : {2, 7}) Cases.push_back({M.Model, M.Channels, M.Simultaneous, Measured, Alia_1, Alia_2});
+  Cases.push_back({4000, 4, true, 5, Dual, 7});  // Doppler frequencies
+
+  for (const TAll_Case& C : Cases) {
+    SCOPED_TRACE(Describe(C));
+    Set_Up(C);
+    Kel_Init_Graph::Kel_Plot_Init_Mpx_All_Display();
+    const int Nb_Plots = (C.Measured == 30 || C.Measured == 31) ? 2 : 1;
+
+    // The plot curves each channel's profile is drawn into, as its decoding leaves
+    // the records: on each plot of the mode, in the channel's colour, over its gates.
+    std::vector<std::pair<TKel_Plot*, int>> All;
+    std::vector<std::vector<std::pair<TKel_Plot*, int>>> Drawn_Into(static_cast<std::size_t>(C.Channels) + 1);
+    for (int Ch = 1; Ch <= C.Channels; ++Ch) {
+      SCOPED_TRACE("channel " + std::to_string(Ch));
+      const int F = First_Orva_Curve[Ch];
+      if (!Valid_Orva_Curve(F)) {
+        ADD_FAILURE() << "the channel has no records";
+        continue;
+      }
+      std::vector<std::uint8_t> Rec = Profile(Ch, C.Measured);
+      Run_Applic::Fill_Orva_Curve_Buffer(Rec, Ch);
+      bool On_Plot[3] = {false, false, false};
+      for (int Nf = F; Nf <= Nb_Orva_Curves; ++Nf) {
+        const TOrva_Curves& R = Orva_Curves[Nf];
+        if (R.Channel != Ch || !Orva_Curve_To_Redraw(Nf)) continue;
+        const int p = Plot_Of(Nf);
+        ASSERT_TRUE(p >= 1 && p <= Nb_Plots) << "record " << Nf;
+        ASSERT_TRUE(R.No_Curve_Kel_Plot >= 1 && R.No_Curve_Kel_Plot <= ::Kel_Plot::Nb_Max_Curves) << "record " << Nf;
+        const ::Kel_Plot::TXY_Curve& K = R.Kel_Plot->XY_Curves[R.No_Curve_Kel_Plot];
+        EXPECT_EQ(K.Color, Color_Channel[Ch]);
+        EXPECT_EQ(R.Nb_Values, Gates_Of(Ch));
+        On_Plot[p] = true;
+        Drawn_Into[static_cast<std::size_t>(Ch)].push_back({R.Kel_Plot, R.No_Curve_Kel_Plot});
+        All.push_back({R.Kel_Plot, R.No_Curve_Kel_Plot});
+      }
+      for (int p = 1; p <= Nb_Plots; ++p) EXPECT_TRUE(On_Plot[p]) << "a curve on plot " << p;
+    }
+    std::sort(All.begin(), All.end());
+    EXPECT_EQ(std::adjacent_find(All.begin(), All.end()), All.end()) << "no plot curve drawn for two channels";
+
+    Redraw_Orva_Curves();
+    for (int Ch = 1; Ch <= C.Channels; ++Ch)
+      for (const auto& [G, No] : Drawn_Into[static_cast<std::size_t>(Ch)]) {
+        const ::Kel_Plot::TXY_Curve& K = G->XY_Curves[No];
+        EXPECT_TRUE(K.Plotted) << "channel " << Ch << " curve " << No;
+        EXPECT_GT(K.Nb_Points, 1) << "channel " << Ch << " curve " << No;
+      }
+  }
 }
 
 }  // namespace
