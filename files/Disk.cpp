@@ -130,6 +130,10 @@ void Detail::Depths_From_Parameters() {
   for (int i = 1; i <= N; ++i) Depths[static_cast<std::size_t>(i)] = (i - 1) * Resolution_mm + Premier_Canal_mm;
 }
 
+int Detail::Recorded_IQ_Gates(int Section_Bytes) {
+  return std::clamp<int>(Nb_Gates, 0, std::min(std::max(Section_Bytes, 0) / 4, Max_Gates));
+}
+
 namespace {
 
 // Writes the depth record of Ref, then on a model 5000 in group mode one copy per
@@ -392,7 +396,7 @@ std::vector<std::uint8_t> Make_Depth_Record(const std::uint8_t* Ref) {
         Put_I16(Out, Flow_Diameter);
         break;
       case 29: {  // IQ: one depth per gate, nothing after it
-        const int G = std::clamp<Integer>(Acqui_IQ_Nb_Gates, 0, Max_Gates);
+        const int G = Recorded_IQ_Gates(N);
         Put_Section_Head(Out, 2 * G, Disk_Layout::Depth_Type_Depth);
         Put_Depths(Out, G, false);
         Last = true;
