@@ -130,6 +130,10 @@ void Detail::Depths_From_Parameters() {
   for (int i = 1; i <= N; ++i) Depths[static_cast<std::size_t>(i)] = (i - 1) * Resolution_mm + Premier_Canal_mm;
 }
 
+int Detail::Recorded_IQ_Gates(int Section_Bytes) {
+  return std::clamp<int>(Nb_Gates, 0, std::min(std::max(Section_Bytes, 0) / 4, Max_Gates));
+}
+
 namespace {
 
 // Writes the depth record of Ref, then on a model 5000 in group mode one copy per
@@ -392,7 +396,7 @@ std::vector<std::uint8_t> Make_Depth_Record(const std::uint8_t* Ref) {
         Put_I16(Out, Flow_Diameter);
         break;
       case 29: {  // IQ: one depth per gate, nothing after it
-        const int G = std::clamp<Integer>(Acqui_IQ_Nb_Gates, 0, Max_Gates);
+        const int G = Recorded_IQ_Gates(N);
         Put_Section_Head(Out, 2 * G, Disk_Layout::Depth_Type_Depth);
         Put_Depths(Out, G, false);
         Last = true;
@@ -442,15 +446,32 @@ std::uint8_t* First_Record_Of(const TDepth_Reference& R, int Ch) {
   return Found;
 }
 
+bool Block_Used(int B) {
+  return B >= 1 && B <= Max_Blocks && static_cast<std::size_t>(B) < Block_Info.size() &&
+         Block_Info[static_cast<std::size_t>(B)].Start_Address != nullptr;
+}
+
 TDepth_Reference Depth_Reference() {
   TDepth_Reference R;
-  for (int B = 1; B <= Max_Blocks && static_cast<std::size_t>(B) < Block_Info.size() &&
-                  Block_Info[static_cast<std::size_t>(B)].Start_Address != nullptr;
-       ++B) {
+  for (int B = 1; Block_Used(B); ++B) {
     const TDepth_Reference Here{B, true};
     if (First_Record_Of(Here, 0) != nullptr) return Here;
   }
   return R;
+}
+
+// The first record of channel Ch the file holds, from the reference's block on: a
+// channel whose records in that block are all removed has its first record written
+// in a later block. A channel with no record written at all (every one removed) is
+// described by its first record as recorded, as the whole recording is when nothing
+// of it is written. Nullptr when the recording holds no record of Ch.
+std::uint8_t* First_Written_Of(const TDepth_Reference& R, int Ch) {
+  if (R.Kept_Only)
+    for (int B = R.Block; Block_Used(B); ++B)
+      if (std::uint8_t* P = First_Record_Of(TDepth_Reference{B, true}, Ch)) return P;
+  for (int B = 1; Block_Used(B); ++B)
+    if (std::uint8_t* P = First_Record_Of(TDepth_Reference{B, false}, Ch)) return P;
+  return nullptr;
 }
 
 }  // namespace
@@ -470,8 +491,8 @@ void Record_Gate_Depths_On_Binary_File() {
   Parameter::Compute_Para();
   Depths_From_Parameters();
   Write_Depth_Records_Of(Ref);
-  // The other included channels in cycle order, each from its first record in the
-  // reference's block; a channel without one is skipped. The cycle ends on meeting the
+  // The other included channels in cycle order, each from its first record written; a
+  // channel the recording does not hold is skipped. The cycle ends on meeting the
   // starting channel again, and after at most Nb_Max_Channels channels when the
   // starting channel is not in it.
   std::array<bool, 17> Seen{};
@@ -482,7 +503,7 @@ void Record_Gate_Depths_On_Binary_File() {
     if (Next < 1 || Next > 16 || Seen[static_cast<std::size_t>(Next)]) break;
     Seen[static_cast<std::size_t>(Next)] = true;
     Ch = Next;
-    std::uint8_t* First = First_Record_Of(Reference, Ch);
+    std::uint8_t* First = First_Written_Of(Reference, Ch);
     if (First == nullptr) continue;
     Current_Channel = Ch;
     Links.Mpx_Orva_Update(3);

@@ -74,7 +74,7 @@ bool Columns_Of(int T, int N, TColumns& C) {
     case 3: C = {N, "Amp", TCell::Spectrum}; return true;
     case 6: C = {N, "Hz"}; return true;
     case 29:  // one column per gate acquired, whatever the emissions recorded
-      C = {std::clamp<int>(Acqui_IQ_Nb_Gates, 0, std::min(N / 4, Max_Gates)), "No unit"};
+      C = {Recorded_IQ_Gates(N), "No unit"};
       return true;
     default: return false;
   }

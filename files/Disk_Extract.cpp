@@ -17,6 +17,7 @@
 #include "platform/text/SysUtils.h"
 #include "state/Orva_Data.h"
 #include "state/Parameter.h"
+#include "state/Parameter_Ranges.h"
 #include "state/Profile_Record.h"
 #include "state/Services.h"
 #include "state/Uti.h"
@@ -67,8 +68,9 @@ int Channel_Cut(int Channel, TChannel_Cut& Out) {
   Out.Channel = Channel;
   Out.Nb_Gates = Flt_Last_Gate - Flt_First_Gate + 1;
   Out.Skip_Gate = Parameter::Read_Para_Slot(Channel, Slot_Skip_Gate);
-  Out.Indice_First_Gate =
-      Parameter::Read_Para_Slot(Channel, Slot_Indice_First_Gate) + (Flt_First_Gate - 1) * (Out.Skip_Gate + 1);
+  Out.Indice_First_Gate = Parameter::Held_In_Para_Range(
+      Slot_Indice_First_Gate, static_cast<long long>(Parameter::Read_Para_Slot(Channel, Slot_Indice_First_Gate)) +
+                                  static_cast<long long>(Flt_First_Gate - 1) * (Out.Skip_Gate + 1LL));
   return 0;
 }
 

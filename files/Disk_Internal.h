@@ -29,6 +29,11 @@ double Depth_Of(int Gate, bool From_MD);
 
 // Depths of gates 1..Nb_Gates from the current parameters.
 void Depths_From_Parameters();
+// The gates of a raw IQ section of Section_Bytes bytes: the gate count the acquisition
+// ran with ("Execute" gives the channel the raw-data panel's count; the panel's later
+// changes wait for the next "Execute"), never more than the section holds (4 bytes a
+// gate and emission).
+int Recorded_IQ_Gates(int Section_Bytes);
 
 // The comment memo's text, every line followed by CR LF.
 String Comment_Text();

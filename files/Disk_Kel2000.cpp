@@ -24,6 +24,7 @@
 #include "files/Safe_File.h"
 #include "platform/win/Paths.h"
 #include "state/Parameter.h"
+#include "state/Parameter_Ranges.h"
 #include "state/Profile_Record.h"
 #include "state/Services.h"
 #include "state/Uti.h"
@@ -186,8 +187,11 @@ Integer Round_Integer(double V) {
 
 Integer Skip_Gate_Of(double R, double F) { return Round_Integer(R * F / 1000000.0 - 1); }
 
+// Within the range the first gate's slot keeps (a damaged word gives no gate before
+// the emission, which the next start would refuse).
 Integer Indice_First_Gate_Of(double P, double Retard, double F) {
-  return Round_Integer((P + Retard) * F / 1000000.0);
+  constexpr int Slot_Indice_First_Gate = 9;
+  return Parameter::Held_In_Para_Range(Slot_Indice_First_Gate, Round_Integer((P + Retard) * F / 1000000.0));
 }
 
 Integer User_Depth_Of(Integer Gates, Integer Skip, Integer Indice, double Retard, double C, double F) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Parameter.h"
+#include "Parameter_Ranges.h"
 
 using namespace Orva_Data;
 
@@ -152,12 +153,19 @@ String Calibre_Value(double& Float_Value, const std::uint8_t* Ptr_Pro, int Ofs, 
   return FloatToStrF(Float_Value, ffFixed, Precision, Digits);
 }
 
+// The first gate is a sample after the emission, within the range its slot keeps: a
+// depth before the probe (a beam-field slice 5 mm before a shallow one, a scale dragged
+// below 0) gives the emission's sample, never an index the next start refuses. The
+// derivation's own lower bound, Indice_First_Gate_Min, is not applied here: outside
+// the VIZ modes Compute_Para brings the index up to it.
 int Depth_mm_To_Indice_First_Gate(double Dp) {
-  if (Sound_Speed <= 0 || !(Freq_AD > 0)) return Indice_First_Gate_Min;
+  constexpr int Slot_Indice_First_Gate = 9;
+  auto Held = [](double V) { return Parameter::Held_In_Para_Range(Slot_Indice_First_Gate, static_cast<long long>(V)); };
+  if (Sound_Speed <= 0 || !(Freq_AD > 0)) return Held(Indice_First_Gate_Min);
   const double K = (Channel_Mod_Fct & 2) ? 2000.0 : 1000.0;
   const double V = (K * Dp / Sound_Speed + Coupling_Time_us + Retard_analog_ns * 0.001) * 0.001 * Freq_AD;
-  if (!std::isfinite(V) || std::fabs(V) > 2.0e9) return Indice_First_Gate_Min;
-  return static_cast<int>(Round(V));
+  if (!std::isfinite(V) || std::fabs(V) > 2.0e9) return Held(Indice_First_Gate_Min);
+  return Held(static_cast<double>(Round(V)));
 }
 
 double No_Gate_To_Depth_mm(int Ng, int Skip) {

@@ -193,17 +193,18 @@ void Compute_Stat_Block(int NBl, int NCh, int& Nb_Used_Values, int& Nb_Stat_Valu
   }
   const std::size_t K = Fields.size();
 
-  // One pass over the usable records: per statistic the sums of the values and of
-  // their squares, both taken from the first value (which keeps the variance exact
+  // One pass over the usable records: per statistic the sum of the values (the mean
+  // is that sum over their number, as a spreadsheet forms it), the sums of their
+  // differences to the first value and of their squares (which keep the variance exact
   // for values far from 0), and the extremes. The time between profiles runs over
   // every usable record; the values over those of P's layout.
   TSample_Converter Conv;
   auto Value = [&Conv, &Fields](const Byte* Rec, std::size_t k) {
     return Conv.Value(Rec + Fields[k].Ofs, Rec[Fields[k].Type_Ofs], Fields[k].Width);
   };
-  std::vector<double> Shift(K), S1(K, 0.0), S2(K, 0.0), Mx(K), Mn(K);
+  std::vector<double> Sum(K), Shift(K), S1(K, 0.0), S2(K, 0.0), Mx(K), Mn(K);
   long long N = 0, Nt = 0;
-  double T_Shift = 0, T1 = 0, T2 = 0, T_Max = 0, T_Min = 1e12, Prev_Stamp = 0;
+  double T_Sum = 0, T_Shift = 0, T1 = 0, T2 = 0, T_Max = 0, T_Min = 1e12, Prev_Stamp = 0;
   const Byte* R = P;
   Uti::TMem_Cursor W = C;
   do {
@@ -212,6 +213,7 @@ void Compute_Stat_Block(int NBl, int NCh, int& Nb_Used_Values, int& Nb_Stat_Valu
       if (Nt > 0) {
         const double D = Stamp - Prev_Stamp;
         if (Nt == 1) T_Shift = D;
+        T_Sum += D;
         T1 += D - T_Shift;
         T2 += (D - T_Shift) * (D - T_Shift);
         T_Max = std::max(T_Max, D);
@@ -223,9 +225,10 @@ void Compute_Stat_Block(int NBl, int NCh, int& Nb_Used_Values, int& Nb_Stat_Valu
         for (std::size_t k = 0; k < K; ++k) {
           const double V = Value(R, k);
           if (N == 0) {
-            Shift[k] = Mx[k] = Mn[k] = V;
+            Sum[k] = Shift[k] = Mx[k] = Mn[k] = V;
             continue;
           }
+          Sum[k] += V;
           const double Dv = V - Shift[k];
           S1[k] += Dv;
           S2[k] += Dv * Dv;
@@ -241,7 +244,7 @@ void Compute_Stat_Block(int NBl, int NCh, int& Nb_Used_Values, int& Nb_Stat_Valu
 
   for (std::size_t k = 0; k < K; ++k) {
     const double M1 = S1[k] / static_cast<double>(N);
-    Mean[k] = Shift[k] + M1;
+    Mean[k] = Sum[k] / static_cast<double>(N);
     Std_Deviation[k] = std::sqrt(std::max(S2[k] / static_cast<double>(N) - M1 * M1, 0.0));
     Maxi[k] = Mx[k];
     Mini[k] = Mn[k];
@@ -249,7 +252,7 @@ void Compute_Stat_Block(int NBl, int NCh, int& Nb_Used_Values, int& Nb_Stat_Valu
   if (Nt >= 2) {
     const double Nd = static_cast<double>(Nt - 1);
     const double M1 = T1 / Nd;
-    Mean_TBP = T_Shift + M1;
+    Mean_TBP = T_Sum / Nd;
     Std_Deviation_TBP = std::sqrt(std::max(T2 / Nd - M1 * M1, 0.0));
     Maxi_TBP = T_Max;
     Mini_TBP = T_Min;
@@ -267,11 +270,14 @@ String Compute_Stat_For_A_Block(int No_Bl, int No_Ch) {
   if (Nb_Used == 0) return "Error: no profiles fit the requirements";
   const String Tab = "\t", Crlf = "\r\n";
   const String Tail = Tab + IntToStr(No_Bl) + Tab + IntToStr(No_Ch) + Crlf;
+  // Each number as a spreadsheet shows it: a mean that is a decimal tie (1.455, a sum
+  // of 291 over 200 values) is rounded away from zero, whichever side of the tie its
+  // binary value lies.
   auto Line = [&](const std::vector<double>& V, double Tbp, int Tbp_Precision) {
     String S;
     S.reserve(static_cast<std::size_t>(Nb_Stat) * 10 + 32);
-    for (int k = 0; k < Nb_Stat; ++k) S += FloatToStrF(V[static_cast<std::size_t>(k)], ffFixed, 5, 2) + Tab;
-    return S + FloatToStrF(Tbp, ffFixed, Tbp_Precision, 2) + Tail;
+    for (int k = 0; k < Nb_Stat; ++k) S += FloatToStrF_As_Shown(V[static_cast<std::size_t>(k)], ffFixed, 5, 2) + Tab;
+    return S + FloatToStrF_As_Shown(Tbp, ffFixed, Tbp_Precision, 2) + Tail;
   };
   return "Statistical values based on :" + IntToStr(Nb_Used) + " values" + Crlf + Line(Mean1, M_TBP, 8) +
          "Standart deviation" + Crlf + Line(Ecart1, E_TBP, 5) + "Maximum" + Crlf + Line(Max1, Max_TBP, 5) +

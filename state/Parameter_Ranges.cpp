@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <iterator>
+#include <limits>
 
 namespace Parameter {
 
@@ -107,6 +108,12 @@ bool Check_Para_Block(const Integer* Block, int& Bad_Slot) {
   if (Bad.empty()) return true;
   Bad_Slot = Bad.front();
   return false;
+}
+
+Integer Held_In_Para_Range(int Slot, long long Value) {
+  long long Min = std::numeric_limits<Integer>::min(), Max = std::numeric_limits<Integer>::max();
+  if (const TPara_Slot_Range* R = Para_Slot_Range(Slot)) Min = R->Min, Max = R->Max;
+  return static_cast<Integer>(std::clamp(Value, Min, Max));
 }
 
 std::vector<int> Hold_In_Range(Integer* Block) {

@@ -43,6 +43,11 @@ std::vector<int> Slots_Out_Of_Range(const Integer* Block);
 // Readers of the run-wide copies of slots kept outside the blocks use it too.
 bool In_Para_Range(int Slot, Integer Value);
 
+// Value brought to the nearest value in the range of Slot (unchanged, within an
+// Integer, for a slot not in the table). Every derivation of a slot's word that may
+// leave its range (a first gate before the emission) holds the result with it.
+Integer Held_In_Para_Range(int Slot, long long Value);
+
 // Brings every slot of Block out of its range to the nearest value in it (a spectrum
 // word's emission count to the nearest of 64 .. 512). Answers the slots changed.
 std::vector<int> Hold_In_Range(Integer* Block);

@@ -51,21 +51,25 @@ constexpr int kMaxPrecision = 18;
 // rounded to the nearest, halves away from zero. The digits come from the exact
 // binary value: glibc prints 60 correctly rounded significant digits, far more than
 // the 18 kept, so the digit that decides the rounding is exact.
-Decimal ToDecimal(double v, int Precision, int Decimals) {
+// Shown > 0: the digits are first those of the value shown to Shown significant
+// digits (the text a spreadsheet shows), rounded from there.
+Decimal ToDecimal(double v, int Precision, int Decimals, int Shown = 0) {
   Decimal d;
   const double a = std::fabs(v);
   if (a == 0.0) return d;
   char buf[96];
   // Exact digits of the binary value (to_chars is exact at any precision, and much
-  // faster than printf).
-  const auto r = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 59);
+  // faster than printf), or the value to Shown digits, correctly rounded.
+  const int Kept_Digits = Shown > 0 ? std::min(Shown, 60) : 60;
+  const auto r = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, Kept_Digits - 1);
   *r.ptr = '\0';
   std::string digs;
-  digs.reserve(60);
+  digs.reserve(61);
   const char* p = buf;
   for (; *p && *p != 'e'; ++p)
     if (*p >= '0' && *p <= '9') digs += *p;
   int e10 = (*p == 'e') ? std::atoi(p + 1) + 1 : 1;
+  digs.resize(61, '0');
   const long n = std::min<long>(Precision, static_cast<long>(e10) + Decimals);
   if (n < 0) return d;
   std::string kept = digs.substr(0, static_cast<std::size_t>(n));
@@ -293,9 +297,12 @@ void SetDecimalSeparator(char c) { Seps().Decimal = c; }
 String ThousandSeparator() { return Seps().Thousand; }
 void SetThousandSeparator(const String& s) { Seps().Thousand = s; }
 
-String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits) {
+namespace {
+
+String Float_Text(double Value, TFloatFormat Format, int Precision, int Digits, int Shown) {
   if (!std::isfinite(Value)) return NonFinite(Value);
   const int P = std::clamp(Precision, 1, kMaxPrecision);
+  const auto ToDecimal = [Shown](double v, int Prec, int Dec) { return ::ToDecimal(v, Prec, Dec, Shown); };
   switch (Format) {
     case ffGeneral: {
       const Decimal d = ToDecimal(Value, P, 9999);
@@ -346,6 +353,16 @@ String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits)
     }
   }
   return FloatToStr(Value);
+}
+
+}  // namespace
+
+String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits) {
+  return Float_Text(Value, Format, Precision, Digits, 0);
+}
+
+String FloatToStrF_As_Shown(double Value, TFloatFormat Format, int Precision, int Digits) {
+  return Float_Text(Value, Format, Precision, Digits, 15);
 }
 
 String FloatToStr(double Value) { return FloatToStrF(Value, ffGeneral, 15, 0); }

@@ -36,6 +36,11 @@ enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 // value that rounds to zero is written without a minus sign. NaN and infinities give
 // "NAN", "INF", "-INF". Uses DecimalSeparator() and ThousandSeparator().
 String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits);
+// FloatToStrF of the value as a spreadsheet shows it: taken to 15 significant digits
+// first, then rounded as above. A result that stands for a decimal tie (291 / 200 =
+// 1.455, 201 / 200 = 1.005, held a little above or below it) rounds away from zero
+// whichever side of the tie its binary value lies: "1.46", "1.01".
+String FloatToStrF_As_Shown(double Value, TFloatFormat Format, int Precision, int Digits);
 // Delphi FormatFloat with the format characters 0 # . , E+ E- e+ e- ; and text in
 // single or double quotes. Up to three sections (positive; negative; zero); an empty
 // negative or zero section falls back to the first; an empty first section (or an

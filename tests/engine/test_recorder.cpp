@@ -163,11 +163,13 @@ TEST_F(Recorder, Store_Success_Cancel_Failure) {
 }
 
 // Storing a multiplexed recording stops the multiplexer, but not through "Disable
-// multiplexer", which makes the sequence's first channel current. The writer goes
-// through the recorded channels and ends on the first (as the data-file writer does):
-// after the store the channel the operator was reviewing (here channel 3 of a sequence
-// that starts with channel 1) is current again, with its own set, and only the menus
-// come back.
+// multiplexer", which makes the sequence's first channel current. The file is written
+// from the recording as it was reviewed: the multiplexer still running, channel 3 in
+// use; the writer goes through the recorded channels and ends on the first (as the
+// data-file writer does). After the store the operator sees the channel reviewed
+// (here channel 3 of a sequence that starts with channel 1) current again, with its
+// own set, the multiplexer stopped and its menus back (its stop panel hidden, as the
+// window's menus after a stop leave it), the recorder's bar gone.
 TEST_F(Recorder, Store_Of_A_Multiplexed_Recording_Keeps_The_Channel) {
   for (Integer Ch : {1, 3}) {
     Parameter::Read_Para_Fct(Channels_Para_Fct, Ch);
@@ -177,21 +179,37 @@ TEST_F(Recorder, Store_Of_A_Multiplexed_Recording_Keeps_The_Channel) {
   Mpx_Mode = 0x52;  // running, channels 1 and 3 included, the sequence starting with 1
   Pause = -1;       // the recording reviewed, channel 3 shown
   Win.Captions["Btn_Recorder_Record"] = "";
-  Services::File.Store_Measure_Settings = [this] {
-    Calls.push_back("Store_Measure_Settings");
+  Win.Visible["Pnl_Mpx_Off"] = true;
+  Win.Visible["Pnl_Recorder"] = true;
+  struct TWritten {
+    bool Mpx_Running = false;
+    Integer Channel_In_Use = 0;
+    int Count = 0;
+  } File;
+  Services::File.Store_Measure_Settings = [&File] {
+    ++File.Count;
+    File.Mpx_Running = (Mpx_Mode & 2) != 0;
+    File.Channel_In_Use = Current_Channel;
     for (Integer Ch : {3, 1}) {
       Current_Channel = Ch;
       Parameter::Read_Para_Fct(Channels_Para_Fct, Ch);
     }
     return 0;
   };
+  Services::Window.Mpx_Menus_After_Stop = [this] { Win.Visible["Pnl_Mpx_Off"] = false; };
   Current_Channel = 3;
   Parameter::Read_Para_Fct(Channels_Para_Fct, 3);
   EXPECT_EQ(2, Dispatch(29));
+  // The file.
+  EXPECT_EQ(1, File.Count);
+  EXPECT_TRUE(File.Mpx_Running);
+  EXPECT_EQ(3, File.Channel_In_Use);
+  // The operator.
   EXPECT_EQ(3, Current_Channel);
   EXPECT_EQ(103, Nb_Gates);
   EXPECT_EQ(0, Mpx_Mode & 2);
-  EXPECT_EQ(Strings({"Store_Measure_Settings", "Mpx_Menus_After_Stop"}), Calls);
+  EXPECT_FALSE(Win.Visible["Pnl_Mpx_Off"]);
+  EXPECT_FALSE(Win.Visible["Pnl_Recorder"]);
 }
 
 TEST_F(Recorder, Store_Bar_After_Cancel_Matches_The_State) {

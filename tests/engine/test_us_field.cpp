@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "test_us_field_fixture.h"
+#include "tests/kept_values.h"
 
 using namespace Orva_Data;
 using namespace Us_Field;
@@ -61,6 +62,43 @@ TEST_F(Us_Field_Test, Gates_Stay_Within_The_Coarsest_Spacing) {
   EXPECT_EQ(Usf_Slice_Nb_Couplets, 1001);
   EXPECT_EQ(Skip_Gate, 119);
   EXPECT_EQ(Nb_Gates, 1000);
+}
+
+// The listening window starts 5 mm before the slice; the first gate is a sample
+// after the emission whatever the slice's depth. Outside the VIZ modes the start
+// brings a first gate before the earliest one up to it; in a VIZ mode the geometry
+// is the probes', and a slice 2 mm deep, its width or step changed there, left the
+// index at the sample of -3 mm (-162), which the next start refused. Expected: the
+// sample of the window's start, Round(2000 x (depth - 5) / 1480 x 0.001 x 40000) in
+// echo, 0 when that lies before the emission.
+TEST_F(Us_Field_Test, The_First_Gate_Is_A_Sample_After_The_Emission) {
+  TKept_Values<Integer, Integer, Integer, double> Kept(Orva_Data::Mpx_Mode, Orva_Data::Channel_Mod_Fct,
+                                                      Orva_Data::Retard_analog_ns, Orva_Data::Coupling_Time_us);
+  struct TCase {
+    Integer Mpx_Mode;
+    Integer Depth;
+    int Expected;
+  };
+  const TCase Cases[] = {
+      {0x10010 | 4, 2, 0},       // VIZ 2D, a window from -3 mm
+      {0x10010 | 4 | 8, 4, 0},   // VIZ 3D, from -1 mm
+      {0x10010 | 4, 50, 2432},   // 45 mm: 2432.4
+      {0x10010, 50, 2432},
+  };
+  Channel_Mod_Fct = 2;  // echo
+  Retard_analog_ns = 0;
+  Coupling_Time_us = 0;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE("mode " + std::to_string(C.Mpx_Mode) + ", slice at " + std::to_string(C.Depth) + " mm");
+    Mpx_Mode = C.Mpx_Mode;
+    USF_Slice_Depth = C.Depth;
+    Usf_Step = 30;  // the step changed: a new slice set-up
+    Usf_Ini_Measure();
+    EXPECT_EQ(C.Expected, Indice_First_Gate);
+    Usf_Width = 150;  // the width changed
+    Usf_Ini_Measure();
+    EXPECT_EQ(C.Expected, Indice_First_Gate);
+  }
 }
 
 // ---- the store: insertion, replacement, cancel ----

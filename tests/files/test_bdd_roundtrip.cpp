@@ -287,5 +287,45 @@ TEST_F(Store_As_After_A_Replay, Multiplexed_Depth_Records_Describe_The_First_Rec
   EXPECT_EQ(Difference(First, Second, Nb_Max_Channels), "");
 }
 
+// The depth records of a multiplexed recording, one per channel in cycle order, each
+// from the channel's first record written: channel 2's records in block 1 are all
+// removed in the review, so its first record written, and its depth record, are in
+// block 2; every record of channel 3 is removed, and its depth record describes its
+// first record as recorded. The profiles follow the three depth records.
+TEST_F(Bdd_Roundtrip, Each_Multiplexed_Channel_Has_Its_Depth_Record_From_Its_First_Record_Written) {
+  Use_Model(3010, 10);
+  Mpx_Mode = 0x70 | 2;  // channels 1 to 3 included, the multiplexer running
+  std::vector<Bytes> B1, B2;
+  for (int i = 0; i < 6; ++i) {
+    const int Ch = 1 + i % 3;
+    B1.push_back(Make_Record({{0, Velocity(Nb_Gates, i)}}, 100 * i + 5, 1, Ch, Ch == 1 ? 0 : 1));
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int Ch = 1 + i % 3;
+    B2.push_back(Make_Record({{0, Velocity(Nb_Gates, 10 + i)}}, 1000 + 100 * i, 2, Ch, Ch == 3 ? 1 : 0));
+  }
+  Store({B1, B2});
+  Current_Channel = 1;
+  Last_Used_FileName = "first";
+  ASSERT_EQ(Disk::Record_Measure(), 0);
+  const Bytes F = Read(Path("first.BDD"));
+  std::size_t At = 548 + 10 * (1024 + 2048);
+  std::vector<Bytes> Records;
+  while (At + 2 <= F.size() && Records.size() < 4) {
+    const std::size_t L = Profile_Record::Get_U16(&F[At]);
+    ASSERT_GE(L, 16u);
+    ASSERT_LE(At + L, F.size());
+    Records.emplace_back(F.begin() + std::ptrdiff_t(At), F.begin() + std::ptrdiff_t(At + L));
+    At += L;
+  }
+  ASSERT_EQ(Records.size(), 4u);
+  auto Is_Depth_Record = [](const Bytes& R) { return R[4] == 17 || R[4] == 19 || R[4] == 25; };
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(Is_Depth_Record(Records[std::size_t(k)])) << "record " << k;
+  EXPECT_EQ(Trailer_Of(Records[0]), Trailer_Of(B1[0]));
+  EXPECT_EQ(Trailer_Of(Records[1]), Trailer_Of(B2[1]));
+  EXPECT_EQ(Trailer_Of(Records[2]), Trailer_Of(B1[2]));
+  EXPECT_EQ(Records[3], B1[0]) << "the first profile written";
+}
+
 }  // namespace
 

@@ -260,23 +260,26 @@ TEST_F(CfgDamaged, AValueOutOfRangeTakesItsDefaultAlone) {
 // words) are checked against the one range each has, the range the controls that
 // set them keep to: at either end they are kept without a word, one past either end
 // the value alone takes its default and is named in the window's words. In setting 7
-// of the factory file; the record's offsets are those of the file's layout.
+// of the factory file; the record's offsets are those of the file's layout. The
+// ranges are written here: the record format is three bits (binary file, text file of
+// all values, statistics file); the playback wait is the "ms" button's 1 to 100000,
+// and 0, no wait, which files of earlier versions hold.
 TEST_F(CfgDamaged, EachSettingValueIsCheckedAgainstItsOwnRange) {
   const struct {
     Parameter::TSetting_Field Field;
     std::size_t Offset;  // in the setting record
-  } Fields[] = {{Parameter::TSetting_Field::Record_Format, 584}, {Parameter::TSetting_Field::Cine_Waiting_Time, 592}};
+    std::int64_t Min, Max;
+    const char* Words;   // as the window names it
+  } Fields[] = {{Parameter::TSetting_Field::Record_Format, 584, 0, 7, "Record format"},
+                {Parameter::TSetting_Field::Cine_Waiting_Time, 592, 0, 100'000, "Playback wait"}};
   int Count = 0;
-  const Parameter::TSetting_Field_Range* R = Parameter::Setting_Field_Ranges(Count);
-  ASSERT_EQ(Count, static_cast<int>(std::size(Fields)));
+  Parameter::Setting_Field_Ranges(Count);
+  ASSERT_EQ(Count, static_cast<int>(std::size(Fields))) << "a setting value without its expected range here";
   const std::size_t S7 = 2600 + 6 * 596;
   for (const auto& F : Fields) {
-    const Parameter::TSetting_Field_Range& Range = R[static_cast<int>(F.Field)];
-    ASSERT_EQ(Range.Field, F.Field);
-    for (const std::int64_t Value : {std::int64_t{Range.Min} - 1, std::int64_t{Range.Min}, std::int64_t{Range.Max},
-                                     std::int64_t{Range.Max} + 1}) {
-      SCOPED_TRACE(String(Range.Name) + " = " + std::to_string(Value));
-      const bool In = Value >= Range.Min && Value <= Range.Max;
+    for (const std::int64_t Value : {F.Min - 1, F.Min, F.Max, F.Max + 1}) {
+      SCOPED_TRACE(String(F.Words) + " = " + std::to_string(Value));
+      const bool In = Value >= F.Min && Value <= F.Max;
       std::vector<std::uint8_t> B = Good;
       TCfg_Test_Env::Put_I32(B, S7 + F.Offset, std::int32_t(Value));
       Env.Titles.clear();
@@ -288,7 +291,7 @@ TEST_F(CfgDamaged, EachSettingValueIsCheckedAgainstItsOwnRange) {
         EXPECT_TRUE(Env.Titles.empty()) << Env.Messages.front();
         EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()), B);
       } else {
-        EXPECT_EQ(Env.Messages, std::vector<String>{"parameter out of range: " + String(Range.Words)});
+        EXPECT_EQ(Env.Messages, std::vector<String>{"parameter out of range: " + String(F.Words)});
         EXPECT_EQ(TCfg_Test_Env::Read(Env.Cfg_Path()), Good);
       }
     }

@@ -1,6 +1,7 @@
 // Text exports: golden ".ADD", "_Stat.ADD" and "_TBP.ADD" files of a small velocity
 // recording, the channel header's columns per section, and the fixed-format cells.
 #include "disk_fixture.h"
+#include "tests/kept_values.h"
 #include "files/Disk_Internal.h"
 
 namespace {
@@ -344,12 +345,23 @@ TEST_F(Disk_Ascii, Multiplexed_Recording_Stored_Again_Gives_Every_Channel) {
   EXPECT_EQ(3, Current_Channel);
 }
 
+// Raw IQ data: what a raw acquisition leaves ("Execute" gives the channel the
+// panel's gate and emission counts), given back after each test.
+class Disk_Ascii_Raw : public Disk_Ascii {
+ protected:
+  TKept_Values<Integer, Integer, Integer, Integer> Kept{Acqui_IQ_Nb_Gates, Acqui_IQ_Nprf, Nb_Gates, Nprf};
+  void SetUp() override {
+    Disk_Ascii::SetUp();
+    Acqui_IQ_Nb_Gates = Nb_Gates = 10;
+    Acqui_IQ_Nprf = Nprf = 8;
+  }
+  static Bytes Raw_Section(int Gates, int Emissions) { return Bytes(static_cast<std::size_t>(Gates * Emissions * 4), 1); }
+};
+
 // A raw IQ record of 10 gates and 8 emissions: one depth column per gate acquired;
 // the value line holds the I and Q of every gate of every emission.
-TEST_F(Disk_Ascii, Raw_Data_Header_Has_One_Depth_Per_Gate) {
-  const Integer Saved = Acqui_IQ_Nb_Gates;
-  Acqui_IQ_Nb_Gates = 10;
-  const std::uint8_t* P = Place({{29, Bytes(10 * 8 * 4, 1)}});
+TEST_F(Disk_Ascii_Raw, Raw_Data_Header_Has_One_Depth_Per_Gate) {
+  const std::uint8_t* P = Place({{29, Raw_Section(10, 8)}});
   const auto L = Lines(Disk::Make_String_Depth_And_Legende());
   ASSERT_EQ(3u, L.size());
   const auto D = Cells(L[1]);
@@ -359,9 +371,30 @@ TEST_F(Disk_Ascii, Raw_Data_Header_Has_One_Depth_Per_Gate) {
   EXPECT_EQ("No unit", Cells(L[2])[9]);
   EXPECT_EQ(2u * 10 * 8 + 3, Cells(Disk::Make_Value_Line(P)).size());
   // A gate count beyond the record's: no more columns than the record holds gates.
-  Acqui_IQ_Nb_Gates = 400;
+  Nb_Gates = 400;
   EXPECT_EQ(80u + 1, Cells(Lines(Disk::Make_String_Depth_And_Legende())[1]).size());
-  Acqui_IQ_Nb_Gates = Saved;
+}
+
+// Raw data acquired with 10 gates, then the raw-data panel set to 20 gates without
+// "Execute": the store describes what was recorded, 10 gates, in the text header
+// (10 depth cells) and in the depth record of the data file (10 depths, type 25).
+TEST_F(Disk_Ascii_Raw, Store_Describes_The_Gates_Recorded_Not_The_Panels_Next_Count) {
+  Measured_Data = 29;
+  Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+  Store({{Make_Record({{29, Raw_Section(10, 8)}}, 10, 1, 1)}});
+  Acqui_IQ_Nb_Gates = 20;  // the panel's new count, not executed
+  Record_Format = 3;
+  ASSERT_EQ(0, Disk::Record_Measure());
+  const auto L = Lines(Read_Text(Path("run.ADD")));
+  ASSERT_GE(L.size(), 5u);
+  EXPECT_EQ("Gate Depth [mm]", L[2]);
+  EXPECT_EQ(10u + 1, Cells(L[3]).size()) << L[3];
+  EXPECT_EQ(10u + 3, Cells(L[4]).size()) << L[4];
+  const Bytes F = Read(Path("run.BDD"));
+  const std::size_t At = 548 + 1024 + 2048;  // model 3000: one block, one table
+  ASSERT_GT(F.size(), At + 5);
+  EXPECT_EQ(25, F[At + 4]) << "a depth record";
+  EXPECT_EQ(2 * 10, F[At + 2] | F[At + 3] << 8) << "bytes of depths";
 }
 
 }  // namespace

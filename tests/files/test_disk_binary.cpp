@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "disk_fixture.h"
+#include "tests/kept_values.h"
 #include "files/Disk_Layout.h"
 #include "platform/win/Windows.h"
 
@@ -182,7 +183,8 @@ TEST_F(Disk_Writer, Depth_Record_Sections_Per_Mode) {
        {{25, 40}, {25, 40}, {25, 40}, {19, 2}}, 2 + 43 * 3 + 5 + 14},
       {"29 IQ of 8 gates", 29, 0, {{29, IQ}, {1, G20}}, {{25, 16}}, 2 + 19 + 14},
   };
-  Acqui_IQ_Nb_Gates = 8;
+  TKept_Values<Integer, Integer> Kept(Acqui_IQ_Nb_Gates, Nb_Gates);
+  Acqui_IQ_Nb_Gates = Nb_Gates = 8;  // as a raw acquisition of 8 gates runs
   Nb_Tir_FFT = 64;
   Flow_Diameter = 105;
   for (int j = 1; j <= 64; ++j) FFT_Velocities[static_cast<std::size_t>(j)] = -95.5 + 3 * (j - 1);

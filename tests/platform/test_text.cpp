@@ -82,6 +82,31 @@ TEST_F(TextTest, FloatToStrFTable) {
         << c.v << " format " << c.f << " (" << c.precision << ", " << c.digits << ")";
 }
 
+// As a spreadsheet shows a value: its 15 significant digits first, then the rounding.
+// A result that stands for a decimal tie rounds away from zero from either side of it;
+// anything else rounds as FloatToStrF does.
+TEST_F(TextTest, FloatToStrFAsShownRoundsDecimalTiesAwayFromZero) {
+  const FloatCase cases[] = {
+      {2.675, ffFixed, 5, 2, "2.68"},           // 2.67499999999999982...
+      {201.0 / 200, ffFixed, 5, 2, "1.01"},     // 1.00499999999999989...
+      {291.0 / 200, ffFixed, 5, 2, "1.46"},     // 1.45500000000000007...
+      {-107.0 / 200, ffFixed, 5, 2, "-0.54"},   // -0.53500000000000003...
+      {-0.5349999999999999, ffFixed, 5, 2, "-0.54"},
+      {0.06499999999999995, ffFixed, 5, 2, "0.06"},  // 0.0649999999999999
+      {0.065, ffFixed, 5, 2, "0.07"},
+      {1234.565, ffFixed, 5, 2, "1234.60"},     // five significant digits first
+      {99.995, ffFixed, 5, 2, "100.00"},        // carry into a new integer digit
+      {9.9999999999999995, ffFixed, 5, 2, "10.00"},
+      {0.0, ffFixed, 5, 2, "0.00"},
+      {-0.004, ffFixed, 5, 2, "0.00"},
+      {2.675, ffGeneral, 3, 0, "2.68"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FloatToStrF_As_Shown(c.v, c.f, c.precision, c.digits), c.text)
+        << c.v << " format " << c.f << " (" << c.precision << ", " << c.digits << ")";
+  EXPECT_EQ(FloatToStrF(2.675, ffFixed, 5, 2), "2.67");  // the exact binary value: below the tie
+}
+
 TEST_F(TextTest, FloatToStrAndSpecialValues) {
   EXPECT_EQ(FloatToStr(0.1), "0.1");  // 15 significant digits hide the binary tail
   EXPECT_EQ(FloatToStr(1234.5678), "1234.5678");

@@ -144,6 +144,11 @@ TEST(Compute, DepthAndFirstGateRoundTrips) {
   Retard_analog_ns = 2800;
   Coupling_Time_us = 4.0;
   EXPECT_EQ(121, Compute::Depth_mm_To_Indice_First_Gate(10.0));
+  // A depth before the probe's face: the first gate is a sample after the emission,
+  // the emission's own at the earliest. -10 mm: (-13.33 + 4 + 2.8) x 6 = -39.2 -> 0;
+  // -4.9 mm: (-6.53 + 6.8) x 6 = 1.6 -> 2.
+  EXPECT_EQ(0, Compute::Depth_mm_To_Indice_First_Gate(-10.0));
+  EXPECT_EQ(2, Compute::Depth_mm_To_Indice_First_Gate(-4.9));
   Indice_First_Gate = 121;
   EXPECT_NEAR(10.025, Compute::No_Gate_To_Depth_mm(1, 0), 1e-12);
   // No A/D clock or sound speed: no division by zero.

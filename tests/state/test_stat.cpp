@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
 #include <string>
 
 #include "offscreen_app.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Compute.h"
 #include "test_memory_fixture.h"
+#include "tests/kept_values.h"
 
 using namespace Orva_Data;
 using Memory_Test::Make_Record;
@@ -217,6 +219,63 @@ TEST_F(BlockStat, TwoProfilesGiveTheirTimeBetween) {
   EXPECT_EQ(1, Used);
   EXPECT_EQ(0.0, M_Tbp);
   EXPECT_EQ(0.0, Min_Tbp);
+}
+
+// The mean of a statistic is the sum of its values over their number, and its text is
+// that mean as a spreadsheet shows it with two decimals. The means below are decimal
+// ties (200 values of integers: thousandths of 5), which a spreadsheet rounds away
+// from zero. Expected: the mean as the test forms it (the integer sum over 200) and
+// its text from integer arithmetic. The first value leads the walk: a mean formed
+// from the differences to it landed on either side of the tie (0.065 gave "0.06",
+// -0.535 "-0.53").
+TEST_F(BlockStat, MeansAreTheSumOverTheCountShownAsASpreadsheetShowsThem) {
+  TKept_Values<Integer> Kept(Aliasing_Ctrl_1);
+  struct TCase {
+    const char* Name;
+    int Type;              // 3: the byte is the value; 17 (de-aliased): the word 257 x byte
+    std::uint8_t First;    // the first record's byte
+    std::uint8_t Second;   // the next Count records' byte
+    int Count;
+    std::uint8_t Rest;     // the others'
+    int Value_Of_Byte[3];  // the values of First, Second, Rest
+  };
+  const TCase Cases[] = {
+      {"0.065", 3, 1, 1, 12, 0, {1, 1, 0}},
+      {"-0.535", 17, 0xFF, 0xFF, 106, 0, {-1, -1, 0}},
+      {"1.005", 3, 2, 1, 199, 1, {2, 1, 1}},
+      {"1.455", 3, 2, 2, 90, 1, {2, 2, 1}},
+      {"0.285", 3, 1, 1, 56, 0, {1, 1, 0}},
+  };
+  constexpr int N = 200;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Aliasing_Ctrl_1 = C.Type == 17 ? 1 : 0;
+    const int Width = C.Type == 17 ? 2 : 1;
+    std::vector<TRec> Recs;
+    long long Sum = 0;
+    for (int i = 0; i < N; ++i) {
+      const int Which = i == 0 ? 0 : i <= C.Count ? 1 : 2;
+      const std::uint8_t Byte = Which == 0 ? C.First : Which == 1 ? C.Second : C.Rest;
+      Recs.push_back(TRec{Byte, static_cast<std::uint32_t>(100 * (i + 1)), 1, 0, C.Type, Width});
+      Sum += C.Value_Of_Byte[Which];
+    }
+    Block(Recs);
+    Run(1);
+    ASSERT_EQ(N, Used);
+    ASSERT_EQ(1, Nstat);
+    const double Expected_Mean = static_cast<double>(Sum) / N;
+    EXPECT_EQ(Expected_Mean, Mean[0]) << std::setprecision(17) << Expected_Mean << " then " << Mean[0];
+    // The mean in thousandths (exact: 1000 / 200 = 5), rounded to hundredths, the
+    // half away from zero.
+    const long long Thousandths = Sum * 5;
+    const long long Abs = Thousandths < 0 ? -Thousandths : Thousandths;
+    const long long Hundredths = (Abs + 5) / 10;
+    const std::string Cents = std::to_string(Hundredths % 100);
+    const std::string Text = std::string(Thousandths < 0 ? "-" : "") + std::to_string(Hundredths / 100) + "." +
+                             (Cents.size() < 2 ? "0" : "") + Cents;
+    const std::string Head = "Statistical values based on :200 values\r\n" + Text + "\t10.00\t1\t1\r\n";
+    EXPECT_EQ(Head, Compute::Compute_Stat_For_A_Block(1, 1).substr(0, Head.size()));
+  }
 }
 
 TEST(Flow, PipeSumsMirrorAndUnits) {
