@@ -136,6 +136,18 @@ struct TLayout {
   }
 };
 
+// Milliseconds from one record's time stamp to the next. The stamps are 32-bit counts
+// of 0.1 ms: a recording with pre-recorded profiles has its origin at the Record
+// press, so the profiles before it carry stamps wrapped below 0 and the step across
+// the origin is taken through the wrap.
+double Stamp_Difference(double Stamp, double Prev_Stamp) {
+  constexpr double Wrap_Ms = 4294967296.0 * 0.1;
+  double D = Stamp - Prev_Stamp;
+  if (D > Wrap_Ms / 2) D -= Wrap_Ms;
+  else if (D < -Wrap_Ms / 2) D += Wrap_Ms;
+  return D;
+}
+
 bool Usable(const Byte* R, int NCh) { return (Uti::Get_Mark_Byte_In_Profile(R) & 1) == 0 && Uti::Get_No_Channel_In_Profile(R) == NCh; }
 
 }  // namespace
@@ -150,12 +162,13 @@ void Compute_Stat_Block(int NBl, int NCh, int& Nb_Used_Values, int& Nb_Stat_Valu
   if (C.Ptr == nullptr || Uti::Record_Length_In_Block(C.Ptr, NBl) == 0) return;
   const Byte* const Block_End = Block_Info[static_cast<std::size_t>(NBl)].End_Address;
 
-  // The oldest record of the ring.
+  // The oldest record of the ring (the stamps compared through their wrap, so that
+  // pre-recorded profiles come before the Record press).
   Byte* const Ring_Start = C.Ptr;
   Byte* Oldest = Ring_Start;
   double Oldest_Stamp = Uti::Read_Time_Stamp(Oldest);
   for (Uti::Point_To_Next_Profile_In_Block(C, 1); C.Ptr != Ring_Start; Uti::Point_To_Next_Profile_In_Block(C, 1))
-    if (Uti::Read_Time_Stamp(C.Ptr) < Oldest_Stamp) {
+    if (Stamp_Difference(Uti::Read_Time_Stamp(C.Ptr), Oldest_Stamp) < 0) {
       Oldest = C.Ptr;
       Oldest_Stamp = Uti::Read_Time_Stamp(C.Ptr);
     }
@@ -211,7 +224,7 @@ void Compute_Stat_Block(int NBl, int NCh, int& Nb_Used_Values, int& Nb_Stat_Valu
     if (Usable(R, NCh)) {
       const double Stamp = Uti::Read_Time_Stamp(R);
       if (Nt > 0) {
-        const double D = Stamp - Prev_Stamp;
+        const double D = Stamp_Difference(Stamp, Prev_Stamp);
         if (Nt == 1) T_Shift = D;
         T_Sum += D;
         T1 += D - T_Shift;

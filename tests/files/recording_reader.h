@@ -390,14 +390,18 @@ inline TExpected_Stat Expected_Stat(const TMode& M, const std::vector<const TRec
   for (const auto& V : Per_Record)
     for (std::size_t k = 0; k < K && k < V.size(); ++k) E.Sdev[k] += (V[k] - E.Mean[k]) * (V[k] - E.Mean[k]);
   for (std::size_t k = 0; k < K; ++k) E.Sdev[k] = std::sqrt(E.Sdev[k] / static_cast<double>(E.Values));
-  // Time between profiles, in ms, from the oldest record round the block.
+  // Time between profiles, in ms, from the oldest record round the block. The stamps
+  // are a 32-bit count of 0.1 ms that wraps: one record is older than another when the
+  // count from it to the other is positive as a signed 32-bit number (pre-recorded
+  // profiles stand below the recording's origin, 0).
+  auto Ticks = [](std::uint32_t From, std::uint32_t To) { return static_cast<std::int32_t>(To - From); };
   std::size_t Oldest = 0;
   for (std::size_t r = 1; r < Recs.size(); ++r)
-    if (Recs[r]->Stamp < Recs[Oldest]->Stamp) Oldest = r;
+    if (Ticks(Recs[Oldest]->Stamp, Recs[r]->Stamp) < 0) Oldest = r;
   std::vector<double> D;
   for (std::size_t n = 1; n < Recs.size(); ++n) {
     const std::uint32_t A = Recs[(Oldest + n - 1) % Recs.size()]->Stamp, B = Recs[(Oldest + n) % Recs.size()]->Stamp;
-    D.push_back((static_cast<double>(B) - static_cast<double>(A)) / 10.0);
+    D.push_back(Ticks(A, B) / 10.0);
   }
   if (!D.empty()) {
     double S = 0;

@@ -221,6 +221,22 @@ TEST_F(BlockStat, TwoProfilesGiveTheirTimeBetween) {
   EXPECT_EQ(0.0, Min_Tbp);
 }
 
+// Pre-recorded profiles lie before the Record press, the recording's time origin:
+// their 32-bit stamps (0.1 ms) are wrapped below 0. The time between the profiles
+// runs across the origin as it does on either side of it.
+TEST_F(BlockStat, PreRecordedProfilesBeforeTheOriginAreTheirTimeApart) {
+  auto Ms = [](int T) { return static_cast<std::uint32_t>(static_cast<std::int64_t>(T) * 10); };
+  std::vector<TRec> Recs;
+  for (int T = -30; T <= 30; T += 10) Recs.push_back(TRec{T + 40, Ms(T)});
+  Block(Recs);
+  Run(1);
+  EXPECT_EQ(7, Used);
+  EXPECT_NEAR(10.0, M_Tbp, 1e-6);
+  EXPECT_NEAR(0.0, S_Tbp, 1e-3);
+  EXPECT_NEAR(10.0, Max_Tbp, 1e-6);
+  EXPECT_NEAR(10.0, Min_Tbp, 1e-6);
+}
+
 // The mean of a statistic is the sum of its values over their number, and its text is
 // that mean as a spreadsheet shows it with two decimals. The means below are decimal
 // ties (200 values of integers: thousandths of 5), which a spreadsheet rounds away

@@ -131,15 +131,8 @@ TEST_P(Recorder_Stop, TheRecordingHoldsWhatWasRecordedOnly) {
   EXPECT_EQ(Review1, "1");
   EXPECT_EQ(Review2, std::to_string(Expected));
   EXPECT_EQ(Delta, std::to_string(Expected));
-  if (C.Pre_Recorded == 0) {
-    RR::Check_Exports(Path("short.BDD"), Path("short.ADD"), Path("short_Stat.ADD"), 3010, RR::TMode{}, {1});
-  } else {
-    EXPECT_EQ(RR::Value_Lines(RR::Read_Text(Path("short.ADD"))).size(), static_cast<std::size_t>(Expected));
-    const RR::TStat_File S = RR::Parse_Stat_File(RR::Read_Text(Path("short_Stat.ADD")));
-    ASSERT_EQ(S.Parts.size(), 1u);
-    ASSERT_EQ(S.Parts[0].second.size(), 1u);
-    EXPECT_EQ(S.Parts[0].second[0].Values, Expected);
-  }
+  RR::Check_Exports(Path("short.BDD"), Path("short.ADD"), Path("short_Stat.ADD"), 3010, RR::TMode{}, {1});
+  EXPECT_EQ(RR::Value_Lines(RR::Read_Text(Path("short.ADD"))).size(), static_cast<std::size_t>(Expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Recorder_Stop,
