@@ -175,22 +175,44 @@ void Next_Existing_Block() {
   No_Profile_In_Block = 1;
 }
 
+// After a recovered USB error in recorded sequences (stopping after the last), the
+// interrupted run was acquired again in the memory the sequences were given: the last
+// sequence's block fills before its last run ends. The recording ends there, closed
+// on its last whole record, as at the end of the last sequence. -6 (code 27 posted)
+// when it ended.
+int End_Of_Full_Sequence_Block() {
+  if (Mpx_Recovery_Blocks <= 0 || (Mpx_Mode & 1) == 0 || Trigger_On() || Uti::Mpx_Simultaneous()) return 0;
+  const TBlock_Info* B = Current_Block();
+  if (B == nullptr || Ptr_Mem_Pro == nullptr) return 0;
+  const bool Room = !Block_Buffer_Profile_Full && Ptr_Mem_Pro >= B->Start_Address &&
+                    B->End_Address - Ptr_Mem_Pro >= std::int64_t{std::max<Integer>(Nbytes_By_Profile, 1)} - 1;
+  if (Room) return 0;
+  Uti::Point_To_Previous_Profile_In_Block(Ptr_Mem_Pro, 1);
+  Block_Buffer_Profile_Full = false;
+  Post_Command(27);
+  return -6;
+}
+
 int Sequential_Change() {
   const int Next = Uti::Get_Next_Mpx_Channel(Current_Channel);
   const int First = static_cast<int>((static_cast<std::uint32_t>(Mpx_Mode) >> 16) & 15u) + 1;
   if (Next != First) {
     Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
     Switch_Channel(Next);
-    return 0;
+    return End_Of_Full_Sequence_Block();
   }
-  if (No_Block != Mpx_Nb_Sequences) {
+  // The blocks a recovery opened in a sequence are no sequences of their own.
+  if (No_Block - Mpx_Recovery_Blocks != Mpx_Nb_Sequences) {
     if (Block_Buffer_Profile_Full) {
       Next_Existing_Block();
     } else {
       if (TBlock_Info* B = Current_Block()) B->Nb_Profiles = No_Profile_In_Block;
+      // After a recovery the current block holds part of a sequence: the next one has
+      // a whole sequence's size (what memory is left, for the last).
+      const std::int64_t Size = Mpx_Recovery_Blocks > 0 ? Kel_Init::Mpx_Sequence_Bytes_From(First) : 0;
       // No room for the next sequence: everything went to the store panel, which the
       // recorder bar left; the sequences go on, and the bar comes back with them.
-      if (Uti::Initialize_A_New_Block() == 2)
+      if (Uti::Initialize_A_New_Block(Size) == 2)
         Engine_Services::Restart.Init_Pnl_Recorder("Pause", "Record", "", "Clear and restart", "");
       if ((Trigger_Mode & 2) != 0 && (Trigger_Mode & (1 << 13)) != 0)
         Window_Controls::Write_Caption("Btn_Recorder_ClearAll", "Waiting for Trigger .... ");
@@ -227,7 +249,7 @@ int Simultaneous_Change() {
 int Mpx_Step() {
   if (!Trigger_On()) {
     Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
-    return 0;
+    return Uti::Mpx_Simultaneous() ? 0 : End_Of_Full_Sequence_Block();
   }
   if (No_Profile != Pre_Trigger_Nb_Profiles + 1) {
     Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);

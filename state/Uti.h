@@ -130,7 +130,9 @@ void Point_To_Next_Profile(TMem_Cursor& C, int Increment);
 void Point_To_Previous_Profile(TMem_Cursor& C, int Increment);
 
 // Opens the block after the current one: 4 opened, 2 the operator chose to store.
-int Initialize_A_New_Block();
+// While the multiplexer runs the block has the current block's size, or, with
+// Mpx_Size above 0, Mpx_Size bytes held to the memory that is left.
+int Initialize_A_New_Block(std::int64_t Mpx_Size = 0);
 // Removes block No_Bl, moving the later blocks down; the new block count.
 int Remove_A_Block(int No_Bl);
 // Copies Nb_Pro_To_Move records, from Ptr_pro on in ring order, to the block's start.
