@@ -198,7 +198,7 @@ TEST_F(Mpx_Faults, ASequenceWithChannelsOfDifferentSizesRuns) {
   ASSERT_EQ(Gates[3], 150);
   const String Log = Error_Log();
   EXPECT_EQ(Log.find("USB_Read"), String::npos) << Log;
-  for (const String& M : Messages) EXPECT_EQ(M.find("No data"), String::npos) << M;
+  EXPECT_EQ(Log.find("no profile from the instrument"), String::npos) << Log;
   const std::vector<std::vector<std::pair<int, int>>> Expected{{{1, 10}, {2, 10}, {3, 20}}};
   EXPECT_EQ(R.Blocks, Expected) << Describe(R);
   for (std::size_t i = 0; i < R.Lengths.size(); ++i)
