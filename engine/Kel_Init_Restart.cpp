@@ -1,9 +1,9 @@
 // Kel_Init: reconfiguration and restart before every run, the gain tables, and the
 // PRF sweep of the artefact search.
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init.h"

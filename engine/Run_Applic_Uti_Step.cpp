@@ -249,7 +249,7 @@ int Simultaneous_Change() {
 int Mpx_Step() {
   if (!Trigger_On()) {
     Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
-    return Uti::Mpx_Simultaneous() ? 0 : End_Of_Full_Sequence_Block();
+    return End_Of_Full_Sequence_Block();
   }
   if (No_Profile != Pre_Trigger_Nb_Profiles + 1) {
     Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
