@@ -16,6 +16,8 @@
 // Services::MD, and the message panel and error log through Services::Info.
 #pragma once
 
+#include <cstdint>
+
 #include "state/Orva_Data.h"
 
 namespace Kel_Init {
@@ -173,6 +175,14 @@ void Initialize_Sweep_Prf();
 // 0, or -1 (message shown, nothing changed) when the memory for mode 1 cannot be
 // reserved. A pending "close the program" (1) is never cleared.
 int Mpx_Orva_Update(int Ini_Mode);
+// Bytes of a sequential sequence from Channel's run to the sequence's end (the runs
+// of Channel and of the channels after it, up to the first channel), each channel's
+// set derived; the current variables are left as they were. 0 for no such channel.
+std::int64_t Mpx_Sequence_Bytes_From(int Channel);
+// The next restart after a pause (Restart_After_Pause) starts a running sequential
+// multiplexer on the current channel instead of the sequence's first (a sequence
+// that goes on after a recovered USB error).
+void Mpx_Restart_On_Current_Channel();
 // Puts Mpx_Orva_Update (the dispatcher's link), the stepping after each profile (the
 // acquisition loop's link) and the plot set-up of the all-channel display into the
 // engine's link tables.

@@ -65,17 +65,22 @@ struct TSequence_Size {
   std::int64_t One_Of_Each = 0;  // one record of each included channel
   std::int64_t Pre_Trigger = 0;  // the first channel's records before the trigger
 };
+// Channel Ch's set derived, kept in its block and loaded: the length of its records.
+std::int64_t Derived_Record_Length(int Ch) {
+  Parameter::Read_Para_Fct(Channels_Para_Fct, Ch);
+  Velocity_Outside_Viz();
+  Parameter::Compute_Para();
+  Parameter::Write_Para_Fct(Channels_Para_Fct, Ch);
+  Nbytes_By_Profile = Uti::Fixe_Nb_Bytes_By_Profile();
+  return std::max(Nbytes_By_Profile, 0);
+}
+
 TSequence_Size Sequence_Bytes(bool Simultaneous) {
   TSequence_Size S;
   std::int64_t& K = S.Bytes;
   for (int Ch = 1; Ch <= std::min<int>(Last_Mpx_Channel(), Nb_Max_Channels); ++Ch) {
     if (!Uti::Channel_Is_Included(Ch)) continue;
-    Parameter::Read_Para_Fct(Channels_Para_Fct, Ch);
-    Velocity_Outside_Viz();
-    Parameter::Compute_Para();
-    Parameter::Write_Para_Fct(Channels_Para_Fct, Ch);
-    Nbytes_By_Profile = Uti::Fixe_Nb_Bytes_By_Profile();
-    const std::int64_t L = std::max(Nbytes_By_Profile, 0);
+    const std::int64_t L = Derived_Record_Length(Ch);
     S.One_Of_Each += L;
     if (Simultaneous) {
       K += L;
@@ -206,6 +211,31 @@ void Sequence_Block_1_Again() {
   B1.Nb_Profiles = 0;
   Block_Info[2].Start_Address = nullptr;
 }
+
+}  // namespace
+
+std::int64_t Mpx_Sequence_Bytes_From(int Channel) {
+  const int First = Uti::Get_First_Mpx_Channel();
+  if (Channel < 1 || Channel > Parameter::Nb_Channel_Blocks()) return 0;
+  // The derivation loads each channel's set: the current variables come back.
+  std::vector<Integer> Current(Para_Block_Size, 0);
+  Parameter::Write_Para_Fct(Current, 1);
+  const Integer Current_Nbytes = Nbytes_By_Profile;
+  std::int64_t Bytes = 0;
+  int Ch = Channel;
+  for (int n = 0; n < Last_Mpx_Channel(); ++n) {  // one turn of the sequence at most
+    if (Ch < 1 || Ch > Parameter::Nb_Channel_Blocks()) break;
+    const std::int64_t L = Derived_Record_Length(Ch);
+    Bytes += std::int64_t{std::max<Integer>(Mpx_Nb_Profiles, 0)} * L;
+    Ch = Uti::Get_Next_Mpx_Channel(Ch);
+    if (Ch == First || Ch == Channel) break;
+  }
+  Parameter::Read_Para_Fct(Current, 1);
+  Nbytes_By_Profile = Current_Nbytes;
+  return Bytes;
+}
+
+namespace {
 
 // ---- step 5: plots and the channel strip ----
 
@@ -341,6 +371,7 @@ void Instrument(int Ini_Mode) {
 // ---- step 11 ----
 
 void Restart_Counters() {
+  Mpx_Recovery_Blocks = 0;
   Block_Buffer_Profile_Full = false;
   Mpx_Change_Channel_Requested = false;
   Ptr_Mem_Pro = Ptr_Mem_Pro_Base;

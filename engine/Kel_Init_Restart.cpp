@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init.h"
@@ -738,9 +739,25 @@ void Lay_Out_Plots_Again() {
   if (Pause == -1) Pause = No_Profile;
 }
 
+namespace {
+bool Mpx_Start_On_Current = false;  // the next restart after a pause: see below
+}  // namespace
+
+void Mpx_Restart_On_Current_Channel() { Mpx_Start_On_Current = true; }
+
 void Restart_After_Pause() {
   Clear_Command();
+  const bool On_Current = std::exchange(Mpx_Start_On_Current, false);
   if (!Simul) {
+    // A sequence going on after a recovery: the instrument's program starts with the
+    // channel in use, which the multiplexer word's first-channel bits tell it.
+    // The mode comes back however the start ends (a USB error escapes it).
+    struct TKept_Mode {
+      const Integer Mode = Mpx_Mode;
+      ~TKept_Mode() { Mpx_Mode = Mode; }
+    } Kept;
+    if (On_Current && (Mpx_Mode & 2) != 0 && !Uti::Mpx_Simultaneous() && Current_Channel >= 1 && Current_Channel <= 16)
+      Mpx_Mode = (Mpx_Mode & ~Integer{0xF0000}) | ((Current_Channel - 1) << 16);
     Start_Dsp_Program();
     FTDI_USB::USB_Purge_Input_Buffer(USB_Handle);
   }

@@ -185,6 +185,24 @@ void Next_Existing_Block() {
   No_Profile_In_Block = 1;
 }
 
+// After a recovered USB error in recorded sequences (stopping after the last), the
+// interrupted run was acquired again in the memory the sequences were given: the last
+// sequence's block fills before its last run ends. The recording ends there, closed
+// on its last whole record, as at the end of the last sequence. -6 (code 27 posted)
+// when it ended.
+int End_Of_Full_Sequence_Block() {
+  if (Mpx_Recovery_Blocks <= 0 || (Mpx_Mode & 1) == 0 || Trigger_On() || Uti::Mpx_Simultaneous()) return 0;
+  const TBlock_Info* B = Current_Block();
+  if (B == nullptr || Ptr_Mem_Pro == nullptr) return 0;
+  const bool Room = !Block_Buffer_Profile_Full && Ptr_Mem_Pro >= B->Start_Address &&
+                    B->End_Address - Ptr_Mem_Pro >= std::int64_t{std::max<Integer>(Nbytes_By_Profile, 1)} - 1;
+  if (Room) return 0;
+  Uti::Point_To_Previous_Profile_In_Block(Ptr_Mem_Pro, 1);
+  Block_Buffer_Profile_Full = false;
+  Post_Command(27);
+  return -6;
+}
+
 // The sequences start again in block 1 over the older ones (the memory is full).
 void Roll_Over() {
   if (TBlock_Info* B = Current_Block(); B != nullptr && !Block_Buffer_Profile_Full)
@@ -210,17 +228,22 @@ int Sequences_Done() {
   return 0;
 }
 
+// The sequences begun, up to the current block: the blocks a recovery opened in a
+// sequence are no sequences of their own.
+int Sequences_Begun() { return No_Block - Mpx_Recovery_Blocks; }
+
 // Bytes of the current block, opened for a whole sequence.
 std::int64_t Sequence_Bytes() {
   const TBlock_Info* B = Current_Block();
   return B != nullptr ? (B->End_Address - B->Start_Address) + 1 : 0;
 }
 
-// The next sequence in a new block after the current one, of Sequence bytes.
+// The next sequence in a new block after the current one, of Sequence bytes (after a
+// recovery, no more than the memory left).
 void Open_Next_Sequence_Block(std::int64_t Sequence) {
   // No room for the next sequence: everything went to the store panel, which the
   // recorder bar left; the sequences go on, and the bar comes back with them.
-  if (Uti::Initialize_A_New_Block(Sequence) == 2)
+  if (Uti::Initialize_A_New_Block(Sequence, Mpx_Recovery_Blocks > 0) == 2)
     Engine_Services::Restart.Init_Pnl_Recorder("Pause", "Record", "", "Clear and restart", "");
 }
 
@@ -234,7 +257,7 @@ int Step_In_Sequence() {
   const bool Was_Full = Block_Buffer_Profile_Full;
   Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
   if (Was_Full || !Block_Buffer_Profile_Full || Trigger_On() || Uti::Mpx_Simultaneous()) return 0;
-  if (No_Block < Mpx_Nb_Sequences) {
+  if (Sequences_Begun() < Mpx_Nb_Sequences) {
     Open_Next_Sequence_Block(Sequence_Bytes());
     return 0;
   }
@@ -247,13 +270,15 @@ int Sequential_Change() {
   if (Next != First) {
     if (Step_In_Sequence() != 0) return -6;
     Switch_Channel(Next);
-    return 0;
+    return End_Of_Full_Sequence_Block();
   }
-  if (No_Block < Mpx_Nb_Sequences) {
+  if (Sequences_Begun() < Mpx_Nb_Sequences) {
     if (Block_Buffer_Profile_Full) {
       Next_Existing_Block();
     } else {
-      const std::int64_t Sequence = Sequence_Bytes();
+      // After a recovery the current block holds part of a sequence: the next one has
+      // a whole sequence's size (what memory is left, for the last).
+      const std::int64_t Sequence = Mpx_Recovery_Blocks > 0 ? Kel_Init::Mpx_Sequence_Bytes_From(First) : Sequence_Bytes();
       Close_Sequence_Block();
       Open_Next_Sequence_Block(Sequence);
       if ((Trigger_Mode & 2) != 0 && (Trigger_Mode & (1 << 13)) != 0)
@@ -278,7 +303,10 @@ int Simultaneous_Change() {
 // ---- 5. multiplexer: no change asked ----
 
 int Mpx_Step() {
-  if (!Trigger_On()) return Step_In_Sequence();
+  if (!Trigger_On()) {
+    if (Step_In_Sequence() != 0) return -6;
+    return End_Of_Full_Sequence_Block();
+  }
   if (No_Profile != Pre_Trigger_Nb_Profiles + 1) {
     Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
   } else if ((Trigger_Mode & (1 << 3)) == 0) {

@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "engine/Engine_Services.h"
+#include "engine/Kel_Init.h"
 #include "engine/execute.h"
 #include "engine/execute_internal.h"
 #include "state/Panels.h"
@@ -117,11 +118,37 @@ void End_Recovery() {
   Show_Info_In_Progress = false;
 }
 
+// A recorded sequence interrupted by a USB error goes on in a new block with the
+// channel it was on: the block holds the rest of the sequence from that channel's
+// run, and the instrument starts again on that channel. The new block is no
+// sequence of its own, unless it takes the place of the block of the fault, which held
+// no whole record and was given up (a failure while the instrument started again).
+int Sequence_Goes_On(int Block_Of_Fault) {
+  const bool Given_Up = No_Block < Block_Of_Fault;
+  Leave_Pause(No_Bar);
+  const std::int64_t Rest = Kel_Init::Mpx_Sequence_Bytes_From(Current_Channel);
+  const int R = Uti::Initialize_A_New_Block(Rest > 0 ? Rest : 0, true);
+  if (Closing()) return Close_Program;
+  End_Recovery();
+  if (R != 4) return Post(R);
+  if (!Given_Up) ++Mpx_Recovery_Blocks;
+  Record_future = true;
+  Kel_Init::Mpx_Restart_On_Current_Channel();
+  return Post(4);
+}
+
 // Step 6 of a pause: after a USB recovery the acquisition goes on in a new block. A
 // recording goes on recording there (a new block otherwise starts as a ring).
-int After_Pause() {
+// Block_Of_Fault: the current block when the pause came.
+int After_Pause(int Block_Of_Fault) {
   if ((USB_Recovery_Flag & 1) == 0) return Acquire_Again;
   const bool Recording = Record_future;
+  if (Mpx_Running() && !Uti::Mpx_Simultaneous() && !Trigger_On()) {
+    if (Recording) return Sequence_Goes_On(Block_Of_Fault);
+    // Sequences acquired live (nothing recorded) start again from the first channel.
+    End_Recovery();
+    return Post(5);
+  }
   Leave_Pause({"Pause", "", "Do store", "Clear and restart", ""});
   New_Block();
   if (Closing()) return Close_Program;
@@ -159,6 +186,7 @@ void Close_IQ_Block() {
 // ---- 27: pause / resume ----
 
 int Recorder_Pause() {
+  const int Block_Of_Fault = No_Block;
   if ((USB_Recovery_Flag & 1) && Pause != 0) {
     // The link came back while the recorder was paused: it stays paused, holding
     // what it holds; resuming restarts the DSP program in a new block.
@@ -192,7 +220,7 @@ int Recorder_Pause() {
     } else {
       Enter_In_Pause({"Resume", "", "Do store", "Clear and restart", Remove_Block});
     }
-    return After_Pause();
+    return After_Pause(Block_Of_Fault);
   }
   const bool Auto_Save = (Trigger_Mode & 32) != 0;
   if (!Mpx_Running()) {
@@ -208,7 +236,7 @@ int Recorder_Pause() {
     } else {
       Enter_In_Pause({"", "Next sequence", "", "Clear all and restart", ""});
     }
-    return After_Pause();
+    return After_Pause(Block_Of_Fault);
   }
   // The multiplexer runs.
   if (Trigger_On() && Auto_Save) return Save_Sequence_Then(5);
@@ -225,7 +253,7 @@ int Recorder_Pause() {
   } else {
     Enter_In_Pause({"", "", "Do store", "Clear and restart", ""});
   }
-  return After_Pause();
+  return After_Pause(Block_Of_Fault);
 }
 
 // ---- 28: record / stop / new acquisition ----

@@ -130,9 +130,11 @@ void Point_To_Next_Profile(TMem_Cursor& C, int Increment);
 void Point_To_Previous_Profile(TMem_Cursor& C, int Increment);
 
 // Opens the block after the current one: 4 opened, 2 the operator chose to store.
-// With the multiplexer running the new block takes the current block's size, or
-// Sequence_Bytes when given (the current block closed short of a whole sequence).
-int Initialize_A_New_Block(std::int64_t Sequence_Bytes = 0);
+// While the multiplexer runs the block has the current block's size, or, with
+// Mpx_Size above 0, Mpx_Size bytes (a whole sequence, when the current block closed
+// short of one); Held_To_Memory_Left: no more than the memory that is left (the
+// sequence after a recovery holds a run acquired again).
+int Initialize_A_New_Block(std::int64_t Mpx_Size = 0, bool Held_To_Memory_Left = false);
 // Closes block No_Bl on its records: from its start, the whole records up to Last
 // (the last one written; nullptr: as far as whole records go within its span) are
 // its count, and its end address is the end of the last of them. 0 when the block

@@ -480,7 +480,7 @@ void Point_To_Previous_Profile(std::uint8_t*& Ptr, int Increment) {
 
 // ---- blocks ----
 
-int Initialize_A_New_Block(std::int64_t Sequence_Bytes) {
+int Initialize_A_New_Block(std::int64_t Mpx_Size, bool Held_To_Memory_Left) {
   const int Cur = No_Block;
   const bool Mpx_Running = (Mpx_Mode & 2) != 0;
   const bool Trigger_On = (Trigger_Mode & 2) != 0;
@@ -499,9 +499,10 @@ int Initialize_A_New_Block(std::int64_t Sequence_Bytes) {
     bool Step4 = true;
     if (Mpx_Running) {
       Step4 = false;
-      Size = Sequence_Bytes > 0 ? Sequence_Bytes : Block_Size(Cur);
+      Size = Mpx_Size > 0 ? Mpx_Size : Block_Size(Cur);
       if (Trigger_On && Cur == 1 && Pre_Trigger_Nb_Profiles > 0)
         Size -= static_cast<std::int64_t>(Pre_Trigger_Nb_Profiles) * Get_U16(Bl(1).Start_Address);
+      if (Held_To_Memory_Left) Size = std::min(Size, Area_Size() - Offset_After(Cur));
       if (Fits_After(Cur, Size)) return Open_Block(Cur + 1, Size);
       Services::Info.Show_Info("Warning", "No more memory space available", "All data will be recorded", "", "Continue");
       Answer = 1;

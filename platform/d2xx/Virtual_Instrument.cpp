@@ -115,7 +115,10 @@ TDsp_Setup Decode_Setup(int Family, const TDsp_Boot& Boot) {
       S.Nb_Gates = Wd(4), S.Nprf = Wd(8), S.Measured_Data = Wd(16), S.Dual_Prf = Dual(Wd(29));
     } else if (W.size() >= 24 && W.size() % 24 == 0) {  // Doppler: one block per channel
       const int Blocks = static_cast<int>(W.size() / 24);
-      int C = (Word(W, 20) >> 16) & 15;
+      // Word 20 is the multiplexer word: the current channel in bits 16..19 or, while
+      // the multiplexer runs, the multiplexer mode (first channel minus 1 there).
+      const int Mpx = Word(W, 20);
+      int C = ((Mpx >> 16) & 15) + ((Mpx & 6) ? 1 : 0);
       if (C < 1 || C > Blocks) C = 1;
       Doppler_Channel_21262(W, C, S);
     }
@@ -300,6 +303,7 @@ void TVirtual_Board::Boot_From_Fifo() {
   FBoot.Parameters = Words(F, kKernel + 8 + N);
   Setup = Decode_Setup(21262, FBoot);
   FMpx_Count = 0;
+  FMpx_Waiting = false;
 }
 
 void TVirtual_Board::Send_Block() {
@@ -323,20 +327,25 @@ void TVirtual_Board::Run_Program(const TDsp_Setup& S) {
   FBoot.Error = false;
   Setup = S;
   FMpx_Count = 0;
+  FMpx_Waiting = false;
 }
 
 void TVirtual_Board::Produce(int Count) {
   if (!Measuring() || Silent()) return;
-  for (int i = 0; i < Count; ++i) {
+  for (int i = 0; i < Count && !FMpx_Waiting; ++i) {
     TBytes P = Producer(Setup, FProduced++);
     if (Setup.Mpx_Profiles > 0 && ++FMpx_Count >= Setup.Mpx_Profiles) {
       // The last profile of the channel's run asks for the next channel (status bit
-      // 1); the program goes on with the next included channel's block.
+      // 1); the program goes on with the next included channel's block once the host
+      // has switched the front end to it and started the acquisition again (the
+      // execute register with bit 10). Until then it makes no profile, so that a read
+      // never finds profiles of two channels, of two sizes, in the FIFO.
       FMpx_Count = 0;
       if (!P.empty()) P.back() |= 2;
       const auto& W = FBoot.Parameters;
       const int Blocks = static_cast<int>(W.size() / 24);
       Doppler_Channel_21262(W, Next_Included_Channel(Setup.Channel, Setup.Mpx_Included, Blocks), Setup);
+      FMpx_Waiting = true;
     }
     // Raw IQ: the frame fills the 512-byte blocks the host reads.
     if (Setup.Measured_Data == 29) P.resize((P.size() / 512 + 1) * 512, 0);
@@ -393,7 +402,10 @@ void TVirtual_Board::Execute(const TBytes& M) {
       break;
     case 12: case 13: break;
     case 15:
-      if (M[1] == 8) FExec = static_cast<std::uint16_t>(M[2] | M[3] << 8);
+      if (M[1] == 8) {
+        FExec = static_cast<std::uint16_t>(M[2] | M[3] << 8);
+        if (FExec & 0x400) FMpx_Waiting = false;  // the acquisition starts (again)
+      }
       break;
     case 16: {
       const std::size_t Count = M[4] | M[5] << 8;

@@ -35,7 +35,8 @@
 // minus 1; 21489: head word 2 bit 1, word 3 bits 0..15 the included channels,
 // word 14 the first channel): the DSP takes each included channel's profiles per
 // step (its block's multiplexer profile count), raises status bit 1 on the last
-// profile of the run and goes on with the next included channel. Simultaneous
+// profile of the run and goes on with the next included channel (the 21262 once the
+// host has switched the board to it: the execute register written with bit 10). Simultaneous
 // (21488, word 0 bits 1 and 30): every emission period serves all included
 // channels, and a batch of Count cycles carries one profile per channel and cycle,
 // in channel order from the lowest included one; every such profile has a gate count,
@@ -195,6 +196,8 @@ class TVirtual_Board : public TVirtual_Device, public TDsp_Silence {
   std::size_t FStream_Block = 0;  // block length of the read in progress; 0: none
   int FProduced = 0;   // profiles since power-on
   int FMpx_Count = 0;  // profiles of the multiplexer channel's run so far
+  // A run ended: no profile until the host starts the next channel's acquisition.
+  bool FMpx_Waiting = false;
   std::uint8_t FPort_A = 3, FPort_B = 0x17;
   TBytes FFifo;
   TBytes FResult;

@@ -129,7 +129,7 @@ TEST_F(Boot_21262, ResultsComeFromTheRunningMeasuringProgramOnly) {
 // The Doppler program with the sequential multiplexer running (word 20 bit 1)
 // takes each included channel's profiles per step (word 21 of its block), raises
 // status bit 1 on the run's last profile and goes on with the next included channel
-// and its own gate count.
+// and its own gate count, once the host has started it (execute register, bit 10).
 TEST_F(Boot_21262, MultiplexedDopplerProgramAsksForTheNextChannel) {
   const auto Prog = Bundle_Maker::Synthetic_Program(3010, 2, 40);
   TBytes P = Head(Prog.Kernel, static_cast<std::uint32_t>(Prog.Program.size()), Base);
@@ -145,7 +145,13 @@ TEST_F(Boot_21262, MultiplexedDopplerProgramAsksForTheNextChannel) {
   Hold(false);
   // Profiles of 10 + 6 and 20 + 6 bytes, the status byte last.
   const std::vector<std::pair<std::size_t, int>> Expected = {{16, 0}, {16, 2}, {26, 0}, {26, 0}, {26, 2}, {16, 0}, {16, 2}};
-  Board->Produce(static_cast<int>(Expected.size()));
+  // Each run, then nothing until the host's start of the next channel (board command
+  // 15 with the execute register's bit 10).
+  const TBytes Start_Next = {15, 8, 0x00, 0x04};
+  for (int Run = 0; Run < 3; ++Run) {  // the runs of channels 1, 3 and 1
+    Board->Produce(static_cast<int>(Expected.size()));
+    Board->On_Write(Start_Next.data(), Start_Next.size());
+  }
   const TBytes& R = Board->Results();
   std::vector<std::pair<std::size_t, int>> Got;
   for (std::size_t At = 0, k = 0; k < Expected.size() && At < R.size(); ++k) {

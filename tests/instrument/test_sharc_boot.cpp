@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "bundle_maker.h"
+#include "instrument/Analog.h"
 #include "instrument/Sharc.h"
 #include "instrument/Sharc_Bundle.h"
 #include "instrument/ZKRB_Uti.h"
 #include "state/Uti.h"
 #include "test_sharc_tables_fixture.h"
 #include "test_usb_fixture.h"
+#include "tests/kept_values.h"
 
 using namespace Orva_Data;
 using D2xx::TBytes;
@@ -211,6 +213,56 @@ TEST_F(Start_21262, FailedStartsLeaveTheDspHeld) {
 
 // ---------------------------------------------------------------------------
 // ADSP-21488 / ADSP-21489
+
+// Model 3010, sequential multiplexer on channels 1 (10 gates, two profiles a run) and
+// 3 (20 gates, one profile): the DSP's profiles of 10 + 6 and 20 + 6 bytes. After
+// the last profile of a run (status bit 1) it makes none until the host has switched
+// the board to the next channel and started it again (execute register with bit 10):
+// the FIFO never holds profiles of two channels, which the host reads at one size.
+TEST_F(Start_21262, SequentialMultiplexerWaitsForTheHostAtEachChannelChange) {
+  TKept_Values Kept(Mpx_Mode, Execute_Reg, Channels_Para_Fct);
+  Connect(3010);
+  for (int Ch : {1, 3}) {
+    Parameter::Write_Para_Slot(Ch, 13, Ch == 1 ? 10 : 20);
+    Parameter::Write_Para_Slot(Ch, 31, 0);   // velocity
+    Parameter::Write_Para_Slot(Ch, 113, 0);  // no de-aliasing
+    Parameter::Write_Para_Slot(Ch, 51, Ch == 1 ? 2 : 1);
+  }
+  Mpx_Mode = 2 | 1 << 4 | 1 << 6;  // running, channels 1 and 3, first channel 1
+  ASSERT_EQ(Sharc::Run_Sharc_Fkel(), 0);
+  const auto Produced = [this](int Count) {
+    const std::size_t Before = Board->Result_Bytes();
+    Board->Produce(Count);
+    return TBytes(Board->Results().begin() + static_cast<std::ptrdiff_t>(Before), Board->Results().end());
+  };
+  const auto Start_Next_Channel = [] {
+    Execute_Reg = Analog::Make_Execute_Reg() + 0x400;
+    Analog::Program_Exec_Reg();
+  };
+  // Channel 1's run: two profiles, the second asking for the next channel; then none.
+  TBytes B = Produced(5);
+  ASSERT_EQ(B.size(), 2u * 16);
+  EXPECT_EQ(B[15], 0);
+  EXPECT_EQ(B[31], 2);
+  EXPECT_TRUE(Produced(3).empty());
+  // The board written without the start bit: still none.
+  Execute_Reg = Analog::Make_Execute_Reg();
+  Analog::Program_Exec_Reg();
+  EXPECT_TRUE(Produced(3).empty());
+  // Started: channel 3's run of one profile, then it waits again.
+  Start_Next_Channel();
+  B = Produced(5);
+  ASSERT_EQ(B.size(), 26u);
+  EXPECT_EQ(B[25], 2);
+  Start_Next_Channel();
+  EXPECT_EQ(Produced(1).size(), 16u);
+  // A sequence that starts with channel 3 (bits 16..19: the first channel minus 1)
+  // starts the DSP on channel 3.
+  Mpx_Mode = 2 | 1 << 4 | 1 << 6 | 2 << 16;
+  ASSERT_EQ(Sharc::Run_Sharc_Fkel(), 0);
+  EXPECT_EQ(Board->Setup.Channel, 3);
+  EXPECT_EQ(Produced(1).size(), 26u);
+}
 
 class Start_2148x : public Usb_Test {
  protected:

@@ -13,13 +13,6 @@ using namespace Orva_Data;
 
 class Instrument_Faults : public Virtual_Run_Fixture {
  protected:
-  static D2xx::TVirtual_D2xx& Bus() { return dynamic_cast<D2xx::TVirtual_D2xx&>(D2xx::Backend()); }
-  String Error_Log() const {
-    std::ifstream In(Prog + "/Error_Log.txt");
-    String All;
-    for (String Line; std::getline(In, Line);) All += Line + "\n";
-    return All;
-  }
   // Acquiring, the recorder bar at "Record": pressed.
   std::function<bool()> Press_Record() {
     return [this] {

@@ -104,6 +104,15 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
     return Restarts > Mark && Orva_Data::Inside_Run_Acquisition && Orva_Data::No_Profile > 3;
   }
   bool Visible(const String& Name) { return Get(Name)->Visible(); }
+  // The virtual bus of the run (its driver calls can be made to fail).
+  static D2xx::TVirtual_D2xx& Bus() { return dynamic_cast<D2xx::TVirtual_D2xx&>(D2xx::Backend()); }
+  // The program's error log as it stands.
+  String Error_Log() const {
+    std::ifstream In(Prog + "/Error_Log.txt");
+    String All;
+    for (String Line; std::getline(In, Line);) All += Line + "\n";
+    return All;
+  }
   // A file's bytes as they stand (none when it cannot be read).
   static std::vector<std::uint8_t> File_Bytes(const String& Path) {
     std::vector<std::uint8_t> B;

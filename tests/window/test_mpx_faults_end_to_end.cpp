@@ -1,0 +1,208 @@
+// A running multiplexer sequence meets the instrument's faults, end to end on the
+// virtual model 3010: a USB error while a later channel of the sequence is acquired
+// (the link recovered, the recording going on in a new block), and channels of
+// different sizes in one sequence.
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+#include "pack/Ny_Button.h"
+#include "platform/vcl/StdCtrls.h"
+#include "state/Parameter.h"
+#include "tests/window/virtual_run_fixture.h"
+
+namespace {
+
+using namespace Orva_Data;
+
+class Mpx_Faults : public Virtual_Run_Fixture {
+ protected:
+  // The channels of the records of block N, in order, as runs: (channel, count).
+  static std::vector<std::pair<int, int>> Runs_Of_Block(int N) {
+    std::vector<std::pair<int, int>> Runs;
+    const TBlock_Info& B = Block_Info[static_cast<std::size_t>(N)];
+    const std::uint8_t* P = B.Start_Address;
+    for (int i = 0; P != nullptr && i < B.Nb_Profiles && P <= B.End_Address; ++i) {
+      const std::uint16_t L = Profile_Record::Get_U16(P);
+      if (L < 16) break;
+      const int Ch = Uti::Get_No_Channel_In_Profile(P);
+      if (Runs.empty() || Runs.back().first != Ch) Runs.emplace_back(Ch, 0);
+      ++Runs.back().second;
+      P += L;
+    }
+    return Runs;
+  }
+  // The runs of every block, as the review found them.
+  struct TReview {
+    std::vector<std::vector<std::pair<int, int>>> Blocks;  // [0]: block 1
+    std::vector<std::pair<int, int>> Lengths;              // (channel, length) of every record
+    String Shown_Channel, Status_Channel;
+    int Current = 0;
+  };
+  TReview Take_Review() {
+    TReview R;
+    for (int b = 1; b <= Uti::Nb_Blocks(); ++b) {
+      R.Blocks.push_back(Runs_Of_Block(b));
+      const TBlock_Info& B = Block_Info[static_cast<std::size_t>(b)];
+      const std::uint8_t* P = B.Start_Address;
+      for (int i = 0; P != nullptr && i < B.Nb_Profiles && P <= B.End_Address; ++i) {
+        const std::uint16_t L = Profile_Record::Get_U16(P);
+        if (L < 16) break;
+        R.Lengths.emplace_back(Uti::Get_No_Channel_In_Profile(P), L);
+        P += L;
+      }
+    }
+    auto* Show = Get<TComboBox>("Combo_Mpx_Show_Channel");
+    if (Show->ItemIndex() >= 0) R.Shown_Channel = (*Show->Items())[Show->ItemIndex()];
+    R.Status_Channel = Get<TLabel>("Lbl_Chan_No1")->Caption();
+    R.Current = Current_Channel;
+    return R;
+  }
+  // The last step: the sequences end in their review, which is taken into R. With
+  // Extra_Profiles the DSP makes that many more profiles at each pump point until then
+  // (it is quicker than the host's reads, which find several in the FIFO).
+  std::function<bool()> Review_Into(TReview& R, int Extra_Profiles = 0) {
+    return [this, &R, Extra_Profiles] {
+      if (Pause == 0 && Extra_Profiles > 0) Board->Produce(Extra_Profiles);
+      if (Pause == 0 || !Visible("Btn_Recorder_Store") || !Visible("Combo_Mpx_Show_Channel")) return false;
+      R = Take_Review();
+      return true;
+    };
+  }
+  static String Describe(const TReview& R) {
+    String S;
+    for (std::size_t b = 0; b < R.Blocks.size(); ++b) S += "block " + IntToStr(int(b + 1)) + ": " + Describe(R.Blocks[b]) + "; ";
+    return S;
+  }
+  static String Describe(const std::vector<std::pair<int, int>>& Runs) {
+    String S;
+    for (const auto& R : Runs) S += "ch" + IntToStr(R.first) + " x" + IntToStr(R.second) + " ";
+    return S;
+  }
+  // Steps: channels Channels included, each with Profiles[i] profiles (and Gates[i]
+  // gates when not 0), out of the assisted mode, Sequences sequences stopping after the
+  // last, starting with the first of them; then "Enable multiplexer" and "Record".
+  void Set_Up_Sequence(std::vector<int> Channels, std::vector<int> Profiles, std::vector<int> Gates, Integer Sequences) {
+    Steps = {
+        [this, Channels, Profiles, Gates, Sequences] {
+          if (!Acquiring_Since(0)) return false;
+          Assisted_Mode = false;
+          for (std::size_t i = 0; i < Channels.size(); ++i) {
+            Parameter::Write_Para_Slot(Channels[i], 1, 0);
+            Parameter::Write_Para_Slot(Channels[i], 51, Profiles[i]);
+            if (Gates[i] > 0) Parameter::Write_Para_Slot(Channels[i], 13, Gates[i]);
+          }
+          Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+          Mpx_Mode &= ~Integer(15 << 16);
+          Mpx_Mode &= ~Integer(0x3FF << 4);
+          for (int Ch : Channels) Mpx_Mode |= Integer(1) << (3 + Ch);
+          Mpx_Mode |= Integer(Channels[0] - 1) << 16;
+          Mpx_Nb_Sequences = Sequences;
+          Mpx_Mode |= 1;
+          Mark = Restarts;
+          Post_Command(2);
+          return true;
+        },
+        [this] {
+          if (!Acquiring_Since(Mark)) return false;
+          Panels::Enter_Menu(10);
+          Messages.clear();
+          Press("Btn_Mpx_Run");
+          EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? "" : Messages[0]);
+          Mark = Restarts;
+          return true;
+        },
+        [this] {
+          if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Btn("Btn_Recorder_Record")->Caption() != "Record")
+            return false;
+          Press("Btn_Recorder_Record");
+          return true;
+        },
+    };
+  }
+  int Mark = 0;
+};
+
+// Channels 1, 2 and 3 in Sequences sequences; the USB link fails twice while channel 2
+// of the first sequence is acquired, and each failure is recovered. The recording goes
+// on in a new block with channel 2, the channel the sequence was on (a whole run, the
+// instrument started again on it), then channel 3; the later sequences follow in
+// blocks of their own. The memory holds the sequences it was reserved for: the last
+// sequence's last run ends where it is full, short by the records of the interrupted
+// run. The review shows a channel and names that channel.
+class Mpx_Fault_In_Sequence : public Mpx_Faults, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Mpx_Fault_In_Sequence, GoesOnWithTheChannelItWasOn) {
+  const int Sequences = GetParam();
+  constexpr int Per_Channel = 20;
+  Set_Up_Sequence({1, 2, 3}, {Per_Channel, Per_Channel, Per_Channel}, {0, 0, 0}, Sequences);
+  int Fault_Block = 0;
+  TReview R;
+  Steps.insert(Steps.end(), {
+      [&] {
+        if (!Inside_Run_Acquisition || !Record_future || Current_Channel != 2 || No_Profile_In_Block < Per_Channel + 6)
+          return false;
+        Fault_Block = No_Block;
+        Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
+        return true;
+      },
+      Review_Into(R),
+  });
+  Run();
+  const String Log = Error_Log();
+  EXPECT_NE(Log.find("Successfull USB re-initialisation"), String::npos) << Log;
+  EXPECT_NE(std::find(Messages.begin(), Messages.end(), "The current block will be closed"), Messages.end());
+  ASSERT_EQ(Fault_Block, 1);
+  const String All = Describe(R);
+  // The block of the fault: channel 1's run, then channel 2's first records.
+  ASSERT_EQ(R.Blocks.size(), static_cast<std::size_t>(Sequences + 1)) << All;
+  ASSERT_EQ(R.Blocks[0].size(), 2u) << All;
+  const int Interrupted = R.Blocks[0][1].second;
+  EXPECT_GE(Interrupted, 5) << All;
+  using TRuns = std::vector<std::pair<int, int>>;
+  std::vector<TRuns> Expected{{{1, Per_Channel}, {2, Interrupted}}, {{2, Per_Channel}, {3, Per_Channel}}};
+  for (int s = 2; s <= Sequences; ++s) Expected.push_back({{1, Per_Channel}, {2, Per_Channel}, {3, Per_Channel}});
+  Expected.back().back().second -= Interrupted;
+  EXPECT_EQ(R.Blocks, Expected) << All;
+  // The review names the channel it shows, as the status bar does.
+  EXPECT_EQ(R.Shown_Channel, IntToStr(R.Current)) << All;
+  EXPECT_EQ(R.Status_Channel, IntToStr(R.Current)) << All;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, Mpx_Fault_In_Sequence, ::testing::Values(1, 2));
+
+// Channels 1 and 2 at their gates with ten profiles each, channel 3 with 150 gates and
+// twenty profiles: the sequence runs to its review (no time-out, no silence), each
+// channel's run whole and each record of its channel's length (a velocity record is
+// 19 bytes longer than its gates).
+TEST_F(Mpx_Faults, ASequenceWithChannelsOfDifferentSizesRuns) {
+  Set_Up_Sequence({1, 2, 3}, {10, 10, 20}, {0, 0, 150}, 1);
+  std::map<int, int> Gates;
+  TReview R;
+  Steps.front() = [this, Set_Up = Steps.front(), &Gates] {
+    if (!Acquiring_Since(0)) return false;
+    for (int Ch : {1, 2, 3}) {
+      Parameter::Write_Para_Slot(Ch, 31, 0);   // velocity
+      Parameter::Write_Para_Slot(Ch, 113, 0);  // no de-aliasing
+    }
+    EXPECT_TRUE(Set_Up());
+    for (int Ch : {1, 2, 3}) Gates[Ch] = Parameter::Read_Para_Slot(Ch, 13);
+    return true;
+  };
+  Steps.insert(Steps.end(), {
+      // Three profiles at each pump point: reads find several, across a channel
+      // change too.
+      Review_Into(R, 2),
+  });
+  Run();
+  ASSERT_EQ(Gates[3], 150);
+  const String Log = Error_Log();
+  EXPECT_EQ(Log.find("USB_Read"), String::npos) << Log;
+  EXPECT_EQ(Log.find("no profile from the instrument"), String::npos) << Log;
+  const std::vector<std::vector<std::pair<int, int>>> Expected{{{1, 10}, {2, 10}, {3, 20}}};
+  EXPECT_EQ(R.Blocks, Expected) << Describe(R);
+  for (std::size_t i = 0; i < R.Lengths.size(); ++i)
+    EXPECT_EQ(R.Lengths[i].second, Gates[R.Lengths[i].first] + 19) << "record " << i + 1 << " of channel " << R.Lengths[i].first;
+}
+
+}  // namespace
