@@ -117,12 +117,6 @@ struct TWalk_Case {
 class Mode_Walk : public Virtual_Run_Fixture {
  protected:
   TKept_Values<Integer> Kept_Mode{Measured_Data};  // a walk stopped in a mode leaves it
-  void TearDown() override {
-    // A silence the walk ended inside: the instrument's time runs at its pace again.
-    if (InstalledVirtualClock()) InstalledVirtualClock()->SetStepPerRead(1000);
-    Virtual_Run_Fixture::TearDown();
-  }
-
   // The walk of one seed: actions chosen one after the other, the program run again
   // after each Exit, until the count is reached or a check fails hard.
   void Walk(int Walk_Model, unsigned Seed, int Actions) {
