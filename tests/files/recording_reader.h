@@ -59,10 +59,35 @@ inline int File_Channels(int Model) {
   }
 }
 
-// Header of 548 bytes, N parameter blocks of 1024 bytes, N gain tables of 2048 bytes,
-// then records: u16 length, sections (u16 count, u8 type, data) up to a count of 0,
-// then u32 time stamp, u16 block, u8 mark, u8 sync, u8 0, u8 channel, u16 length.
+// One record of L bytes at R: u16 length, sections (u16 count, u8 type, data) up to a
+// count of 0, then u32 time stamp, u16 block, u8 mark, u8 sync, u8 0, u8 channel, u16
+// length. False when the record does not hold together.
+inline bool Read_Record(const std::uint8_t* R, std::size_t L, TRecord& Rec) {
+  Rec = TRecord{};
+  if (L < 16 || U16(R) != L || U16(R + L - 2) != L) return false;
+  std::size_t P = 2;
+  while (P + 2 <= L - 12) {
+    const unsigned N = U16(R + P);
+    if (N == 0) break;
+    if (P + 3 + N > L - 14) return false;
+    Rec.Sections.push_back(TSection{R[P + 2], Bytes(R + P + 3, R + P + 3 + N)});
+    P += 3 + N;
+  }
+  Rec.Stamp = U32(R + L - 12);
+  Rec.Block = static_cast<int>(U16(R + L - 8));
+  Rec.Mark = R[L - 6];
+  Rec.Channel = R[L - 3];
+  return true;
+}
+
 // A depth record is told by its first section's type: 17, 19 or 25.
+inline bool Is_Depth_Record(const TRecord& R) {
+  const int First = R.Sections.empty() ? -1 : R.Sections[0].Type;
+  return First == 17 || First == 19 || First == 25;
+}
+
+// Header of 548 bytes, N parameter blocks of 1024 bytes, N gain tables of 2048 bytes,
+// then records (Read_Record), the depth records before the first profile record.
 inline TData_File Read_Data_File(const std::string& Path, int Model) {
   TData_File F;
   std::ifstream In(Path, std::ios::binary);
@@ -73,23 +98,9 @@ inline TData_File Read_Data_File(const std::string& Path, int Model) {
   bool First_Profile_Seen = false;
   while (At + 16 <= B.size()) {
     const std::size_t L = U16(&B[At]);
-    if (L < 16 || At + L > B.size() || U16(&B[At + L - 2]) != L) return F;
-    const std::uint8_t* R = &B[At];
     TRecord Rec;
-    std::size_t P = 2;
-    while (P + 2 <= L - 12) {
-      const unsigned N = U16(R + P);
-      if (N == 0) break;
-      if (P + 3 + N > L - 14) return F;
-      Rec.Sections.push_back(TSection{R[P + 2], Bytes(R + P + 3, R + P + 3 + N)});
-      P += 3 + N;
-    }
-    Rec.Stamp = U32(R + L - 12);
-    Rec.Block = static_cast<int>(U16(R + L - 8));
-    Rec.Mark = R[L - 6];
-    Rec.Channel = R[L - 3];
-    const int First = Rec.Sections.empty() ? -1 : Rec.Sections[0].Type;
-    if (!First_Profile_Seen && (First == 17 || First == 19 || First == 25)) {
+    if (At + L > B.size() || !Read_Record(&B[At], L, Rec)) return F;
+    if (!First_Profile_Seen && Is_Depth_Record(Rec)) {
       F.Depths.push_back(Rec);
     } else {
       First_Profile_Seen = true;

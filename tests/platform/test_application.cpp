@@ -74,13 +74,20 @@ TEST_F(ApplicationTest, AScriptedWaitNothingAnswersEndsAtTheCeiling) {
   int ExitPanel = 0;
   long Last = 0;
   Application->SetPumpHook([&](long Point) { Last = Point; });
+  // The wait has a bound of its own, far past the ceiling: a pump without its ceiling
+  // fails here instead of spinning.
+  constexpr long Own_Bound = 5000;
   bool Ended = false;
+  long Passes = 0;
   try {
-    while (ExitPanel == 0) Application->HandleMessage();
+    while (ExitPanel == 0 && Passes < Own_Bound) {
+      Application->HandleMessage();
+      ++Passes;
+    }
   } catch (const EPumpCeiling&) {
     Ended = true;
   }
-  EXPECT_TRUE(Ended);
+  ASSERT_TRUE(Ended) << "the scripted wait made " << Passes << " passes and was not ended at the ceiling of 50";
   EXPECT_EQ(Last, 50);
   EXPECT_EQ(Told, 1);
   EXPECT_EQ(Told_Points, 50);
@@ -89,7 +96,12 @@ TEST_F(ApplicationTest, AScriptedWaitNothingAnswersEndsAtTheCeiling) {
   Application->SetPumpHook([&](long Point) {
     if (Point == 50) ExitPanel = 1;
   });
-  while (ExitPanel == 0) Application->ProcessMessages();
+  Passes = 0;
+  while (ExitPanel == 0 && Passes < Own_Bound) {
+    Application->ProcessMessages();
+    ++Passes;
+  }
+  EXPECT_EQ(ExitPanel, 1) << "the script installed afterwards did not count afresh";
   EXPECT_EQ(Told, 1);
   Application->SetPumpHook(nullptr);
 }

@@ -20,6 +20,8 @@
 #include "state/Panels.h"
 #include "state/Parameter.h"
 #include "state/Services.h"
+#include "engine/execute.h"
+#include "tests/kept_values.h"
 #include "tests/window/form_driver.h"
 #include "window/Affi_Kel_Refresh_Mpx.h"
 #include "window/orva_main.h"
@@ -258,6 +260,42 @@ TEST_F(Mpx_Panels, StopReturnsToIdleOnTheFirstChannel) {
     EXPECT_FALSE(Shown("Pnl_Mpx_Off")) << M;
     EXPECT_EQ(Btn("Btn_Mpx_Off")->Status(), Btn_Off) << M;
     EXPECT_EQ(Execution_Code, 2) << M;
+  }
+}
+
+// A start the memory cannot hold (the channel switch answers below 0) stops as
+// "Disable multiplexer" does: on the first channel the multiplexer would have run, its
+// block loaded, the menus usable again, the simultaneous choice dropped. A model
+// 4000's simultaneous acquisition over channels 1 and 3 takes channel 1, never the
+// hidden start channel (2 here).
+TEST_F(Mpx_Panels, AStartWithoutMemoryStopsOnTheFirstChannel) {
+  TKept_Values<Execute::TExecute_Links, Integer> Kept{Execute::Links, Execution_Code};
+  struct TCase {
+    int M;
+    Integer Mpx;
+    int First;
+  };
+  for (const TCase C : {TCase{3010, 0x20050, 3},  // sequential, channels 1 and 3, starting with 3
+                        TCase{4000, 0x40010050, 1}}) {
+    Model(C.M);
+    Mpx_Mode = C.Mpx;
+    Current_Channel = 1;
+    Prf_Periode_us = 777;
+    int Asked = 0;
+    Execute::Links.Mpx_Orva_Update = [&Asked](int) {
+      ++Asked;
+      return -1;
+    };
+    Execution_Code = 5;
+    Execute::Execute_Function();
+    EXPECT_EQ(Asked, 1) << C.M;
+    EXPECT_EQ(Mpx_Mode & 2, 0) << C.M << ": the multiplexer is left running";
+    EXPECT_EQ(Mpx_Mode & 0x40000000, 0) << C.M << ": the simultaneous choice stays";
+    EXPECT_EQ(Current_Channel, C.First) << C.M << ": not stopped on the multiplexer's first channel";
+    EXPECT_EQ(Prf_Periode_us, 1000 * C.First + 5) << C.M << ": the first channel's block is not loaded";
+    EXPECT_FALSE(Btn("Btn_Menu_Tools")->Disabled()) << C.M;
+    EXPECT_EQ(Btn("Btn_Menu_Mpx")->Tag_Str(), "Pnl_Mpx") << C.M;
+    EXPECT_FALSE(Shown("Pnl_Mpx_Off")) << C.M;
   }
 }
 

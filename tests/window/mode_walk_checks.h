@@ -1,0 +1,239 @@
+// The walk's checks after each action: the channel, the channels the action did not
+// touch, one whole mode on screen; and after each store, what memory held, the file
+// and the file read back, record for record.
+#pragma once
+
+#include "tests/window/mode_walk.h"
+
+namespace Mode_Walk_Test {
+
+inline void Mode_Walk::Check_After() {
+  Check_Channel();
+  Check_Untouched();
+  Check_One_Mode();
+}
+
+inline void Mode_Walk::Check_Channel() {
+  const bool Ten = Viz() && Model != 5000 && Current_Channel == 10;
+  if (!Ten && (Current_Channel < 1 || Current_Channel > Channels()))
+    Fault("the current channel " + std::to_string(Current_Channel) + " is not one of the model's " +
+          std::to_string(Channels()) + (Viz() ? " (in VIZ mode)" : " (not in VIZ mode)"));
+}
+
+inline void Mode_Walk::Check_Untouched() {
+  const std::vector<Integer> After = Blocks();
+  for (int Ch = 1; Ch <= Channels(); ++Ch) {
+    if (Touched.count(Ch) || Ch == Current_Channel) continue;
+    const String D = Slots_Differing(Block_Of(Before, Ch), Block_Of(After, Ch));
+    if (!D.empty()) Fault("channel " + std::to_string(Ch) + ", not touched, changed:" + D);
+  }
+}
+
+// The status bar, the side panel and the plots show the mode in force.
+inline void Mode_Walk::Check_One_Mode() {
+  const bool V = Viz();
+  String Strip = Text("Lbl_Channel");
+  while (!Strip.empty() && Strip.back() == ' ') Strip.pop_back();
+  if (V) {
+    if (Strip == "CH:")
+      Fault("in VIZ mode the status bar shows \"CH:\" and channel " + Text("Lbl_Chan_No1"));
+  } else {
+    if (Strip != "CH:") Fault("out of VIZ mode the status bar shows \"" + Strip + "\"");
+    const String First = Shown("Lbl_Chan_No1") ? Text("Lbl_Chan_No1") : String();
+    const int Shown_Channel = First.empty() ? 0 : std::atoi(First.c_str());
+    if (Shown_Channel < 1 || Shown_Channel > Channels())
+      Fault("the status bar names channel \"" + First + "\" out of VIZ mode");
+  }
+  if (V && Shown("Pnl_Fast_Access_Para")) Fault("the single-beam side panel is shown in VIZ mode");
+  if (!V && Shown("Pnl_MD_Fast_Access_Para")) Fault("the VIZ side panel is shown out of VIZ mode");
+  int Rec_Plots = 0, Plots = 0;
+  for (int i = 1; i <= 3; ++i) {
+    TKel_Plot* P = Profil_Plot[static_cast<std::size_t>(i)];
+    if (!P || !P->Visible()) continue;
+    ++Plots;
+    if (P->XY_Curves[P->Ref_Curve()].Legende_Y.rfind("REC", 0) == 0) ++Rec_Plots;
+  }
+  const int Receivers = V ? (Viz_3D_On() ? 3 : 2) : 0;
+  if (Rec_Plots != Receivers)
+    Fault(std::to_string(Rec_Plots) + " receiver plots shown of " + std::to_string(Plots) + ", the mode has " +
+          std::to_string(Receivers));
+}
+
+// --- what memory, the file and the file read back hold ---------------------------
+
+// The records in memory, block after block: a closed block's count of records from
+// its start, the block being filled up to the recording position. Trouble says where
+// a block's records do not hold together.
+inline std::vector<Recording_Reader::Bytes> Mode_Walk::Memory_Records(String* Trouble) {
+  std::vector<Recording_Reader::Bytes> R;
+  for (std::size_t B = 1; B < Block_Info.size() && Block_Info[B].Start_Address; ++B) {
+    const TBlock_Info& I = Block_Info[B];
+    int N = 0;
+    for (const std::uint8_t* P = I.Start_Address; P < I.End_Address && (I.Nb_Profiles > 0 ? N < I.Nb_Profiles : P < Ptr_Mem_Pro);) {
+      const int L = Profile_Record::Get_U16(P);
+      if (L < Profile_Record::Min_Record_Length || P + L - 1 > I.End_Address) break;
+      R.emplace_back(P, P + L);
+      ++N;
+      P += L;
+    }
+    if (Trouble && I.Nb_Profiles > 0 && N != I.Nb_Profiles)
+      *Trouble += " block " + std::to_string(B) + " counts " + std::to_string(I.Nb_Profiles) + " records, " +
+                  std::to_string(N) + " hold together from its start;";
+  }
+  return R;
+}
+
+namespace Walk_Records {
+
+using Recording_Reader::Bytes;
+using Recording_Reader::TRecord;
+
+inline String Describe(const TRecord& R) {
+  return "stamp " + std::to_string(R.Stamp) + " block " + std::to_string(R.Block) + " channel " +
+         std::to_string(R.Channel) + " mark " + std::to_string(R.Mark) + " sections " + std::to_string(R.Sections.size());
+}
+
+// Where two records differ ("" when they do not).
+inline String Difference(const TRecord& A, const TRecord& B) {
+  if (A.Stamp != B.Stamp || A.Block != B.Block || A.Channel != B.Channel || A.Mark != B.Mark ||
+      A.Sections.size() != B.Sections.size())
+    return Describe(A) + ", then " + Describe(B);
+  for (std::size_t k = 0; k < A.Sections.size(); ++k) {
+    const auto& S = A.Sections[k];
+    const auto& T = B.Sections[k];
+    if (S.Type != T.Type || S.Data != T.Data) {
+      std::size_t At = 0;
+      while (At < std::min(S.Data.size(), T.Data.size()) && S.Data[At] == T.Data[At]) ++At;
+      return "section " + std::to_string(k) + " (type " + std::to_string(S.Type) + ", then " + std::to_string(T.Type) +
+             ", " + std::to_string(S.Data.size()) + " then " + std::to_string(T.Data.size()) + " bytes) differs from byte " +
+             std::to_string(At);
+    }
+  }
+  return "";
+}
+
+// A time stamp in tenths of a millisecond from the recording's start: the profiles
+// recorded before it (pre-recording) have negative ones.
+inline std::int32_t Signed(std::uint32_t Stamp) { return static_cast<std::int32_t>(Stamp); }
+
+// Time stamps going back inside a block ("" when none).
+inline String Stamps_Back(const std::vector<TRecord>& Records) {
+  for (std::size_t i = 1; i < Records.size(); ++i)
+    if (Records[i].Block == Records[i - 1].Block && Signed(Records[i].Stamp) < Signed(Records[i - 1].Stamp))
+      return "record " + std::to_string(i + 1) + " of block " + std::to_string(Records[i].Block) + " has time stamp " +
+             std::to_string(Signed(Records[i].Stamp)) + " after " + std::to_string(Signed(Records[i - 1].Stamp));
+  return "";
+}
+
+inline std::vector<TRecord> Parsed(const std::vector<Bytes>& Raw) {
+  std::vector<TRecord> R;
+  for (const Bytes& B : Raw) {
+    TRecord Rec;
+    Recording_Reader::Read_Record(B.data(), B.size(), Rec);
+    R.push_back(Rec);
+  }
+  return R;
+}
+
+// Where the records of B first differ from those of A ("" when they are equal).
+inline String Records_Differing(const std::vector<TRecord>& A, const std::vector<TRecord>& B,
+                                const String& In_A = "memory", const String& In_B = "the file") {
+  if (A.size() != B.size())
+    return std::to_string(A.size()) + " records in " + In_A + ", " + std::to_string(B.size()) + " in " + In_B;
+  for (std::size_t i = 0; i < A.size(); ++i)
+    if (const String D = Difference(A[i], B[i]); !D.empty()) return "record " + std::to_string(i + 1) + ": " + D;
+  return "";
+}
+
+}  // namespace Walk_Records
+
+// The blocks in memory: each closed block's count is the records its span holds, and
+// time goes forward inside a block.
+inline void Mode_Walk::Check_Memory_Blocks(const String& When) {
+  String Trouble;
+  const auto Records = Walk_Records::Parsed(Memory_Records(&Trouble));
+  if (!Trouble.empty()) Fault("memory " + When + ":" + Trouble);
+  if (const String Back = Walk_Records::Stamps_Back(Records); !Back.empty()) Fault("memory " + When + ": " + Back);
+}
+
+// A multiplexed recording's review names the channel it shows, the one current (the
+// status bar's), and its records are of the channels the multiplexer runs.
+inline void Mode_Walk::Check_Review_Channel() {
+  if (!Mpx_On()) return;
+  if (auto* C = Get<TComboBox>("Combo_Mpx_Show_Channel"); C && Shown(C) && C->ItemIndex() >= 0) {
+    const String Named = C->Items()->Strings(C->ItemIndex());
+    if (std::atoi(Named.c_str()) != Current_Channel)
+      Fault("the review's \"Show channel\" reads " + Named + " while channel " + std::to_string(Current_Channel) +
+            " is current");
+  }
+  if (Model == 5000) return;  // its sequences run over groups
+  for (const auto& R : Walk_Records::Parsed(Memory_Records()))
+    if (R.Channel < 1 || R.Channel > 10 || (Mpx_Mode & (1 << (3 + R.Channel))) == 0) {
+      Fault("a record of channel " + std::to_string(R.Channel) + " in a recording of the multiplexer (Mpx_Mode " +
+            std::to_string(Mpx_Mode) + ")");
+      return;
+    }
+}
+
+// The file a store wrote: whole, its profile records those memory held, record for
+// record, in time order inside each block.
+inline void Mode_Walk::Check_Stored(const String& File, const std::vector<Recording_Reader::Bytes>& Memory) {
+  const Recording_Reader::TData_File F = Recording_Reader::Read_Data_File(File, Model);
+  if (!F.Whole) Fault(File + " does not hold together as records");
+  if (const String D = Walk_Records::Records_Differing(Walk_Records::Parsed(Memory), F.Profiles); !D.empty())
+    Fault(File + " is not what memory held: " + D);
+  if (const String Back = Walk_Records::Stamps_Back(F.Profiles); !Back.empty()) Fault(File + ": " + Back);
+}
+
+// The file replayed: memory holds its profile records, record for record.
+inline void Mode_Walk::Check_Read_Back(const String& File) {
+  const Recording_Reader::TData_File F = Recording_Reader::Read_Data_File(File, Model);
+  if (const String D = Walk_Records::Records_Differing(Walk_Records::Parsed(Memory_Records()), F.Profiles); !D.empty())
+    Fault(File + " read back is not the file: " + D);
+}
+
+// A file read and stored again: the second is the first outside the parameter words
+// the store refreshes from the state in force (the block size, trigger and multiplexer
+// words, the channel in use; on the model 5000 its mode and group words; the
+// de-aliasing method bits a replay sets). Every record is the same, byte for byte.
+inline void Mode_Walk::Check_Stored_Again(const String& First, const String& Second) {
+  const auto A = File_Bytes(First);
+  const auto B = File_Bytes(Second);
+  if (B.empty()) {
+    Fault("no file " + Second + " after the store");
+    return;
+  }
+  if (A.size() != B.size()) {
+    Fault(Second + " holds " + std::to_string(B.size()) + " bytes, " + First + " " + std::to_string(A.size()));
+    return;
+  }
+  std::map<std::size_t, std::uint32_t> Refreshed = {{33, ~0u}, {34, ~0u}, {35, ~0u}, {47, ~0u},
+                                                    {52, ~0u}, {53, ~0u}, {83, ~0u}, {113, 0xCu}};
+  if (Model == 5000)
+    for (std::size_t S : {124, 125, 127, 128, 129, 130}) Refreshed[S] = ~0u;
+  const std::size_t Places = static_cast<std::size_t>(Recording_Reader::File_Channels(Model));
+  const std::size_t Blocks_End = 548 + 1024 * Places;
+  for (std::size_t At = 0; At < A.size(); ++At) {
+    if (A[At] == B[At]) continue;
+    if (At >= 548 && At < Blocks_End) {
+      const std::size_t Slot = (At - 548) % 1024 / 4;
+      const auto R = Refreshed.find(Slot);
+      if (R != Refreshed.end() && ((A[At] ^ B[At]) & ~(R->second >> (8 * ((At - 548) % 4)))) == 0) continue;
+      Fault(Second + " stored again differs in place " + std::to_string((At - 548) / 1024 + 1) + " slot " +
+            std::to_string(Slot));
+      return;
+    }
+    if (At < 548) {
+      Fault(Second + " stored again differs in its header, byte " + std::to_string(At));
+      return;
+    }
+    const auto FA = Recording_Reader::Read_Data_File(First, Model);
+    const auto FB = Recording_Reader::Read_Data_File(Second, Model);
+    String D = Walk_Records::Records_Differing(FA.Depths, FB.Depths, "the first file", "the second");
+    if (D.empty()) D = Walk_Records::Records_Differing(FA.Profiles, FB.Profiles, "the first file", "the second");
+    Fault(Second + " stored again differs from byte " + std::to_string(At) + (D.empty() ? String() : ": " + D));
+    return;
+  }
+}
+
+}  // namespace Mode_Walk_Test

@@ -1,0 +1,629 @@
+// The walk's actions, each a list of parts tried at the pump points: what the operator
+// presses, types and waits for.
+#pragma once
+
+#include "engine/Window_Controls.h"
+#include "tests/window/mode_walk.h"
+
+namespace Mode_Walk_Test {
+
+inline void Mode_Walk::Build(TAct A) {
+  switch (A) {
+    case TAct::Viz_2D:
+    case TAct::Viz_3D: Build_Viz(A == TAct::Viz_3D); break;
+    case TAct::Viz_1D:
+      Touched.insert(10);
+      Touched.insert(static_cast<int>(Current_Channel_Before_VIZ_MD));
+      Pending = {Then([this] {
+                   if (Model == 5000)
+                     Menu_Entry("Btn_Menu_Mpx", "Btn_Mode_Single_Channel");
+                   else
+                     Menu_Entry("Btn_Menu_VIZ_MD", "Btn_VIZ_1D");
+                 }),
+                 Until_Acquiring()};
+      break;
+    case TAct::Mpx_Sequential:
+    case TAct::Mpx_Simultaneous: Build_Mpx(A == TAct::Mpx_Simultaneous); break;
+    case TAct::Mpx_Off:
+      Pending = {Then([this] {
+        if (Model == 5000 && !Mpx_On())
+          Menu_Entry("Btn_Menu_Mpx", "Btn_Mode_Single_Channel");
+        else
+          Menu_Entry("Btn_Menu_Mpx", "Btn_Mpx_Off");
+      })};
+      break;
+    case TAct::Group: Build_Group(); break;
+    case TAct::Group_Apply: {
+      const int G = std::clamp<int>(Current_Group, 1, 4);
+      for (int k = 1; k <= 4; ++k) Touched.insert((G - 1) * 4 + k);
+      const int From = static_cast<int>(Pick(16));
+      Trace += "     from channel " + std::to_string(From + 1) + "\n";
+      Pending = {Then([this, From] {
+        Panels::Enter_Menu(10);
+        auto* C = Get<TComboBox>("ComBox_KEL5000_Gr_Apply");
+        if (C && From < C->Items()->Count()) {
+          C->SetItemIndex(From);
+          if (C->OnChange) C->OnChange(C);
+        }
+        Press("Btn_KEL5000_Para_Apply");
+      })};
+      break;
+    }
+    case TAct::Para_Copy:
+      for (int Ch = 1; Ch <= Channels(); ++Ch) Touched.insert(Ch);
+      Pending = {Then([this] {
+        Panels::Enter_Menu(10);
+        Panel_Answer = 2;  // "Yes" copies
+        Press("Btn_KEL5000_Para_Copy");
+        Panel_Answer = 1;
+      })};
+      break;
+    case TAct::Assisted:
+      Pending = {[this] {
+        if (!Shown("Btn_Assisted_Mode")) return End;
+        Mark = Restarts;
+        Press("Btn_Assisted_Mode");
+        return Next;
+      }};
+      break;
+    case TAct::Raw_Data: Build_Raw(); break;
+    case TAct::Dealiasing: Build_Dealiasing(); break;
+    case TAct::Viz_Simulation: Build_Viz_Simulation(); break;
+    case TAct::Record_Store: Build_Record(); break;
+    case TAct::Replay: Build_Replay(); break;
+    case TAct::Type_End: Build_Type(); break;
+    case TAct::Instrument_Fault: Build_Fault(); break;
+    case TAct::Exit_Start:
+      Pending = {[this] {
+        Take_Exit_Snapshot();
+        Exited = true;
+        Start_Due = true;
+        Press("Btn_Exit");
+        return Next;
+      }};
+      break;
+  }
+}
+
+// A menu opened by the pointer and one of its entries pressed, when the menu shows
+// it (a running multiplexer's menu offers only "Disable multiplexer").
+inline void Mode_Walk::Menu_Entry(const String& Menu_Button, const String& Entry) {
+  Open_Menu(Menu_Button);
+  if (!Shown(Entry)) {
+    Trace += "     " + Entry + " not offered\n";
+    Not_Offered = true;  // the rest of the action is dropped
+    return;
+  }
+  Press(Entry);
+}
+
+inline TNy_Button* Mode_Walk::Simul_Button(const String& Name) const {
+  return dynamic_cast<TNy_Button*>(Simul_Window->FindComponent(Name));
+}
+inline bool Mode_Walk::Simul_Shown(const String& Name) const {
+  auto* C = dynamic_cast<TControl*>(Simul_Window->FindComponent(Name));
+  return Simul_Window->Visible() && C && Shown(C);
+}
+inline void Mode_Walk::Simul_Press(const String& Name) {
+  TNy_Button* B = Simul_Button(Name);
+  ASSERT_NE(B, nullptr) << Name;
+  B->MouseDown(mbLeft, 0, 2, 2);
+}
+
+inline void Mode_Walk::Simul_Window_Gone() {
+  delete Simul_Window;
+  Simul_Window = nullptr;
+  Message_Form_Beside = nullptr;
+  Simul_MD_Affi::Model = Simul_MD_Affi::TSimul_Model{};
+}
+
+// The simulation window from the VIZ menu (the model 5000's mode panel): its
+// parameters accepted, sometimes a run started and stopped, then "Exit", sometimes
+// refused once ("No") before it is accepted ("Yes"). From VIZ 2D/3D the probe panel
+// comes before the window and again after it, where the operator applies or cancels.
+inline void Mode_Walk::Build_Viz_Simulation() {
+  Touched.insert(10);
+  const bool From_Viz = Viz();
+  const bool Cancel_After = From_Viz && Coin();
+  const bool Run_First = Coin();
+  const bool Refuse_First = Coin();
+  auto Run_State = std::make_shared<int>(0);  // run pressed: 1 while its press lasts, 2 after
+  Trace += String("     ") + (Run_First ? "run, stop, " : "") + (Refuse_First ? "exit \"No\", " : "") + "exit" +
+           (From_Viz ? (Cancel_After ? ", probe panel cancelled" : ", probe panel applied") : "") + "\n";
+  auto Probe_Panel = [this] { return Visible("Pnl_VIZ_2D_Probes") ? String("2D") : Visible("Pnl_VIZ_3D_Probes") ? String("3D") : String(); };
+  Pending = {Then([this] {
+               if (Model == 5000)
+                 Menu_Entry("Btn_Menu_Mpx", "Btn_Mode_VIZ_MD_Simul");
+               else
+                 Menu_Entry("Btn_Menu_VIZ_MD", "Btn_VIZ_MD_Simul");
+             }),
+             [this, From_Viz, Probe_Panel] {
+               if (From_Viz) {
+                 const String D = Probe_Panel();
+                 if (D.empty()) return Simul_Window->Visible() ? Next : Wait;
+                 Press("Btn_VIZ_" + D + "_Apply");
+               }
+               return Next;
+             },
+             [this] {
+               if (!Simul_Shown("Pnl_Simul_MD_Parameters")) return Simul_Window->Visible() || Restarts <= Mark ? Wait : End;
+               Simul_Press("Btn_Simul_MD_Para_Accept");
+               return Next;
+             },
+             [this, Run_First, Run_State] {
+               if (!Simul_Shown("Pnl_Simul_Md_Cmd") || Simulation_Runing != 0 || MD_Execution_Mode != 0) return Wait;
+               // The run goes on inside the press: pressed after this part, so that the
+               // walk's next parts are tried while it runs.
+               if (Run_First)
+                 Application->PostCall([this, Run_State] {
+                   *Run_State = 1;
+                   Simul_Press("Btn_Simul_MD_Run");
+                   *Run_State = 2;
+                 });
+               return Next;
+             },
+             [this, Run_First, Run_State] {
+               if (Run_First) {
+                 if (*Run_State == 2) {
+                   // The run has ended by itself, before any Stop.
+                   Trace += "     the run ended by itself\n";
+                   return Next;
+                 }
+                 if (MD_Execution_Mode == 0) return Wait;
+                 Simul_Press("Btn_Simul_MD_Stop");
+               }
+               return Next;
+             },
+             [this, Refuse_First] {
+               if (!Refuse_First) return Next;
+               if (!Simul_Shown("Btn_SimulMD_Exit") || MD_Execution_Mode != 0) return Wait;
+               Panel_Answer = 2;  // "No": the simulation goes on
+               Simul_Press("Btn_SimulMD_Exit");
+               Panel_Answer = 1;
+               return Next;
+             },
+             [this, Refuse_First] {
+               if (Refuse_First && !Simul_Shown("Btn_SimulMD_Exit"))
+                 Fault("\"No\" to leaving the simulation left its window");
+               return Next;
+             },
+             [this] {
+               if (!Simul_Shown("Btn_SimulMD_Exit") || MD_Execution_Mode != 0) return Simul_Window->Visible() ? Wait : End;
+               Mark = Restarts;
+               Simul_Press("Btn_SimulMD_Exit");  // "Yes"
+               return Next;
+             },
+             [this, From_Viz, Cancel_After, Probe_Panel] {
+               if (Simul_Window->Visible()) return Wait;
+               if (!From_Viz) return Next;
+               const String D = Probe_Panel();
+               if (D.empty()) return Acquiring_Since(Mark) ? Next : Wait;
+               Press("Btn_VIZ_" + D + (Cancel_After ? "_Cancel" : "_Apply"));
+               return Next;
+             },
+             Until_Acquiring()};
+}
+
+inline void Mode_Walk::Build_Viz(bool Three) {
+  Touched.insert(10);
+  if (Model == 5000) Touched.insert((std::clamp<int>(Current_Group, 1, 4) - 1) * 4 + 1);
+  const String D = Three ? "3D" : "2D";
+  const bool Type_In_Panel = Coin();
+  const bool At_Max = Coin();
+  const int Which = static_cast<int>(Pick(4));
+  Pending = {Then([this, Three] {
+               if (Model == 5000)
+                 Menu_Entry("Btn_Menu_Mpx", Three ? "Btn_Mode_VIZ_3D_In_Group" : "Btn_Mode_VIZ_2D_In_Group");
+               else
+                 Menu_Entry("Btn_Menu_VIZ_MD", Three ? "Btn_VIZ_3D" : "Btn_VIZ_2D");
+             }),
+             [this, D, Type_In_Panel, At_Max, Which] {
+               const String Panel = "Pnl_VIZ_" + D + "_Probes";
+               if (Acquiring_Since(Mark) && Viz() && !Visible(Panel)) return End;  // no geometry asked
+               if (!Visible(Panel)) return Wait;
+               if (Type_In_Panel) {
+                 // One of the panel's values at an end of its range, then Apply.
+                 const char* Names[] = {"_Angle", "_Dist", "_Dec_Tr1", "_Dec_Tr2"};
+                 const String Name = "Btn_VIZ_" + D + Names[Which];
+                 if (auto* V = dynamic_cast<TNy_Value_Button*>(Ctl(Name)); V && Shown(V) && !V->Disabled()) {
+                   Trace += "     " + Name + " = " + FloatToStr(At_Max ? V->Max() : V->Min()) + "\n";
+                   Type(Name, At_Max ? V->Max() : V->Min());
+                 }
+               }
+               Press("Btn_VIZ_" + D + "_Apply");
+               return Next;
+             },
+             [this, D] {
+               // The geometry refused (the frequencies differ): the panel stays; cancel.
+               if (Visible("Pnl_VIZ_" + D + "_Probes") && !Show_Info_In_Progress && Messages.size() > Messages_Seen) {
+                 Press("Btn_VIZ_" + D + "_Cancel");
+                 return Next;
+               }
+               return Acquiring_Since(Mark) ? Next : Wait;
+             }};
+}
+
+// Includes a few channels (each made current by its button, its assisted mode
+// switched off as the operator does), then runs the multiplexer.
+inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
+  std::vector<int> All;
+  for (int Ch = 1; Ch <= Channels(); ++Ch) All.push_back(Ch);
+  std::shuffle(All.begin(), All.end(), Rng);
+  const std::size_t N = 2 + Pick(2);
+  std::vector<int> Chosen(All.begin(), All.begin() + static_cast<std::ptrdiff_t>(std::min(N, All.size())));
+  std::sort(Chosen.begin(), Chosen.end());
+  Trace += "     on";
+  for (int Ch : Chosen) Trace += " " + std::to_string(Ch);
+  Trace += "\n";
+  for (int Ch = 1; Ch <= Channels(); ++Ch) Touched.insert(Ch);  // "same parameters" and includes
+  const bool Five = Model == 5000;
+  if (Five)
+    Pending.push_back(Then([this] { Menu_Entry("Btn_Menu_Mpx", "Btn_Mode_Sequential"); }));
+  for (int Ch : Chosen) {
+    Pending.push_back([this, Ch, Five] {
+      if (Restarts > Mark && !Acquiring_Since(Mark)) return Wait;
+      Panels::Enter_Menu(10);
+      Mark = Restarts;
+      const String Include = (Five ? "Btn_Mpx5000_Include_Ch" : "Btn_Mpx_Channel_Use") + std::to_string(Ch);
+      if (!Shown(Include)) return Next;
+      if (Btn(Include)->Status() != Btn_On) Press(Include);
+      return Next;
+    });
+    Pending.push_back([this] {
+      if (Restarts > Mark && !Acquiring_Since(Mark)) return Wait;
+      if (Assisted_Mode && Shown("Btn_Assisted_Mode")) {
+        Mark = Restarts;
+        Press("Btn_Assisted_Mode");
+      }
+      return Next;
+    });
+  }
+  Pending.push_back([this, Simultaneous, Five] {
+    if (Restarts > Mark && !Acquiring_Since(Mark)) return Wait;
+    Panels::Enter_Menu(10);
+    Mark = Restarts;
+    if (Five) {
+      auto* First = Get<TComboBox>("Combo_Mpx5000_First_Channel");
+      if (First && First->Items()->Count() > 0) {
+        First->SetItemIndex(0);
+        if (First->OnChange) First->OnChange(First);
+      }
+      Type("Btn_Mpx5000_Nb_Profiles", 4);
+      Type("Btn_Mpx5000_Nb_Sequences", 2);
+      Press("Btn_Mpx5000_Run");
+      return Next;
+    }
+    Type("Btn_Mpx_Nb_Profiles", 4);
+    if (Simultaneous) {
+      Press_To("Btn_Mpx_Simultaneous", true);
+      Press("Btn_Mpx_SamePara_All");
+    } else {
+      Press_To("Btn_Mpx_Simultaneous", false);
+      Type("Btn_Mpx_Nb_Sequences", 2);
+      auto* First = Get<TComboBox>("Combo_Mpx_First_Channel");
+      if (First && First->Items()->Count() > 0) {
+        First->SetItemIndex(0);
+        if (First->OnChange) First->OnChange(First);
+      }
+    }
+    return Next;
+  });
+  if (!Five)
+    Pending.push_back([this] {
+      if (Restarts > Mark && !Acquiring_Since(Mark)) return Wait;
+      Panels::Enter_Menu(10);
+      Mark = Restarts;
+      Press("Btn_Mpx_Run");
+      return Next;
+    });
+}
+
+inline void Mode_Walk::Build_Group() {
+  const int G = 1 + static_cast<int>(Pick(4));
+  const int K = 1 + static_cast<int>(Pick(3));
+  Trace += "     group " + std::to_string(G) + ", channels 1 to " + std::to_string(K + 1) + "\n";
+  for (int k = 1; k <= 4; ++k) Touched.insert((G - 1) * 4 + k);
+  Touched.insert(1);
+  Pending = {Then([this] { Menu_Entry("Btn_Menu_Mpx", "Btn_Mode_Simul_In_Group"); }), Until_Acquiring(),
+             Then([this, G] {
+               Panels::Enter_Menu(10);
+               Press("Btn_KEL5000_Use_Gr" + std::to_string(G));
+             }),
+             Until_Acquiring(), Then([this, K] {
+               Panels::Enter_Menu(10);
+               Press("Btn_KEL5000_Ch1_" + std::to_string(K + 1));
+             })};
+}
+
+inline void Mode_Walk::Build_Raw() {
+  Pending = {Then([this] { Menu_Entry("Btn_Menu_Tools", "Btn_Acquire_IQ"); }),
+             [this] {
+               if (Visible("Pnl_Acqui_IQ")) {
+                 Mark = Restarts;
+                 Press("Btn_Acqui_IQ_Execute");
+                 return Next;
+               }
+               // Refused with a message: nothing more to do.
+               return Messages.size() > Messages_Seen && Settled() ? End : Wait;
+             },
+             [this] {
+               if (!(Restarts > Mark && Inside_Run_Acquisition && Measured_Data == 29 && No_Block == 1 &&
+                     Visible("Btn_Recorder_RemoveBlock")))
+                 return Messages.size() > Messages_Seen && Settled() ? End : Wait;
+               Mark = Restarts;
+               Press("Btn_Recorder_RemoveBlock");  // "Exit acquisition mode"
+               return Next;
+             },
+             [this] { return Acquiring_Since(Mark) && Measured_Data != 29 ? Next : Wait; }};
+}
+
+// The velocity de-aliasing switched on as its panel leaves it: the manual mode, an
+// even emission count, the correction's bit, and the set-up made again.
+inline void Mode_Walk::Build_Dealiasing() {
+  Pending = {Then([this] {
+               Assisted_Mode = false;
+               Aliasing_Ctrl_1 |= 2;
+               Nprf += Nprf % 2;
+               Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+               Window_Controls::Post_Command(2);
+             }),
+             Until_Acquiring()};
+}
+
+// "Record", then "Stop" at a random moment (a multiplexed recording may pause by
+// itself after its sequences, a full block by itself too), the live ring wrapped first
+// or not, and sometimes the instrument faltering while it records; then stored.
+inline void Mode_Walk::Build_Record() {
+  const String Name = "walk" + std::to_string(Done);
+  const bool Wrapped_First = !Mpx_On() && Coin();
+  const int Stop_After = 1 + static_cast<int>(Pick(150));
+  const bool With_Fault = Pick(3) == 0;
+  const int Fault_After = With_Fault ? 1 + static_cast<int>(Pick(static_cast<std::size_t>(Stop_After))) : 0;
+  const TFault Kind = With_Fault ? Pick_Fault() : TFault::Read;
+  Trace += String("     ") + (Wrapped_First ? "the live ring wrapped, " : "") + "stop after " +
+           std::to_string(Stop_After) + " profiles" +
+           (With_Fault ? String(", ") + Fault_Name(Kind) + " after " + std::to_string(Fault_After) : String()) + "\n";
+  auto Recorded = std::make_shared<long>(0);  // profiles seen since "Record"
+  Pending = {[this, Wrapped_First] {
+               // The live ring wraps by itself (the acquisition goes on over its start).
+               if (Wrapped_First && !Block_Buffer_Profile_Full) return Wait;
+               if (Caption("Btn_Recorder_Record") != "Record") return End;
+               Press("Btn_Recorder_Record");
+               return Next;
+             },
+             [this, Recorded] {
+               *Recorded = Profiles_Seen;
+               return Next;
+             }};
+  if (With_Fault) {
+    Pending.push_back([this, Recorded, Fault_After] {
+      return Pause != 0 || Profiles_Seen - *Recorded >= Fault_After ? Next : Wait;
+    });
+    for (const TPart& P : Fault_Parts(Kind)) Pending.push_back(P);
+  }
+  Pending.push_back([this, Recorded, Stop_After] {
+    // A multiplexed recording pauses by itself after its sequences, a block that
+    // fills up by itself too.
+    if (Pause != 0 && Visible("Btn_Recorder_Store")) return Next;
+    if (Show_Info_In_Progress || Caption("Btn_Recorder_Record") != "Stop" || Profiles_Seen - *Recorded < Stop_After)
+      return Wait;
+    Press("Btn_Recorder_Record");
+    return Next;
+  });
+  Pending.push_back([this] { return Pause != 0 && Visible("Btn_Recorder_Store") ? Next : Wait; });
+  for (const TPart& P : Store_Parts(Name)) Pending.push_back(P);
+}
+
+// The paused recording stored under Name from the recorder bar's store button: the
+// file written, the channel in use still current, the file what memory held.
+inline std::deque<TPart> Mode_Walk::Store_Parts(const String& Name) {
+  return {[this] {
+            Check_Memory_Blocks("at the store");
+            Check_Review_Channel();
+            Stored_Memory = Memory_Records();
+            Channel_At_Store = Current_Channel;
+            Press("Btn_Recorder_Store");
+            return Next;
+          },
+          [this, Name] {
+            if (!Visible("Pnl_Store")) return Wait;
+            Mark = Restarts;
+            Store_As(Files_Dir, Name);
+            return Next;
+          },
+          [this, Name] {
+            if (Visible("Pnl_Store") || !Acquiring_Since(Mark) || Pause != 0) return Wait;
+            const String File = ResolvePath(Files_Dir + "/" + Name + ".bdd");
+            if (!FileExists(File)) {
+              Fault("no file " + File + " after the store");
+              return Next;
+            }
+            Last_File = Name + ".bdd";
+            Check_Stored(File, Stored_Memory);
+            if (Current_Channel != Channel_At_Store)
+              Fault("the store made channel " + std::to_string(Current_Channel) + " current, not " +
+                    std::to_string(Channel_At_Store));
+            return Next;
+          }};
+}
+
+// The last file stored, read through the file panel and replayed: memory holds what
+// the file holds; sometimes stored again from the replay ("Store as"), the second file
+// the first outside the words the store refreshes.
+inline void Mode_Walk::Build_Replay() {
+  Touched.clear();  // playback left, the live state is back whole
+  const bool Store_Again = Coin();
+  const String Again = "walk" + std::to_string(Done) + "_again";
+  if (Store_Again) Trace += "     stored again as " + Again + "\n";
+  Pending = {Then([this] { Menu_Entry("Btn_Menu_File", "Btn_Get_File"); }),
+             [this] {
+               if (!Visible("Pnl_GetFile")) return Wait;
+               Pick_File(Files_Dir, Last_File);
+               if (!Visible("Btn_Pnl_GetFile_Accept")) {
+                 Fault(Last_File + " is not offered by the file panel");
+                 Press("Btn_Pnl_GetFile_Cancel");
+                 return End;
+               }
+               Mark = Restarts;
+               Press("Btn_Pnl_GetFile_Accept");
+               return Next;
+             },
+             [this] {
+               if (Visible("Pnl_GetFile") || Show_Info_In_Progress) return Wait;
+               if (!Cine_Mode) {
+                 if (Messages.size() > Messages_Seen) {
+                   Fault(Last_File + " refused: " + Messages.back());
+                   return End;
+                 }
+                 return Wait;
+               }
+               if (!Passing_Since(Mark)) return Wait;
+               Check_Read_Back(ResolvePath(Files_Dir + "/" + Last_File));
+               return Next;
+             }};
+  if (Store_Again)
+    Pending.insert(Pending.end(),
+                   {[this] {
+                      Press("Btn_Store_As");
+                      return Next;
+                    },
+                    [this, Again] {
+                      if (!Visible("Pnl_Store")) return Wait;
+                      Store_As(Files_Dir, Again);
+                      return Next;
+                    },
+                    [this, Again] {
+                      if (Visible("Pnl_Store") || Show_Info_In_Progress) return Wait;
+                      Check_Stored_Again(ResolvePath(Files_Dir + "/" + Last_File),
+                                         ResolvePath(Files_Dir + "/" + Again + ".bdd"));
+                      return Next;
+                    }});
+  Pending.insert(Pending.end(), {[this] {
+                                   if (!Cine_Mode) return Next;
+                                   Mark = Restarts;
+                                   Click("Btn_Cimena_Exit");
+                                   return Next;
+                                 },
+                                 [this] { return !Cine_Mode && Passing_Since(Mark) ? Next : Wait; }});
+}
+
+// Acquiring (or replaying) again after a command: through a reconfiguration, or,
+// while the multiplexer runs (a recording it made is replayed as it was taken), through
+// its start, which reconfigures nothing and may show only a few records of a channel.
+inline bool Mode_Walk::Passing_Since(int Since) {
+  if (Restarts > Since) return Acquiring_Since(Since);
+  return (Mpx_Mode & 2) != 0 && Inside_Run_Acquisition && Execution_Code == 0;
+}
+
+// A value button the window shows, at either end of its range.
+inline void Mode_Walk::Build_Type() {
+  // The side panel as it stands, or a menu of the mode opened first.
+  const char* Menus[] = {"", "Btn_Menu_Mpx", "Btn_Menu_VIZ_MD"};
+  const String Menu_Button = Menus[Pick(Model == 5000 ? 2 : 3)];
+  if (!Menu_Button.empty() && Shown(Menu_Button)) {
+    Open_Menu(Menu_Button);
+    // The multiplexer's and the modes' values are set for the channels they use.
+    for (int Ch = 1; Ch <= Channels(); ++Ch) Touched.insert(Ch);
+  }
+  std::vector<TNy_Value_Button*> Shown_Buttons;
+  for (int i = 0; i < Form->ComponentCount(); ++i)
+    if (auto* B = dynamic_cast<TNy_Value_Button*>(Form->Components(i)); B && Shown(B) && !B->Disabled())
+      Shown_Buttons.push_back(B);
+  if (Shown_Buttons.empty()) {
+    Panels::Close_All_Menu_Panels();
+    return;
+  }
+  std::sort(Shown_Buttons.begin(), Shown_Buttons.end(),
+            [](const TNy_Value_Button* A, const TNy_Value_Button* B) { return A->Name() < B->Name(); });
+  TNy_Value_Button* B = Shown_Buttons[Pick(Shown_Buttons.size())];
+  const double V = Coin() ? B->Max() : B->Min();
+  const String Name = B->Name();
+  Trace += "     " + Name + " = " + FloatToStr(V) + "\n";
+  Pending = {Then([this, Name, V] {
+    Type(Name, V);
+    Panels::Close_All_Menu_Panels();
+  })};
+}
+
+// --- the instrument faltering -------------------------------------------------
+
+inline D2xx::TDsp_Silence& Mode_Walk::Dsp() {
+  if (Bridge) return *Bridge->A;
+  return *Board;
+}
+
+inline TFault Mode_Walk::Pick_Fault() {
+  static const TFault All[] = {TFault::Read, TFault::Write, TFault::Silence, TFault::Damaged_Profiles, TFault::Unplug};
+  return All[Pick(std::size(All))];
+}
+
+// The instrument faltering at a random moment of whatever runs (a sequence, a group,
+// a VIZ mode, a recording).
+inline void Mode_Walk::Build_Fault() {
+  const TFault Kind = Pick_Fault();
+  const long After = static_cast<long>(Pick(120));
+  Trace += String("     ") + Fault_Name(Kind) + " after " + std::to_string(After) + " profiles\n";
+  auto From = std::make_shared<long>(Profiles_Seen);
+  Pending = {[this, From, After] { return Profiles_Seen - *From >= After ? Next : Wait; }};
+  for (const TPart& P : Fault_Parts(Kind)) Pending.push_back(P);
+}
+
+// The parts of one fault: brought about, and for a silence, waited out (the
+// instrument's time runs fast while the DSP is silent, so that its waits end within a
+// bounded number of pump points). Messages are answered as they come ("Continue").
+inline std::deque<TPart> Mode_Walk::Fault_Parts(TFault F) {
+  auto Bus = [] { return dynamic_cast<D2xx::TVirtual_D2xx*>(&D2xx::Backend()); };
+  switch (F) {
+    case TFault::Read:
+    case TFault::Write: {
+      const int Times = 1 + static_cast<int>(Pick(3));
+      const char* Call = F == TFault::Read ? "FT_Read" : "FT_Write";
+      return {[Bus, Call, Times] {
+        if (auto* B = Bus()) B->Fail(Call, D2xx::FT_IO_ERROR, Times);
+        return Next;
+      }};
+    }
+    case TFault::Unplug:
+      // Two reads in a row that find no device: the link has dropped.
+      return {[Bus] {
+        if (auto* B = Bus()) B->Fail("FT_Read", D2xx::FT_DEVICE_NOT_FOUND, 2);
+        return Next;
+      }};
+    case TFault::Silence: {
+      const int Ms = 500 + 500 * static_cast<int>(Pick(6));
+      return {[this, Ms] {
+                Dsp().Fall_Silent(Ms);
+                if (InstalledVirtualClock()) InstalledVirtualClock()->SetStepPerRead(100'000);
+                return Next;
+              },
+              [this] {
+                if (Dsp().Silent()) return Wait;
+                if (InstalledVirtualClock()) InstalledVirtualClock()->SetStepPerRead(1000);
+                return Next;
+              }};
+    }
+    case TFault::Damaged_Profiles: {
+      // The next profiles' bytes replaced by random ones of the same size; the time
+      // stamp and status at their end (six bytes on the models 3000 and 3010, five on
+      // the others) stay the instrument's.
+      const int Count = 1 + static_cast<int>(Pick(100));
+      const unsigned Noise_Seed = static_cast<unsigned>(Rng());
+      return {[this, Count, Noise_Seed] {
+        D2xx::TFrame_Producer& Producer = Bridge ? Bridge->A->Producer : Board->Producer;
+        auto Left = std::make_shared<int>(Count);
+        auto Noise = std::make_shared<std::mt19937>(Noise_Seed);
+        Producer = [Real = Producer, Left, Noise](const D2xx::TDsp_Setup& Setup, int No) {
+          D2xx::TBytes B = Real(Setup, No);
+          if (*Left <= 0) return B;
+          --*Left;
+          for (std::size_t i = 0; i + 6 < B.size(); ++i) B[i] = static_cast<std::uint8_t>((*Noise)());
+          return B;
+        };
+        return Next;
+      }};
+    }
+  }
+  return {};
+}
+
+}  // namespace Mode_Walk_Test
