@@ -286,21 +286,25 @@ int Recorder_Record() {
       Links.Mpx_Orva_Update(2);
     } else {
       Init_Pnl_Recorder({"", "Stop", "", "", ""});
-      // Record came between a read and the step after it: the current record is the
-      // newest profile, not the place of the next one, which the next read would
-      // write over. The step is taken here, so that the newest profile is kept among
-      // the pre-recorded ones and the recording follows it.
-      if (Profiles_Completed) {
-        Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
-        Profiles_Completed = false;
-      }
       // Keep the profiles acquired before Record at the start of the recording; never
-      // step back further than the ring holds.
+      // step back further than the ring holds. The position is the place of the next
+      // record, or, when Record came between a read and the step after it, the newest
+      // profile itself: then the kept profiles end with it and the recording follows
+      // it (the next read would otherwise write over it).
       const Integer Held =
           Block_Buffer_Profile_Full ? Nb_Profiles_Max_In_Block - 1 : No_Profile_In_Block - 1;
-      const Integer Back = std::clamp<Integer>(Pre_Recorded_Nb_Profiles, 0, std::max<Integer>(Held, 0));
-      if (Back > 0) Uti::Point_To_Previous_Profile_In_Block(Ptr_Mem_Pro, Back);
-      Uti::Move_Profiles_Inside_Block(No_Block, Ptr_Mem_Pro, Back + 1);
+      const bool Newest_At_Position = Profiles_Completed;
+      const Integer Ring = Newest_At_Position && !Block_Buffer_Profile_Full ? Held + 1 : Held;
+      const Integer Back = std::clamp<Integer>(Pre_Recorded_Nb_Profiles, 0, std::max<Integer>(Ring, 0));
+      if (Newest_At_Position && Back > 0) {
+        if (Back > 1) Uti::Point_To_Previous_Profile_In_Block(Ptr_Mem_Pro, Back - 1);
+        Uti::Move_Profiles_Inside_Block(No_Block, Ptr_Mem_Pro, Back);
+        Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+        Profiles_Completed = false;
+      } else {
+        if (Back > 0) Uti::Point_To_Previous_Profile_In_Block(Ptr_Mem_Pro, Back);
+        Uti::Move_Profiles_Inside_Block(No_Block, Ptr_Mem_Pro, Back + 1);
+      }
       Ptr_Mem_Pro_Stamp_Origin = Ptr_Mem_Pro;
       Block_Buffer_Profile_Full = false;
     }

@@ -104,7 +104,7 @@ class TServices_Checked : public ::testing::EmptyTestEventListener {
       Usf_Point_Amplitude), SERVICE(Engine_Services::Acq_Links, Usf_Draw_Slice), SERVICE(Engine_Services::Acq_Links,
       Usf_Draw_Slices),
       SERVICE(Execute::Links, Restart_After_Pause), SERVICE(Execute::Links, Mpx_Orva_Update),
-      SERVICE(Execute::Links, Usf_Init), SERVICE(Execute::Links, Fill_Orva_Curve), SERVICE(Execute::Links,
+      SERVICE(Execute::Links, Usf_Init), SERVICE(Execute::Links, Show_Orva_Curve), SERVICE(Execute::Links,
       Write_File_Exists), SERVICE(Execute::Links, On_Command),
       SERVICE(Execute::Window, Show_Control), SERVICE(Execute::Window, Bring_To_Front), SERVICE(Execute::Window,
       Caption), SERVICE(Execute::Window, Set_Caption), SERVICE(Execute::Window, Set_Button_Status),
