@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/window/mode_walk.h"
+#include "tests/window/stored_again_file.h"
 
 namespace Mode_Walk_Test {
 
@@ -203,37 +204,8 @@ inline void Mode_Walk::Check_Stored_Again(const String& First, const String& Sec
     Fault("no file " + Second + " after the store");
     return;
   }
-  if (A.size() != B.size()) {
-    Fault(Second + " holds " + std::to_string(B.size()) + " bytes, " + First + " " + std::to_string(A.size()));
-    return;
-  }
-  std::map<std::size_t, std::uint32_t> Refreshed = {{33, ~0u}, {34, ~0u}, {35, ~0u}, {47, ~0u},
-                                                    {52, ~0u}, {53, ~0u}, {83, ~0u}, {113, 0xCu}};
-  if (Model == 5000)
-    for (std::size_t S : {124, 125, 127, 128, 129, 130}) Refreshed[S] = ~0u;
-  const std::size_t Places = static_cast<std::size_t>(Recording_Reader::File_Channels(Model));
-  const std::size_t Blocks_End = 548 + 1024 * Places;
-  for (std::size_t At = 0; At < A.size(); ++At) {
-    if (A[At] == B[At]) continue;
-    if (At >= 548 && At < Blocks_End) {
-      const std::size_t Slot = (At - 548) % 1024 / 4;
-      const auto R = Refreshed.find(Slot);
-      if (R != Refreshed.end() && ((A[At] ^ B[At]) & ~(R->second >> (8 * ((At - 548) % 4)))) == 0) continue;
-      Fault(Second + " stored again differs in place " + std::to_string((At - 548) / 1024 + 1) + " slot " +
-            std::to_string(Slot));
-      return;
-    }
-    if (At < 548) {
-      Fault(Second + " stored again differs in its header, byte " + std::to_string(At));
-      return;
-    }
-    const auto FA = Recording_Reader::Read_Data_File(First, Model);
-    const auto FB = Recording_Reader::Read_Data_File(Second, Model);
-    String D = Walk_Records::Records_Differing(FA.Depths, FB.Depths, "the first file", "the second");
-    if (D.empty()) D = Walk_Records::Records_Differing(FA.Profiles, FB.Profiles, "the first file", "the second");
-    Fault(Second + " stored again differs from byte " + std::to_string(At) + (D.empty() ? String() : ": " + D));
-    return;
-  }
+  if (const std::string D = Stored_Again_File::Difference(A, B, Model); !D.empty())
+    Fault(Second + " stored again differs from " + First + " at " + D);
 }
 
 }  // namespace Mode_Walk_Test

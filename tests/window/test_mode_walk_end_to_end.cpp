@@ -30,9 +30,10 @@ TEST_P(Mode_Walk_Of_A_Model, EveryStepLeavesOneWholeMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Mode_Walk_Of_A_Model,
-                         ::testing::Values(TWalk_Case{3000, 3, 40}, TWalk_Case{3010, 2, 40}, TWalk_Case{4000, 2, 40},
-                                           TWalk_Case{5000, 2, 40}, TWalk_Case{3000, 14, 40}, TWalk_Case{3010, 3, 40},
-                                           TWalk_Case{4000, 3, 40}, TWalk_Case{5000, 5, 40}),
+                         ::testing::Values(TWalk_Case{3000, 1, 40}, TWalk_Case{3010, 1, 40}, TWalk_Case{4000, 1, 40},
+                                           TWalk_Case{5000, 1, 40}, TWalk_Case{3000, 2, 40}, TWalk_Case{3010, 2, 40},
+                                           TWalk_Case{4000, 2, 40}, TWalk_Case{5000, 2, 40}, TWalk_Case{3000, 3, 40},
+                                           TWalk_Case{3010, 3, 40}, TWalk_Case{4000, 3, 40}, TWalk_Case{5000, 3, 40}),
                          [](const ::testing::TestParamInfo<TWalk_Case>& I) {
                            return "Model" + std::to_string(I.param.Model) + "Seed" + std::to_string(I.param.Seed);
                          });
