@@ -121,6 +121,15 @@ int Right(const TControl* C) { return C->Left() + C->Width(); }
 void Show_If(TControl* C, bool V) {
   if (C) C->SetVisible(V);
 }
+// Lines of a text broken by CR LF, LF or CR; a break that ends the text opens none.
+int Line_Count(const String& Text) {
+  int Lines = 1;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const bool Break = Text[i] == '\n' || (Text[i] == '\r' && (i + 1 == Text.size() || Text[i + 1] != '\n'));
+    if (Break && i + 1 < Text.size()) ++Lines;
+  }
+  return Lines;
+}
 
 }  // namespace
 
@@ -391,6 +400,30 @@ void Fit_Channel_Choice(TControl* Sel, int Width) {
   Caption->SetWidth(std::max(0, Combo->Left() - 5 - Caption->Left()));
 }
 
+// The comment box shows every line of the comment: its label is as high as its
+// lines, the box ends 10 below it, and the channel summary below moves down by as
+// much and takes the room from its preview plot, which keeps at least Min_Plot pixels
+// (a comment longer than that leaves is cut at the bottom of the box).
+void Size_GetFile_Comments() {
+  auto* Lbl = dynamic_cast<TLabel*>(Find("Lbl_Pnl_GetFile_Comments"));
+  TControl* Box = Ctl("Pnl_GetFile_Comments");
+  if (!Lbl || !Box) return;
+  TControl* Chan = Ctl("Pnl_GetFile_Channel_Info");
+  TControl* Plot = Ctl("Pnl_GetFile_Profiles_Previsu");
+  constexpr int Line = 16;  // a line of the information area's labels
+  const int Height = Line * Line_Count(Lbl->Caption());
+  constexpr int Min_Plot = 40;
+  int Delta = Height - Lbl->Height();
+  if (Chan && Plot) Delta = std::min(Delta, Plot->Height() - Min_Plot);
+  const int Old_Bottom = Bottom(Box);
+  Lbl->SetHeight(std::max(Line, Lbl->Height() + Delta));
+  Box->SetHeight(Bottom(Lbl) + 10);
+  const int Shift = Bottom(Box) - Old_Bottom;
+  if (!Chan || Shift == 0) return;
+  Chan->SetBounds(Chan->Left(), Chan->Top() + Shift, Chan->Width(), Chan->Height() - Shift);
+  if (Plot) Plot->SetHeight(Plot->Height() - Shift);
+}
+
 void Size_Panel_GetFile() {
   TControl* P = Ctl("Pnl_GetFile");
   TControl* B = Ctl("Pnl_GetFile_Browse");
@@ -473,9 +506,7 @@ void Size_Panel_GetFile() {
   Info_Pnl->SetLeft(Right(B) + 10);
   Info_Pnl->SetTop(B->Top());
   Info_Pnl->SetHeight(P->Height() - 10 - B->Top());
-  TControl* Comments = Ctl("Pnl_GetFile_Comments");
-  TControl* Comments_Lbl = Ctl("Lbl_Pnl_GetFile_Comments");
-  if (Comments && Comments_Lbl) Comments->SetHeight(Bottom(Comments_Lbl) + 10);
+  Size_GetFile_Comments();
 
   // Why nothing can be accepted (the information area is hidden then): in that area
   // when the panel keeps room for it, else on the button row; never under the lists.

@@ -96,6 +96,9 @@ void Keep_Whole_In_Window(TControl* Panel);
 
 // Lays the file-selection panel Pnl_GetFile out for CompPro_Mode and GetFile_Preview.
 void Size_Panel_GetFile();
+// Sizes the comment box of the file-selection panel to the lines of its comment (run
+// by the layout above and whenever a file's comment is shown).
+void Size_GetFile_Comments();
 // Lays out the browser inside Pnl_GetFile_Browse (the data-file unit's
 // Resize_Pnl_GetFile_Browse, installed at start-up; nothing until then).
 extern std::function<void()> Resize_Pnl_GetFile_Browse;
