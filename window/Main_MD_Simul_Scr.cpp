@@ -5,6 +5,7 @@
 
 #include "engine/Filters.h"
 #include "multidim/MD_Compute.h"
+#include "multidim/MD_Geometry.h"
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
@@ -539,6 +540,7 @@ void TMain_MD_Simul_Scr::FormShow(TObject*) {
   ::Show("Btn_Simul_MD_Show_IQ", true);
   ::Show("Btn_Simul_MD_Show_Nb_Part", true);
   Simul_MD_Affi::Model.Seed_From_Clock();
+  MD_Compute::Tell_Still_Field_Again();  // a still field is told again in each opening
   // The operator's parameters may exceed the echo store (Nprf above 512, an I and
   // Q gate beyond the gates).
   Simul_MD_Affi::Bound_Simul_Parameters();
