@@ -77,6 +77,15 @@ void Place_Mouse_In_Panel(TNy_Panel* A_Panel);
 void Take_Mouse(TNy_Panel* Panel);
 bool Reshow_Top_Panel();
 
+// Escape and Enter in a panel of Form waiting for its answer (the message panel, or
+// the panel on top of the stack): Escape presses the panel's cancel button ("Cancel",
+// "No", "Close", "Exit", "Done"; its only button out when it has no other) and Enter
+// its default button (its accept or apply button, else its "Close" or "Done"), as the
+// operator's click would. Enter typed in a value box confirms the number and Enter in
+// a text box adds a line; a box that handles its characters itself keeps both keys.
+// True (and Key := 0) when a button was pressed.
+bool Panel_Key(TForm* Form, Word& Key);
+
 // Opens drop-down menu NoMenu (1..20, the entries of Flg_Menu.Btn_Name); a second
 // menu closes the first. Nothing while Main_Initialize is set.
 void Enter_Menu(int NoMenu);

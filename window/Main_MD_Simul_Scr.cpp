@@ -423,6 +423,8 @@ void TMain_MD_Simul_Scr::Register_Handlers(TFormBindings& B) {
   B.RegisterHandler("FormShow", this, &TMain_MD_Simul_Scr::FormShow);
   B.RegisterHandler("FormResize", this, &TMain_MD_Simul_Scr::FormResize);
   B.RegisterHandler("FormCloseQuery", this, &TMain_MD_Simul_Scr::FormCloseQuery);
+  B.RegisterHandler("FormKeyDown", std::function<void(TObject*, Word&, TShiftState)>(
+                                       [this](TObject*, Word& Key, TShiftState) { Panels::Panel_Key(this, Key); }));
   On("Btn_Simul_MD_parametersChange_State", Parameters);
   On("Btn_Simul_MD_VFieldChange_State", Velocity_Field);
   On("Btn_Simul_Md_ProbesChange_State", Probes);
