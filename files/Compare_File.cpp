@@ -153,6 +153,7 @@ int Preview_CDP_File(const String& Path) {
   if (Parse_CDP_File(Path, Img, Why) != 0) return -1;
   Set_File_Information(Path, Img);
   if (auto* L = Panels::Host_Control<TLabel>("Lbl_Pnl_GetFile_Comments")) L->SetCaption(Comment_Of(Img));
+  Panels::Size_GetFile_Comments();
   // Every used slot on the thumbnail, all with the ranges of the whole comparison.
   double Xmin = 0, Xmax = 0, Ymin = 0, Ymax = 0;
   bool Started = false;

@@ -11,6 +11,7 @@
 #include "files/Disk_Read.h"
 #include "files/Disk_Read_Io.h"
 #include "files/Safe_File.h"
+#include "state/Panels.h"
 #include "platform/text/SysUtils.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
@@ -28,6 +29,7 @@ TUfd_Links Ufd_Links;
 TUfd_Links::TUfd_Links() {
   Set_File_Comments = [](const String& Text) {
     if (auto* L = dynamic_cast<TLabel*>(Window_Controls::Find("Lbl_Pnl_GetFile_Comments"))) L->SetCaption(Text);
+    Panels::Size_GetFile_Comments();
   };
   Set_Memo_Comments = [](const String& Text) { Read_Window.Set_Comments(Text); };
   Hide_Wait_Panel = [] { Links.Show_Wait_Panel(false); };

@@ -247,6 +247,7 @@ void File_Labels(const String& Version, std::int64_t Size, const String& Date, c
   Caption("Lbl_Pnl_GetFile_FileSize", "File size = " + IntToStr(Size));
   Caption("Lbl_Pnl_GetFile_FileDate", "Date and time = " + Date);
   Caption("Lbl_Pnl_GetFile_Comments", Comment);
+  Panels::Size_GetFile_Comments();
 }
 
 void Repaint_Panel() {

@@ -35,6 +35,11 @@ Integer Clamp_Integer(long long V) { return static_cast<Integer>(std::clamp<long
 
 bool Bit(Integer Word, int No) { return ((static_cast<std::uint32_t>(Word) >> No) & 1U) != 0; }
 
+// The simulation's operator has been told that the field stands still: the set-ups
+// that follow while it stays still (a run's start, its restarts, the return to the
+// geometry view) do not ask again. A set-up that finds the field moving forgets it.
+bool Still_Field_Told = false;
+
 // ---- beams and the measuring-volume search ----
 
 // A probe's beam: radius at -6 dB at distance z along its axis.
@@ -972,11 +977,14 @@ int TSet_Up::Run() {
       for (Double* v : {&Vx_Ref_Max, &Vy_Ref_Max, &Vz_Ref_Max, &Vx_Ref_Min, &Vy_Ref_Min, &Vz_Ref_Min})
         *v = std::nearbyint(10 * *v) / 10;
       if (Mode.Sim && MD_Fd_Max == 0) {
-        Services::MD.Show_Simul_MD_Info("WARNING", "At least one velocity field must be above zero", "", "",
-                                        "Continue");
+        if (!Still_Field_Told)
+          Services::MD.Show_Simul_MD_Info("WARNING", "At least one velocity field must be above zero", "", "",
+                                          "Continue");
+        Still_Field_Told = true;
         Refresh();
         return MD_Ok;
       }
+      if (Mode.Sim) Still_Field_Told = false;
     }
     bool Again = false;
     Emission_Period(Again, Adapted);
@@ -1012,6 +1020,8 @@ TSearch_Work& Search_Work() { return Work; }
 
 void MD_Find_Pos_Of_Energy_Max(Integer Decalage, Double Tvol) { Find_Pos(Decalage, Tvol, false); }
 void MD_Find_Pos_Of_Energy_Max_Plain(Integer Decalage, Double Tvol) { Find_Pos(Decalage, Tvol, true); }
+
+void Tell_Still_Field_Again() { Still_Field_Told = false; }
 
 int Init_VIZ_MD_Mode() {
   TMode M;

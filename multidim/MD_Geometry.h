@@ -24,6 +24,10 @@ constexpr int MD_Zero_Determinant = -10;
 constexpr int MD_Para_Err_Code = -40;
 
 int Init_VIZ_MD_Mode();
+// The simulation's set-up warns that the velocity field stands still once, until a
+// set-up finds it moving; after this call (the simulation window shown again) the
+// next set-up of a still field warns again.
+void Tell_Still_Field_Again();
 
 // The measuring-volume search of one receiver at one gate: Decalage is the
 // receiver's shift along its axis (0.1 mm), Tvol its time of flight (ns). Writes

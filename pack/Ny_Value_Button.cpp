@@ -23,6 +23,7 @@ constexpr TColor Pot_Red = 0x0000FF;
 TNy_Edit::TNy_Edit(TComponent* AOwner) : TEdit(AOwner) {
   SetBorderStyle(bsNone);
   SetStandardPopup(false);
+  SetAutoSelect(true);  // typing replaces the whole number, however the box took the focus
 }
 
 TNy_Edit::~TNy_Edit() = default;
@@ -37,8 +38,11 @@ void TNy_Edit::KeyPress(char& Key) {
     Key = 0;
     return;
   }
-  const bool Allowed = (Key >= '0' && Key <= '9') || Key == '+' || Key == '-' || Key == DecimalSeparator() ||
-                       Key == 'E' || Key == 'e' || Key == VK_BACK || Key == VK_RETURN;
+  // Only characters that would be written into the box are filtered: control
+  // characters (Ctrl+A, Ctrl+Z, Tab...) insert nothing and keep their editing meaning.
+  const bool Control = static_cast<unsigned char>(Key) < 32;
+  const bool Allowed = Control || (Key >= '0' && Key <= '9') || Key == '+' || Key == '-' ||
+                       Key == DecimalSeparator() || Key == 'E' || Key == 'e';
   if (!Allowed) Key = 0;
   TEdit::KeyPress(Key);
 }
@@ -132,7 +136,6 @@ TNy_Value_Button::TNy_Value_Button(TComponent* AOwner) : TNy_Panel(AOwner) {
   FNum->SetParent(this);
   FNum->OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) { Num_Key_Pressed(Sender, Key, Shift); };
   FNum->OnChange = [this](TObject*) { FTextValue = FNum->Text(); };
-  FNum->OnEnter = [this](TObject*) { FNum->SelectAll(); };  // typing replaces the whole number
   Layout_Value_Button();
 }
 
@@ -217,7 +220,9 @@ void TNy_Value_Button::SetDisabled(bool V) {
 
 void TNy_Value_Button::Show_Num_Value() {
   FTextValue = FloatToStrF(FValue, FFloatFormat, FPrecision, FNdigit);
-  FNum->SetText(FTextValue);
+  // The same text is left as it is: rewriting it would drop the selection the box
+  // made when it took the focus (every paint comes here).
+  if (FNum->Text() != FTextValue) FNum->SetText(FTextValue);
 }
 
 void TNy_Value_Button::NewValue() {

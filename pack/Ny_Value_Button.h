@@ -10,9 +10,10 @@
 #include "pack/Ny_Panel.h"
 #include "platform/vcl/StdCtrls.h"
 
-// The edit box of a value button: lets through digits, signs, the decimal separator
-// and the exponent letter only; its right-button release fires OnRightClick
-// instead of the edit box's context menu.
+// The edit box of a value button: of the characters that write text it lets through
+// digits, signs, the decimal separator and the exponent letter only (the editing
+// keys keep working); the whole number is selected whenever it takes the focus; its
+// right-button release fires OnRightClick instead of the edit box's context menu.
 class TNy_Edit : public TEdit {
  public:
   explicit TNy_Edit(TComponent* AOwner = nullptr);

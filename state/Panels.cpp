@@ -3,7 +3,9 @@
 #include "Menu_Bar.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "Info.h"
 #include "pack/Ny_Button.h"
@@ -120,6 +122,15 @@ int Bottom(const TControl* C) { return C->Top() + C->Height(); }
 int Right(const TControl* C) { return C->Left() + C->Width(); }
 void Show_If(TControl* C, bool V) {
   if (C) C->SetVisible(V);
+}
+// Lines of a text broken by CR LF, LF or CR; a break that ends the text opens none.
+int Line_Count(const String& Text) {
+  int Lines = 1;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const bool Break = Text[i] == '\n' || (Text[i] == '\r' && (i + 1 == Text.size() || Text[i + 1] != '\n'));
+    if (Break && i + 1 < Text.size()) ++Lines;
+  }
+  return Lines;
 }
 
 }  // namespace
@@ -391,6 +402,30 @@ void Fit_Channel_Choice(TControl* Sel, int Width) {
   Caption->SetWidth(std::max(0, Combo->Left() - 5 - Caption->Left()));
 }
 
+// The comment box shows every line of the comment: its label is as high as its
+// lines, the box ends 10 below it, and the channel summary below moves down by as
+// much and takes the room from its preview plot, which keeps at least Min_Plot pixels
+// (a comment longer than that leaves is cut at the bottom of the box).
+void Size_GetFile_Comments() {
+  auto* Lbl = dynamic_cast<TLabel*>(Find("Lbl_Pnl_GetFile_Comments"));
+  TControl* Box = Ctl("Pnl_GetFile_Comments");
+  if (!Lbl || !Box) return;
+  TControl* Chan = Ctl("Pnl_GetFile_Channel_Info");
+  TControl* Plot = Ctl("Pnl_GetFile_Profiles_Previsu");
+  constexpr int Line = 16;  // a line of the information area's labels
+  const int Height = Line * Line_Count(Lbl->Caption());
+  constexpr int Min_Plot = 40;
+  int Delta = Height - Lbl->Height();
+  if (Chan && Plot) Delta = std::min(Delta, Plot->Height() - Min_Plot);
+  const int Old_Bottom = Bottom(Box);
+  Lbl->SetHeight(std::max(Line, Lbl->Height() + Delta));
+  Box->SetHeight(Bottom(Lbl) + 10);
+  const int Shift = Bottom(Box) - Old_Bottom;
+  if (!Chan || Shift == 0) return;
+  Chan->SetBounds(Chan->Left(), Chan->Top() + Shift, Chan->Width(), Chan->Height() - Shift);
+  if (Plot) Plot->SetHeight(Plot->Height() - Shift);
+}
+
 void Size_Panel_GetFile() {
   TControl* P = Ctl("Pnl_GetFile");
   TControl* B = Ctl("Pnl_GetFile_Browse");
@@ -473,9 +508,7 @@ void Size_Panel_GetFile() {
   Info_Pnl->SetLeft(Right(B) + 10);
   Info_Pnl->SetTop(B->Top());
   Info_Pnl->SetHeight(P->Height() - 10 - B->Top());
-  TControl* Comments = Ctl("Pnl_GetFile_Comments");
-  TControl* Comments_Lbl = Ctl("Lbl_Pnl_GetFile_Comments");
-  if (Comments && Comments_Lbl) Comments->SetHeight(Bottom(Comments_Lbl) + 10);
+  Size_GetFile_Comments();
 
   // Why nothing can be accepted (the information area is hidden then): in that area
   // when the panel keeps room for it, else on the button row; never under the lists.
@@ -501,6 +534,87 @@ void Size_Panel_GetFile() {
     if (Bottom(P) > Floor) P->SetTop(std::max(0, Floor - P->Height()));
     if (Right(P) > F->ClientWidth() - Gap) P->SetLeft(std::max(0, F->ClientWidth() - Gap - P->Width()));
   }
+}
+
+// ---------------------------------------------------------------- keys of a waiting panel
+
+namespace {
+
+// The panel of Form that waits for an answer: its message panel while a question is
+// asked, else the panel on top of the stack when it lies on Form.
+TNy_Panel* Waiting_Panel(TForm* Form) {
+  if (auto* Info = dynamic_cast<TNy_Panel*>(Form->FindComponent("Pnl_Info"));
+      Info && Info->Visible() && Show_Info_In_Progress)
+    return Info;
+  TNy_Panel* Top = Top_Panel();
+  if (Top && Top->Visible() && Form->FindComponent(Top->Name()) == Top) return Top;
+  return nullptr;
+}
+
+// The buttons of Panel the operator can press now: shown, within shown parents, not
+// disabled.
+void Live_Buttons(const TWinControl* Parent, std::vector<TNy_Button*>& Out) {
+  for (int i = 0; i < Parent->ControlCount(); ++i) {
+    TControl* C = Parent->Controls(i);
+    if (!C || !C->Visible()) continue;
+    if (auto* B = dynamic_cast<TNy_Button*>(C)) {
+      if (!B->Disabled() && B->Enabled()) Out.push_back(B);
+    } else if (auto* W = dynamic_cast<TWinControl*>(C)) {
+      Live_Buttons(W, Out);
+    }
+  }
+}
+
+bool Ends_With(const String& S, const char* End) {
+  const std::size_t N = std::char_traits<char>::length(End);
+  return S.size() >= N && S.compare(S.size() - N, N, End) == 0;
+}
+
+// Escape: the button that gives the panel up ("Cancel", "No", then "Close", "Exit",
+// "Done"); a panel with a single way out answers with it.
+TNy_Button* Cancel_Button(const std::vector<TNy_Button*>& Buttons) {
+  for (const char* Caption : {"Cancel", "No", "Close", "Exit", "Done"})
+    for (TNy_Button* B : Buttons)
+      if (B->Caption() == Caption) return B;
+  TNy_Button* Only = nullptr;
+  for (TNy_Button* B : Buttons)
+    if (Ends_With(B->Name(), "_Accept") || Ends_With(B->Name(), "_Apply")) {
+      if (Only) return nullptr;
+      Only = B;
+    }
+  return Only;
+}
+
+// Enter: the panel's accept button, or its single "Close" or "Done".
+TNy_Button* Default_Button(const std::vector<TNy_Button*>& Buttons) {
+  for (TNy_Button* B : Buttons)
+    if (Ends_With(B->Name(), "_Accept") || Ends_With(B->Name(), "_Apply")) return B;
+  for (const char* Caption : {"Close", "Done"})
+    for (TNy_Button* B : Buttons)
+      if (B->Caption() == Caption) return B;
+  return nullptr;
+}
+
+}  // namespace
+
+bool Panel_Key(TForm* Form, Word& Key) {
+  if (!Form || (Key != VK_ESCAPE && Key != VK_RETURN)) return false;
+  TNy_Panel* Panel = Waiting_Panel(Form);
+  if (!Panel) return false;
+  // A box that gives the key a meaning of its own keeps it: Enter confirms the number
+  // typed in a value box and starts a new line of a text, a name editor takes both.
+  if (TWinControl* F = Form->ActiveControl()) {
+    if (F->OnKeyPress) return false;
+    if (Key == VK_RETURN && (F->OnKeyDown || dynamic_cast<TMemo*>(F))) return false;
+  }
+  std::vector<TNy_Button*> Buttons;
+  Live_Buttons(Panel, Buttons);
+  TNy_Button* B = Key == VK_ESCAPE ? Cancel_Button(Buttons) : Default_Button(Buttons);
+  if (!B) return false;
+  Key = 0;
+  B->SetStatus(Btn_On);
+  if (B->OnChange_State) B->OnChange_State(B);
+  return true;
 }
 
 }  // namespace Panels

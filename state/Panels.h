@@ -77,6 +77,15 @@ void Place_Mouse_In_Panel(TNy_Panel* A_Panel);
 void Take_Mouse(TNy_Panel* Panel);
 bool Reshow_Top_Panel();
 
+// Escape and Enter in a panel of Form waiting for its answer (the message panel, or
+// the panel on top of the stack): Escape presses the panel's cancel button ("Cancel",
+// "No", "Close", "Exit", "Done"; its only button out when it has no other) and Enter
+// its default button (its accept or apply button, else its "Close" or "Done"), as the
+// operator's click would. Enter typed in a value box confirms the number and Enter in
+// a text box adds a line; a box that handles its characters itself keeps both keys.
+// True (and Key := 0) when a button was pressed.
+bool Panel_Key(TForm* Form, Word& Key);
+
 // Opens drop-down menu NoMenu (1..20, the entries of Flg_Menu.Btn_Name); a second
 // menu closes the first. Nothing while Main_Initialize is set.
 void Enter_Menu(int NoMenu);
@@ -96,6 +105,9 @@ void Keep_Whole_In_Window(TControl* Panel);
 
 // Lays the file-selection panel Pnl_GetFile out for CompPro_Mode and GetFile_Preview.
 void Size_Panel_GetFile();
+// Sizes the comment box of the file-selection panel to the lines of its comment (run
+// by the layout above and whenever a file's comment is shown).
+void Size_GetFile_Comments();
 // Lays out the browser inside Pnl_GetFile_Browse (the data-file unit's
 // Resize_Pnl_GetFile_Browse, installed at start-up; nothing until then).
 extern std::function<void()> Resize_Pnl_GetFile_Browse;

@@ -200,6 +200,11 @@ void Mode_1() {
     On(B, Bit(W, 3 + k));
     Caption_Color(B, k == q ? Lime : White);
   }
+  // The source list of "Apply to this group parameters from channel" always names a
+  // channel: the current one until the operator picks another (an empty list left the
+  // button nothing to copy from).
+  if (auto* C = Panels::Host_Control<TComboBox>("ComBox_KEL5000_Gr_Apply"); C && C->ItemIndex() < 0)
+    C->SetItemIndex(C->Items()->IndexOf(IntToStr(Current_Channel)));
 }
 
 // Mode 2: the sequence: included channels, start channel, defined channel.

@@ -5,6 +5,7 @@
 
 #include "engine/Filters.h"
 #include "multidim/MD_Compute.h"
+#include "multidim/MD_Geometry.h"
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
@@ -422,6 +423,8 @@ void TMain_MD_Simul_Scr::Register_Handlers(TFormBindings& B) {
   B.RegisterHandler("FormShow", this, &TMain_MD_Simul_Scr::FormShow);
   B.RegisterHandler("FormResize", this, &TMain_MD_Simul_Scr::FormResize);
   B.RegisterHandler("FormCloseQuery", this, &TMain_MD_Simul_Scr::FormCloseQuery);
+  B.RegisterHandler("FormKeyDown", std::function<void(TObject*, Word&, TShiftState)>(
+                                       [this](TObject*, Word& Key, TShiftState) { Panels::Panel_Key(this, Key); }));
   On("Btn_Simul_MD_parametersChange_State", Parameters);
   On("Btn_Simul_MD_VFieldChange_State", Velocity_Field);
   On("Btn_Simul_Md_ProbesChange_State", Probes);
@@ -539,6 +542,7 @@ void TMain_MD_Simul_Scr::FormShow(TObject*) {
   ::Show("Btn_Simul_MD_Show_IQ", true);
   ::Show("Btn_Simul_MD_Show_Nb_Part", true);
   Simul_MD_Affi::Model.Seed_From_Clock();
+  MD_Compute::Tell_Still_Field_Again();  // a still field is told again in each opening
   // The operator's parameters may exceed the echo store (Nprf above 512, an I and
   // Q gate beyond the gates).
   Simul_MD_Affi::Bound_Simul_Parameters();

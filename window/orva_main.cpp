@@ -70,6 +70,7 @@ TMain_Scr::TMain_Scr(TComponent* AOwner) : TForm(AOwner), Cycle(Engine_Run_Cycle
   B.RegisterHandler("FormClose", this, &TMain_Scr::FormClose);
   B.RegisterHandler("Btn_ExitChange_State", this, &TMain_Scr::Btn_ExitChange_State);
   B.RegisterHandler("FormKeyPress", this, &TMain_Scr::FormKeyPress);
+  B.RegisterHandler("FormKeyDown", this, &TMain_Scr::FormKeyDown);
   B.RegisterHandler("Btn_Recorder_PauseChange_State", this, &TMain_Scr::Btn_Recorder_PauseChange_State);
   B.RegisterHandler("Btn_Recorder_RecordChange_State", this, &TMain_Scr::Btn_Recorder_RecordChange_State);
   B.RegisterHandler("Btn_Recorder_StoreChange_State", this, &TMain_Scr::Btn_Recorder_StoreChange_State);
@@ -230,22 +231,10 @@ void TMain_Scr::GoInitialize(TObject* Sender, bool& Done) {
 
 void TMain_Scr::FormKeyPress(TObject* Sender, char& Key) {
   if (Key == ' ' && Orva_Data::Measured_Data == 6 && Orva_Data::Usf_Mode == 1) Us_Field::Usf_Add_Point();
-  // Escape in a probe-geometry panel waiting for its answer is its "Cancel": the
-  // geometry typed there is given up with the panel.
-  if (Key == 27) {
-    using namespace Orva_Data;
-    const int H = Current_Open_Panel_Indice;
-    TNy_Panel* Top = H >= 1 && H < static_cast<int>(Current_Open_Panel.size()) ? Current_Open_Panel[H] : nullptr;
-    if (Top == nullptr || !Top->Visible()) return;
-    for (const char* D : {"2D", "3D"})
-      if (Top->Name() == String("Pnl_VIZ_") + D + "_Probes")
-        if (auto* Cancel = dynamic_cast<TNy_Button*>(FindComponent(String("Btn_VIZ_") + D + "_Cancel"))) {
-          Key = 0;
-          Cancel->SetStatus(Btn_On);
-          if (Cancel->OnChange_State) Cancel->OnChange_State(Cancel);
-        }
-  }
 }
+
+// Escape and Enter in a panel waiting for its answer: its cancel and default buttons.
+void TMain_Scr::FormKeyDown(TObject*, Word& Key, TShiftState) { Panels::Panel_Key(this, Key); }
 
 // One-shot buttons: back to off, then the answer for the waiting message panel.
 void TMain_Scr::Btn_Pnl_Info_AcceptChange_State(TObject* Sender) {

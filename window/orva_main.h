@@ -32,6 +32,7 @@ class TMain_Scr : public TForm {
   // Every key reaches the window first: the space bar takes a point of the beam-field
   // slice being measured; the key still goes on to the control with the focus.
   void FormKeyPress(TObject* Sender, char& Key);
+  void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   // The user's manual of the instrument model, chosen at start-up.
   String Help_File;
   // First idle event of the program (installed by the window's creation): timers

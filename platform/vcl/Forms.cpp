@@ -101,6 +101,14 @@ void TForm::SetActiveControl(TWinControl* C) {
     if (W->focusWidget() != W) W->setFocus(Qt::OtherFocusReason);
 }
 
+TWinControl* TForm::ActiveControl() const {
+  QWidget* W = Widget();
+  if (!W) return nullptr;
+  for (QWidget* F = W->focusWidget(); F && F != W; F = F->parentWidget())
+    if (auto* C = dynamic_cast<TWinControl*>(TControl::FromWidget(F))) return C;
+  return nullptr;
+}
+
 void TForm::SetMinClientSize(int W, int H) {
   if (QWidget* Wd = Widget()) Wd->setMinimumSize(std::max(0, W), std::max(0, H));
 }

@@ -49,6 +49,9 @@ class TForm : public TWinControl {
   // The control with the keyboard focus; nullptr takes the focus from every control
   // of the form (the keys then go to the form itself).
   void SetActiveControl(TWinControl* C);
+  // The control of this form that has the keyboard focus (the innermost control whose
+  // widget holds it); nullptr when the focus is elsewhere or on the form itself.
+  TWinControl* ActiveControl() const;
   // The smallest client area the operator can size the window to (0: no limit).
   void SetMinClientSize(int W, int H);
   // The client area's place on the screen and its size, the window manager's frame

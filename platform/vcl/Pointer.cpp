@@ -157,7 +157,16 @@ class TPointerFilter : public QObject {
       if (!S.Confined) return false;
       // While a panel holds the pointer, Tab goes round the panel's own controls.
       if (T != QEvent::ShortcutOverride && TabWithinAnchor(O, static_cast<QKeyEvent*>(E))) return true;
-      return O->isWidgetType() && OutsideAnchor(static_cast<QWidget*>(O));
+      if (!O->isWidgetType() || !OutsideAnchor(static_cast<QWidget*>(O))) return false;
+      // A key for a control behind the panel (the focus was left there, or the window
+      // manager gave it back there) reaches no control of it: the window itself takes
+      // the focus and the key, so the panel's own keys (Escape, Enter) still answer it.
+      if (T != QEvent::ShortcutOverride) {
+        QWidget* Win = static_cast<QWidget*>(O)->window();
+        FocusToWindow(Win);
+        QCoreApplication::sendEvent(Win, E);
+      }
+      return true;
     }
     if (T != QEvent::MouseButtonPress && T != QEvent::MouseButtonDblClick && T != QEvent::MouseMove &&
         T != QEvent::MouseButtonRelease)

@@ -366,12 +366,44 @@ void TLabel::AdjustSize() {
 
 // ---------------------------------------------------------------- TEdit
 
+// Auto-selection of an edit box. The focus arrives before the press that gave it is
+// delivered, and the line edit's own press handling then puts the caret under the
+// pointer; so a focus that came with a press selects the whole text again at the
+// release, unless the press dragged a selection of its own. (The control is found
+// from its widget, which may outlive it for a moment.)
+class TEditAutoSelect : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* O, QEvent* E) override {
+    auto* W = qobject_cast<QLineEdit*>(O);
+    auto* Owner = dynamic_cast<TEdit*>(TControl::FromWidget(O));
+    if (!W || !Owner || !Owner->FAutoSelect) return false;
+    switch (E->type()) {
+      case QEvent::FocusIn:
+        Owner->FClickFocus = static_cast<QFocusEvent*>(E)->reason() == Qt::MouseFocusReason;
+        W->selectAll();
+        break;
+      case QEvent::FocusOut:
+        Owner->FClickFocus = false;
+        break;
+      case QEvent::MouseButtonRelease:
+        if (Owner->FClickFocus && !W->hasSelectedText()) W->selectAll();
+        Owner->FClickFocus = false;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
 TEdit::TEdit(TComponent* AOwner) : TStdControl(AOwner) {
   auto* E = new QLineEdit;
   E->setMaxLength(32767);
   SetWidget(E);
   E->setProperty(Shows_Focus, true);
   E->installEventFilter(new TFocusLook(E));
+  E->installEventFilter(new TEditAutoSelect(E));
   QObject::connect(E, &QLineEdit::textEdited, E, [this](const QString&) {
     if (OnChange) OnChange(this);
   });

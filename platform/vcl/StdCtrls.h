@@ -142,6 +142,11 @@ class TEdit : public TStdControl {
   // The desktop's own right-click menu of the edit (cut, copy, paste...); on by default.
   void SetStandardPopup(bool On);
   void SelectAll();
+  // The whole text selected whenever the edit takes the focus, however it takes it
+  // (a click into it, Tab, code): typing then replaces the text. A click that gives
+  // the focus keeps the whole text selected unless it drags a selection of its own.
+  bool AutoSelect() const { return FAutoSelect; }
+  void SetAutoSelect(bool A) { FAutoSelect = A; }
   int SelStart() const;
   void SetSelStart(int S);
   int SelLength() const;
@@ -155,6 +160,9 @@ class TEdit : public TStdControl {
   int FMaxLength = 0;
   TBorderStyle FBorderStyle = bsSingle;
   char FPasswordChar = 0;
+  bool FAutoSelect = false;
+  bool FClickFocus = false;  // the focus came with a button press not yet released
+  friend class TEditAutoSelect;
 };
 
 class TMemo : public TStdControl {

@@ -52,7 +52,7 @@ class Browser : public Disk_Writer {
     for (const char* L : {"Lbl_Pnl_GetFile_version", "Lbl_Pnl_GetFile_FileSize", "Lbl_Pnl_GetFile_FileDate"})
       Add<TLabel>(L, Info, 10, 10, 220, 16);
     auto* Comments = Add<TNy_Panel>("Pnl_GetFile_Comments", Info, 10, 74, 220, 36);
-    Add<TLabel>("Lbl_Pnl_GetFile_Comments", Comments, 10, 10, 200, 16);
+    Add<TLabel>("Lbl_Pnl_GetFile_Comments", Comments, 10, 10, 200, 16)->SetAutoSize(false);  // as in the form
     auto* Chan = Add<TNy_Panel>("Pnl_GetFile_Channel_Info", Info, 10, 118, 220, 278);
     for (const char* L : {"Lbl_Pnl_GetFile_Mpx", "Lbl_Pnl_GetFile_Channel", "Lbl_Pnl_GetFile_Nb_Prof",
                           "Lbl_Pnl_GetFile_Femi", "Lbl_Pnl_GetFile_Velocity", "Lbl_Pnl_GetFile_Depth",
@@ -325,6 +325,20 @@ TEST_F(Browser, The_Kind_Of_File_Shown_Is_That_Of_The_File_Selected) {
   EXPECT_EQ("File size = 164128", Text("Lbl_Pnl_GetFile_FileSize"));
   EXPECT_EQ("Date and time = 5, 14, 2026   10:00:00", Text("Lbl_Pnl_GetFile_FileDate"));
   EXPECT_EQ("Runs of May\r\nsecond line", Text("Lbl_Pnl_GetFile_Comments"));
+  // Both lines of the comment shown: the label two lines of 16 pixels, its box 10 below
+  // it, the channel summary 16 lower and its plot 16 shorter (designed: label 16 high,
+  // box 36 at 74, summary at 118, 278 high, plot 94 high).
+  const auto Geometry = [] {
+    std::vector<int> G;
+    const auto Get = [](const char* N) { return Panels::Host_Control<TControl>(N); };
+    for (const char* N : {"Lbl_Pnl_GetFile_Comments", "Pnl_GetFile_Comments"}) G.push_back(Get(N)->Height());
+    const TControl* Chan = Get("Pnl_GetFile_Channel_Info");
+    G.push_back(Chan->Top());
+    G.push_back(Chan->Height());
+    G.push_back(Get("Pnl_GetFile_Profiles_Previsu")->Height());
+    return G;
+  };
+  EXPECT_EQ(Geometry(), (std::vector<int>{32, 52, 134, 262, 78}));
 
   Cdp_Answer = -1;
   Pick("Y.CDP");
@@ -341,6 +355,7 @@ TEST_F(Browser, The_Kind_Of_File_Shown_Is_That_Of_The_File_Selected) {
   EXPECT_EQ("Ufd version = 7.02.1", Text("Lbl_Pnl_GetFile_version"));
   EXPECT_EQ("File size = " + IntToStr(static_cast<Int64>(Ufd.size())), Text("Lbl_Pnl_GetFile_FileSize"));
   EXPECT_EQ("Tank scan", Text("Lbl_Pnl_GetFile_Comments"));
+  EXPECT_EQ(Geometry(), (std::vector<int>{16, 36, 118, 278, 94}));  // one line: as designed
   EXPECT_TRUE(Shown("Pnl_GetFile_Info"));
   EXPECT_FALSE(Shown("Pnl_GetFile_Channel_Info"));
   EXPECT_TRUE(Accept->Visible());

@@ -7,6 +7,7 @@
 
 #include "pack/Ny_Value_Button.h"
 #include "test_ny_support.h"
+#include "../platform/test_controls_app.h"
 
 namespace {
 
@@ -171,6 +172,49 @@ TEST_F(NyValue, CharacterFilterAndDisabledEditBox) {
   V->Num()->OnRightClick = [&](TObject*) { ++Right; };
   V->Num()->MouseUp(mbRight, 0, 3, 3);
   EXPECT_EQ(Right, 1);
+}
+
+// The operator replaces a number: a click into the box selects it whole, Ctrl+A
+// selects it whole again after the caret was moved, the typed digits replace it and
+// Enter confirms them. Tab, Ctrl+Z and Shift+Home are not text: they keep their
+// editing meaning, while a letter typed with them is still dropped.
+TEST_F(NyValue, ClickSelectAllTypeAndEnterReplaceTheNumber) {
+  V->SetMax(2000);
+  V->SetValue(1500);
+  V->Repaint();
+  QWidget* Box = V->Num()->Widget();
+  Box->window()->activateWindow();
+  QCoreApplication::processEvents();
+  V->SetFocus();  // where Enter leaves the focus
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(Box->hasFocus());
+  const TRect R = V->Edit_Rect();
+  WindowMouse(V, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(R.Left + 10, R.Top + 5), 1000);
+  WindowMouse(V, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(R.Left + 10, R.Top + 5), 1005);
+  ASSERT_TRUE(Box->hasFocus()) << "the click did not give the box the focus";
+  EXPECT_EQ(V->Num()->SelText(), "1500") << "after the click";
+
+  auto Chord = [Box](int Qt_Key, Qt::KeyboardModifiers Mods, const QString& Text) {
+    QKeyEvent Press(QEvent::KeyPress, Qt_Key, Mods, Text);
+    QCoreApplication::sendEvent(Box, &Press);
+  };
+  V->Num()->SetSelStart(2);  // the caret moved: nothing selected
+  Chord(Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+  EXPECT_EQ(V->Num()->SelText(), "1500") << "after Ctrl+A";
+  Key(Qt::Key_6, "6");
+  Key(Qt::Key_0, "0");
+  EXPECT_EQ(V->Num()->Text(), "60");
+  Chord(Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));  // undo the typing
+  EXPECT_EQ(V->Num()->Text(), "1500");
+  Chord(Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+  Key(Qt::Key_6, "6");
+  Key(Qt::Key_X, "x");  // not a character of a number: dropped
+  Key(Qt::Key_0, "0");
+  Chord(Qt::Key_Home, Qt::ShiftModifier, QString());
+  EXPECT_EQ(V->Num()->SelText(), "60");
+  Key(Qt::Key_Return, "\r");
+  EXPECT_EQ(V->Value(), 60);
+  EXPECT_EQ(Fired, (std::vector<double>{60}));
 }
 
 // Pot icons of the default button at (10, 100): edit box at (8, 8), 60 x 20; icon

@@ -244,4 +244,28 @@ TEST_F(PointerFormTest, TabGoesRoundTheConfiningControlsOwnControlsOnly) {
   EXPECT_EQ(QApplication::focusWidget(), Form->Widget());
 }
 
+// While a control holds the pointer (a modal panel), a key for a control behind it
+// (the window manager gave that control the focus back) reaches no control: the
+// window takes the focus and sees the key with its own key handling.
+TEST_F(PointerFormTest, KeyForAControlBehindThePanelGoesToTheWindow) {
+  auto* Behind = new TEdit(Form);
+  Behind->SetParent(Form);
+  Behind->SetBounds(240, 150, 40, 20);
+  std::vector<Word> Window_Keys, Behind_Keys;
+  Form->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { Window_Keys.push_back(Key); };
+  Behind->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { Behind_Keys.push_back(Key); };
+  Form->Widget()->activateWindow();
+  Application->ProcessMessages();
+  ASSERT_TRUE(ClipCursorToControl(Inside));
+  Behind->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(QApplication::focusWidget(), Behind->Widget()) << "the window could not be given the focus";
+  QKeyEvent Escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+  QApplication::sendEvent(Behind->Widget(), &Escape);
+  EXPECT_EQ(Window_Keys, (std::vector<Word>{VK_ESCAPE}));
+  EXPECT_TRUE(Behind_Keys.empty());
+  EXPECT_EQ(QApplication::focusWidget(), Form->Widget());
+  ClipCursor(nullptr);
+}
+
 }  // namespace

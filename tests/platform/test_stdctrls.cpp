@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "offscreen_app.h"
+#include "test_controls_app.h"
 
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
@@ -26,6 +27,21 @@ void Press(QWidget* W, int Key, const QString& Text = QString()) {
   QApplication::sendEvent(W, &Down);
   QKeyEvent Up(QEvent::KeyRelease, Key, Qt::NoModifier, Text);
   QApplication::sendEvent(W, &Up);
+}
+
+// An edit box 80 x 20 at (10, Top) of Parent, owned by Owner.
+TEdit* New_Edit(TComponent* Owner, TWinControl* Parent, int Top) {
+  auto* E = new TEdit(Owner);
+  E->SetParent(Parent);
+  E->SetBounds(10, Top, 80, 20);
+  return E;
+}
+
+// A shown window that has the keyboard.
+void Show_Active(TForm& Win) {
+  Win.Show();
+  Win.Widget()->activateWindow();
+  Application->ProcessMessages();
 }
 
 class StdCtrls : public ::testing::Test {
@@ -349,17 +365,11 @@ TEST_F(StdCtrls, NoActiveControlLeavesTheFocusToTheWindow) {
 TEST_F(StdCtrls, FocusedEditShowsItHasTheFocus) {
   TForm Win(nullptr);
   Win.SetBounds(0, 0, 400, 300);
-  auto* A = new TEdit(&Win);
-  A->SetParent(&Win);
-  A->SetBounds(10, 10, 80, 20);
+  auto* A = New_Edit(&Win, &Win, 10);
   A->SetColor(clWhite);
-  auto* B = new TEdit(&Win);
-  B->SetParent(&Win);
-  B->SetBounds(10, 50, 80, 20);
+  auto* B = New_Edit(&Win, &Win, 50);
   B->SetColor(clWhite);
-  Win.Show();
-  Win.Widget()->activateWindow();
-  Application->ProcessMessages();
+  Show_Active(Win);
   auto Ground = [](TEdit* E) { return E->Widget()->palette().color(QPalette::Base); };
   A->SetFocus();
   Application->ProcessMessages();
@@ -404,4 +414,52 @@ TEST_F(StdCtrls, HiddenFocusedControlLeavesTheFocusToTheWindow) {
     Application->ProcessMessages();
     EXPECT_EQ(QApplication::focusWidget(), Win.Widget());
   }
+}
+
+// An edit box with AutoSelect holds its whole text selected however it takes the
+// focus: a click into it (whose press would put the caret under the pointer), Tab
+// from the control before it, or code. Without AutoSelect a click places the caret.
+TEST_F(StdCtrls, AutoSelectHoldsHoweverTheEditTakesTheFocus) {
+  TForm Win(nullptr);
+  Win.SetBounds(0, 0, 400, 300);
+  auto* Before = New_Edit(&Win, &Win, 10);
+  auto* Box = New_Edit(&Win, &Win, 50);
+  Box->SetAutoSelect(true);
+  auto* Plain = New_Edit(&Win, &Win, 90);
+  Show_Active(Win);
+  auto Focus_Before = [&] {
+    Before->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_EQ(QApplication::focusWidget(), Before->Widget()) << "the window could not be given the focus";
+  };
+  auto Click = [](TEdit* E, int Time) {
+    WindowMouse(E, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(40, 10), Time);
+    WindowMouse(E, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(40, 10), Time + 5);
+  };
+
+  Box->SetText("1500");
+  Focus_Before();
+  Click(Box, 1000);
+  ASSERT_EQ(QApplication::focusWidget(), Box->Widget());
+  EXPECT_EQ(Box->SelText(), "1500") << "a click into the box";
+
+  Focus_Before();
+  Press(Before->Widget(), Qt::Key_Tab, "\t");
+  ASSERT_EQ(QApplication::focusWidget(), Box->Widget());
+  EXPECT_EQ(Box->SelText(), "1500") << "Tab into the box";
+
+  Focus_Before();
+  Box->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(Box->SelText(), "1500") << "the focus given by code";
+
+  // A second click in the focused box places the caret as usual.
+  Click(Box, 3000);
+  EXPECT_EQ(Box->SelText(), "");
+
+  Plain->SetText("42");
+  Focus_Before();
+  Click(Plain, 5000);
+  ASSERT_EQ(QApplication::focusWidget(), Plain->Widget());
+  EXPECT_EQ(Plain->SelText(), "");
 }

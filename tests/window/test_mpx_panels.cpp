@@ -834,6 +834,28 @@ TEST_F(Mpx_Panels, RefreshMode1) {
   EXPECT_FALSE(Shown("Btn_KEL5000_Show_Ch2"));
 }
 
+// "Simultaneous inside a group": the source list of the group copy names the current
+// channel from the first refresh, so the button copies that channel's block to its
+// group; a channel the operator picks stays picked at the next refresh.
+TEST_F(Mpx_Panels, GroupCopyListNamesACurrentChannelFromTheStart) {
+  Model(5000);
+  KEL5000_Mod_Fct1 = 1;
+  Current_Channel = 6;
+  Current_Group = 2;
+  auto* List = Panels::Host_Control<TComboBox>("ComBox_KEL5000_Gr_Apply");
+  ASSERT_NE(List, nullptr);
+  List->SetItemIndex(-1);  // as the window starts
+  Affi_Kel_Mpx::Update_Mpx5000_Button();
+  EXPECT_EQ(List->Text(), "6");
+  const std::vector<Integer> Before = Block(5);
+  Press("Btn_KEL5000_Para_Apply");
+  EXPECT_NE(Block(5), Before);
+  for (int c : {5, 7, 8}) EXPECT_EQ(Block(c), Block(6)) << c;
+  Choose("ComBox_KEL5000_Gr_Apply", 10);
+  Affi_Kel_Mpx::Update_Mpx5000_Button();
+  EXPECT_EQ(List->Text(), "11");
+}
+
 // Mode 2: included channels 2, 5 and 9; the defined-channel row 10 px below "For
 // the bellow selected channel" (top 197, height 22), its buttons packed from 5 in
 // steps of 20; "Enable multiplexer" 15 px below the apply button (top 313, height 22).

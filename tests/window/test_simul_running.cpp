@@ -5,6 +5,7 @@
 // exactly as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -270,3 +271,48 @@ TEST_F(SimulRunning, CloseRequestAsksAsExitDoes) {
 }
 
 }  // namespace
+
+// A still field (rotation at 0 rad/s) gives the set-up's warning "At least one velocity
+// field must be above zero" once: the particle view started and stopped, then a run
+// started and stopped, ask nothing more while the field stays still.
+TEST_F(SimulRunning, StillFieldIsToldOnce) {
+  std::vector<String> Seen;
+  bool Accepted = false, Stopped = false;
+  int Starts = 0;
+  auto Geometry_View = [&] {
+    return Accepted && MD_Execution_Mode == 0 && Simulation_Runing == 0 && Shown("Btn_SimulMD_Exit") &&
+           Shown("Pnl_Simul_Md_Cmd") && Simul_MD_Plot[1] && Simul_MD_Plot[1]->XY_Curves[1].Nb_Points > 0;
+  };
+  Application->SetPumpHook([&](long Point) {
+    if (Point > 20000) {
+      ADD_FAILURE() << "stuck after " << Starts << " starts, view " << MD_Execution_Mode << ", running "
+                    << Simulation_Runing;
+      Execution_Code = 1;
+      Form->Close_For_Program_End();
+      return;
+    }
+    auto* Info = dynamic_cast<TNy_Panel*>(Form->FindComponent("Pnl_Info"));
+    if (Info && Info->Visible() && Exit_Panel == 0) {
+      const bool Line = Get("Lbl_Info_Msg1")->Visible();
+      Seen.push_back(Text("Lbl_Info_Title") + (Line ? "|" + Text("Lbl_Info_Msg1") : String()));
+      Press("Btn_Pnl_Info_Accept");  // "Continue", then "Yes" to leave
+    } else if (Shown("Pnl_Simul_MD_Parameters")) {
+      MD_Simul_VField = 1;  // rotation,
+      Simul_MD_Omega = 0;   // standing still
+      Accepted = true;
+      Press("Btn_Simul_MD_Para_Accept");
+    } else if (MD_Execution_Mode >= 1 && !Stopped && Shown("Btn_Simul_MD_Stop")) {
+      Stopped = true;
+      Press("Btn_Simul_MD_Stop");
+    } else if (Geometry_View()) {
+      Stopped = false;
+      ++Starts;
+      Press(Starts == 1 ? "Btn_Simul_MD_Show_Particules" : Starts == 2 ? "Btn_Simul_MD_Run" : "Btn_SimulMD_Exit");
+    }
+  });
+  Execution_Code = 26;
+  EXPECT_EQ(Execute::Execute_Function(), 2);
+  EXPECT_EQ(Starts, 3);
+  EXPECT_EQ(Seen, (std::vector<String>{"WARNING|At least one velocity field must be above zero",
+                                       "Exit the simuation software"}));
+}
