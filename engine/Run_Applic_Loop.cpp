@@ -37,6 +37,8 @@ using Engine_Services::Acq_Window;
 
 namespace Run_Applic {
 
+std::uint64_t Reads_Delivered = 0;
+
 namespace {
 
 // ---- last good parameter sets, one block per channel ----
@@ -799,6 +801,7 @@ void Run_Acquisition() {
             Reader_Error(r == No_Result_In_Time ? -203 : r);
             return;
           } else if (r > 0) {
+            ++Reads_Delivered;
             Parameters_Delivered();
             Instrument_Delivers();
           }

@@ -15,6 +15,8 @@
 // event has been handled, instead of spinning on the queue.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/vcl/Forms.h"
 #include "state/Orva_Data.h"
 
@@ -50,6 +52,9 @@ void Link_Window_Read_Outs(TForm* Form);
 // set in Buffer_Last_Parameters_OK when it belongs to this channel, else the defaults.
 // Neither derives the parameters: the reconfiguration that follows (code 2) does.
 void Keep_Last_Parameters_OK();
+// Reads that brought profiles since the program started: the main cycle tells from it
+// that the link worked again between two driver errors.
+extern std::uint64_t Reads_Delivered;
 void Parameters_Started();
 void Parameters_Delivered();
 void Reload_Last_Parameters_OK();

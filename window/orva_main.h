@@ -183,8 +183,11 @@ class TMain_Scr : public TForm {
   // A resize while a recording is held: the plots are laid out again before the next
   // acquisition pass, without the reconfiguration that would clear the recording.
   bool Plots_Layout_Pending = false;
-  // Reopens of the link since the last acquisition pass that ended normally.
+  // Reopens of the link since the last acquisition pass that ended normally, or
+  // since the instrument last delivered profiles (Reads_Delivered, as it stood at the
+  // last reopen during acquisition).
   int USB_Reopens_Without_Pass = 0;
+  std::uint64_t Reads_At_Last_Reopen = 0;
 };
 
 extern TMain_Scr* Main_Scr;

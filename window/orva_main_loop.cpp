@@ -102,6 +102,9 @@ bool TMain_Scr::Recover_Before_Acquisition() {
 // emergency save (code -1).
 bool TMain_Scr::Recover_During_Acquisition() {
   bool Close_Asked = false;
+  // Profiles came in since the last reopen: the link worked again, and this error is
+  // a new one, not the same link failing again and again.
+  if (Run_Applic::Reads_Delivered != Reads_At_Last_Reopen) USB_Reopens_Without_Pass = 0;
   if (USB_Reopens_Without_Pass < Max_USB_Reopens_Without_Pass) {
     for (int Attempt = 1; Attempt <= USB_Reopen_Attempts; ++Attempt) {
       // The notice has no button: with code 1 the panel returns at once and stays
@@ -124,6 +127,7 @@ bool TMain_Scr::Recover_During_Acquisition() {
       }
       if (Execution_Code == 27) {
         ++USB_Reopens_Without_Pass;
+        Reads_At_Last_Reopen = Run_Applic::Reads_Delivered;
         Info::Show_Info("Recovery from error successfull", "The current block will be closed",
                         "and a new block will be created", "", "Continue");
         if (Close_Requested) Execution_Code = 1;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "run_cycle_fixture.h"
+#include "tests/kept_values.h"
+#include "engine/Run_Applic_Loop.h"
 #include "engine/Engine_Services.h"
 #include "files/Disk_Read.h"
 #include "files/Disk_uti.h"
@@ -151,6 +153,26 @@ TEST_F(RunCycle, RecoveriesWhileAcquiringWithoutAnyGoodPassAreBounded) {
   EXPECT_EQ(Reopens, 3);
   EXPECT_EQ(Codes, (std::vector<int>{27, 27, 27, -1}));
   EXPECT_EQ(Emergency_Saves, 1);
+}
+
+// Driver errors while acquiring, each after the instrument delivered profiles again:
+// every one is recovered, however many come in one long acquisition (a link that
+// fails now and then is not a lost link; only errors with nothing delivered between
+// them count towards giving the link up).
+TEST_F(RunCycle, DriverErrorsBetweenDeliveredProfilesAreEachRecovered) {
+  TKept_Values<std::uint64_t> Kept(Run_Applic::Reads_Delivered);
+  On_Pass = [](int n) {
+    if (n <= 5) {
+      ++Run_Applic::Reads_Delivered;  // the instrument delivered, then the link failed
+      throw EUSB_Driver_Error();
+    }
+    Execution_Code = 1;
+  };
+  Run();
+  EXPECT_EQ(Reopens, 5);
+  EXPECT_EQ(Codes, (std::vector<int>{27, 27, 27, 27, 27, 1}));
+  EXPECT_EQ(Emergency_Saves, 0);
+  EXPECT_EQ(Last_Title(), "Recovery from error successfull");
 }
 
 TEST_F(RunCycle, ResizeNeverOverwritesAPendingCommand) {
