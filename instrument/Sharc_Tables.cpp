@@ -141,7 +141,10 @@ void Put_21262_Block(int Ch, std::size_t First) {
   T[First + 19] = Times_Ten(OD::Trigger_Wait_ms);
   T[First + 20] = Mpx_Or_MD() ? OD::Mpx_Mode : Mpx_Word();
   T[First + 21] = Slot(Ch, 51);
-  T[First + 22] = Aliasing_Word(OD::Aliasing_Ctrl_1);
+  // The channel's own correction: in a sequence the DSP sends each channel's profiles
+  // with or without the dual-PRF sections as its block says, and the host reads them
+  // with that channel's own setting.
+  T[First + 22] = Aliasing_Word(Slot(Ch, 113));
   T[First + 23] = 0;
 }
 

@@ -73,16 +73,18 @@ void Set_Channel2_Block() {
   for (const auto& S : Slots) Sharc_Tables_Test::Set_Slot(2, S[0], S[1]);
 }
 
-// Multiplexer running on model 3010, current channel 2, dual-PRF correction on,
-// a 250 ms trigger wait. Every block comes from its parameter block, the current
+// Multiplexer running on model 3010, current channel 2 with the dual-PRF correction
+// on, a 250 ms trigger wait. Every block comes from its parameter block, the current
 // channel's too:
 //   emission 2000 x 4000 = 8000000; gate delay Rounded((40 / 6000 - 8 / 2000) x 1e6)
 //   = Rounded(2666.67) = 2667; phase 128000000 div 1571 = 81476; shift log2(16) = 4;
 //   wall 16000 shr 4 = 1000; period Rounded(1e6 / 2000) = 500; trigger wait 2500;
-//   Mpx_Mode $00030012 unchanged = 196626; aliasing $07081431 and $FF01 = $1401 = 5121.
+//   Mpx_Mode $00030012 unchanged = 196626; aliasing $07081431 and $FF01 = $1401 = 5121
+//   in block 2, and 0 in block 1, whose block holds $07081430 (no correction).
 TEST_F(Sharc21262_Tables, MultiplexerRunningTakesEveryBlockFromTheParameterBlocks) {
   Set_Model_Defaults(3010);
   Set_Channel2_Block();
+  Set_Slot(2, 113, 0x07081431);
   Mpx_Mode = 0x00030012;
   Current_Channel = 2;
   Aliasing_Ctrl_1 = 0x07081431;
@@ -96,8 +98,26 @@ TEST_F(Sharc21262_Tables, MultiplexerRunningTakesEveryBlockFromTheParameterBlock
   std::vector<Integer> Block1 = Default_Other_Block();
   Block1[19] = 2500;
   Block1[20] = 196626;
-  Block1[22] = 5121;
   EXPECT_EQ(Elements(1, 24), Block1);
+}
+
+// A sequence started on channel 1 with the correction on, through channels whose own
+// blocks have it off, and one (channel 3) with the jump method ($07081435 and 13 = 5,
+// not the dual-PRF method): the DSP sends each channel's profiles in the size the host
+// reads them with, so each block carries its own channel's aliasing word, whatever the
+// channel current at the boot. $07081431 and $FF01 = $1401 = 5121; the others 0.
+TEST_F(Sharc21262_Tables, EachBlockOfASequenceCarriesItsOwnChannelsAliasingWord) {
+  Set_Model_Defaults(3010);
+  Mpx_Mode = 0x000000F2;  // running, channels 1, 2, 3 and 4 included (bits 4..7)
+  Current_Channel = 1;
+  Aliasing_Ctrl_1 = 0x07081431;
+  Set_Slot(1, 113, 0x07081431);
+  Set_Slot(3, 113, 0x07081435);
+  ASSERT_EQ(Sharc::Sharc21262_Make_Para_Sharc_Table(), 240);
+  const std::vector<Integer> Expected = {5121, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<Integer> Words;
+  for (int Ch = 1; Ch <= 10; ++Ch) Words.push_back(Para_Sharc_Table[static_cast<std::size_t>(1 + 24 * (Ch - 1) + 22)]);
+  EXPECT_EQ(Words, Expected);
 }
 
 // No multiplexer, current channel 3: block 3 from the current variables, every block
