@@ -205,4 +205,35 @@ TEST_F(Mpx_Faults, ASequenceWithChannelsOfDifferentSizesRuns) {
     EXPECT_EQ(R.Lengths[i].second, Gates[R.Lengths[i].first] + 19) << "record " << i + 1 << " of channel " << R.Lengths[i].first;
 }
 
+// Channel 1 with the dual-PRF de-aliasing switched on ($07081432: switched on, method
+// 0, factor $14 / 10 = 2), channel 2 without: the sequence runs through both channels to
+// its review, with no time-out, each record of its own channel's length. A velocity
+// record of G gates: length 2, section 0 (3 + G), time and trailer 2 + 12 = G + 19;
+// with the dual-PRF correction the sections 0 (3 + G), 20 (3 + G) and 17 (3 + 2G):
+// 4G + 25.
+TEST_F(Mpx_Faults, ASequenceOfChannelsWithAndWithoutDeAliasingRuns) {
+  Set_Up_Sequence({1, 2}, {10, 10}, {0, 0}, 1);
+  std::map<int, int> Gates;
+  TReview R;
+  Steps.front() = [this, Set_Up = Steps.front(), &Gates] {
+    if (!Acquiring_Since(0)) return false;
+    for (int Ch : {1, 2}) Parameter::Write_Para_Slot(Ch, 31, 0);  // velocity
+    Parameter::Write_Para_Slot(1, 113, 0x07081432);
+    Parameter::Write_Para_Slot(2, 113, 0);
+    EXPECT_TRUE(Set_Up());
+    for (int Ch : {1, 2}) Gates[Ch] = Parameter::Read_Para_Slot(Ch, 13);
+    return true;
+  };
+  Steps.insert(Steps.end(), {Review_Into(R, 2)});
+  Run();
+  const String Log = Error_Log();
+  EXPECT_EQ(Log.find("USB_Read"), String::npos) << Log;
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "All data will be saved in a file"), 0) << Log;
+  const std::vector<std::vector<std::pair<int, int>>> Expected{{{1, 10}, {2, 10}}};
+  EXPECT_EQ(R.Blocks, Expected) << Describe(R);
+  const std::map<int, int> Length{{1, 4 * Gates[1] + 25}, {2, Gates[2] + 19}};
+  for (std::size_t i = 0; i < R.Lengths.size(); ++i)
+    EXPECT_EQ(R.Lengths[i].second, Length.at(R.Lengths[i].first)) << "record " << i + 1 << " of channel " << R.Lengths[i].first;
+}
+
 }  // namespace
