@@ -423,6 +423,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
   std::deque<TPart> Store_Parts(const String& Name);
   void Build_Replay();
   bool Passing_Since(int Since);
+  bool Replay_Shown_Since(int Since, int& Shown);
   void Build_Type();
   void Build_Fault();
   std::deque<TPart> Fault_Parts(TFault F);

@@ -455,6 +455,7 @@ inline void Mode_Walk::Build_Replay() {
   const bool Store_Again = Coin();
   const String Again = "walk" + std::to_string(Done) + "_again";
   if (Store_Again) Trace += "     stored again as " + Again + "\n";
+  auto Shown = std::make_shared<int>(0);  // profiles the replay has shown
   Pending = {Then([this] { Menu_Entry("Btn_Menu_File", "Btn_Get_File"); }),
              [this] {
                if (!Visible("Pnl_GetFile")) return Wait;
@@ -468,7 +469,7 @@ inline void Mode_Walk::Build_Replay() {
                Press("Btn_Pnl_GetFile_Accept");
                return Next;
              },
-             [this] {
+             [this, Shown] {
                if (Visible("Pnl_GetFile") || Show_Info_In_Progress) return Wait;
                if (!Cine_Mode) {
                  if (Messages.size() > Messages_Seen) {
@@ -477,7 +478,7 @@ inline void Mode_Walk::Build_Replay() {
                  }
                  return Wait;
                }
-               if (!Passing_Since(Mark)) return Wait;
+               if (!Replay_Shown_Since(Mark, *Shown)) return Wait;
                Check_Read_Back(ResolvePath(Files_Dir + "/" + Last_File));
                return Next;
              }};
@@ -513,6 +514,22 @@ inline void Mode_Walk::Build_Replay() {
 inline bool Mode_Walk::Passing_Since(int Since) {
   if (Restarts > Since) return Acquiring_Since(Since);
   return (Mpx_Mode & 2) != 0 && Inside_Run_Acquisition && Execution_Code == 0;
+}
+
+// The replay of a file read since Since runs (through the same restart or multiplexer
+// start as above) and has shown a few profiles: each profile it shows writes its time
+// stamp into the read-out beside the plots, which the walk takes away as it counts it.
+// Counted by the profiles shown, not by the profile number: a recording of one to
+// three records turns round on them and its number never passes 3.
+inline bool Mode_Walk::Replay_Shown_Since(int Since, int& Shown) {
+  if (!Cine_Mode || !Inside_Run_Acquisition || Execution_Code != 0) return false;
+  if (Restarts <= Since && (Mpx_Mode & 2) == 0) return false;
+  auto* Read_Out = dynamic_cast<TLabel*>(Form->FindComponent("Lbl_Time_bewteen_profile"));
+  if (Read_Out && Read_Out->Caption().starts_with("Time stamp = ")) {
+    ++Shown;
+    Read_Out->SetCaption("");
+  }
+  return Shown >= 3;
 }
 
 // A value button the window shows, at either end of its range.

@@ -33,7 +33,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Mode_Walk_Of_A_Model,
                          ::testing::Values(TWalk_Case{3000, 1, 40}, TWalk_Case{3010, 1, 40}, TWalk_Case{4000, 1, 40},
                                            TWalk_Case{5000, 1, 40}, TWalk_Case{3000, 2, 40}, TWalk_Case{3010, 2, 40},
                                            TWalk_Case{4000, 2, 40}, TWalk_Case{5000, 2, 40}, TWalk_Case{3000, 3, 40},
-                                           TWalk_Case{3010, 3, 40}, TWalk_Case{4000, 3, 40}, TWalk_Case{5000, 3, 40}),
+                                           TWalk_Case{3010, 3, 40}, TWalk_Case{4000, 3, 40}, TWalk_Case{5000, 3, 40},
+                                           // ends on the replay of a VIZ 3D recording of three records
+                                           TWalk_Case{3000, 112, 48}),
                          [](const ::testing::TestParamInfo<TWalk_Case>& I) {
                            return "Model" + std::to_string(I.param.Model) + "Seed" + std::to_string(I.param.Seed);
                          });
