@@ -346,9 +346,17 @@ void Gate_Geometry() {
   Indice_Last_Gate = Clamp_Int(static_cast<long long>(Nb_Gates) * (Skip_Gate + 1LL) + Indice_First_Gate);
 }
 
-// Step 17: how many profiles one transfer gathers.
+// Step 17: how many profiles one transfer gathers. A replay gathers none: the size
+// in force is the one the channel was recorded with, which its block holds (reading
+// a block leaves this word as it was, so it would otherwise stay what the live set-up
+// last derived). A replay stored again then writes it back as recorded.
 void Transfer_Sizes() {
-  if (Cine_Mode) return;
+  if (Cine_Mode) {
+    constexpr int Slot_Nb_Pro_DMA = 60;
+    if (Current_Channel >= 1 && static_cast<std::size_t>(Current_Channel) * Para_Block_Size <= Channels_Para_Fct.size())
+      Nb_Pro_DMA = Read_Para_Slot(Current_Channel, Slot_Nb_Pro_DMA);
+    return;
+  }
   const long long G = Nb_Gates;
   const bool DP = Dual_Prf();
   if (Kel_Model == 5000) {

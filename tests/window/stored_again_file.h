@@ -47,6 +47,7 @@ inline std::string In_Records(const std::vector<std::uint8_t>& A, const std::vec
                          int Model) {
   const std::size_t N = static_cast<std::size_t>(Disk_uti::Model_Channels(Model));
   int No = 0;
+  if (At < 548 + N * (1024 + 2048)) return "";
   for (std::size_t R = 548 + N * (1024 + 2048); R + 2 <= A.size();) {
     const std::size_t L = Profile_Record::Get_U16(&A[R]);
     if (L < 16 || R + L > A.size()) break;

@@ -374,11 +374,30 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
 
   // Enter, acquire, record (the first records removed in the review for
   // Removed_First), store as "first"; File > "Get data file" of it, and in the replay
-  // "Store as" "second".
-  void Store_Read_Store_Again(TMode M) {
+  // "Store as" "second". Prf_Changed: between the store and the reading, the operator
+  // types the shortest pulse repetition period the live channel takes.
+  void Store_Read_Store_Again(TMode M, bool Prf_Changed = false) {
     const String Here = Root.path().toStdString();
     bool Removed = false;
     int Replay_Points = 0;  // pump points seen in the replay
+    std::vector<std::function<bool()>> Live_Change;
+    if (Prf_Changed)
+      Live_Change = {[this] {
+                       if (Visible("Pnl_Store") || !Acquiring_Since(Mark) || Pause != 0 || !Visible("Btn_Prf")) return false;
+                       Mark = Restarts;
+                       Type("Btn_Prf", Get<TNy_Value_Button>("Btn_Prf")->Min());
+                       return true;
+                     },
+                     [this, Here] {
+                       if (!Acquiring_Since(Mark)) return false;
+                       // The case is made: the live set-up now gathers another number of
+                       // profiles per transfer than any channel's recorded block says.
+                       const auto First = File_Bytes(ResolvePath(Here + "/first.BDD"));
+                       for (int Ch = 1; Ch <= Nb_Max_Channels; ++Ch)
+                         EXPECT_NE(Nb_Pro_DMA, Transfer_Size_In_File(First, Ch))
+                             << "channel " << Ch << ": the period typed leaves the transfer size as recorded";
+                       return true;
+                     }};
     Steps = Enter(M);
     Steps.insert(Steps.end(), {
         [&, M] {
@@ -405,6 +424,9 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
           Store_As(Here, "first");
           return true;
         },
+    });
+    Steps.insert(Steps.end(), Live_Change.begin(), Live_Change.end());
+    Steps.insert(Steps.end(), {
         [&] {
           if (Visible("Pnl_Store") || !Acquiring_Since(Mark) || Pause != 0) return false;
           Press("Btn_Get_File");
@@ -440,6 +462,12 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
     const auto Second = File_Bytes(ResolvePath(Here + "/second.BDD"));
     ASSERT_GT(First.size(), 548u + 1024u);
     EXPECT_EQ(Stored_Again_File::Difference(First, Second, Model), "");
+  }
+
+  // The profiles per transfer (slot 60) of channel Ch's block in file F.
+  static Integer Transfer_Size_In_File(const std::vector<std::uint8_t>& F, int Ch) {
+    const std::size_t At = 548 + 1024 * std::size_t(Ch - 1) + 4 * 60;
+    return At + 4 <= F.size() ? static_cast<Integer>(Profile_Record::Get_U32(&F[At])) : -1;
   }
 
   int Mark = 0;
@@ -570,6 +598,18 @@ TEST_P(Stored_Again, EqualsTheFileItWasReadFrom) {
   Model = GetParam().Model;
   Fresh_Program_Directory("prog");
   Store_Read_Store_Again(GetParam().Mode);
+}
+
+// A model 4000 sequential recording stored, the pulse repetition period of the live
+// channel typed at its shortest (more profiles per transfer: a word derived from the
+// set-up, not read back with a channel's block), the file read and stored again: the
+// replay keeps the recording's transfer sizes, and the second file is the first.
+class Stored_Again_After_A_Live_Change : public Modes_End_To_End {};
+
+TEST_F(Stored_Again_After_A_Live_Change, KeepsTheTransferSizesRecorded) {
+  Model = 4000;
+  Fresh_Program_Directory("prog");
+  Store_Read_Store_Again(TMode::Mpx_Sequential, true);
 }
 
 const char* Mode_Name(TMode M) {
