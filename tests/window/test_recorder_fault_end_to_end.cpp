@@ -46,18 +46,7 @@ struct TFault_Case {
 
 class Recorder_Fault : public Virtual_Run_Fixture, public ::testing::WithParamInterface<TFault_Case> {
  protected:
-  struct TKept {
-    Integer Pre = Pre_Recorded_Nb_Profiles, Max = Nb_Profiles_Max_In_Block, Format = Record_Format;
-    String Write_Dir = Data_Write_Directory, Name = Last_Used_FileName;
-    ~TKept() {
-      Pre_Recorded_Nb_Profiles = Pre;
-      Nb_Profiles_Max_In_Block = Max;
-      Record_Format = Format;
-      Data_Write_Directory = Write_Dir;
-      Last_Used_FileName = Name;
-    }
-  };
-  TKept Kept_Settings;
+  TRecording_Settings_Kept Kept_Settings;
   void TearDown() override {
     On_Message = nullptr;
     Virtual_Run_Fixture::TearDown();
