@@ -213,8 +213,10 @@ int Recorder_Pause() {
   const String Remove_Block = Earlier_Blocks() ? "Remove current block" : "";
   if (!Mpx_Running() && !Trigger_On()) {
     if (Record_future) {
-      // The memory is full: the last record may be incomplete.
-      Uti::Point_To_Previous_Profile_In_Block(Ptr_Mem_Pro, 1);
+      // The memory is full: the last record may be incomplete. A recording stopped by
+      // a USB error is not full: the failed read stored nothing, and the block closes
+      // on the whole records before it (stepping back would drop the newest of them).
+      if ((USB_Recovery_Flag & 1) == 0) Uti::Point_To_Previous_Profile_In_Block(Ptr_Mem_Pro, 1);
       Block_Buffer_Profile_Full = false;
       Enter_In_Pause({"", "", "Do store", "Clear and restart", Remove_Block});
     } else {

@@ -41,18 +41,7 @@ struct TStop_Case {
 
 class Recorder_Stop : public Virtual_Run_Fixture, public ::testing::WithParamInterface<TStop_Case> {
  protected:
-  struct TKept {
-    Integer Pre = Pre_Recorded_Nb_Profiles, Max = Nb_Profiles_Max_In_Block, Format = Record_Format;
-    String Write_Dir = Data_Write_Directory, Name = Last_Used_FileName;
-    ~TKept() {
-      Pre_Recorded_Nb_Profiles = Pre;
-      Nb_Profiles_Max_In_Block = Max;
-      Record_Format = Format;
-      Data_Write_Directory = Write_Dir;
-      Last_Used_FileName = Name;
-    }
-  };
-  TKept Kept_Settings;
+  TRecording_Settings_Kept Kept_Settings;
   String Path(const String& Name) const { return Root.path().toStdString() + "/" + Name; }
   TNy_Sliding_Bar* Bar() { return dynamic_cast<TNy_Sliding_Bar*>(Get("Slide_Bar_Pnl_Recorder")); }
 };

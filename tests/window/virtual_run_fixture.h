@@ -55,6 +55,21 @@ inline void Reset_Start_Globals() {
   Main_Initialize = true;
 }
 
+// The recording settings a test changes (pre-recording, block size, file formats,
+// write directory, last file name), back as found when it ends.
+struct TRecording_Settings_Kept {
+  Integer Pre = Orva_Data::Pre_Recorded_Nb_Profiles, Max = Orva_Data::Nb_Profiles_Max_In_Block,
+          Format = Orva_Data::Record_Format;
+  String Write_Dir = Orva_Data::Data_Write_Directory, Name = Orva_Data::Last_Used_FileName;
+  ~TRecording_Settings_Kept() {
+    Orva_Data::Pre_Recorded_Nb_Profiles = Pre;
+    Orva_Data::Nb_Profiles_Max_In_Block = Max;
+    Orva_Data::Record_Format = Format;
+    Orva_Data::Data_Write_Directory = Write_Dir;
+    Orva_Data::Last_Used_FileName = Name;
+  }
+};
+
 class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
  protected:
   TStart_Up_Kept Kept;  // the menu table the start-ups fill, back as found

@@ -1,0 +1,148 @@
+// A single-beam recording interrupted by USB errors the program recovers from, end to
+// end on the virtual models 3000 and 3010: the block of the fault keeps every profile
+// recorded before the error, the recording goes on in a new block, and the store
+// writes every block. The virtual instrument stamps its n-th profile n ms after its
+// start, so what each block must hold is known from the time stamps the instrument
+// delivered into memory: consecutive milliseconds from the first record of the
+// block to the newest one delivered before the error (or before Stop).
+#include <algorithm>
+#include <cstdint>
+#include <map>
+
+#include "platform/vcl/StdCtrls.h"
+#include "state/Profile_Record.h"
+#include "tests/files/recording_reader.h"
+#include "tests/window/virtual_run_fixture.h"
+
+namespace {
+
+using namespace Orva_Data;
+namespace RR = Recording_Reader;
+
+// The stamps (0.1 ms) of the whole records from the start of block N, in memory order,
+// as long as they follow one another by the instrument's 1 ms: the profiles delivered
+// into the block since it was opened, wherever its span is not yet closed.
+std::vector<std::uint32_t> Delivered_In_Block(int N) {
+  const TBlock_Info& I = Block_Info[static_cast<std::size_t>(N)];
+  std::vector<std::uint32_t> Stamps;
+  const std::uint8_t* P = I.Start_Address;
+  const std::uint8_t* End = Block_Info[std::min<std::size_t>(static_cast<std::size_t>(N) + 1, Max_Blocks)].Start_Address;
+  for (; P != nullptr;) {
+    const int L = Profile_Record::Get_U16(P);
+    if (L < Profile_Record::Min_Record_Length || Profile_Record::Get_U16(P + L - 2) != L) break;
+    if (End != nullptr && End > I.Start_Address && P + L > End) break;
+    const std::uint32_t S = RR::U32(P + L - 12);
+    if (!Stamps.empty() && S != Stamps.back() + 10) break;
+    Stamps.push_back(S);
+    P += L;
+  }
+  return Stamps;
+}
+
+struct TFault_Case {
+  int Model;
+  int Failing_Reads;  // one after the other, each recovered
+};
+
+class Recorder_Fault : public Virtual_Run_Fixture, public ::testing::WithParamInterface<TFault_Case> {
+ protected:
+  TRecording_Settings_Kept Kept_Settings;
+  void TearDown() override {
+    On_Message = nullptr;
+    Virtual_Run_Fixture::TearDown();
+  }
+  String Path(const String& Name) const { return Root.path().toStdString() + "/" + Name; }
+};
+
+TEST_P(Recorder_Fault, EveryBlockKeepsWhatWasRecordedInIt) {
+  const TFault_Case C = GetParam();
+  Model = C.Model;
+  constexpr int Before_Fault = 10, After_Fault = 12;
+  int Mark = 0;
+  std::vector<std::uint32_t> At_Fault, At_Stop;
+  Integer Block_At_Stop = 0;
+  std::map<int, int> Counted;  // memory's count of each block at the store
+  // The first recovery's message, shown before the recorder closes the block: what
+  // block 1 held when the read failed.
+  On_Message = [&] {
+    if (At_Fault.empty() && Get<TLabel>("Lbl_Info_Msg1")->Caption() == "The current block will be closed")
+      At_Fault = Delivered_In_Block(1);
+  };
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Pre_Recorded_Nb_Profiles = 0;
+        Nb_Profiles_Max_In_Block = 200;
+        Mark = Restarts;
+        Post_Command(2);
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || Caption("Btn_Recorder_Record") != "Record") return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [&] {
+        if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < Before_Fault) return false;
+        Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, C.Failing_Reads);
+        return true;
+      },
+      [&] {
+        // Recovered, recording in a new block, which has taken a few profiles.
+        if (std::count(Messages.begin(), Messages.end(), "The current block will be closed") < C.Failing_Reads ||
+            Show_Info_In_Progress || Caption("Btn_Recorder_Record") != "Stop" || No_Block < 2 ||
+            Delivered_In_Block(No_Block).size() < static_cast<std::size_t>(After_Fault))
+          return false;
+        At_Stop = Delivered_In_Block(No_Block);
+        Block_At_Stop = No_Block;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [&] {
+        if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+        for (int b = 1; b <= Uti::Nb_Blocks(); ++b) Counted[b] = Block_Info[static_cast<std::size_t>(b)].Nb_Profiles;
+        Press("Btn_Recorder_Store");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        Mark = Restarts;
+        Store_With_Exports(Root.path().toStdString(), "fault");
+        return true;
+      },
+      [&] { return !Visible("Pnl_Store") && Acquiring_Since(Mark) && Pause == 0; },
+  };
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  ASSERT_EQ(Block_At_Stop, 2) << "each failing read that met a block of no whole record gives it up";
+  ASSERT_GE(At_Fault.size(), static_cast<std::size_t>(Before_Fault));
+  const RR::TData_File F = RR::Read_Data_File(Path("fault.BDD"), Model);
+  ASSERT_TRUE(F.Whole);
+  std::map<int, std::vector<std::uint32_t>> Stored;  // block -> stamps, file order
+  for (const RR::TRecord& R : F.Profiles) Stored[R.Block].push_back(R.Stamp);
+  ASSERT_EQ(Stored.size(), 2u) << "the file holds both blocks";
+  // The stamps are stored from the recording's origin, the first record of block 1.
+  const auto From_Origin = [&](std::vector<std::uint32_t> S) {
+    for (std::uint32_t& s : S) s -= At_Fault.front();
+    return S;
+  };
+  EXPECT_EQ(Stored[1], From_Origin(At_Fault)) << "the block of the fault keeps every profile recorded before it";
+  // The new block holds what was recorded until Stop (its stamps taken from the
+  // instrument started again).
+  ASSERT_FALSE(Stored[2].empty());
+  std::vector<std::uint32_t> Consecutive;
+  for (std::size_t i = 0; i < At_Stop.size(); ++i) Consecutive.push_back(Stored[2].front() + 10 * static_cast<std::uint32_t>(i));
+  EXPECT_EQ(Stored[2], Consecutive) << "the new block holds what was recorded until Stop";
+  EXPECT_EQ(Counted[1], static_cast<int>(At_Fault.size()));
+  EXPECT_EQ(Counted[2], static_cast<int>(At_Stop.size()));
+  EXPECT_GT(Stored[2].front(), Stored[1].back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, Recorder_Fault,
+                         ::testing::Values(TFault_Case{3000, 1}, TFault_Case{3010, 1}, TFault_Case{3010, 2}),
+                         [](const ::testing::TestParamInfo<TFault_Case>& I) {
+                           return "Model" + std::to_string(I.param.Model) + "_FailingReads" +
+                                  std::to_string(I.param.Failing_Reads);
+                         });
+
+}  // namespace
