@@ -236,4 +236,48 @@ TEST_F(Mpx_Faults, ASequenceOfChannelsWithAndWithoutDeAliasingRuns) {
     EXPECT_EQ(R.Lengths[i].second, Length.at(R.Lengths[i].first)) << "record " << i + 1 << " of channel " << R.Lengths[i].first;
 }
 
+// The same two channels, recorded in two sequences, and a write to the instrument failing while channel
+// 1, the de-aliased one, is acquired: the link is recovered and the sequence goes on
+// in a new block with channel 1, whose profiles are read at their own size (the sizes
+// of the rest of the sequence, reckoned for the new block, had left the read at
+// channel 2's size: the next read timed out and the program ended with the emergency
+// save). Every record has its own channel's length.
+TEST_F(Mpx_Faults, ARecoveryOnADeAliasedChannelReadsItsProfilesWhole) {
+  Set_Up_Sequence({1, 2}, {20, 20}, {0, 0}, 2);
+  std::map<int, int> Gates;
+  TReview R;
+  Steps.front() = [this, Set_Up = Steps.front(), &Gates] {
+    if (!Acquiring_Since(0)) return false;
+    for (int Ch : {1, 2}) Parameter::Write_Para_Slot(Ch, 31, 0);  // velocity
+    Parameter::Write_Para_Slot(1, 113, 0x07081432);
+    Parameter::Write_Para_Slot(2, 113, 0);
+    EXPECT_TRUE(Set_Up());
+    for (int Ch : {1, 2}) Gates[Ch] = Parameter::Read_Para_Slot(Ch, 13);
+    return true;
+  };
+  Steps.insert(Steps.end(), {
+      [&] {
+        if (!Inside_Run_Acquisition || !Record_future || Current_Channel != 1 || No_Profile_In_Block < 6) return false;
+        Bus().Fail("FT_Write", D2xx::FT_IO_ERROR, 1);
+        return true;
+      },
+      Review_Into(R),
+  });
+  Run();
+  const String Log = Error_Log();
+  EXPECT_NE(Log.find("Successfull USB re-initialisation"), String::npos) << Log;
+  EXPECT_EQ(Log.find("USB_Read"), String::npos) << Log;
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "All data will be saved in a file"), 0) << Log;
+  // The block of the fault, the rest of the first sequence from channel 1's run, and
+  // the second sequence (ending where the memory reserved for two sequences is full).
+  ASSERT_EQ(R.Blocks.size(), 3u) << Describe(R);
+  const std::vector<std::pair<int, int>> Rest_Of_First{{1, 20}, {2, 20}};
+  EXPECT_EQ(R.Blocks[1], Rest_Of_First) << Describe(R);
+  ASSERT_FALSE(R.Blocks[2].empty()) << Describe(R);
+  EXPECT_EQ(R.Blocks[2].front().first, 1) << Describe(R);
+  const std::map<int, int> Length{{1, 4 * Gates[1] + 25}, {2, Gates[2] + 19}};
+  for (std::size_t i = 0; i < R.Lengths.size(); ++i)
+    EXPECT_EQ(R.Lengths[i].second, Length.at(R.Lengths[i].first)) << "record " << i + 1 << " of channel " << R.Lengths[i].first;
+}
+
 }  // namespace
