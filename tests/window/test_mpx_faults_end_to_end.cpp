@@ -120,6 +120,20 @@ class Mpx_Faults : public Virtual_Run_Fixture {
         },
     };
   }
+  // The first step of Set_Up_Sequence({1, 2}, ...) measures velocity on both channels,
+  // channel 1 with the dual-PRF de-aliasing switched on ($07081432: switched on, method
+  // 0, factor $14 / 10 = 2), channel 2 without; Gates receives their gates.
+  void De_Alias_Channel_1(std::map<int, int>& Gates) {
+    Steps.front() = [this, Set_Up = Steps.front(), &Gates] {
+      if (!Acquiring_Since(0)) return false;
+      for (int Ch : {1, 2}) Parameter::Write_Para_Slot(Ch, 31, 0);  // velocity
+      Parameter::Write_Para_Slot(1, 113, 0x07081432);
+      Parameter::Write_Para_Slot(2, 113, 0);
+      EXPECT_TRUE(Set_Up());
+      for (int Ch : {1, 2}) Gates[Ch] = Parameter::Read_Para_Slot(Ch, 13);
+      return true;
+    };
+  }
   int Mark = 0;
 };
 
@@ -215,15 +229,7 @@ TEST_F(Mpx_Faults, ASequenceOfChannelsWithAndWithoutDeAliasingRuns) {
   Set_Up_Sequence({1, 2}, {10, 10}, {0, 0}, 1);
   std::map<int, int> Gates;
   TReview R;
-  Steps.front() = [this, Set_Up = Steps.front(), &Gates] {
-    if (!Acquiring_Since(0)) return false;
-    for (int Ch : {1, 2}) Parameter::Write_Para_Slot(Ch, 31, 0);  // velocity
-    Parameter::Write_Para_Slot(1, 113, 0x07081432);
-    Parameter::Write_Para_Slot(2, 113, 0);
-    EXPECT_TRUE(Set_Up());
-    for (int Ch : {1, 2}) Gates[Ch] = Parameter::Read_Para_Slot(Ch, 13);
-    return true;
-  };
+  De_Alias_Channel_1(Gates);
   Steps.insert(Steps.end(), {Review_Into(R, 2)});
   Run();
   const String Log = Error_Log();
@@ -246,15 +252,7 @@ TEST_F(Mpx_Faults, ARecoveryOnADeAliasedChannelReadsItsProfilesWhole) {
   Set_Up_Sequence({1, 2}, {20, 20}, {0, 0}, 2);
   std::map<int, int> Gates;
   TReview R;
-  Steps.front() = [this, Set_Up = Steps.front(), &Gates] {
-    if (!Acquiring_Since(0)) return false;
-    for (int Ch : {1, 2}) Parameter::Write_Para_Slot(Ch, 31, 0);  // velocity
-    Parameter::Write_Para_Slot(1, 113, 0x07081432);
-    Parameter::Write_Para_Slot(2, 113, 0);
-    EXPECT_TRUE(Set_Up());
-    for (int Ch : {1, 2}) Gates[Ch] = Parameter::Read_Para_Slot(Ch, 13);
-    return true;
-  };
+  De_Alias_Channel_1(Gates);
   Steps.insert(Steps.end(), {
       [&] {
         if (!Inside_Run_Acquisition || !Record_future || Current_Channel != 1 || No_Profile_In_Block < 6) return false;
