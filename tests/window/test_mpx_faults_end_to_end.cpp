@@ -278,4 +278,41 @@ TEST_F(Mpx_Faults, ARecoveryOnADeAliasedChannelReadsItsProfilesWhole) {
     EXPECT_EQ(R.Lengths[i].second, Length.at(R.Lengths[i].first)) << "record " << i + 1 << " of channel " << R.Lengths[i].first;
 }
 
+// Channels 1, 2 and 3 in two recorded sequences; the USB link fails while channel 2 of
+// the second sequence is acquired. The recording goes on in a new block with channel
+// 2, as in the first sequence: the block of the second sequence was opened as a new
+// block, which clears the recording flag of a single recording, and the recovery took
+// the sequences for live ones, started them again from the first channel over the
+// recorded blocks and never paused.
+TEST_F(Mpx_Faults, AFaultInALaterRecordedSequenceKeepsTheRecording) {
+  constexpr int Per_Channel = 20;
+  Set_Up_Sequence({1, 2, 3}, {Per_Channel, Per_Channel, Per_Channel}, {0, 0, 0}, 2);
+  int Fault_Block = 0;
+  TReview R;
+  Steps.insert(Steps.end(), {
+      [&] {
+        if (!Inside_Run_Acquisition || No_Block != 2 || Current_Channel != 2 || No_Profile_In_Block < Per_Channel + 6)
+          return false;
+        Fault_Block = No_Block;
+        Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
+        return true;
+      },
+      Review_Into(R),
+  });
+  Run();
+  const String Log = Error_Log();
+  EXPECT_NE(Log.find("Successfull USB re-initialisation"), String::npos) << Log;
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "All data will be saved in a file"), 0) << Log;
+  ASSERT_EQ(Fault_Block, 2);
+  const String All = Describe(R);
+  using TRuns = std::vector<std::pair<int, int>>;
+  ASSERT_EQ(R.Blocks.size(), 3u) << All;
+  EXPECT_EQ(R.Blocks[0], (TRuns{{1, Per_Channel}, {2, Per_Channel}, {3, Per_Channel}})) << All;
+  ASSERT_EQ(R.Blocks[1].size(), 2u) << All;
+  EXPECT_EQ(R.Blocks[1][0], std::make_pair(1, Per_Channel)) << All;
+  EXPECT_EQ(R.Blocks[1][1].first, 2) << All;
+  ASSERT_FALSE(R.Blocks[2].empty()) << All;
+  EXPECT_EQ(R.Blocks[2][0], std::make_pair(2, Per_Channel)) << All;
+}
+
 }  // namespace
