@@ -134,6 +134,17 @@ class Mpx_Faults : public Virtual_Run_Fixture {
       return true;
     };
   }
+  // A step: two reads fail (a USB error) once channel 2 has made six records in block
+  // Block, after channel 1's Per_Channel; Fault_Block receives the block.
+  std::function<bool()> Link_Fails_On_Channel_2(int Block, int Per_Channel, int& Fault_Block) {
+    return [this, Block, Per_Channel, &Fault_Block] {
+      if (!Inside_Run_Acquisition || No_Block != Block || Current_Channel != 2 || No_Profile_In_Block < Per_Channel + 6)
+        return false;
+      Fault_Block = No_Block;
+      Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
+      return true;
+    };
+  }
   int Mark = 0;
 };
 
@@ -153,13 +164,7 @@ TEST_P(Mpx_Fault_In_Sequence, GoesOnWithTheChannelItWasOn) {
   int Fault_Block = 0;
   TReview R;
   Steps.insert(Steps.end(), {
-      [&] {
-        if (!Inside_Run_Acquisition || !Record_future || Current_Channel != 2 || No_Profile_In_Block < Per_Channel + 6)
-          return false;
-        Fault_Block = No_Block;
-        Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
-        return true;
-      },
+      Link_Fails_On_Channel_2(1, Per_Channel, Fault_Block),
       Review_Into(R),
   });
   Run();
@@ -290,13 +295,7 @@ TEST_F(Mpx_Faults, AFaultInALaterRecordedSequenceKeepsTheRecording) {
   int Fault_Block = 0;
   TReview R;
   Steps.insert(Steps.end(), {
-      [&] {
-        if (!Inside_Run_Acquisition || No_Block != 2 || Current_Channel != 2 || No_Profile_In_Block < Per_Channel + 6)
-          return false;
-        Fault_Block = No_Block;
-        Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
-        return true;
-      },
+      Link_Fails_On_Channel_2(2, Per_Channel, Fault_Block),
       Review_Into(R),
   });
   Run();
