@@ -230,7 +230,12 @@ std::int64_t Mpx_Sequence_Bytes_From(int Channel) {
     Ch = Uti::Get_Next_Mpx_Channel(Ch);
     if (Ch == First || Ch == Channel) break;
   }
+  // The set in use comes back with what is derived from it: the read size of the
+  // instrument's profiles and the velocity scales, which the derivation of the last
+  // channel of the turn left behind (the next read took that channel's profile size).
   Parameter::Read_Para_Fct(Current, 1);
+  Parameter::Compute_Para();
+  Uti::Fixe_Nb_Bytes_By_Profile();
   Nbytes_By_Profile = Current_Nbytes;
   return Bytes;
 }

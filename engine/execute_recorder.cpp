@@ -144,7 +144,10 @@ int After_Pause(int Block_Of_Fault) {
   if ((USB_Recovery_Flag & 1) == 0) return Acquire_Again;
   const bool Recording = Record_future;
   if (Mpx_Running() && !Uti::Mpx_Simultaneous() && !Trigger_On()) {
-    if (Recording) return Sequence_Goes_On(Block_Of_Fault);
+    // Recorded sequences are told by the multiplexer word's recording bit: each
+    // sequence after the first opens its block as a new one, which leaves
+    // Record_future cleared.
+    if (Recording || (Mpx_Mode & 1) != 0) return Sequence_Goes_On(Block_Of_Fault);
     // Sequences acquired live (nothing recorded) start again from the first channel.
     End_Recovery();
     return Post(5);

@@ -120,6 +120,31 @@ class Mpx_Faults : public Virtual_Run_Fixture {
         },
     };
   }
+  // The first step of Set_Up_Sequence({1, 2}, ...) measures velocity on both channels,
+  // channel 1 with the dual-PRF de-aliasing switched on ($07081432: switched on, method
+  // 0, factor $14 / 10 = 2), channel 2 without; Gates receives their gates.
+  void De_Alias_Channel_1(std::map<int, int>& Gates) {
+    Steps.front() = [this, Set_Up = Steps.front(), &Gates] {
+      if (!Acquiring_Since(0)) return false;
+      for (int Ch : {1, 2}) Parameter::Write_Para_Slot(Ch, 31, 0);  // velocity
+      Parameter::Write_Para_Slot(1, 113, 0x07081432);
+      Parameter::Write_Para_Slot(2, 113, 0);
+      EXPECT_TRUE(Set_Up());
+      for (int Ch : {1, 2}) Gates[Ch] = Parameter::Read_Para_Slot(Ch, 13);
+      return true;
+    };
+  }
+  // A step: two reads fail (a USB error) once channel 2 has made six records in block
+  // Block, after channel 1's Per_Channel; Fault_Block receives the block.
+  std::function<bool()> Link_Fails_On_Channel_2(int Block, int Per_Channel, int& Fault_Block) {
+    return [this, Block, Per_Channel, &Fault_Block] {
+      if (!Inside_Run_Acquisition || No_Block != Block || Current_Channel != 2 || No_Profile_In_Block < Per_Channel + 6)
+        return false;
+      Fault_Block = No_Block;
+      Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
+      return true;
+    };
+  }
   int Mark = 0;
 };
 
@@ -139,13 +164,7 @@ TEST_P(Mpx_Fault_In_Sequence, GoesOnWithTheChannelItWasOn) {
   int Fault_Block = 0;
   TReview R;
   Steps.insert(Steps.end(), {
-      [&] {
-        if (!Inside_Run_Acquisition || !Record_future || Current_Channel != 2 || No_Profile_In_Block < Per_Channel + 6)
-          return false;
-        Fault_Block = No_Block;
-        Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
-        return true;
-      },
+      Link_Fails_On_Channel_2(1, Per_Channel, Fault_Block),
       Review_Into(R),
   });
   Run();
@@ -215,15 +234,7 @@ TEST_F(Mpx_Faults, ASequenceOfChannelsWithAndWithoutDeAliasingRuns) {
   Set_Up_Sequence({1, 2}, {10, 10}, {0, 0}, 1);
   std::map<int, int> Gates;
   TReview R;
-  Steps.front() = [this, Set_Up = Steps.front(), &Gates] {
-    if (!Acquiring_Since(0)) return false;
-    for (int Ch : {1, 2}) Parameter::Write_Para_Slot(Ch, 31, 0);  // velocity
-    Parameter::Write_Para_Slot(1, 113, 0x07081432);
-    Parameter::Write_Para_Slot(2, 113, 0);
-    EXPECT_TRUE(Set_Up());
-    for (int Ch : {1, 2}) Gates[Ch] = Parameter::Read_Para_Slot(Ch, 13);
-    return true;
-  };
+  De_Alias_Channel_1(Gates);
   Steps.insert(Steps.end(), {Review_Into(R, 2)});
   Run();
   const String Log = Error_Log();
@@ -234,6 +245,73 @@ TEST_F(Mpx_Faults, ASequenceOfChannelsWithAndWithoutDeAliasingRuns) {
   const std::map<int, int> Length{{1, 4 * Gates[1] + 25}, {2, Gates[2] + 19}};
   for (std::size_t i = 0; i < R.Lengths.size(); ++i)
     EXPECT_EQ(R.Lengths[i].second, Length.at(R.Lengths[i].first)) << "record " << i + 1 << " of channel " << R.Lengths[i].first;
+}
+
+// The same two channels, recorded in two sequences, and a write to the instrument failing while channel
+// 1, the de-aliased one, is acquired: the link is recovered and the sequence goes on
+// in a new block with channel 1, whose profiles are read at their own size (the sizes
+// of the rest of the sequence, reckoned for the new block, had left the read at
+// channel 2's size: the next read timed out and the program ended with the emergency
+// save). Every record has its own channel's length.
+TEST_F(Mpx_Faults, ARecoveryOnADeAliasedChannelReadsItsProfilesWhole) {
+  Set_Up_Sequence({1, 2}, {20, 20}, {0, 0}, 2);
+  std::map<int, int> Gates;
+  TReview R;
+  De_Alias_Channel_1(Gates);
+  Steps.insert(Steps.end(), {
+      [&] {
+        if (!Inside_Run_Acquisition || !Record_future || Current_Channel != 1 || No_Profile_In_Block < 6) return false;
+        Bus().Fail("FT_Write", D2xx::FT_IO_ERROR, 1);
+        return true;
+      },
+      Review_Into(R),
+  });
+  Run();
+  const String Log = Error_Log();
+  EXPECT_NE(Log.find("Successfull USB re-initialisation"), String::npos) << Log;
+  EXPECT_EQ(Log.find("USB_Read"), String::npos) << Log;
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "All data will be saved in a file"), 0) << Log;
+  // The block of the fault, the rest of the first sequence from channel 1's run, and
+  // the second sequence (ending where the memory reserved for two sequences is full).
+  ASSERT_EQ(R.Blocks.size(), 3u) << Describe(R);
+  const std::vector<std::pair<int, int>> Rest_Of_First{{1, 20}, {2, 20}};
+  EXPECT_EQ(R.Blocks[1], Rest_Of_First) << Describe(R);
+  ASSERT_FALSE(R.Blocks[2].empty()) << Describe(R);
+  EXPECT_EQ(R.Blocks[2].front().first, 1) << Describe(R);
+  const std::map<int, int> Length{{1, 4 * Gates[1] + 25}, {2, Gates[2] + 19}};
+  for (std::size_t i = 0; i < R.Lengths.size(); ++i)
+    EXPECT_EQ(R.Lengths[i].second, Length.at(R.Lengths[i].first)) << "record " << i + 1 << " of channel " << R.Lengths[i].first;
+}
+
+// Channels 1, 2 and 3 in two recorded sequences; the USB link fails while channel 2 of
+// the second sequence is acquired. The recording goes on in a new block with channel
+// 2, as in the first sequence: the block of the second sequence was opened as a new
+// block, which clears the recording flag of a single recording, and the recovery took
+// the sequences for live ones, started them again from the first channel over the
+// recorded blocks and never paused.
+TEST_F(Mpx_Faults, AFaultInALaterRecordedSequenceKeepsTheRecording) {
+  constexpr int Per_Channel = 20;
+  Set_Up_Sequence({1, 2, 3}, {Per_Channel, Per_Channel, Per_Channel}, {0, 0, 0}, 2);
+  int Fault_Block = 0;
+  TReview R;
+  Steps.insert(Steps.end(), {
+      Link_Fails_On_Channel_2(2, Per_Channel, Fault_Block),
+      Review_Into(R),
+  });
+  Run();
+  const String Log = Error_Log();
+  EXPECT_NE(Log.find("Successfull USB re-initialisation"), String::npos) << Log;
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "All data will be saved in a file"), 0) << Log;
+  ASSERT_EQ(Fault_Block, 2);
+  const String All = Describe(R);
+  using TRuns = std::vector<std::pair<int, int>>;
+  ASSERT_EQ(R.Blocks.size(), 3u) << All;
+  EXPECT_EQ(R.Blocks[0], (TRuns{{1, Per_Channel}, {2, Per_Channel}, {3, Per_Channel}})) << All;
+  ASSERT_EQ(R.Blocks[1].size(), 2u) << All;
+  EXPECT_EQ(R.Blocks[1][0], std::make_pair(1, Per_Channel)) << All;
+  EXPECT_EQ(R.Blocks[1][1].first, 2) << All;
+  ASSERT_FALSE(R.Blocks[2].empty()) << All;
+  EXPECT_EQ(R.Blocks[2][0], std::make_pair(2, Per_Channel)) << All;
 }
 
 }  // namespace
