@@ -71,6 +71,28 @@ bool Buffer_Last_Parameters_OK_Taken() {
 // ---- small helpers ----
 
 constexpr int Slot_Current_Channel = 83;
+// The mode word a set was started with: written into its block, never read back.
+constexpr int Slot_Mpx_Mode = 52;
+
+Integer Block_Slot(const std::vector<Integer>& Blocks, int Ch, int Slot) {
+  const std::size_t At = static_cast<std::size_t>(Ch - 1) * Para_Block_Size + static_cast<std::size_t>(Slot);
+  return At < Blocks.size() ? Blocks[At] : 0;
+}
+
+// A set taken back in VIZ 2D or 3D may have run in the other receiver mode, or in
+// single beam on the same channel (channel 10 of a ten-channel model): its code,
+// gates and periods are that mode's, so the receiver bits follow the set, or the
+// VIZ mode is left where the channel measures alone. A VIZ 3D set the instrument
+// cannot run, reloaded as the VIZ 2D set that ran before it, is thus VIZ 2D again,
+// with two receivers' geometry, plots and decoding. On model 5000 the VIZ modes
+// live in the group words, which a reload leaves.
+void Mode_Of_Reloaded_Set(Integer Kept_Mode) {
+  if ((Mpx_Mode & 4) == 0 || Kel_Model == 5000) return;
+  if ((Kept_Mode & 4) != 0)
+    Mpx_Mode = (Mpx_Mode & ~Integer{0xC}) | (Kept_Mode & 0xC);
+  else if (Current_Channel >= 1 && Current_Channel <= Nb_Max_Channels)
+    Mpx_Mode &= ~Integer{0xC};
+}
 
 void Text(TAcq_Text Which, const String& S) { Acq_Window.Set_Text(Which, S); }
 
@@ -695,10 +717,15 @@ void Forget_Last_Parameters_OK() {
 
 void Reload_Last_Parameters_OK() {
   const int Ch = Current_Channel;
-  if (Last_Parameters_OK_Taken(Ch) && Parameter::Read_Para_Fct(Last_Good_Blocks, Ch) == 0) return;
-  if (Buffer_Last_Parameters_OK_Taken() && Buffer_Last_Parameters_OK[Slot_Current_Channel] == Ch &&
-      Parameter::Read_Para_Fct(Buffer_Last_Parameters_OK, 1) == 0)
+  if (Last_Parameters_OK_Taken(Ch) && Parameter::Read_Para_Fct(Last_Good_Blocks, Ch) == 0) {
+    Mode_Of_Reloaded_Set(Block_Slot(Last_Good_Blocks, Ch, Slot_Mpx_Mode));
     return;
+  }
+  if (Buffer_Last_Parameters_OK_Taken() && Buffer_Last_Parameters_OK[Slot_Current_Channel] == Ch &&
+      Parameter::Read_Para_Fct(Buffer_Last_Parameters_OK, 1) == 0) {
+    Mode_Of_Reloaded_Set(Block_Slot(Buffer_Last_Parameters_OK, 1, Slot_Mpx_Mode));
+    return;
+  }
   Parameter::Set_Default_Parameters_Fct();
 }
 

@@ -3,6 +3,7 @@
 // count their calls and answer from a script.
 #include <QTimer>
 
+#include <array>
 #include <deque>
 #include <map>
 #include <string>
@@ -25,6 +26,7 @@ namespace {
 class Loop_Test : public Graph_Test {
  protected:
   void SetUp() override {
+    Kept = {Kel_Model, Nb_Max_Channels, Mpx_Mode, Measured_Data, Current_Channel};
     Graph_Test::SetUp();
     Services::Reset_All();
     Run_Applic::Forget_Last_Parameters_OK();
@@ -78,8 +80,15 @@ class Loop_Test : public Graph_Test {
     Application->SetPumpHook(nullptr);
     Services::Reset_All();
     Run_Applic::Forget_Last_Parameters_OK();
+    Kel_Model = Kept[0];
+    Nb_Max_Channels = Kept[1];
+    Mpx_Mode = Kept[2];
+    Measured_Data = Kept[3];
+    Current_Channel = Kept[4];
     Graph_Test::TearDown();
   }
+
+  std::array<Integer, 5> Kept{};  // the model, its channels, the mode, the code, the channel
 
   // The operator posts Code at pump point At (counted from 1).
   void Press_At(long At, int Code) {
@@ -313,6 +322,54 @@ TEST_F(Loop_Test, FallBackTakesTheCurrentChannelsLastGoodSet) {
   Prf_Periode_us = 9999;
   Run_Applic::Reload_Last_Parameters_OK();
   EXPECT_EQ(Prf_Periode_us, 1000);
+}
+
+// A set taken back in VIZ 2D or 3D brings back the receiver mode it ran in: a VIZ 3D
+// set the instrument refused, on channel 10 of a 3010, falls back to the VIZ 2D set
+// that ran before it (code 40), and the mode word says VIZ 2D again, so the plots,
+// the geometry and the decoding are those of two receivers. Bits 2 and 3 of the mode
+// word: 4 VIZ 2D, 12 VIZ 3D. Other bits of the word stay.
+TEST_F(Loop_Test, FallBackInVizTakesTheReceiverModeTheSetRanIn) {
+  struct TCase {
+    const char* What;
+    Integer Model;
+    Integer Kept_Mode, Kept_Code;  // the set that ran
+    Integer Mode, Code;            // the set refused
+    bool From_Startup_Buffer;      // the channel has only the start-up buffer's set
+    Integer Mode_After, Code_After;
+  };
+  const Integer Other = 1 << 21;
+  const std::vector<TCase> Cases = {
+      {"3D refused, 2D ran", 3010, 4, 40, Other | 12, 60, false, Other | 4, 40},
+      {"2D refused, 3D ran", 3010, 12, 62, Other | 4, 42, false, Other | 12, 62},
+      {"3D refused, the start-up's 2D set", 3010, 4, 41, 12, 61, true, 4, 41},
+      {"2D refused, single beam ran on channel 10", 3010, 0, 0, Other | 4, 40, false, Other, 0},
+      {"model 4000: channel 10 measures in VIZ only", 4000, 0, 0, Other | 4, 40, false, Other | 4, 0},
+      {"single beam refused, a VIZ set ran", 3010, 4, 40, Other, 0, false, Other, 40},
+      {"model 5000: the group words hold the mode", 5000, 4, 40, 12, 60, false, 12, 40},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Run_Applic::Forget_Last_Parameters_OK();
+    std::fill(Buffer_Last_Parameters_OK.begin(), Buffer_Last_Parameters_OK.end(), 0);
+    Kel_Model = C.Model;
+    Nb_Max_Channels = C.Model == 5000 ? 16 : C.Model == 4000 ? 4 : 10;  // the models' channels
+    Current_Channel = 10;
+    Mpx_Mode = C.Kept_Mode;
+    Measured_Data = C.Kept_Code;
+    if (C.From_Startup_Buffer) {
+      Buffer_Last_Parameters_OK.assign(Para_Block_Size, 0);
+      Parameter::Write_Para_Fct(Buffer_Last_Parameters_OK, 1);
+    } else {
+      Run_Applic::Keep_Last_Parameters_OK();
+    }
+    Mpx_Mode = C.Mode;
+    Measured_Data = C.Code;
+    Run_Applic::Reload_Last_Parameters_OK();
+    EXPECT_EQ(Measured_Data, C.Code_After);
+    EXPECT_EQ(Mpx_Mode, C.Mode_After);
+    EXPECT_EQ(Current_Channel, 10);
+  }
 }
 
 // Skip_Profiles = 5: two profiles dropped between kept ones. The dispatcher calls the
