@@ -205,6 +205,9 @@ int Load_Sharc_And_Execute(Integer Ofs, std::span<const Integer> Para_Table) {
   const std::int64_t T = Head_21262 + static_cast<std::int64_t>(P) + 4LL * N;
   if (T + 3 > Fifo_Size) return Chunked_Boot(Image, P, Table);
 
+  // After a reopen of the link the board starts from its reset state: a load of
+  // the restart the failure interrupted may still fill the boot FIFO.
+  if (ZKRB_Uti::Board_Reset_Pending) ZKRB_Uti::Reset_ZKRB_Board();
   const int L = Put_Payload(Image, Image + Head_21262, P, Destination_Base, Table);
   ZKRB_Uti::Load_Code_In_FiFo(L + 3);
   Hold_Dsp(false);

@@ -30,6 +30,8 @@ void Ensure_USB_Bytes_Buffer() {
     USB_Bytes_Buffer.resize(USB_Bytes_Buffer_Size, 0);
 }
 
+bool Board_Reset_Pending = false;
+
 void Reset_ZKRB_Board() {
   if (Kel_Model == 3000 || Kel_Model == 3010) {
     FTDI_USB::USB_Purge_Input_Buffer(USB_Handle);
@@ -44,6 +46,7 @@ void Reset_ZKRB_Board() {
     B[2] = static_cast<std::uint8_t>(SX_Port_B);
     FTDI_USB::USB_Write(USB_Handle, B, 3);
     FTDI_USB::USB_Read(USB_Handle, B, 2);
+    Board_Reset_Pending = false;
   } else if (Kel_Model == 4000 || Kel_Model == 5000) {
     const std::uint8_t Dir = Kel_Model == 5000 ? 0x3B : 0x1B;
     const std::uint8_t Cmd[] = {0x80, 0x09, Dir, 0x82, 0x02, 0xFF};

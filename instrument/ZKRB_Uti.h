@@ -35,6 +35,12 @@ void Ensure_USB_Bytes_Buffer();
 // low byte 09 (DSP held, deselected), high byte 02. Other models: nothing.
 void Reset_ZKRB_Board();
 
+// Set when the link was reopened after a failing exchange: the board of models 3000
+// and 3010 may hold what that exchange left (a program load never booted in the boot
+// FIFO, answers never read). The next DSP boot resets the board first; any board
+// reset clears it.
+extern bool Board_Reset_Pending;
+
 // FIFO load: the payload is in USB_Bytes_Buffer from byte 3; Nb_Values counts the
 // whole message (3 + payload, at most 4099). Returns 0 when the board acknowledges
 // it, -1 when it refuses (logged with code 0) or when Nb_Values is out of range

@@ -4,6 +4,7 @@
 #include "engine/Run_Applic_Loop.h"
 #include "engine/execute.h"
 #include "instrument/FTDI_USB.h"
+#include "instrument/ZKRB_Uti.h"
 #include "pack/Ny_Button.h"
 #include "state/Info.h"
 #include "state/Orva_Data.h"
@@ -34,7 +35,10 @@ TMain_Scr::TRun_Cycle TMain_Scr::Engine_Run_Cycle() {
   C.Update_And_Restart = Kel_Init::Update_And_Restart;
   C.Run_Acquisition = Run_Applic::Run_Acquisition;
   C.Execute_Function = Execute::Execute_Function;
-  C.USB_Close_And_Reopen = [] { FTDI_USB::USB_Close_And_Reopen(); };
+  C.USB_Close_And_Reopen = [] {
+    FTDI_USB::USB_Close_And_Reopen();
+    ZKRB_Uti::Board_Reset_Pending = true;
+  };
   C.End_And_Close = Kel_Init::End_And_Close;
   return C;
 }

@@ -139,7 +139,7 @@ TEST_P(Recorder_Fault, EveryBlockKeepsWhatWasRecordedInIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, Recorder_Fault,
-                         ::testing::Values(TFault_Case{3000, 1}, TFault_Case{3010, 1}, TFault_Case{3010, 2}),
+                         ::testing::Values(TFault_Case{3000, 1}, TFault_Case{3000, 2}, TFault_Case{3010, 1}, TFault_Case{3010, 2}),
                          [](const ::testing::TestParamInfo<TFault_Case>& I) {
                            return "Model" + std::to_string(I.param.Model) + "_FailingReads" +
                                   std::to_string(I.param.Failing_Reads);
