@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -327,11 +328,31 @@ class Mode_Walk : public Virtual_Run_Fixture {
            (k >= 44 && k <= 46) || (k >= 48 && k <= 51) || (k >= 54 && k <= 58) || (k >= 61 && k <= 119 && k != 83) ||
            (k >= 121 && k <= 123) || k == 126 || k == 131;
   }
-  static String Slots_Differing(const std::vector<Integer>& A, const std::vector<Integer>& B) {
+  static String Slots_Differing(const std::vector<Integer>& A, const std::vector<Integer>& B,
+                                const std::vector<Integer>* Copied_From = nullptr) {
     String S;
     for (std::size_t i = 0; i < std::min(A.size(), B.size()); ++i)
-      if (Own_Slot(i) && A[i] != B[i]) S += " slot " + std::to_string(i) + ": " + std::to_string(A[i]) + " -> " + std::to_string(B[i]);
+      if (Own_Slot(i) && A[i] != B[i] && !(Copied_From && Group_Shared_Slot(i) && B[i] == (*Copied_From)[i]))
+        S += " slot " + std::to_string(i) + ": " + std::to_string(A[i]) + " -> " + std::to_string(B[i]);
     return S;
+  }
+  // The slots every start in model 5000 group mode copies from the current channel to
+  // the group's acquiring channels (KEL5000_Fixe_Para_For_Simultaneous). The plot set-up
+  // after that copy sets the current channel's "show corrected" bit of Aliasing_Ctrl_2
+  // (slot 114), so the next start (Exit and start, leaving a replay) copies it on.
+  static bool Group_Shared_Slot(std::size_t k) {
+    static const std::set<std::size_t> Shared = {0,  5,  7,  8,  9,  10, 13, 14,  17,  31, 33,
+                                                 34, 35, 39, 47, 48, 49, 50, 84, 113, 114, 126, 131};
+    return Shared.count(k) != 0;
+  }
+  // Channel Ch's block as the current channel's group copy leaves it: the current
+  // channel's block when Ch is one of the group's acquiring channels, else nullptr.
+  std::optional<std::vector<Integer>> Group_Copy_Source(int Ch, const std::vector<Integer>& Now) const {
+    if (Model != 5000 || Mode_5000() != 1 || Current_Group < 1 || Current_Group > 4) return std::nullopt;
+    const int First = 4 * Current_Group - 3;
+    const int N = (KEL5000_Group_Mode[static_cast<std::size_t>(Current_Group)] & 3) + 1;
+    if (Ch < First || Ch >= First + N || (Current_Channel - 1) / 4 + 1 != Current_Group) return std::nullopt;
+    return Block_Of(Now, Current_Channel);
   }
 
   // --- choosing an action --------------------------------------------------------

@@ -25,7 +25,8 @@ inline void Mode_Walk::Check_Untouched() {
   const std::vector<Integer> After = Blocks();
   for (int Ch = 1; Ch <= Channels(); ++Ch) {
     if (Touched.count(Ch) || Ch == Current_Channel) continue;
-    const String D = Slots_Differing(Block_Of(Before, Ch), Block_Of(After, Ch));
+    const auto Source = Group_Copy_Source(Ch, After);
+    const String D = Slots_Differing(Block_Of(Before, Ch), Block_Of(After, Ch), Source ? &*Source : nullptr);
     if (!D.empty()) Fault("channel " + std::to_string(Ch) + ", not touched, changed:" + D);
   }
 }

@@ -54,7 +54,8 @@ inline void Mode_Walk::Check_Start() {
   const std::vector<Integer> Now = Blocks();
   for (int Ch = 1; Ch <= Channels(); ++Ch) {
     if (Ch == At_Exit.Channel || Ch == Current_Channel) continue;
-    const String D = Slots_Differing(Block_Of(At_Exit.Blocks, Ch), Block_Of(Now, Ch));
+    const auto Source = Group_Copy_Source(Ch, Now);
+    const String D = Slots_Differing(Block_Of(At_Exit.Blocks, Ch), Block_Of(Now, Ch), Source ? &*Source : nullptr);
     if (!D.empty()) Fault("channel " + std::to_string(Ch) + " changed over Exit and start:" + D);
   }
 }
