@@ -612,7 +612,15 @@ inline void Mode_Walk::Build_Fault() {
   const long After = static_cast<long>(Pick(120));
   Trace += String("     ") + Fault_Name(Kind) + " after " + std::to_string(After) + " profiles\n";
   auto From = std::make_shared<long>(Profiles_Seen);
-  Pending = {[this, From, After] { return Profiles_Seen - *From >= After ? Next : Wait; }};
+  Pending = {[this, From, After] {
+    // A recorded multiplexer run that pauses after its last sequence makes no more
+    // profiles: the fault is dropped, and the walk answers the sequence end.
+    if (Sequence_Over()) {
+      Trace += "     the sequences ended first: no fault\n";
+      return End;
+    }
+    return Profiles_Seen - *From >= After ? Next : Wait;
+  }};
   for (const TPart& P : Fault_Parts(Kind)) Pending.push_back(P);
 }
 
