@@ -18,6 +18,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -247,8 +248,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
       Trace += "     the sequences ended: cleared and restarted\n";
       // The multiplexer starts again without a reconfiguration: the command taken is
       // the sign.
-      Pending = {Then([this] { Press("Btn_Recorder_ClearAll"); }),
-                 [this] { return Execution_Code == 0 && !Show_Info_In_Progress ? Next : Wait; }};
+      Pending = {Then([this] { Press("Btn_Recorder_ClearAll"); }), Until_Cleared()};
       return;
     }
     const String Name = "walk" + std::to_string(Done) + "_sequences";
@@ -419,6 +419,27 @@ class Mode_Walk : public Virtual_Run_Fixture {
   TPart Until_Acquiring() {
     return [this] { return Acquiring_Since(Mark) && !Show_Info_In_Progress ? Next : Wait; };
   }
+  // After "Clear and restart" on a multiplexer run: it starts again without a
+  // reconfiguration, the command taken is the sign.
+  TPart Until_Cleared() {
+    return [] { return Execution_Code == 0 && !Show_Info_In_Progress ? Next : Wait; };
+  }
+  // Profiles a sequential multiplexer recording makes before it pauses by itself after
+  // its last sequence (none for a live run or a simultaneous one): every sequence
+  // takes each included channel's profiles, counted here at the most any of them asks.
+  std::int64_t Sequential_Recording_Profiles() const {
+    if (!Mpx_On() || (Model == 4000 && (static_cast<std::uint32_t>(Mpx_Mode) & (1u << 30)) != 0)) return 0;
+    const std::vector<Integer> All = Blocks();
+    std::int64_t Included = 0, Most = std::max<Integer>(Mpx_Nb_Profiles, 0);
+    for (int Ch = 1; Ch <= std::min(Channels(), Model == 5000 ? 16 : 10); ++Ch) {
+      const auto Mask = static_cast<std::uint32_t>(Model == 5000 ? Mpx5000_Mode_1 : Mpx_Mode);
+      if ((Mask >> (Model == 5000 ? Ch - 1 : Ch + 3) & 1u) == 0) continue;
+      ++Included;
+      const std::vector<Integer> B = Block_Of(All, Ch);
+      if (B.size() > 51) Most = std::max<std::int64_t>(Most, B[51]);
+    }
+    return std::int64_t{std::max<Integer>(Mpx_Nb_Sequences, 0)} * Included * Most;
+  }
   TPart Then(std::function<void()> Do) {
     return [this, Do] {
       Mark = Restarts;
@@ -485,6 +506,10 @@ class Mode_Walk : public Virtual_Run_Fixture {
   long Profiles_Seen = 0, Profiles_At_Last_Part = 0;
   Integer Last_No_Profile = 0;
   static constexpr int Action_Ceiling = 60000;
+  // The profiles a recording's sequences may take for the walk to wait for their end:
+  // each profile takes a pump point at least, and the ceiling keeps room for slow
+  // profile rates and a fault's recovery.
+  static constexpr std::int64_t Sequences_Wait_Limit = 10000;
   std::vector<Integer> Before;
   Integer Channel_Before = 0, Channel_At_Store = 0;
   std::set<int> Touched;

@@ -372,7 +372,10 @@ inline void Mode_Walk::Build_Dealiasing() {
 
 // "Record", then "Stop" at a random moment (a multiplexed recording may pause by
 // itself after its sequences, a full block by itself too), the live ring wrapped first
-// or not, and sometimes the instrument faltering while it records; then stored.
+// or not, and sometimes the instrument faltering while it records; then stored. A
+// sequential multiplexer recording offers no "Stop": one whose sequences would run
+// past what the walk waits for is cleared and restarted from the recorder bar instead,
+// and nothing is stored.
 inline void Mode_Walk::Build_Record() {
   const String Name = "walk" + std::to_string(Done);
   const bool Wrapped_First = !Mpx_On() && Coin();
@@ -380,8 +383,13 @@ inline void Mode_Walk::Build_Record() {
   const bool With_Fault = Pick(3) == 0;
   const int Fault_After = With_Fault ? 1 + static_cast<int>(Pick(static_cast<std::size_t>(Stop_After))) : 0;
   const TFault Kind = With_Fault ? Pick_Fault() : TFault::Read;
-  Trace += String("     ") + (Wrapped_First ? "the live ring wrapped, " : "") + "stop after " +
-           std::to_string(Stop_After) + " profiles" +
+  const std::int64_t Sequences_Profiles = Sequential_Recording_Profiles();
+  const bool Cleared = Sequences_Profiles > Sequences_Wait_Limit;
+  Trace += String("     ") + (Wrapped_First ? "the live ring wrapped, " : "") +
+           (Cleared ? "clear after " : "stop after ") + std::to_string(Stop_After) + " profiles" +
+           (Cleared ? " (" + std::to_string(Mpx_Nb_Sequences) + " sequences of " + std::to_string(Sequences_Profiles) +
+                          " profiles in all, no Stop offered)"
+                    : String()) +
            (With_Fault ? String(", ") + Fault_Name(Kind) + " after " + std::to_string(Fault_After) : String()) + "\n";
   auto Recorded = std::make_shared<long>(0);  // profiles seen since "Record"
   Pending = {[this, Wrapped_First] {
@@ -400,6 +408,29 @@ inline void Mode_Walk::Build_Record() {
       return Pause != 0 || Profiles_Seen - *Recorded >= Fault_After ? Next : Wait;
     });
     for (const TPart& P : Fault_Parts(Kind)) Pending.push_back(P);
+  }
+  if (Cleared) {
+    auto Paused = std::make_shared<bool>(false);
+    Pending.push_back([this, Recorded, Stop_After, Paused] {
+      // A fault may still pause the recording with its store offered: stored as ever.
+      *Paused = Pause != 0 && Visible("Btn_Recorder_Store");
+      if (*Paused) {
+        Trace += "     paused with its store offered: stored\n";
+        return Next;
+      }
+      if (Show_Info_In_Progress || Profiles_Seen - *Recorded < Stop_After || !Visible("Btn_Recorder_ClearAll") ||
+          Caption("Btn_Recorder_ClearAll") != "Clear and restart")
+        return Wait;
+      Trace += "     cleared and restarted, nothing stored\n";
+      Press("Btn_Recorder_ClearAll");
+      return Next;
+    });
+    Pending.push_back([this, Paused] {
+      if (*Paused) return Next;
+      return Until_Cleared()() == Next ? End : Wait;
+    });
+    for (const TPart& P : Store_Parts(Name)) Pending.push_back(P);
+    return;
   }
   Pending.push_back([this, Recorded, Stop_After] {
     // A multiplexed recording pauses by itself after its sequences, a block that
@@ -581,7 +612,15 @@ inline void Mode_Walk::Build_Fault() {
   const long After = static_cast<long>(Pick(120));
   Trace += String("     ") + Fault_Name(Kind) + " after " + std::to_string(After) + " profiles\n";
   auto From = std::make_shared<long>(Profiles_Seen);
-  Pending = {[this, From, After] { return Profiles_Seen - *From >= After ? Next : Wait; }};
+  Pending = {[this, From, After] {
+    // A recorded multiplexer run that pauses after its last sequence makes no more
+    // profiles: the fault is dropped, and the walk answers the sequence end.
+    if (Sequence_Over()) {
+      Trace += "     the sequences ended first: no fault\n";
+      return End;
+    }
+    return Profiles_Seen - *From >= After ? Next : Wait;
+  }};
   for (const TPart& P : Fault_Parts(Kind)) Pending.push_back(P);
 }
 
