@@ -581,7 +581,18 @@ inline void Mode_Walk::Build_Fault() {
   const long After = static_cast<long>(Pick(120));
   Trace += String("     ") + Fault_Name(Kind) + " after " + std::to_string(After) + " profiles\n";
   auto From = std::make_shared<long>(Profiles_Seen);
-  Pending = {[this, From, After] { return Profiles_Seen - *From >= After ? Next : Wait; }};
+  Pending = {[this, From, After] {
+    if (Profiles_Seen - *From >= After) return Next;
+    // A multiplexer that stops after its last sequence (the bit an earlier recording
+    // set stays with the settings) may end before the profiles counted: it pauses on
+    // its review, which the walk answers once the action is over; the fault is not
+    // brought about.
+    if (Sequence_Over()) {
+      Trace += "     the sequences ended first: no fault\n";
+      return End;
+    }
+    return Wait;
+  }};
   for (const TPart& P : Fault_Parts(Kind)) Pending.push_back(P);
 }
 
