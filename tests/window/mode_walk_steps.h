@@ -613,13 +613,16 @@ inline void Mode_Walk::Build_Fault() {
   Trace += String("     ") + Fault_Name(Kind) + " after " + std::to_string(After) + " profiles\n";
   auto From = std::make_shared<long>(Profiles_Seen);
   Pending = {[this, From, After] {
-    // A recorded multiplexer run that pauses after its last sequence makes no more
-    // profiles: the fault is dropped, and the walk answers the sequence end.
+    if (Profiles_Seen - *From >= After) return Next;
+    // A multiplexer that stops after its last sequence (the bit an earlier recording
+    // set stays with the settings) may end before the profiles counted: it pauses on
+    // its review, which the walk answers once the action is over; the fault is not
+    // brought about.
     if (Sequence_Over()) {
       Trace += "     the sequences ended first: no fault\n";
       return End;
     }
-    return Profiles_Seen - *From >= After ? Next : Wait;
+    return Wait;
   }};
   for (const TPart& P : Fault_Parts(Kind)) Pending.push_back(P);
 }

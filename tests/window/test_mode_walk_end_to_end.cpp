@@ -35,7 +35,11 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Mode_Walk_Of_A_Model,
                                            TWalk_Case{4000, 2, 40}, TWalk_Case{5000, 2, 40}, TWalk_Case{3000, 3, 40},
                                            TWalk_Case{3010, 3, 40}, TWalk_Case{4000, 3, 40}, TWalk_Case{5000, 3, 40},
                                            // ends on the replay of a VIZ 3D recording of three records
-                                           TWalk_Case{3000, 112, 48}),
+                                           TWalk_Case{3000, 112, 48},
+                                           // a multiplexer that stops after its last sequence (the
+                                           // bit an earlier recording set) ends before a fault's
+                                           // profiles: simultaneous on 1 and 3, sequential on 6 and 7
+                                           TWalk_Case{3010, 255, 40}, TWalk_Case{5000, 300, 44}),
                          [](const ::testing::TestParamInfo<TWalk_Case>& I) {
                            return "Model" + std::to_string(I.param.Model) + "Seed" + std::to_string(I.param.Seed);
                          });
