@@ -19,22 +19,12 @@ int Stored_Values(const TOrva_Curves& C) { return std::clamp(C.Nb_Values, 0, Nb_
 
 // ---- records shared by the channels of the all-channel display ----
 
-// A record's lay-out without its values.
-struct TRecord_Lay_Out {
-  Integer Channel = 0, Data_Type = 0, Nb_Values = 0;
-  String X_Legende, X_Unit, Y_Legende, Y_Unit;
-  ColorRef Color = 0;
-  TKel_Plot* Kel_Plot = nullptr;
-  Integer No_Curve_Kel_Plot = 0;
-  std::uint32_t Status = 0;
-};
-
 struct TSharing {
   bool On = false;
   int Owner = 0;           // the channel whose lay-out the records hold
   bool Undrawn = false;    // the records hold a profile of Owner not drawn yet
   int Span = 0;            // records used by the channel with the most
-  std::array<std::vector<TRecord_Lay_Out>, Nb_Curve_Channels + 1> Kept;  // by channel, from record 1
+  std::array<std::vector<TOrva_Curve_Lay_Out>, Nb_Curve_Channels + 1> Kept;  // by channel, from record 1
 };
 TSharing Sharing;
 
@@ -49,12 +39,11 @@ void Draw_Record(int Nf) {
 
 void Keep_Channel_Curves(int Channel, int First, int Count) {
   if (!Valid_Channel_Entry(Channel) || !Valid_Orva_Curve(First)) return;
-  std::vector<TRecord_Lay_Out>& K = Sharing.Kept[Channel];
+  std::vector<TOrva_Curve_Lay_Out>& K = Sharing.Kept[Channel];
   K.clear();
   for (int Nf = First; Nf < First + Count && Valid_Orva_Curve(Nf); ++Nf) {
-    const TOrva_Curves& C = Orva_Curves[Nf];
-    K.push_back({C.Channel, C.Data_Type, C.Nb_Values, C.X_Legende, C.X_Unit, C.Y_Legende, C.Y_Unit, C.Color,
-                 C.Kel_Plot, C.No_Curve_Kel_Plot, C.Status & ~Filters::St_New_Data});
+    K.push_back(Orva_Curves[Nf]);
+    K.back().Status &= ~Filters::St_New_Data;
   }
 }
 
@@ -86,25 +75,14 @@ void Take_Channel_Curves(int Channel) {
       for (int Nf = 1; Nf <= static_cast<int>(Sharing.Kept[Sharing.Owner].size()); ++Nf)
         if (Orva_Curve_To_Redraw(Nf)) Draw_Record(Nf);
     }
-    const std::vector<TRecord_Lay_Out>& K = Sharing.Kept[Channel];
+    const std::vector<TOrva_Curve_Lay_Out>& K = Sharing.Kept[Channel];
     for (int Nf = 1; Nf <= Sharing.Span && Valid_Orva_Curve(Nf); ++Nf) {
       TOrva_Curves& C = Orva_Curves[Nf];
       if (Nf > static_cast<int>(K.size())) {
         C.Status = 0;  // used by another channel only
         continue;
       }
-      const TRecord_Lay_Out& L = K[static_cast<std::size_t>(Nf - 1)];
-      C.Channel = L.Channel;
-      C.Data_Type = L.Data_Type;
-      C.Nb_Values = L.Nb_Values;
-      C.X_Legende = L.X_Legende;
-      C.X_Unit = L.X_Unit;
-      C.Y_Legende = L.Y_Legende;
-      C.Y_Unit = L.Y_Unit;
-      C.Color = L.Color;
-      C.Kel_Plot = L.Kel_Plot;
-      C.No_Curve_Kel_Plot = L.No_Curve_Kel_Plot;
-      C.Status = L.Status;
+      static_cast<TOrva_Curve_Lay_Out&>(C) = K[static_cast<std::size_t>(Nf - 1)];
     }
     Sharing.Owner = Channel;
   }

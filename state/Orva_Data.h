@@ -138,7 +138,8 @@ struct TBlock_Info {
 };
 
 // One display curve.
-struct TOrva_Curves {
+// A display curve record's lay-out: everything but its values.
+struct TOrva_Curve_Lay_Out {
   Integer Channel = 0;
   Integer Data_Type = 0;
   Integer Nb_Values = 0;
@@ -147,6 +148,8 @@ struct TOrva_Curves {
   TKel_Plot* Kel_Plot = nullptr;
   Integer No_Curve_Kel_Plot = 0;
   std::uint32_t Status = 0;
+};
+struct TOrva_Curves : TOrva_Curve_Lay_Out {
   std::array<Double, 2049> Y{};  // 1..2048
 };
 
