@@ -179,6 +179,16 @@ int Mpx_Orva_Update(int Ini_Mode);
 // of Channel and of the channels after it, up to the first channel), each channel's
 // set derived; the current variables are left as they were. 0 for no such channel.
 std::int64_t Mpx_Sequence_Bytes_From(int Channel);
+// Bytes of a recording of sequential sequences from Channel's run in sequence
+// Sequence to the end of the last sequence (Mpx_Nb_Sequences).
+std::int64_t Mpx_Recording_Bytes_From(int Sequence, int Channel);
+// What a memory of Room bytes leaves out of that recording, in the operator's words
+// ("sequence 3: channel 3 19 of 50 profiles, channel 4 none; sequences 4 to 5 none");
+// empty when it holds all of it.
+String Mpx_Incomplete_Sequences(int Sequence, int Channel, std::int64_t Room);
+// What of the recorded sequences the memory could not hold after a recovered USB
+// error, in those words (empty when they are whole). Cleared when the sequences start.
+extern String Mpx_Incomplete_Note;
 // The next restart after a pause (Restart_After_Pause) starts a running sequential
 // multiplexer on the current channel instead of the sequence's first (a sequence
 // that goes on after a recovered USB error).

@@ -29,6 +29,8 @@ namespace Kel_Init {
 
 using namespace Orva_Data;
 
+String Mpx_Incomplete_Note;
+
 namespace {
 
 using Window_Controls::Clear_Command;
@@ -214,19 +216,31 @@ void Sequence_Block_1_Again() {
 
 }  // namespace
 
-std::int64_t Mpx_Sequence_Bytes_From(int Channel) {
+namespace {
+
+// One channel's run in a sequential sequence: its profiles and their record length.
+struct TRun {
+  int Channel = 0;
+  std::int64_t Count = 0;
+  std::int64_t Length = 0;
+};
+
+// The runs of a sequence from Channel's to the sequence's end (the channels after it,
+// up to the first channel), each channel's set derived; the current variables are left
+// as they were. None for no such channel.
+std::vector<TRun> Sequence_Runs_From(int Channel) {
+  std::vector<TRun> Runs;
   const int First = Uti::Get_First_Mpx_Channel();
-  if (Channel < 1 || Channel > Parameter::Nb_Channel_Blocks()) return 0;
+  if (Channel < 1 || Channel > Parameter::Nb_Channel_Blocks()) return Runs;
   // The derivation loads each channel's set: the current variables come back.
   std::vector<Integer> Current(Para_Block_Size, 0);
   Parameter::Write_Para_Fct(Current, 1);
   const Integer Current_Nbytes = Nbytes_By_Profile;
-  std::int64_t Bytes = 0;
   int Ch = Channel;
   for (int n = 0; n < Last_Mpx_Channel(); ++n) {  // one turn of the sequence at most
     if (Ch < 1 || Ch > Parameter::Nb_Channel_Blocks()) break;
     const std::int64_t L = Derived_Record_Length(Ch);
-    Bytes += std::int64_t{std::max<Integer>(Mpx_Nb_Profiles, 0)} * L;
+    Runs.push_back({Ch, std::max<Integer>(Mpx_Nb_Profiles, 0), L});
     Ch = Uti::Get_Next_Mpx_Channel(Ch);
     if (Ch == First || Ch == Channel) break;
   }
@@ -237,7 +251,66 @@ std::int64_t Mpx_Sequence_Bytes_From(int Channel) {
   Parameter::Compute_Para();
   Uti::Fixe_Nb_Bytes_By_Profile();
   Nbytes_By_Profile = Current_Nbytes;
+  return Runs;
+}
+
+std::int64_t Bytes_Of(const std::vector<TRun>& Runs) {
+  std::int64_t Bytes = 0;
+  for (const TRun& R : Runs) Bytes += R.Count * R.Length;
   return Bytes;
+}
+
+// "channel 3" or "channels 3, 4, 6".
+String Channel_List(const std::vector<int>& Channels) {
+  String S = Channels.size() > 1 ? "channels " : "channel ";
+  for (std::size_t i = 0; i < Channels.size(); ++i) S += (i > 0 ? ", " : "") + IntToStr(Channels[i]);
+  return S;
+}
+
+}  // namespace
+
+std::int64_t Mpx_Sequence_Bytes_From(int Channel) { return Bytes_Of(Sequence_Runs_From(Channel)); }
+
+std::int64_t Mpx_Recording_Bytes_From(int Sequence, int Channel) {
+  const std::int64_t Later = std::max<std::int64_t>(std::int64_t{Mpx_Nb_Sequences} - std::max(Sequence, 1), 0);
+  const std::int64_t Rest = Mpx_Sequence_Bytes_From(Channel);
+  return Later > 0 ? Rest + Later * Mpx_Sequence_Bytes_From(Uti::Get_First_Mpx_Channel()) : Rest;
+}
+
+String Mpx_Incomplete_Sequences(int Sequence, int Channel, std::int64_t Room) {
+  const std::vector<TRun> Rest = Sequence_Runs_From(Channel);
+  const std::vector<TRun> Whole = Sequence_Runs_From(Uti::Get_First_Mpx_Channel());
+  String Text;
+  int First_Empty = 0;  // the first sequence left without a record
+  for (int s = std::max(Sequence, 1); s <= Mpx_Nb_Sequences; ++s) {
+    if (Room <= 0 && s > Sequence) {
+      First_Empty = s;
+      break;
+    }
+    String Short;
+    std::vector<int> Empty;
+    for (const TRun& R : s == Sequence ? Rest : Whole) {
+      const std::int64_t Fit = R.Length > 0 ? std::min(R.Count, std::max<std::int64_t>(Room, 0) / R.Length) : 0;
+      Room -= Fit * R.Length;
+      if (Fit == R.Count) continue;
+      if (Fit == 0) {
+        Empty.push_back(R.Channel);
+        continue;
+      }
+      Short += (Short.empty() ? "" : ", ") + String("channel ") + IntToStr(R.Channel) + " " + IntToStr(Fit) + " of " +
+               IntToStr(R.Count) + " profiles";
+    }
+    if (Short.empty() && Empty.empty()) continue;
+    if (!Empty.empty()) Short += (Short.empty() ? "" : ", ") + Channel_List(Empty) + " none";
+    Text += (Text.empty() ? "" : "; ") + String("sequence ") + IntToStr(s) + ": " + Short;
+  }
+  if (First_Empty > 0) {
+    Text += (Text.empty() ? "" : "; ") +
+            (First_Empty == Mpx_Nb_Sequences ? "sequence " + IntToStr(First_Empty)
+                                             : "sequences " + IntToStr(First_Empty) + " to " + IntToStr(Mpx_Nb_Sequences)) +
+            " none";
+  }
+  return Text;
 }
 
 namespace {
@@ -377,6 +450,7 @@ void Instrument(int Ini_Mode) {
 
 void Restart_Counters() {
   Mpx_Recovery_Blocks = 0;
+  Mpx_Incomplete_Note.clear();
   Block_Buffer_Profile_Full = false;
   Mpx_Change_Channel_Requested = false;
   Ptr_Mem_Pro = Ptr_Mem_Pro_Base;

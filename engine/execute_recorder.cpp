@@ -21,6 +21,7 @@
 #include "state/Parameter.h"
 #include "state/Services.h"
 #include "state/Uti.h"
+#include "state/Uti_Area.h"
 
 namespace Execute {
 
@@ -118,6 +119,22 @@ void End_Recovery() {
   Show_Info_In_Progress = false;
 }
 
+// Recorded sequences that stop after the last one, interrupted by a USB error in
+// sequence Sequence: the records kept before the error take no room from the rest of
+// the recording (the sequence goes on from the current channel's run, then the later
+// sequences, each whole). The memory grows by what they took; where it cannot, the
+// result tells what will be missing (empty when everything fits).
+String Room_For_The_Rest(int Sequence) {
+  if ((Mpx_Mode & 1) == 0) return "";
+  const std::int64_t Needed = Kel_Init::Mpx_Recording_Bytes_From(Sequence, Current_Channel);
+  const std::int64_t Left = Uti::Memory_Left_After_Block(No_Block);
+  if (Needed <= Left) return "";
+  if (Uti::Enlarge_memory(Uti::Memory_Size() + (Needed - Left)) == 0) return "";
+  Services::Info.Err_Log(0, "In Recorder_Pause: " + IntToStr(Needed - Left) +
+                                " more bytes for the recorded sequences cannot be reserved");
+  return Kel_Init::Mpx_Incomplete_Sequences(Sequence, Current_Channel, Left);
+}
+
 // A recorded sequence interrupted by a USB error goes on in a new block with the
 // channel it was on: the block holds the rest of the sequence from that channel's
 // run, and the instrument starts again on that channel. The new block is no
@@ -127,10 +144,17 @@ int Sequence_Goes_On(int Block_Of_Fault) {
   const bool Given_Up = No_Block < Block_Of_Fault;
   Leave_Pause(No_Bar);
   const std::int64_t Rest = Kel_Init::Mpx_Sequence_Bytes_From(Current_Channel);
+  const String Incomplete = Room_For_The_Rest((Given_Up ? No_Block + 1 : No_Block) - Mpx_Recovery_Blocks);
+  Kel_Init::Mpx_Incomplete_Note = Incomplete;
   const int R = Uti::Initialize_A_New_Block(Rest > 0 ? Rest : 0, true);
   if (Closing()) return Close_Program;
   End_Recovery();
   if (R != 4) return Post(R);
+  if (!Incomplete.empty()) {
+    Services::Info.Show_Info("Warning", "Not enough memory for the rest of the sequences", "Incomplete: " + Incomplete,
+                             "", "Continue");
+    if (Closing()) return Close_Program;
+  }
   if (!Given_Up) ++Mpx_Recovery_Blocks;
   Record_future = true;
   Kel_Init::Mpx_Restart_On_Current_Channel();
@@ -247,6 +271,12 @@ int Recorder_Pause() {
   if (Trigger_On() && Auto_Save) return Save_Sequence_Then(5);
   if (!Uti::Mpx_Simultaneous()) {
     Enter_In_Pause({"", "", "Do store", "Clear and restart", Mpx_Nb_Sequences > 1 ? "Remove current sequence" : ""});
+    // The review of recorded sequences the memory could not hold whole says so.
+    if ((USB_Recovery_Flag & 1) == 0 && !Kel_Init::Mpx_Incomplete_Note.empty()) {
+      Services::Info.Show_Info("Warning", "The recorded sequences are incomplete", Kel_Init::Mpx_Incomplete_Note, "",
+                               "Continue");
+      if (Closing()) return Close_Program;
+    }
   } else if (Trigger_On() && No_Block < Mpx_Nb_Sequences) {
     Enter_In_Pause(No_Bar);
     Leave_Pause({"", "", "", Waiting_For_Trigger, ""});

@@ -91,6 +91,10 @@ double Depth_Of(int Gate, bool From_MD) {
 
 String Comment_Text() {
   String S;
+  // Recorded sequences the memory could not hold whole say so first, in the words
+  // the operator was told.
+  if (!Cine_Mode && (Mpx_Mode & 2) != 0 && !Kel_Init::Mpx_Incomplete_Note.empty())
+    S += "Incomplete: " + Kel_Init::Mpx_Incomplete_Note + "\r\n";
   for (const String& Line : Links.Comment_Lines()) S += Line + "\r\n";
   return S;
 }

@@ -18,6 +18,7 @@
 #include "Profile_Record.h"
 #include "Services.h"
 #include "Uti.h"
+#include "Uti_Area.h"
 #include "pack/Ny_Panel.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
@@ -271,6 +272,46 @@ int Allocate_memory(std::int64_t taille) {
   Ptr_Mem_Pro_Max = Ptr_Mem_Pro_Base + (taille - 1);
   return 0;
 }
+
+int Enlarge_memory(std::int64_t taille) {
+  const std::int64_t Old = Area_Size();
+  if (Ptr_Mem_Pro_Base == nullptr || taille <= Old) return 0;
+  void* A = nullptr;
+  if (static_cast<std::uint64_t>(taille) <= std::numeric_limits<std::size_t>::max())
+    A = VirtualAlloc(nullptr, static_cast<std::size_t>(taille), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (A == nullptr) {
+    Services::Info.Err_Log(0, "In Enlarge_memory: " + IntToStr(taille) + " bytes cannot be reserved");
+    return -2;
+  }
+  Byte* const New_Base = static_cast<Byte*>(A);
+  Byte* const Old_Base = Ptr_Mem_Pro_Base;
+  std::memcpy(New_Base, Old_Base, static_cast<std::size_t>(Old));
+  // Every place kept in the old area (up to the byte after its last) moves with it.
+  const auto Lo = reinterpret_cast<std::uintptr_t>(Old_Base);
+  const auto Hi = Lo + static_cast<std::uintptr_t>(Old);
+  const auto Move = [&](Byte*& P) {
+    const auto At = reinterpret_cast<std::uintptr_t>(P);
+    if (P != nullptr && At >= Lo && At <= Hi) P = New_Base + (At - Lo);
+  };
+  for (TBlock_Info& B : Block_Info) {
+    Move(B.Start_Address);
+    Move(B.End_Address);
+  }
+  for (Byte** P : {&Ptr_Mem_Pro, &Ptr_Mem_Pro_Cursor1, &Ptr_Mem_Pro_Cursor2, &Ptr_Mem_Pro_Restore,
+                   &Ptr_Mem_Pro_Search_Arte, &Ptr_Mem_Pro_Stamp_Origin})
+    Move(*P);
+  Ptr_Mem_Pro_Base = New_Base;
+  Ptr_Mem_Pro_Max = New_Base + (taille - 1);
+  if (!VirtualFree(Old_Base, 0, MEM_RELEASE)) Services::Info.Err_Log(0, "In Enlarge_memory: the old area was not released");
+  return 0;
+}
+
+std::int64_t Memory_Left_After_Block(int No_Bl) {
+  if (Ptr_Mem_Pro_Base == nullptr || !Block_Exists(No_Bl)) return 0;
+  return std::max<std::int64_t>(Area_Size() - Offset_After(No_Bl), 0);
+}
+
+std::int64_t Memory_Size() { return Area_Size(); }
 
 std::int64_t Profile_Memory_Room() {
   // Areas are reserved in whole pages: the margin covers the rounding of the new one,

@@ -5,6 +5,7 @@
 
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
+#include "state/Uti_Area.h"
 #include "test_memory_fixture.h"
 #include "test_panels_app.h"
 
@@ -566,6 +567,65 @@ TEST_F(MemoryStore, ReservationHalvesWithTheBudget) {
   EXPECT_EQ(nullptr, Block_Info[1].Start_Address);
   EXPECT_EQ(0, Uti::Nb_Blocks());
   SetVirtualAllocBudget(0);
+}
+
+// The area grown under a recording: two closed blocks and the acquisition's place
+// in a third move with the records (same offsets, same bytes), the places kept in the
+// area follow, and a place outside it stays; the walks and the next block go on in the
+// new area. Without the room it refuses and nothing moves.
+TEST_F(MemoryStore, AreaGrowsUnderARecording) {
+  Start(10, 3);
+  for (int i = 1; i <= 3; ++i) Append(static_cast<std::uint8_t>(i));
+  Mpx_Mode = 0x10012;
+  EXPECT_EQ(4, Uti::Initialize_A_New_Block(2 * L));
+  for (int i = 4; i <= 5; ++i) Append(static_cast<std::uint8_t>(i));
+  EXPECT_EQ(4, Uti::Initialize_A_New_Block(4 * L));
+  Append(6);
+  const std::vector<std::uint8_t> Before = Bytes(0, 6);
+  std::uint8_t Outside = 0;
+  Ptr_Mem_Pro_Cursor1 = Ptr_Mem_Pro_Base + L;
+  Ptr_Mem_Pro_Stamp_Origin = Ptr_Mem_Pro_Base;
+  Ptr_Mem_Pro_Cursor2 = &Outside;
+  EXPECT_EQ(10 * L, Uti::Memory_Size());
+  EXPECT_EQ(5 * L, Uti::Memory_Left_After_Block(2));
+  EXPECT_EQ(L, Uti::Memory_Left_After_Block(3));
+  EXPECT_EQ(0, Uti::Memory_Left_After_Block(4)) << "no such block";
+
+  // No room for a second area beside the first: refused, nothing moves.
+  std::uint8_t* const Old_Base = Ptr_Mem_Pro_Base;
+  SetVirtualAllocBudget(VirtualAllocReserved());
+  Logs.clear();
+  EXPECT_EQ(-2, Uti::Enlarge_memory(16 * L));
+  SetVirtualAllocBudget(0);
+  EXPECT_EQ(Old_Base, Ptr_Mem_Pro_Base);
+  EXPECT_EQ(1u, Logs.size());
+  EXPECT_EQ(0, Uti::Enlarge_memory(8 * L)) << "already that large";
+  EXPECT_EQ(Old_Base, Ptr_Mem_Pro_Base);
+
+  EXPECT_EQ(0, Uti::Enlarge_memory(16 * L));
+  EXPECT_EQ(Ptr_Mem_Pro_Base + 16 * L - 1, Ptr_Mem_Pro_Max);
+  EXPECT_EQ(Before, Bytes(0, 6));
+  const int Starts[] = {0, 0, 3, 5};
+  const int Ends[] = {0, 3, 5, 9};
+  for (int b = 1; b <= 3; ++b) {
+    EXPECT_EQ(Ptr_Mem_Pro_Base + Starts[b] * L, Block_Info[static_cast<std::size_t>(b)].Start_Address) << b;
+    EXPECT_EQ(Ptr_Mem_Pro_Base + Ends[b] * L - 1, Block_Info[static_cast<std::size_t>(b)].End_Address) << b;
+  }
+  EXPECT_EQ(nullptr, Block_Info[4].Start_Address);
+  EXPECT_EQ(Ptr_Mem_Pro_Base + 6 * L, Ptr_Mem_Pro);
+  EXPECT_EQ(Ptr_Mem_Pro_Base + L, Ptr_Mem_Pro_Cursor1);
+  EXPECT_EQ(Ptr_Mem_Pro_Base, Ptr_Mem_Pro_Stamp_Origin);
+  EXPECT_EQ(&Outside, Ptr_Mem_Pro_Cursor2);
+  EXPECT_EQ(7 * L, Uti::Memory_Left_After_Block(3));
+  // The recording goes on: the third block fills, and a fourth fits in the new room.
+  for (int i = 7; i <= 9; ++i) Append(static_cast<std::uint8_t>(i));
+  EXPECT_EQ((std::vector<int>{6, 7, 8, 9}), Tags(3));
+  EXPECT_EQ(4, Uti::Initialize_A_New_Block(7 * L));
+  EXPECT_EQ(Ptr_Mem_Pro_Max, Block_Info[4].End_Address);
+  std::uint8_t* P = Block_Info[1].Start_Address;
+  Uti::Point_To_Next_Profile(P, 4);
+  EXPECT_EQ(5, Tag_At(P));
+  Ptr_Mem_Pro_Cursor1 = Ptr_Mem_Pro_Cursor2 = Ptr_Mem_Pro_Stamp_Origin = nullptr;
 }
 
 TEST(MemoryRecordLength, EveryCodeAndDealiasingVariant) {

@@ -148,26 +148,41 @@ class Mpx_Faults : public Virtual_Run_Fixture {
   int Mark = 0;
 };
 
-// Channels 1, 2 and 3 in Sequences sequences; the USB link fails twice while channel 2
-// of the first sequence is acquired, and each failure is recovered. The recording goes
-// on in a new block with channel 2, the channel the sequence was on (a whole run, the
-// instrument started again on it), then channel 3; the later sequences follow in
-// blocks of their own. The memory holds the sequences it was reserved for: the last
-// sequence's last run ends where it is full, short by the records of the interrupted
-// run. The review shows a channel and names that channel.
+// Channels 1, 2 and 3 in Sequences sequences, each channel with its own count and
+// gates (records of its own size); the USB link fails twice while channel 2 of the
+// first sequence is acquired, and each failure is recovered. The recording goes on in
+// a new block with channel 2, the channel the sequence was on (a whole run of its own
+// count and size: the instrument started again on it, the multiplexer word naming it
+// as the first channel), then channel 3; the later sequences follow in blocks of their
+// own, each whole: the records kept before the fault take no room from them. The
+// review shows a channel and names that channel.
 class Mpx_Fault_In_Sequence : public Mpx_Faults, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Mpx_Fault_In_Sequence, GoesOnWithTheChannelItWasOn) {
   const int Sequences = GetParam();
-  constexpr int Per_Channel = 20;
-  Set_Up_Sequence({1, 2, 3}, {Per_Channel, Per_Channel, Per_Channel}, {0, 0, 0}, Sequences);
+  const std::map<int, int> Count{{1, 20}, {2, 14}, {3, 26}};
+  const std::map<int, int> Gates_Set{{1, 40}, {2, 90}, {3, 60}};
+  Set_Up_Sequence({1, 2, 3}, {Count.at(1), Count.at(2), Count.at(3)}, {Gates_Set.at(1), Gates_Set.at(2), Gates_Set.at(3)},
+                  Sequences);
+  std::map<int, int> Gates;
+  Steps.front() = [this, Set_Up = Steps.front(), &Gates] {
+    if (!Acquiring_Since(0)) return false;
+    for (int Ch : {1, 2, 3}) {
+      Parameter::Write_Para_Slot(Ch, 31, 0);   // velocity
+      Parameter::Write_Para_Slot(Ch, 113, 0);  // no de-aliasing
+    }
+    EXPECT_TRUE(Set_Up());
+    for (int Ch : {1, 2, 3}) Gates[Ch] = Parameter::Read_Para_Slot(Ch, 13);
+    return true;
+  };
   int Fault_Block = 0;
   TReview R;
   Steps.insert(Steps.end(), {
-      Link_Fails_On_Channel_2(1, Per_Channel, Fault_Block),
+      Link_Fails_On_Channel_2(1, Count.at(1), Fault_Block),
       Review_Into(R),
   });
   Run();
+  EXPECT_EQ(Gates, Gates_Set);
   const String Log = Error_Log();
   EXPECT_NE(Log.find("Successfull USB re-initialisation"), String::npos) << Log;
   EXPECT_NE(std::find(Messages.begin(), Messages.end(), "The current block will be closed"), Messages.end());
@@ -178,11 +193,15 @@ TEST_P(Mpx_Fault_In_Sequence, GoesOnWithTheChannelItWasOn) {
   ASSERT_EQ(R.Blocks[0].size(), 2u) << All;
   const int Interrupted = R.Blocks[0][1].second;
   EXPECT_GE(Interrupted, 5) << All;
+  EXPECT_LT(Interrupted, Count.at(2)) << All;
   using TRuns = std::vector<std::pair<int, int>>;
-  std::vector<TRuns> Expected{{{1, Per_Channel}, {2, Interrupted}}, {{2, Per_Channel}, {3, Per_Channel}}};
-  for (int s = 2; s <= Sequences; ++s) Expected.push_back({{1, Per_Channel}, {2, Per_Channel}, {3, Per_Channel}});
-  Expected.back().back().second -= Interrupted;
+  std::vector<TRuns> Expected{{{1, Count.at(1)}, {2, Interrupted}}, {{2, Count.at(2)}, {3, Count.at(3)}}};
+  for (int s = 2; s <= Sequences; ++s) Expected.push_back({{1, Count.at(1)}, {2, Count.at(2)}, {3, Count.at(3)}});
   EXPECT_EQ(R.Blocks, Expected) << All;
+  // A velocity record is 19 bytes longer than its channel's gates.
+  for (std::size_t i = 0; i < R.Lengths.size(); ++i)
+    ASSERT_EQ(R.Lengths[i].second, Gates_Set.at(R.Lengths[i].first) + 19)
+        << "record " << i + 1 << " of channel " << R.Lengths[i].first << "; " << All;
   // The review names the channel it shows, as the status bar does.
   EXPECT_EQ(R.Shown_Channel, IntToStr(R.Current)) << All;
   EXPECT_EQ(R.Status_Channel, IntToStr(R.Current)) << All;
@@ -312,6 +331,294 @@ TEST_F(Mpx_Faults, AFaultInALaterRecordedSequenceKeepsTheRecording) {
   EXPECT_EQ(R.Blocks[1][1].first, 2) << All;
   ASSERT_FALSE(R.Blocks[2].empty()) << All;
   EXPECT_EQ(R.Blocks[2][0], std::make_pair(2, Per_Channel)) << All;
+}
+
+// ---- a recovered fault inside a recorded sequence, on every multiplexer model ----
+
+// The operator's set-up: the channels of a sequence in their order, each with its
+// profile count and gates (records of its own size), and the number of sequences.
+struct TSequence_Set_Up {
+  std::vector<int> Channels, Profiles, Gates;
+  int Sequences = 1;
+};
+
+enum class TLink_Fault { Two_Reads, Write, Unplug };
+
+struct TSequence_Fault_Case {
+  int Model;
+  TSequence_Set_Up Set_Up;
+  int Fault_Sequence;  // the fault comes in this sequence (1-based) ...
+  int Fault_Channel;   // ... once this channel has made Fault_After records in it
+  int Fault_After;
+  TLink_Fault Fault;
+};
+
+std::ostream& operator<<(std::ostream& O, const TSequence_Fault_Case& C) {
+  return O << "model " << C.Model << ", " << C.Set_Up.Sequences << " sequences, fault on channel " << C.Fault_Channel
+           << " of sequence " << C.Fault_Sequence;
+}
+
+class Mpx_Sequence_Fault : public Mpx_Faults, public ::testing::WithParamInterface<TSequence_Fault_Case> {
+ protected:
+  struct TBudget_Kept {
+    ~TBudget_Kept() { SetVirtualAllocBudget(0); }
+  } Budget_Kept;
+  void SetUp() override {
+    Mpx_Faults::SetUp();
+    Model = GetParam().Model;
+    Fresh_Program_Directory("prog_" + std::to_string(Model));
+  }
+  void TearDown() override {
+    On_Message = nullptr;
+    Mpx_Faults::TearDown();
+  }
+  // Steps: the channels, counts and gates of S measuring velocity without
+  // de-aliasing, out of the assisted mode (model 5000: its sequential mode, each
+  // channel with its own count); "Enable multiplexer"; "Record" once the multiplexer
+  // runs.
+  void Set_Up_Sequences(const TSequence_Set_Up& S) {
+    Steps = {
+        [this, S] {
+          if (!Acquiring_Since(0)) return false;
+          Assisted_Mode = false;
+          for (std::size_t i = 0; i < S.Channels.size(); ++i) {
+            const int Ch = S.Channels[i];
+            Parameter::Write_Para_Slot(Ch, 1, 0);
+            Parameter::Write_Para_Slot(Ch, 31, 0);   // velocity
+            Parameter::Write_Para_Slot(Ch, 113, 0);  // no de-aliasing
+            Parameter::Write_Para_Slot(Ch, 51, S.Profiles[i]);
+            Parameter::Write_Para_Slot(Ch, 13, S.Gates[i]);
+          }
+          Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+          Mpx_Mode &= ~Integer(15 << 16);
+          Mpx_Mode &= ~Integer(0x3FF << 4);
+          if (Model == 5000) {
+            KEL5000_Mod_Fct1 = (KEL5000_Mod_Fct1 & ~15) | 2;
+            Mpx5000_Mode_1 &= ~Integer(0xFFFF);
+            for (int Ch : S.Channels) Mpx5000_Mode_1 |= Integer(1) << (Ch - 1);
+            Mpx5000_Mode_1 |= Integer(1) << 20;  // each channel's own count
+          } else {
+            for (int Ch : S.Channels) Mpx_Mode |= Integer(1) << (3 + Ch);
+          }
+          Mpx_Mode |= Integer(S.Channels[0] - 1) << 16;
+          Mpx_Nb_Sequences = S.Sequences;
+          Mpx_Mode |= 1;
+          Mark = Restarts;
+          Post_Command(2);
+          return true;
+        },
+        [this] {
+          if (!Acquiring_Since(Mark)) return false;
+          Panels::Enter_Menu(10);
+          Messages.clear();
+          Press(Model == 5000 ? "Btn_Mpx5000_Run" : "Btn_Mpx_Run");
+          EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? "" : Messages[0]);
+          return true;
+        },
+        [this] {
+          if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Btn("Btn_Recorder_Record")->Caption() != "Record")
+            return false;
+          Press("Btn_Recorder_Record");
+          return true;
+        },
+    };
+  }
+  // A step: the fault of C, once the recording runs (Record done) and channel
+  // C.Fault_Channel has made C.Fault_After records in the block of sequence
+  // C.Fault_Sequence. Before is called just before.
+  std::function<bool()> Fault_In_Sequence(const TSequence_Fault_Case& C, std::function<void()> Before = nullptr) {
+    return [this, C, Before] {
+      if (!Inside_Run_Acquisition || Execution_Code != 0 || Pause != 0 || Visible("Btn_Recorder_Record")) return false;
+      if (No_Block != C.Fault_Sequence || Current_Channel != C.Fault_Channel) return false;
+      int Earlier = 0;  // records of the channels before it in the sequence
+      for (std::size_t i = 0; C.Set_Up.Channels[i] != C.Fault_Channel; ++i) Earlier += C.Set_Up.Profiles[i];
+      if (No_Profile_In_Block - 1 < Earlier + C.Fault_After) return false;
+      if (Before) Before();
+      switch (C.Fault) {
+        case TLink_Fault::Two_Reads: Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2); break;
+        case TLink_Fault::Write: Bus().Fail("FT_Write", D2xx::FT_IO_ERROR, 1); break;
+        case TLink_Fault::Unplug: Bus().Fail("FT_Read", D2xx::FT_DEVICE_NOT_FOUND, 2); break;
+      }
+      return true;
+    };
+  }
+  // The channel's gates as the recording derived them (the record length is 19 bytes
+  // more for a velocity profile).
+  static std::map<int, int> Gates_Of(const TSequence_Set_Up& S) {
+    std::map<int, int> G;
+    for (int Ch : S.Channels) G[Ch] = Parameter::Read_Para_Slot(Ch, 13);
+    return G;
+  }
+  int Mark = 0;
+};
+
+using TRuns = std::vector<std::pair<int, int>>;
+
+// A whole sequence of S from channel From's run on.
+TRuns Sequence_From(const TSequence_Set_Up& S, int From) {
+  TRuns R;
+  bool On = false;
+  for (std::size_t i = 0; i < S.Channels.size(); ++i) {
+    On = On || S.Channels[i] == From;
+    if (On) R.emplace_back(S.Channels[i], S.Profiles[i]);
+  }
+  return R;
+}
+
+// Record, a recovered fault inside a sequence ("Continue" on "Recovery from error
+// successfull"), and the recording left to end by itself: every sequence the operator
+// asked for is whole. The block of the fault keeps the records before it (the runs
+// before the channel in use, and that channel's first records); the sequence goes on in
+// the next block with the channel in use, from its first profile, and the later
+// sequences follow each in its block with every channel's count: the records kept
+// before the fault take no room from them. Every record has its channel's length.
+TEST_P(Mpx_Sequence_Fault, EverySequenceHoldsEveryChannelsCount) {
+  const TSequence_Fault_Case C = GetParam();
+  const TSequence_Set_Up& S = C.Set_Up;
+  Set_Up_Sequences(S);
+  TReview R;
+  Steps.insert(Steps.end(), {Fault_In_Sequence(C), Review_Into(R)});
+  Run();
+  const String Log = Error_Log();
+  EXPECT_NE(Log.find("Successfull USB re-initialisation"), String::npos) << Log;
+  EXPECT_NE(std::find(Messages.begin(), Messages.end(), "The current block will be closed"), Messages.end());
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "All data will be saved in a file"), 0) << Log;
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "Not enough memory for the rest of the sequences"), 0);
+  const String All = Describe(R);
+  ASSERT_EQ(R.Blocks.size(), static_cast<std::size_t>(S.Sequences + 1)) << All;
+  // The block of the fault: the runs before the channel in use, then that channel's
+  // records up to the fault (as many as it made: the test counted them).
+  const TRuns& Of_Fault = R.Blocks[static_cast<std::size_t>(C.Fault_Sequence - 1)];
+  TRuns Before = Sequence_From(S, S.Channels[0]);
+  while (Before.back().first != C.Fault_Channel) Before.pop_back();
+  ASSERT_EQ(Of_Fault.size(), Before.size()) << All;
+  const int Kept = Of_Fault.back().second;
+  EXPECT_GE(Kept, C.Fault_After) << All;
+  EXPECT_LT(Kept, Before.back().second) << All;
+  Before.back().second = Kept;
+  std::vector<TRuns> Expected;
+  for (int s = 1; s <= S.Sequences; ++s) {
+    if (s != C.Fault_Sequence) {
+      Expected.push_back(Sequence_From(S, S.Channels[0]));
+      continue;
+    }
+    Expected.push_back(Before);
+    Expected.push_back(Sequence_From(S, C.Fault_Channel));
+  }
+  EXPECT_EQ(R.Blocks, Expected) << All;
+  const std::map<int, int> Gates = Gates_Of(S);
+  for (std::size_t i = 0; i < S.Channels.size(); ++i) EXPECT_EQ(Gates.at(S.Channels[i]), S.Gates[i]) << "channel " << S.Channels[i];
+  for (std::size_t i = 0; i < R.Lengths.size(); ++i)
+    ASSERT_EQ(R.Lengths[i].second, Gates.at(R.Lengths[i].first) + 19) << "record " << i + 1 << " of channel " << R.Lengths[i].first << "; " << All;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, Mpx_Sequence_Fault,
+    ::testing::Values(
+        // Two channels apart, three sequences, two failing reads in the first.
+        TSequence_Fault_Case{3010, {{1, 3}, {30, 12}, {40, 90}, 3}, 1, 3, 5, TLink_Fault::Two_Reads},
+        // Three channels, one sequence, the fault on the first channel.
+        TSequence_Fault_Case{3010, {{1, 2, 3}, {16, 24, 10}, {60, 30, 120}, 1}, 1, 1, 4, TLink_Fault::Unplug},
+        // Model 4000: channels 1, 2 and 4, a failing write in the only sequence.
+        TSequence_Fault_Case{4000, {{1, 2, 4}, {14, 22, 18}, {50, 100, 30}, 1}, 1, 2, 6, TLink_Fault::Write},
+        // Model 4000, two sequences, the link dropped in the second.
+        TSequence_Fault_Case{4000, {{2, 3}, {20, 9}, {80, 40}, 2}, 2, 2, 7, TLink_Fault::Unplug},
+        // Model 5000: channels 1, 11 and 16 in three sequences, two failing reads in the second.
+        TSequence_Fault_Case{5000, {{1, 11, 16}, {12, 20, 15}, {40, 70, 100}, 3}, 2, 11, 5, TLink_Fault::Two_Reads},
+        // Model 5000: one sequence, a failing write on the last channel.
+        TSequence_Fault_Case{5000, {{4, 9}, {18, 11}, {90, 45}, 1}, 1, 9, 3, TLink_Fault::Write}),
+    [](const ::testing::TestParamInfo<TSequence_Fault_Case>& I) {
+      return "Model" + std::to_string(I.param.Model) + "_" + std::to_string(I.index);
+    });
+
+// The same on model 3010 with no memory to spare when a write fails: the memory
+// cannot grow by the records kept before the fault, and the operator is told, before
+// the recording goes on, which sequence and channel will be short and by how much; the
+// last sequence's last run ends where the memory is full, as told; its review says it
+// again, and the stored file and its value export carry it at the head of their
+// comment. The shortfall is reckoned here from the set-up: the memory was reserved for
+// two whole sequences (a velocity record is 19 bytes longer than its gates), the block
+// of the fault keeps channel 1's run and channel 2's first records.
+TEST_F(Mpx_Faults, ARecoveryWithoutMemoryToSpareTellsWhatIsIncomplete) {
+  const TSequence_Set_Up S{{1, 2, 3}, {16, 10, 20}, {40, 90, 60}, 2};
+  Set_Up_Sequence(S.Channels, S.Profiles, S.Gates, S.Sequences);
+  Steps.front() = [this, Set_Up = Steps.front()] {
+    if (!Acquiring_Since(0)) return false;
+    for (int Ch : {1, 2, 3}) {
+      Parameter::Write_Para_Slot(Ch, 31, 0);   // velocity
+      Parameter::Write_Para_Slot(Ch, 113, 0);  // no de-aliasing
+    }
+    return Set_Up();
+  };
+  struct TBudget_Kept {
+    ~TBudget_Kept() { SetVirtualAllocBudget(0); }
+  } Budget_Kept;
+  TRecording_Settings_Kept Settings_Kept;
+  std::vector<String> Warnings;  // the second lines of the memory warnings
+  On_Message = [&] {
+    const String First = Get<TLabel>("Lbl_Info_Msg1")->Caption();
+    if (First == "Not enough memory for the rest of the sequences" || First == "The recorded sequences are incomplete")
+      Warnings.push_back(First + " / " + Get<TLabel>("Lbl_Info_Msg2")->Caption());
+  };
+  int Fault_Block = 0;
+  TReview R;
+  Steps.insert(Steps.end(), {
+      // A write to the instrument fails once channel 2 of the recorded sequence has made
+      // six records; from then on the area in use is all that may be reserved.
+      [&] {
+        if (!Inside_Run_Acquisition || Execution_Code != 0 || Pause != 0 || Visible("Btn_Recorder_Record") ||
+            No_Block != 1 || Current_Channel != 2 || No_Profile_In_Block < S.Profiles[0] + 6)
+          return false;
+        Fault_Block = No_Block;
+        SetVirtualAllocBudget(VirtualAllocReserved());
+        Bus().Fail("FT_Write", D2xx::FT_IO_ERROR, 1);
+        return true;
+      },
+      [&] {
+        if (!Review_Into(R)()) return false;
+        SetVirtualAllocBudget(0);
+        return true;
+      },
+      [this] {
+        Press("Btn_Recorder_Store");
+        return true;
+      },
+      [this] {
+        if (!Visible("Pnl_Store")) return false;
+        Mark = Restarts;
+        Store_With_Exports(Root.path().toStdString(), "short");
+        return true;
+      },
+      [this] { return !Visible("Pnl_Store") && Acquiring_Since(Mark); },
+  });
+  Run();
+  On_Message = nullptr;
+  const String All = Describe(R);
+  ASSERT_EQ(Fault_Block, 1);
+  ASSERT_EQ(R.Blocks.size(), 3u) << All;
+  ASSERT_EQ(R.Blocks[0].size(), 2u) << All;
+  const int Kept = R.Blocks[0][1].second;
+  // Reckoned: bytes of a run, the memory of two sequences, and what is left for
+  // channel 3's last run after everything before it.
+  const auto Run_Bytes = [&](std::size_t i, int n) { return n * (S.Gates[i] + 19); };
+  const int Sequence = Run_Bytes(0, 16) + Run_Bytes(1, 10) + Run_Bytes(2, 20);
+  const int Before_Last_Run = Run_Bytes(0, 16) + Run_Bytes(1, Kept) + Run_Bytes(1, 10) + Run_Bytes(2, 20) +
+                              Run_Bytes(0, 16) + Run_Bytes(1, 10);
+  const int Last_Run = (2 * Sequence - Before_Last_Run) / (S.Gates[2] + 19);
+  ASSERT_LT(Last_Run, 20);
+  const String Told = "sequence 2: channel 3 " + IntToStr(Last_Run) + " of 20 profiles";
+  const std::vector<String> Expected_Warnings{"Not enough memory for the rest of the sequences / Incomplete: " + Told,
+                                              "The recorded sequences are incomplete / " + Told};
+  EXPECT_EQ(Warnings, Expected_Warnings) << All;
+  const std::vector<std::vector<std::pair<int, int>>> Expected{
+      {{1, 16}, {2, Kept}}, {{2, 10}, {3, 20}}, {{1, 16}, {2, 10}, {3, Last_Run}}};
+  EXPECT_EQ(R.Blocks, Expected) << All;
+  // The stored file and its value export carry it.
+  for (const char* Name : {"/short.BDD", "/short.ADD"}) {
+    const std::vector<std::uint8_t> F = File_Bytes(Root.path().toStdString() + Name);
+    const String Text(F.begin(), F.end());
+    EXPECT_NE(Text.find("Incomplete: " + Told), String::npos) << Name;
+  }
 }
 
 }  // namespace
