@@ -102,6 +102,46 @@ TEST_F(Mpx_Update, SequentialSizes) {
   }
 }
 
+// Recorded sequences of channels 1, 3 and 4 (10, 6 and 4 profiles, records of 50,
+// 120 and 200 gates), 4 sequences from channel 1: the bytes from channel 3's run in
+// sequence 2 to the end are the rest of sequence 2 and two whole sequences; what a
+// memory of Room bytes leaves out, told run by run (records of a run fit while whole
+// ones do).
+TEST_F(Mpx_Update, IncompleteSequencesInTheOperatorsWords) {
+  Mpx_Mode = 2 | 1 | (1 << 4) | (1 << 6) | (1 << 7);
+  Mpx_Nb_Sequences = 4;
+  Blocks({{1, 50}, {3, 120}, {4, 200}});
+  for (const auto& [Ch, N] : {std::pair{1, 10}, {3, 6}, {4, 4}})
+    Channels_Para_Fct[static_cast<std::size_t>(Ch - 1) * 256 + 51] = N;
+  const std::int64_t L1 = Record_Length(1), L3 = Record_Length(3), L4 = Record_Length(4);
+  ASSERT_TRUE(L1 > 0 && L1 < L3 && L3 < L4);
+  Parameter::Read_Para_Fct(Channels_Para_Fct, 3);
+  const Integer Gates_Before = Nb_Gates;
+  const std::int64_t K = 10 * L1 + 6 * L3 + 4 * L4, Rest = 6 * L3 + 4 * L4;
+  EXPECT_EQ(Kel_Init::Mpx_Recording_Bytes_From(2, 3), Rest + 2 * K);
+  EXPECT_EQ(Kel_Init::Mpx_Recording_Bytes_From(4, 1), K);
+  EXPECT_EQ(Kel_Init::Mpx_Recording_Bytes_From(4, 4), 4 * L4);
+  struct TCase {
+    int Sequence, Channel;
+    std::int64_t Room;
+    const char* Told;
+  };
+  const TCase Cases[] = {
+      {2, 3, Rest + 2 * K, ""},
+      {2, 3, Rest + 2 * K + 1000, ""},
+      {2, 3, Rest + 2 * K - 1, "sequence 4: channel 4 3 of 4 profiles"},
+      {2, 3, Rest + K + 10 * L1 + 2 * L3 + L3 - 1, "sequence 4: channel 3 2 of 6 profiles, channel 4 none"},
+      {2, 3, 3 * L3, "sequence 2: channel 3 3 of 6 profiles, channel 4 none; sequences 3 to 4 none"},
+      {3, 1, K, "sequence 4 none"},
+      {3, 1, 0, "sequence 3: channels 1, 3, 4 none; sequence 4 none"},
+      {4, 4, 0, "sequence 4: channel 4 none"},
+  };
+  for (const TCase& C : Cases)
+    EXPECT_EQ(Kel_Init::Mpx_Incomplete_Sequences(C.Sequence, C.Channel, C.Room), C.Told)
+        << "sequence " << C.Sequence << " from channel " << C.Channel << ", " << C.Room << " bytes";
+  EXPECT_EQ(Nb_Gates, Gates_Before) << "the set in use comes back";
+}
+
 // Simultaneous multiplexing (model 4000) of 3 channels: a set is 3 records; 100
 // profiles per block become 102 (the next multiple) with a warning, or 99 when 102
 // exceeds a memory of 101 profiles; the memory holds Nb_Profiles_Max div 3 sets. With
