@@ -629,6 +629,8 @@ void Restart_Sequences() {
   Refused = 0;
   Refused_Told = false;
   Run.Delivered = 0;
+  // The notice of the sequences before goes with them.
+  if (Refused_Notice_Shown()) Window_Controls::Show("Pnl_Info", false);
 }
 
 int Get_Data_Profile() {

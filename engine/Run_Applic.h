@@ -91,7 +91,8 @@ void Restart_Simulated_Pace();
 int Refused_Profiles();
 // The sequences start from their first block again, and the instrument its first
 // channel's run: the count of refused profiles starts from 0 (the error log keeps
-// the total of the sequences before), and the next refusal is told again.
+// the total of the sequences before), their notice goes, and the next refusal is
+// told again.
 void Restart_Sequences();
 
 // Decodes the record at Ptr_Pro just acquired into the display curves of channel

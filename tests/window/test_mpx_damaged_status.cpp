@@ -30,6 +30,13 @@ struct Damage_Case {
   unsigned Seed;
 };
 
+void PrintTo(const Damage_Case& C, std::ostream* Os) {
+  *Os << "model " << C.Model << ",";
+  for (const auto& [Ch, N] : C.Counts) *Os << " channel " << Ch << " x" << N;
+  *Os << ", " << C.Sequences << " sequences, profiles " << C.From << " to " << C.From + C.Count - 1
+      << " damaged (seed " << C.Seed << ")";
+}
+
 class Damaged_Status : public Virtual_Run_Fixture, public ::testing::WithParamInterface<Damage_Case> {
  protected:
   // Steps: the channels included with their counts, out of the assisted mode,
