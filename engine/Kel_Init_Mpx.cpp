@@ -11,6 +11,7 @@
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init.h"
 #include "engine/Kel_Init_Graph.h"
+#include "engine/Run_Applic.h"
 #include "engine/Run_Applic_Uti_Step.h"
 #include "engine/Window_Controls.h"
 #include "engine/execute.h"
@@ -449,6 +450,7 @@ void Instrument(int Ini_Mode) {
 // ---- step 11 ----
 
 void Restart_Counters() {
+  Run_Applic::Restart_Sequences();
   Mpx_Recovery_Blocks = 0;
   Mpx_Incomplete_Note.clear();
   Block_Buffer_Profile_Full = false;

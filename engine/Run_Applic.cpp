@@ -12,6 +12,7 @@
 #include "Filters.h"
 #include "Kel_Init.h"
 #include "Run_Applic_Uti_Step.h"
+#include "Window_Controls.h"
 #include "execute.h"
 #include "instrument/Auto_Tgc.h"
 #include "instrument/Sharc.h"
@@ -206,6 +207,85 @@ void Apply_Status(std::uint8_t St) {
   Sync_Status = static_cast<std::uint8_t>((St & 1) | ((St & 4) ? 2 : 0) | (Kel_Model == 5000 && (St & 32) ? 4 : 0));
 }
 
+// ---- sequential multiplexer: the run of the channel in use ----
+//
+// The instrument measures Mpx_Nb_Profiles profiles of the channel in use and asks
+// for the next channel (status bit 1) with the last of them; it counts them again
+// from the next channel's first, and from the first profile of every program it
+// starts. A profile whose status asks for the next channel before the channel has
+// given its count cannot belong to the running sequence: its bytes were damaged on
+// the way. Stepping on with it would end the channel's run, and every run after it,
+// early, against the instrument's own turn; the sequences would end before the
+// instrument has measured them. Such a profile is refused: not recorded, counted,
+// the operator told once (the error log, and a notice that needs no answer), and
+// the sequence goes on with the next profile.
+
+struct TSequence_Run {
+  std::uint64_t Program = 0;  // Sharc::Program_Starts() when the count began
+  int Delivered = 0;          // profiles of the channel's run so far, refused ones too
+};
+TSequence_Run Run;
+int Refused = 0;
+bool Refused_Told = false;
+
+const String Refused_Title = "Damaged profiles refused";
+
+String Refused_Count_Line() {
+  return IntToStr(Refused) + (Refused == 1 ? " profile" : " profiles") + " out of turn, the sequence goes on";
+}
+
+bool Refused_Notice_Shown() {
+  const TControl* P = Window_Controls::Find("Pnl_Info");
+  return P != nullptr && P->Visible() && Window_Controls::Caption("Lbl_Info_Title") == Refused_Title;
+}
+
+void Tell_Refused(std::uint8_t St) {
+  ++Refused;
+  if (Refused_Told) {
+    // The notice keeps the count while it is on screen; it is not shown again.
+    if (Refused_Notice_Shown()) Window_Controls::Write_Caption("Lbl_Info_Msg2", Refused_Count_Line());
+    return;
+  }
+  Refused_Told = true;
+  Services::Info.Err_Log(0, "In Get_Data_Profile: channel " + std::to_string(Current_Channel) + ", profile " +
+                                std::to_string(Run.Delivered) + " of " + std::to_string(Mpx_Nb_Profiles) +
+                                " asks for the next channel (status " + std::to_string(St) +
+                                "): damaged, refused; the sequence goes on");
+  Services::Info.Show_Info(Refused_Title, "A profile that cannot belong to the sequence is not recorded",
+                           Refused_Count_Line(), "", "");
+}
+
+// Sequential multiplexing that steps by the instrument's runs alone (no trigger, no
+// group, no two- or three-receiver mode, not a translated file).
+bool Sequence_Runs() {
+  return (Mpx_Mode & 6) == 2 && (KEL2000_Flg & 1) == 0 && !Trigger_Enabled() && !Group_Mode() &&
+         !Uti::Mpx_Simultaneous() && Mpx_Nb_Profiles > 0;
+}
+
+// True when the profile with status St is refused. Every profile of a sequence
+// counts in the channel's run; the one that asks in turn for the next channel ends
+// the run. A count that may have missed the start of the instrument's run (a start
+// this reader did not see) only ever runs ahead of the instrument's, so a request in
+// turn is never refused.
+bool Refuse_Out_Of_Turn(std::uint8_t St) {
+  if (!Sequence_Runs()) {
+    Run.Delivered = 0;
+    return false;
+  }
+  if (const std::uint64_t P = Sharc::Program_Starts(); P != Run.Program) {
+    Run.Program = P;
+    Run.Delivered = 0;
+  }
+  ++Run.Delivered;
+  if ((St & 2) == 0) return false;
+  if (Run.Delivered >= Mpx_Nb_Profiles) {
+    Run.Delivered = 0;
+    return false;
+  }
+  Tell_Refused(St);
+  return true;
+}
+
 // ---- time between profiles ----
 
 // The record at Ptr_Mem_Pro (and its group, Pos[0..Nb-1]) enters the statistics.
@@ -333,6 +413,12 @@ int Store_Profiles() {
                                     : "In Get_Data_Profile: profile " + std::to_string(n) + " of " +
                                           std::to_string(Nb_Available_Profiles) + " is not whole in the result buffer");
       return End_Early(Stored);
+    }
+    // A profile out of its channel's turn in a sequence is not recorded.
+    if (!Translating && Refuse_Out_Of_Turn(Frame[Src + G * Data + Status_Offset()])) {
+      Src += Need;
+      if (n == Nb_Available_Profiles) return End_Early(Stored);
+      continue;
     }
     // Where the records of this profile go: one, or one per channel of the group,
     // as the in-block walker steps. While recording a group never runs over the
@@ -533,6 +619,19 @@ int Wait_Next_Simulated_Profile() {
 }  // namespace
 
 void Restart_Simulated_Pace() { Simulated_Profile_Due_Us = 0; }
+
+int Refused_Profiles() { return Refused; }
+
+void Restart_Sequences() {
+  if (Refused > 1)
+    Services::Info.Err_Log(0, "In Get_Data_Profile: " + std::to_string(Refused) +
+                                  " profiles out of turn were refused in the sequences");
+  Refused = 0;
+  Refused_Told = false;
+  Run.Delivered = 0;
+  // The notice of the sequences before goes with them.
+  if (Refused_Notice_Shown()) Window_Controls::Show("Pnl_Info", false);
+}
 
 int Get_Data_Profile() {
   if ((KEL2000_Flg & 1) == 0) {

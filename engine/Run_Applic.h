@@ -83,6 +83,18 @@ int Get_Data_Profile();
 // measurement loop calls it when it starts.
 void Restart_Simulated_Pace();
 
+// Sequential multiplexing: a profile whose status byte asks for the next channel
+// before the channel in use has given its count of profiles (its bytes damaged on
+// the way) is refused: not recorded, its request not followed; the sequence goes on.
+// The first one is told (error log, and a notice that needs no answer). The
+// profiles refused since the sequences last started from their first block:
+int Refused_Profiles();
+// The sequences start from their first block again, and the instrument its first
+// channel's run: the count of refused profiles starts from 0 (the error log keeps
+// the total of the sequences before), their notice goes, and the next refusal is
+// told again.
+void Restart_Sequences();
+
 // Decodes the record at Ptr_Pro just acquired into the display curves of channel
 // No_Cha (1..16) and writes the calibrated sections back into the record. A channel
 // without curves, or a record whose two length fields differ or that does not lie

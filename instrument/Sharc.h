@@ -141,6 +141,10 @@ int Run_Sharc_Fkel();
 int Run_Sharc_Fkel_MD();
 int Run_Sharc_Sound_Speed();
 int Run_Sharc_Gate_FFT();
+// Programs started so far (every start above that boots one, whatever its result):
+// the instrument begins its measurement, and a multiplexer's run of a channel, anew
+// with each.
+std::uint64_t Program_Starts();
 
 // ADSP-21262 boot of the image at Code_Buffer + Ofs with the table Para_Table
 // (element 0 = N, elements 1..N the words); the caller has held the DSP. One FIFO

@@ -98,8 +98,11 @@ std::int64_t Image_2148x_Length(Integer Ofs) {
   return S;
 }
 
+std::uint64_t Starts = 0;
+
 // ADSP-21262 start: hold, table, boot.
 int Start_21262(int Slot, int (*Build)()) {
+  ++Starts;
   Hold_Dsp(true);
   if (Build() == Table_Error) return Table_Error;
   return Load_Sharc_And_Execute(Slot_Ofs(Slot), Para_Sharc_Table);
@@ -107,6 +110,7 @@ int Start_21262(int Slot, int (*Build)()) {
 
 // ADSP-2148x start: table into the parameter area of the slot, boot.
 int Start_2148x(int Slot, int (*Build)(), const Integer* Table) {
+  ++Starts;
   const int Words = Build();
   if (Words == Table_Error) return Start_Failed(Table_Error);
   if (const int R = Fill_Parameter_Area(Slot, Table, Words); R != 0) return Start_Failed(R);
@@ -252,8 +256,11 @@ int Fill_Parameter_Area(int Slot, const Integer* Table, int Words) {
 
 // ---- program starts ----
 
+std::uint64_t Program_Starts() { return Starts; }
+
 int Run_Sharc_Fixe_DDS(Integer DDS_Frequency) {
   if (Simul || !Is_21262()) return 0;
+  ++Starts;
   Hold_Dsp(true);
   if (Sharc21262_Make_Para_Sharc_Table_Fixe_DDS(DDS_Frequency) == Table_Error) return Table_Error;
   return Load_Sharc_And_Execute(Slot_Ofs(1), Para_Sharc_Table);

@@ -375,6 +375,7 @@ TEST_F(Mpx_Update, RefusedMemory) {
     Current_Channel = 2;
     Nb_Gates = 77;  // an edit not yet in the channel's block
     Execution_Code = 0;
+    Pause = 0;  // acquiring (a test before may have left the loop stopped)
     EXPECT_EQ(Kel_Init::Mpx_Orva_Update(1), -1);
     EXPECT_EQ(Current_Channel, 2);
     EXPECT_EQ(Nb_Gates, 77);

@@ -110,6 +110,7 @@ class Profile_Read : public ::testing::Test {
     Sync_Status = 0;
     Timing_Jitter_Flag = 0;
     Mpx_Change_Channel_Requested = false;
+    Mpx_Nb_Profiles = 0;  // no run count: no profile is out of its channel's turn
     Mpx_Nb_Used_Channels = 1;
     Execution_Code = 0;
     Approx_TBP_us = 0;

@@ -16,6 +16,7 @@
 #include "pack/Ny_Value_Button.h"
 #include "state/Parameter.h"
 #include "tests/files/recording_reader.h"
+#include "tests/window/delivered_profiles.h"
 #include "tests/window/virtual_run_fixture.h"
 
 namespace {
@@ -680,35 +681,30 @@ std::vector<TRecord_Bytes> File_Records(const String& Path, int Channels) {
   return R;
 }
 
-// The virtual instrument's producer with Damaged of its next profiles replaced by
-// random bytes of a profile's size (seeded), then its pattern again.
-D2xx::TFrame_Producer Damaging_Producer(int Damaged, unsigned Seed) {
-  auto Left = std::make_shared<int>(Damaged);
-  auto Random = std::make_shared<std::mt19937>(Seed);
-  return [Left, Random](const D2xx::TDsp_Setup& S, int No) {
-    D2xx::TBytes P = D2xx::Pattern_Profile(S, No);
-    if (*Left <= 0) return P;
-    --*Left;
-    for (auto& Byte : P) Byte = static_cast<std::uint8_t>((*Random)() & 0xFF);
-    return P;
-  };
-}
-
 class Damaged_Profiles : public Mpx_End_To_End,
                          public ::testing::WithParamInterface<std::tuple<int, bool, unsigned>> {
  protected:
-  void Install_Producer(D2xx::TFrame_Producer P) {
-    if (Bridge)
-      Bridge->A->Producer = std::move(P);
-    else
-      Board->Producer = std::move(P);
+  // The virtual instrument's pattern with Damaged of its next profiles replaced by
+  // random bytes of a profile's size (seeded), then its pattern again; every profile
+  // it makes goes into Log.
+  void Install_Producer(std::shared_ptr<Delivered_Profiles::TDelivered_Log> Log, int Damaged, unsigned Seed) {
+    using Delivered_Profiles::Logging_Producer;
+    if (Bridge) {
+      auto A = Bridge->A;
+      A->Producer = Logging_Producer(D2xx::Pattern_Profile, Log, [A] { return A->Boot().Count; }, 0, Damaged, Seed);
+    } else {
+      auto B = Board;
+      B->Producer = Logging_Producer(D2xx::Pattern_Profile, Log, [B] { return B->Boot().Count; }, 0, Damaged, Seed);
+    }
   }
 };
 
 // Sequential multiplexer on channels 1 and 3, four profiles each, two sequences;
 // Record (early, or once the sequences have gone round the memory a few times), and
-// the next 100 profiles arrive damaged. The recording pauses at the end
-// of its sequences; stored, the file holds what the memory held and reads back to it.
+// the next 100 profiles arrive damaged. The recording pauses at the end of its
+// sequences: the memory holds both sequences, the profiles the instrument delivered
+// for each channel's run but those whose status asked for the next channel out of
+// turn. Stored, the file holds what the memory held and reads back to it.
 TEST_P(Damaged_Profiles, InASequenceLeaveARecordingStoredAsItIsInMemory) {
   Model = std::get<0>(GetParam());
   const bool Rolled_Over = std::get<1>(GetParam());
@@ -717,17 +713,22 @@ TEST_P(Damaged_Profiles, InASequenceLeaveARecordingStoredAsItIsInMemory) {
   QTemporaryDir Dir;
   ASSERT_TRUE(Dir.isValid());
   std::vector<TRecord_Bytes> In_Memory;
+  auto Delivered = std::make_shared<Delivered_Profiles::TDelivered_Log>();
   Start_Multiplexer(2, true, 4);
   Steps.insert(Steps.end(), {
-      [this, Seed, Rolled_Over, Seen = 0]() mutable {
+      [this, Seed, Rolled_Over, Delivered, Seen = 0]() mutable {
         if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Stored_Channels().size() < 6) return false;
         if (Rolled_Over && (!Block_Buffer_Profile_Full || ++Seen < 40)) return false;
         Press("Btn_Recorder_Record");
-        Install_Producer(Damaging_Producer(100, Seed));
+        Install_Producer(Delivered, 100, Seed);
         return true;
       },
-      [this, &In_Memory] {
+      [this, &In_Memory, Delivered] {
         if (Pause == 0 || !Visible("Btn_Recorder_Store") || !Inside_Run_Acquisition) return false;
+        // What the instrument delivered since Record started it again.
+        const auto Recording = Delivered->Last_Program();
+        Delivered_Profiles::Expect_Memory_Holds(
+            Delivered_Profiles::Expected_Recording(Recording, {{1, 4}, {3, 4}}, 1, 2));
         In_Memory = Memory_Records();
         Press("Btn_Recorder_Store");
         return true;

@@ -1,0 +1,198 @@
+// Profiles damaged on the way while a multiplexer sequence is recorded, end to end
+// on the virtual instruments: every byte of a few profiles random, their status
+// bytes too. A status that asks for the next channel before the channel has given
+// its count cannot belong to the sequence: the profile is refused, the operator told
+// once, and the sequences go on to the end the operator set. The recording holds
+// every sequence, each channel's run the profiles the instrument delivered for it
+// but the refused ones.
+#include <algorithm>
+#include <map>
+
+#include "engine/Run_Applic.h"
+#include "platform/vcl/StdCtrls.h"
+#include "state/Parameter.h"
+#include "state/Services.h"
+#include "tests/window/delivered_profiles.h"
+#include "tests/window/virtual_run_fixture.h"
+
+namespace {
+
+using namespace Orva_Data;
+using namespace Delivered_Profiles;
+
+const String Refused_Title = "Damaged profiles refused";
+
+struct Damage_Case {
+  int Model;
+  std::map<int, int> Counts;  // included channel: profiles a run (the first is the first)
+  int Sequences;
+  int From, Count;  // the damaged profiles, counted from the press on Record
+  unsigned Seed;
+};
+
+void PrintTo(const Damage_Case& C, std::ostream* Os) {
+  *Os << "model " << C.Model << ",";
+  for (const auto& [Ch, N] : C.Counts) *Os << " channel " << Ch << " x" << N;
+  *Os << ", " << C.Sequences << " sequences, profiles " << C.From << " to " << C.From + C.Count - 1
+      << " damaged (seed " << C.Seed << ")";
+}
+
+class Damaged_Status : public Virtual_Run_Fixture, public ::testing::WithParamInterface<Damage_Case> {
+ protected:
+  // Steps: the channels included with their counts, out of the assisted mode,
+  // Sequences sequences stopping after the last, starting with the first channel;
+  // then "Enable multiplexer".
+  void Set_Up_Sequence(const std::map<int, int>& Counts, Integer Sequences) {
+    Steps = {
+        [this, Counts, Sequences] {
+          if (!Acquiring_Since(0)) return false;
+          Assisted_Mode = false;
+          for (const auto& [Ch, N] : Counts) {
+            Parameter::Write_Para_Slot(Ch, 1, 0);
+            Parameter::Write_Para_Slot(Ch, 51, N);
+          }
+          Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+          Mpx_Mode &= ~Integer(15 << 16);
+          Mpx_Mode &= ~Integer(0x3FF << 4);
+          for (const auto& C : Counts) Mpx_Mode |= Integer(1) << (3 + C.first);
+          Mpx_Mode |= Integer(Counts.begin()->first - 1) << 16;
+          Mpx_Nb_Sequences = Sequences;
+          Mpx_Mode |= 1;
+          Mark = Restarts;
+          Post_Command(2);
+          return true;
+        },
+        [this] {
+          if (!Acquiring_Since(Mark)) return false;
+          Panels::Enter_Menu(10);
+          Messages.clear();
+          Press("Btn_Mpx_Run");
+          EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? "" : Messages[0]);
+          Mark = Restarts;
+          return true;
+        },
+    };
+  }
+  // Model 5000, as its operator does it: channel 1 out of the assisted mode,
+  // operating mode "Sequential", the other channels of Counts included, the sequence
+  // from channel 1 with channel 1's count (every channel of the sequence takes it),
+  // Sequences sequences; "Enable multiplexer".
+  void Set_Up_Sequence_5000(const std::map<int, int>& Counts, Integer Sequences) {
+    Steps = {
+        [this] {
+          if (!Acquiring_Since(0)) return false;
+          Mark = Restarts;
+          if (Assisted_Mode) Press("Btn_Assisted_Mode");
+          return true;
+        },
+        [this] {
+          if (!Acquiring_Since(Mark)) return false;
+          Panels::Enter_Menu(10);
+          Mark = Restarts;
+          Press("Btn_Mode_Sequential");
+          return true;
+        },
+        [this, Counts] {
+          if (!Acquiring_Since(Mark)) return false;
+          EXPECT_EQ(KEL5000_Mod_Fct1 & 15, 2);
+          Panels::Enter_Menu(10);
+          for (const auto& C : Counts)
+            if (C.first != 1) Press("Btn_Mpx5000_Include_Ch" + std::to_string(C.first));
+          Mark = Restarts;
+          return true;
+        },
+        [this, Counts, Sequences] {
+          if (!Acquiring_Since(Mark)) return false;
+          Panels::Enter_Menu(10);
+          auto* First = Get<TComboBox>("Combo_Mpx5000_First_Channel");
+          const int I = First->Items()->IndexOf("1");
+          EXPECT_GE(I, 0);
+          First->SetItemIndex(I);
+          if (First->OnChange) First->OnChange(First);
+          Type("Btn_Mpx5000_Nb_Profiles", Counts.at(1));
+          Type("Btn_Mpx5000_Nb_Sequences", Sequences);
+          Messages.clear();
+          Mark = Restarts;
+          Press("Btn_Mpx5000_Run");
+          EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? "" : Messages[0]);
+          return true;
+        },
+    };
+  }
+  void Install_Producer(std::shared_ptr<TDelivered_Log> Log, int From, int Count, unsigned Seed) {
+    if (Bridge) {
+      auto A = Bridge->A;
+      A->Producer = Logging_Producer(A->Producer, Log, [A] { return A->Boot().Count; }, From, Count, Seed);
+    } else {
+      auto B = Board;
+      B->Producer = Logging_Producer(B->Producer, Log, [B] { return B->Boot().Count; }, From, Count, Seed);
+    }
+  }
+  int Mark = 0;
+};
+
+// Record; some profiles later a run of damaged ones. The recorder pauses after the
+// last sequence; the memory holds every sequence as the instrument delivered it,
+// the refused profiles left out; the operator was told once (the notice, one line
+// in the error log) and the count of refused profiles is the one worked out here.
+TEST_P(Damaged_Status, ProfilesOutOfTurnAreRefusedAndTheSequencesEndWhole) {
+  const Damage_Case& C = GetParam();
+  Model = C.Model;
+  if (Model != 3010) Fresh_Program_Directory("prog_" + std::to_string(Model));
+  auto Log = std::make_shared<TDelivered_Log>();
+  auto Real_Show_Info = std::make_shared<decltype(Services::Info.Show_Info)>();
+  int Notices = 0, Refused_Seen = -1;
+  std::vector<TDelivered> Delivered;
+  if (Model == 5000)
+    Set_Up_Sequence_5000(C.Counts, C.Sequences);
+  else
+    Set_Up_Sequence(C.Counts, C.Sequences);
+  Steps.insert(Steps.end(), {
+      [&, this] {
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Btn("Btn_Recorder_Record")->Caption() != "Record")
+          return false;
+        *Real_Show_Info = Services::Info.Show_Info;
+        Services::Info.Show_Info = [&Notices, Real_Show_Info](const std::string& T, const std::string& M1,
+                                                              const std::string& M2, const std::string& B1,
+                                                              const std::string& B2) {
+          if (T == Refused_Title) ++Notices;
+          return (*Real_Show_Info)(T, M1, M2, B1, B2);
+        };
+        Install_Producer(Log, C.From, C.Count, C.Seed);
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [&, this] {
+        if (Pause == 0 || !Visible("Btn_Recorder_Store") || !Inside_Run_Acquisition) return false;
+        Delivered = Log->Last_Program();
+        const TExpected E = Expected_Recording(Delivered, C.Counts, C.Counts.begin()->first, C.Sequences);
+        Expect_Memory_Holds(E);
+        Refused_Seen = Run_Applic::Refused_Profiles();
+        EXPECT_EQ(E.Refused, Refused_Seen) << "refused profiles";
+        EXPECT_GT(E.Refused, 0) << "the damage asked for no channel out of turn: choose another seed";
+        return true;
+      },
+  });
+  Run();
+  if (*Real_Show_Info) Services::Info.Show_Info = *Real_Show_Info;
+  ASSERT_EQ(Step, Steps.size());
+  EXPECT_EQ(Refused_Seen > 0 ? 1 : 0, Notices) << "notices of refused profiles";
+  const String Error_Lines = Error_Log();
+  std::size_t Told = 0;
+  for (std::size_t At = Error_Lines.find("damaged, refused"); At != String::npos;
+       At = Error_Lines.find("damaged, refused", At + 1))
+    ++Told;
+  EXPECT_EQ(Refused_Seen > 0 ? 1u : 0u, Told) << Error_Lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, Damaged_Status,
+    ::testing::Values(Damage_Case{3010, {{1, 25}, {2, 25}}, 3, 40, 14, 1u},
+                      Damage_Case{3010, {{1, 6}, {3, 4}}, 3, 8, 14, 2u},
+                      Damage_Case{4000, {{1, 6}, {2, 4}}, 3, 8, 14, 3u},
+                      Damage_Case{5000, {{1, 5}, {5, 5}, {6, 5}}, 3, 8, 14, 4u}),
+    [](const ::testing::TestParamInfo<Damage_Case>& I) {
+      return "Model" + std::to_string(I.param.Model) + "_" + std::to_string(I.index);
+    });
+
+}  // namespace
