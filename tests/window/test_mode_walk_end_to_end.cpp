@@ -12,7 +12,12 @@
 // After every store: each block in memory counts the records its span holds, time
 // goes forward inside it, the file holds what memory held record for record, the file
 // is offered by the file panel and replays as it was stored, and stored again from
-// the replay it is the same file outside the words the store refreshes.
+// the replay it is the same file outside the words the store refreshes. A recording of
+// the multiplexer's sequences the walk set up (each channel its own profile count and
+// gates, a fault inside the sequences more often than not) holds, in the file, every
+// sequence set up with every channel's count in turn from the start channel; records a
+// fault cut off end their block and count for none; or the operator was told that
+// sequences are incomplete.
 #include <cstdio>
 
 #include "tests/window/mode_walk.h"
