@@ -148,6 +148,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
     Set_Aside.clear();
     Log_Lines_Seen = 0;
     Mpx_Set_Up.reset();
+    Sequences_Checked = Sequences_Whole = 0;
     int Runs = 0;
     while ((Done < Actions_Total || Start_Due) && !Failed && Runs < Actions_Total + 2) {
       ++Runs;
@@ -377,6 +378,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
     if (Viz()) P.push_back(TAct::Viz_1D);
     if (Mpx_Model && !Mpx_On() && !Viz() && (!Five || Mode_5000() == 0)) {
       P.push_back(TAct::Mpx_Sequential);
+      P.push_back(TAct::Mpx_Sequential);
       if (Model == 4000 || Model == 3010) P.push_back(TAct::Mpx_Simultaneous);
     }
     if (Mpx_On() || (Five && Mode_5000() == 2)) P.push_back(TAct::Mpx_Off);
@@ -389,6 +391,9 @@ class Mode_Walk : public Virtual_Run_Fixture {
       P.push_back(TAct::Dealiasing);
     }
     P.push_back(TAct::Record_Store);
+    // The sequences the walk set up are recorded more often than not.
+    if (Mpx_Set_Up)
+      for (int k = 0; k < 6; ++k) P.push_back(TAct::Record_Store);
     if (!Last_File.empty()) P.push_back(TAct::Replay);
     if (!Mpx_On() && (!Five || Mode_5000() == 0 || Viz())) P.push_back(TAct::Viz_Simulation);
     P.push_back(TAct::Type_End);
@@ -539,6 +544,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
   // none, or what runs is not what the walk set up), and those of the store under way.
   std::optional<TSequences> Mpx_Set_Up, Stored_Set_Up;
   std::size_t Sequence_Messages_From = 0;  // the messages since the sequences started
+  int Sequences_Checked = 0, Sequences_Whole = 0;  // recordings of sequences checked, whole
   String Trace;
   std::vector<String> Faults;
   std::set<String> Set_Aside;  // configuration files set aside so far

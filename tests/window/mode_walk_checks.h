@@ -291,7 +291,9 @@ inline void Mode_Walk::Check_Sequences(const String& File, const TSequences& Set
               " lacks channel " + std::to_string(Ch) + " x " + std::to_string(Set_Up.Count.at(Ch)) +
               (At % Per == 0 ? String(" and every channel after it") : String(" and what follows"));
   }
+  ++Sequences_Checked;
   if (Trouble.empty()) {
+    ++Sequences_Whole;
     Trace += "     the sequences are whole: " + Held + "\n";
     return;
   }

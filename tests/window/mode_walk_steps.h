@@ -298,6 +298,25 @@ inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
     };
   };
   if (Five) Pending.push_back(Then([this] { Menu_Entry("Btn_Menu_Mpx", "Btn_Mode_Sequential"); }));
+  // The channels not chosen off first (the last one included stays until a chosen one
+  // is in; it goes at the end), so that a chosen one is current at the end.
+  const auto Exclude = [this, Quiet, Include_Name, Five, Last](int Ch, bool Keep_One) {
+    return [this, Quiet, Include_Name, Five, Last, Ch, Keep_One] {
+      if (!Quiet()) return Wait;
+      Panels::Enter_Menu(10);
+      const String Include = Include_Name(Ch);
+      int Included = 0;
+      for (int k = 1; k <= Last; ++k)
+        Included += Five ? (Mpx5000_Mode_1 >> (k - 1)) & 1 : (Mpx_Mode >> (3 + k)) & 1;
+      if (Shown(Include) && Btn(Include)->Status() == Btn_On && (!Keep_One || Included > 1)) {
+        Mark = Restarts;
+        Press(Include);
+      }
+      return Next;
+    };
+  };
+  for (int Ch = 1; Ch <= Last; ++Ch)
+    if (std::find(Chosen.begin(), Chosen.end(), Ch) == Chosen.end()) Pending.push_back(Exclude(Ch, true));
   // The chosen channels not included first, then those included already (pressed off
   // and on: never the last one included off), then the others off.
   std::vector<int> Turn;
@@ -338,17 +357,13 @@ inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
     });
   }
   for (int Ch = 1; Ch <= Last; ++Ch)
-    if (std::find(Chosen.begin(), Chosen.end(), Ch) == Chosen.end())
-      Pending.push_back([this, Quiet, Include_Name, Ch] {
-        if (!Quiet()) return Wait;
-        Panels::Enter_Menu(10);
-        const String Include = Include_Name(Ch);
-        if (Shown(Include) && Btn(Include)->Status() == Btn_On) {
-          Mark = Restarts;
-          Press(Include);
-        }
-        return Next;
-      });
+    if (std::find(Chosen.begin(), Chosen.end(), Ch) == Chosen.end()) Pending.push_back(Exclude(Ch, false));
+  Pending.push_back([this, Quiet] {
+    if (!Quiet()) return Wait;
+    Mark = Restarts;
+    if (Assisted_Mode && Shown("Btn_Assisted_Mode")) Press("Btn_Assisted_Mode");
+    return Next;
+  });
   if (Five)
     // Each channel's count, for the channel selected below the counts.
     for (int Ch : Chosen) {
