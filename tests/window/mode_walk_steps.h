@@ -338,12 +338,17 @@ inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
       return Next;
     });
     Pending.push_back(Press_Include(Ch));
-    Pending.push_back([this, Quiet, Ch, Set_Up, Gates_Pick, Five] {
+    Pending.push_back([this, Quiet, Ch] {
       if (!Quiet()) return Wait;
       if (Current_Channel != Ch) Trace += "     channel " + std::to_string(Ch) + " included, channel " +
                                          std::to_string(Current_Channel) + " current\n";
       Mark = Restarts;
       if (Assisted_Mode && Shown("Btn_Assisted_Mode")) Press("Btn_Assisted_Mode");
+      return Next;
+    });
+    Pending.push_back([this, Quiet, Ch, Set_Up, Gates_Pick, Five] {
+      if (!Quiet()) return Wait;
+      Mark = Restarts;
       // Gates of its own: a record size of its own.
       if (auto* G = dynamic_cast<TNy_Value_Button*>(Ctl("Btn_Nb_Gates")); G && Shown(G) && !G->Disabled()) {
         const double Lo = G->Min(), Hi = std::min(G->Max(), G->Min() + 200);
