@@ -110,6 +110,15 @@ inline const char* Fault_Name(TFault F) {
 enum TPart_Result { Wait, Next, End };
 using TPart = std::function<TPart_Result()>;
 
+// A multiplexer's sequences as the walk set them up: the channels in the order of a
+// sequence (from the start channel on), each channel's profile count, the sequences.
+struct TSequences {
+  std::vector<int> Order;
+  std::map<int, int> Count;
+  int Sequences = 0;
+  int First = 0;
+};
+
 struct TWalk_Case {
   int Model;
   unsigned Seed;
@@ -138,11 +147,14 @@ class Mode_Walk : public Virtual_Run_Fixture {
     Faults.clear();
     Set_Aside.clear();
     Log_Lines_Seen = 0;
+    Mpx_Set_Up.reset();
+    Sequences_Checked = Sequences_Whole = 0;
     int Runs = 0;
     while ((Done < Actions_Total || Start_Due) && !Failed && Runs < Actions_Total + 2) {
       ++Runs;
       Exited = false;
       Messages.clear();
+      Second_Lines.clear();
       Messages_Traced = 0;
       // The program started again in this process: the end of the last run's
       // application (its Exit) is not this one's, or every modal window would close
@@ -246,6 +258,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
     Not_Offered = false;
     if (Coin()) {
       Trace += "     the sequences ended: cleared and restarted\n";
+      Sequence_Messages_From = Messages.size();
       // The multiplexer starts again without a reconfiguration: the command taken is
       // the sign.
       Pending = {Then([this] { Press("Btn_Recorder_ClearAll"); }), Until_Cleared()};
@@ -365,6 +378,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
     if (Viz()) P.push_back(TAct::Viz_1D);
     if (Mpx_Model && !Mpx_On() && !Viz() && (!Five || Mode_5000() == 0)) {
       P.push_back(TAct::Mpx_Sequential);
+      P.push_back(TAct::Mpx_Sequential);
       if (Model == 4000 || Model == 3010) P.push_back(TAct::Mpx_Simultaneous);
     }
     if (Mpx_On() || (Five && Mode_5000() == 2)) P.push_back(TAct::Mpx_Off);
@@ -377,6 +391,9 @@ class Mode_Walk : public Virtual_Run_Fixture {
       P.push_back(TAct::Dealiasing);
     }
     P.push_back(TAct::Record_Store);
+    // The sequences the walk set up are recorded more often than not.
+    if (Mpx_Set_Up)
+      for (int k = 0; k < 6; ++k) P.push_back(TAct::Record_Store);
     if (!Last_File.empty()) P.push_back(TAct::Replay);
     if (!Mpx_On() && (!Five || Mode_5000() == 0 || Viz())) P.push_back(TAct::Viz_Simulation);
     P.push_back(TAct::Type_End);
@@ -389,6 +406,10 @@ class Mode_Walk : public Virtual_Run_Fixture {
   void Choose() {
     const std::vector<TAct> P = Possible();
     Current = P[Pick(P.size())];
+    // The sequences set up stay with what leaves the multiplexer as it runs.
+    if (Current != TAct::Record_Store && Current != TAct::Replay && Current != TAct::Type_End &&
+        Current != TAct::Instrument_Fault)
+      Mpx_Set_Up.reset();
     ++Done;
     In_Action = true;
     Action_Pump = Pumps;
@@ -463,6 +484,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
   void Build_Dealiasing();
   void Build_Record();
   std::deque<TPart> Store_Parts(const String& Name);
+  static std::int64_t Set_Up_Profiles(const TSequences& S);
   void Build_Replay();
   bool Passing_Since(int Since);
   bool Replay_Shown_Since(int Since, int& Shown);
@@ -484,6 +506,8 @@ class Mode_Walk : public Virtual_Run_Fixture {
   void Check_Stored(const String& File, const std::vector<Recording_Reader::Bytes>& Memory);
   void Check_Read_Back(const String& File);
   void Check_Stored_Again(const String& First, const String& Second);
+  void Check_Sequences(const String& File, const TSequences& Set_Up);
+  bool Told_Incomplete() const;
 
   // --- Exit and start (mode_walk_restart.h) -------------------------------------
   struct TExit_Snapshot {
@@ -516,6 +540,11 @@ class Mode_Walk : public Virtual_Run_Fixture {
   std::size_t Messages_Seen = 0, Messages_Traced = 0;
   String Files_Dir, Last_File;
   std::vector<Recording_Reader::Bytes> Stored_Memory;  // the records in memory at the store
+  // The sequences the walk set up for the multiplexer running now (none when it runs
+  // none, or what runs is not what the walk set up), and those of the store under way.
+  std::optional<TSequences> Mpx_Set_Up, Stored_Set_Up;
+  std::size_t Sequence_Messages_From = 0;  // the messages since the sequences started
+  int Sequences_Checked = 0, Sequences_Whole = 0;  // recordings of sequences checked, whole
   String Trace;
   std::vector<String> Faults;
   std::set<String> Set_Aside;  // configuration files set aside so far

@@ -39,6 +39,17 @@ inline void Mode_Walk::Check_One_Mode() {
   if (V) {
     if (Strip == "CH:")
       Fault("in VIZ mode the status bar shows \"CH:\" and channel " + Text("Lbl_Chan_No1"));
+  } else if (Model == 4000 && Mpx_On() && (Mpx_Mode & (1 << 30)) != 0) {
+    // The model 4000's simultaneous acquisition: label k names channel k for each
+    // channel included, and only those.
+    if (Strip != "CH:") Fault("out of VIZ mode the status bar shows \"" + Strip + "\"");
+    for (int k = 1; k <= 4; ++k) {
+      const String Label = "Lbl_Chan_No" + std::to_string(k);
+      const bool Included = (Mpx_Mode & (1 << (3 + k))) != 0;
+      if (Included != Shown(Label) || (Included && std::atoi(Text(Label).c_str()) != k))
+        Fault("the simultaneous acquisition's status bar label " + std::to_string(k) + (Shown(Label) ? " shows \"" + Text(Label) + "\"" : String(" is hidden")) +
+              " with channel " + std::to_string(k) + (Included ? " included" : " not included"));
+    }
   } else {
     if (Strip != "CH:") Fault("out of VIZ mode the status bar shows \"" + Strip + "\"");
     const String First = Shown("Lbl_Chan_No1") ? Text("Lbl_Chan_No1") : String();
@@ -207,6 +218,90 @@ inline void Mode_Walk::Check_Stored_Again(const String& First, const String& Sec
   }
   if (const std::string D = Stored_Again_File::Difference(A, B, Model); !D.empty())
     Fault(Second + " stored again differs from " + First + " at " + D);
+}
+
+}  // namespace Mode_Walk_Test
+
+namespace Mode_Walk_Test {
+
+// The operator was told that the recording does not hold every sequence set up: a
+// message since the sequences started naming sequences or channels left incomplete.
+// The one place that knows how the program says it.
+inline bool Mode_Walk::Told_Incomplete() const {
+  for (std::size_t i = std::min(Sequence_Messages_From, Messages.size()); i < Messages.size(); ++i) {
+    String Said = Messages[i] + " " + (i < Second_Lines.size() ? Second_Lines[i] : String());
+    std::transform(Said.begin(), Said.end(), Said.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (Said.find("incomplete") != String::npos) return true;
+  }
+  return false;
+}
+
+// A recording of the sequences the walk set up, as the file holds it: every sequence
+// holds every channel set up, in turn from the start channel, each with the profile
+// count set up for it, and there are as many sequences as set up. A fault may cut a
+// channel's run: the records made before it end their block, and the next block
+// starts that channel again from its first profile; the cut records are the fault's
+// and count for no sequence. Found from the file's records and the walk's set-up alone,
+// never from the program's own count of what it recorded. Where the recording falls
+// short, the operator must have been told.
+inline void Mode_Walk::Check_Sequences(const String& File, const TSequences& Set_Up) {
+  struct TRun {
+    int Channel, Count, Block;
+  };
+  std::vector<TRun> Runs;
+  for (const auto& R : Recording_Reader::Read_Data_File(File, Model).Profiles)
+    if (!Runs.empty() && Runs.back().Channel == R.Channel && Runs.back().Block == R.Block)
+      ++Runs.back().Count;
+    else
+      Runs.push_back({R.Channel, 1, R.Block});
+  const auto Run_Text = [](const TRun& R) {
+    return "channel " + std::to_string(R.Channel) + " x " + std::to_string(R.Count) + " in block " + std::to_string(R.Block);
+  };
+  String Set_Up_Text, Held;
+  for (int Ch : Set_Up.Order) Set_Up_Text += " " + std::to_string(Ch) + " x " + std::to_string(Set_Up.Count.at(Ch));
+  Set_Up_Text = std::to_string(Set_Up.Sequences) + " sequences of" + Set_Up_Text;
+  for (const TRun& R : Runs) Held += (Held.empty() ? "" : ", ") + std::to_string(R.Channel) + "x" + std::to_string(R.Count) + "/b" + std::to_string(R.Block);
+  const std::size_t Per = Set_Up.Order.size();
+  const std::size_t Expected = Per * static_cast<std::size_t>(Set_Up.Sequences);
+  String Trouble;
+  std::size_t At = 0;  // the run expected next: sequence At / Per + 1, its channel At % Per
+  for (std::size_t r = 0; r < Runs.size() && Trouble.empty(); ++r) {
+    const TRun& R = Runs[r];
+    if (At >= Expected) {
+      Trouble = "more than the sequences set up: " + Run_Text(R);
+      break;
+    }
+    const int Ch = Set_Up.Order[At % Per];
+    const int Count = Set_Up.Count.at(Ch);
+    const String Sequence = "sequence " + std::to_string(At / Per + 1);
+    if (R.Channel == Ch && R.Count == Count) {
+      ++At;
+      continue;
+    }
+    // Cut by a fault: the block ends with it, the next block starts the channel again.
+    if (R.Channel == Ch && R.Count <= Count && r + 1 < Runs.size() && Runs[r + 1].Block != R.Block &&
+        Runs[r + 1].Channel == Ch)
+      continue;
+    Trouble = Sequence + ": " + Run_Text(R) + " where channel " + std::to_string(Ch) + " x " + std::to_string(Count) +
+              " was set up";
+  }
+  if (Trouble.empty() && At < Expected) {
+    const int Ch = Set_Up.Order[At % Per];
+    Trouble = "sequence " + std::to_string(At / Per + 1) + " of " + std::to_string(Set_Up.Sequences) +
+              " lacks channel " + std::to_string(Ch) + " x " + std::to_string(Set_Up.Count.at(Ch)) +
+              (At % Per == 0 ? String(" and every channel after it") : String(" and what follows"));
+  }
+  ++Sequences_Checked;
+  if (Trouble.empty()) {
+    ++Sequences_Whole;
+    Trace += "     the sequences are whole: " + Held + "\n";
+    return;
+  }
+  if (Told_Incomplete()) {
+    Trace += "     the sequences are not whole (" + Trouble + "), the operator was told\n";
+    return;
+  }
+  Fault(File + " does not hold the sequences set up (" + Set_Up_Text + "), nothing said: " + Trouble + "; held: " + Held);
 }
 
 }  // namespace Mode_Walk_Test

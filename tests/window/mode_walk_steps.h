@@ -2,6 +2,8 @@
 // presses, types and waits for.
 #pragma once
 
+#include <cmath>
+
 #include "engine/Window_Controls.h"
 #include "tests/window/mode_walk.h"
 
@@ -243,79 +245,198 @@ inline void Mode_Walk::Build_Viz(bool Three) {
              }};
 }
 
-// Includes a few channels (each made current by its button, its assisted mode
-// switched off as the operator does), then runs the multiplexer.
+// Includes a few channels and only them, each made current by its button (pressed
+// off and on again when it was included already) and given a profile count and gates
+// of its own, its assisted mode switched off as the operator does; a sequential run
+// gets a number of sequences and a start channel among them. Then the multiplexer
+// runs, and the walk keeps what it set up for the checks after each store.
 inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
   std::vector<int> All;
-  for (int Ch = 1; Ch <= Channels(); ++Ch) All.push_back(Ch);
+  const bool Five = Model == 5000;
+  const int Last = Five ? std::min(Channels(), 16) : std::min(Channels(), 10);
+  for (int Ch = 1; Ch <= Last; ++Ch) All.push_back(Ch);
   std::shuffle(All.begin(), All.end(), Rng);
   const std::size_t N = 2 + Pick(2);
   std::vector<int> Chosen(All.begin(), All.begin() + static_cast<std::ptrdiff_t>(std::min(N, All.size())));
   std::sort(Chosen.begin(), Chosen.end());
+  // A simultaneous run is the model 4000's only; elsewhere the button is not there and
+  // the run is a sequential one.
+  const bool Really_Simultaneous = Simultaneous && Model == 4000;
+  auto Set_Up = std::make_shared<TSequences>();
+  Set_Up->Sequences = 1 + static_cast<int>(Pick(3));
+  Set_Up->First = Chosen[Pick(Chosen.size())];
+  std::map<int, int> Gates_Pick;
+  for (int Ch : Chosen) {
+    Set_Up->Count[Ch] = 2 + static_cast<int>(Pick(9));
+    Gates_Pick[Ch] = static_cast<int>(Pick(1000));
+  }
+  for (int k = 0; k < static_cast<int>(Chosen.size()); ++k) {
+    const int Ch = Chosen[static_cast<std::size_t>((std::find(Chosen.begin(), Chosen.end(), Set_Up->First) - Chosen.begin() + k) %
+                                                   static_cast<std::ptrdiff_t>(Chosen.size()))];
+    Set_Up->Order.push_back(Ch);
+  }
   Trace += "     on";
-  for (int Ch : Chosen) Trace += " " + std::to_string(Ch);
+  for (int Ch : Chosen) Trace += " " + std::to_string(Ch) + " (" + std::to_string(Set_Up->Count[Ch]) + " profiles)";
+  if (!Really_Simultaneous)
+    Trace += ", " + std::to_string(Set_Up->Sequences) + " sequences from channel " + std::to_string(Set_Up->First);
   Trace += "\n";
   for (int Ch = 1; Ch <= Channels(); ++Ch) Touched.insert(Ch);  // "same parameters" and includes
-  const bool Five = Model == 5000;
-  if (Five)
-    Pending.push_back(Then([this] { Menu_Entry("Btn_Menu_Mpx", "Btn_Mode_Sequential"); }));
-  for (int Ch : Chosen) {
-    Pending.push_back([this, Ch, Five] {
-      if (Restarts > Mark && !Acquiring_Since(Mark)) return Wait;
+  Mpx_Set_Up.reset();
+  const auto Include_Name = [Five](int Ch) {
+    return (Five ? "Btn_Mpx5000_Include_Ch" : "Btn_Mpx_Channel_Use") + std::to_string(Ch);
+  };
+  // The window has answered the last press: no command waits, a restart asked for has
+  // run and the acquisition goes on.
+  const auto Quiet = [this] { return Execution_Code == 0 && !Restart_Due && (Restarts <= Mark || Acquiring_Since(Mark)); };
+  const auto Press_Include = [this, Quiet, Include_Name](int Ch) {
+    return [this, Quiet, Include_Name, Ch] {
+      if (!Quiet()) return Wait;
       Panels::Enter_Menu(10);
       Mark = Restarts;
-      const String Include = (Five ? "Btn_Mpx5000_Include_Ch" : "Btn_Mpx_Channel_Use") + std::to_string(Ch);
+      if (Shown(Include_Name(Ch))) Press(Include_Name(Ch));
+      return Next;
+    };
+  };
+  if (Five) Pending.push_back(Then([this] { Menu_Entry("Btn_Menu_Mpx", "Btn_Mode_Sequential"); }));
+  // The channels not chosen off first (the last one included stays until a chosen one
+  // is in; it goes at the end), so that a chosen one is current at the end.
+  const auto Exclude = [this, Quiet, Include_Name, Five, Last](int Ch, bool Keep_One) {
+    return [this, Quiet, Include_Name, Five, Last, Ch, Keep_One] {
+      if (!Quiet()) return Wait;
+      Panels::Enter_Menu(10);
+      const String Include = Include_Name(Ch);
+      int Included = 0;
+      for (int k = 1; k <= Last; ++k)
+        Included += Five ? (Mpx5000_Mode_1 >> (k - 1)) & 1 : (Mpx_Mode >> (3 + k)) & 1;
+      if (Shown(Include) && Btn(Include)->Status() == Btn_On && (!Keep_One || Included > 1)) {
+        Mark = Restarts;
+        Press(Include);
+      }
+      return Next;
+    };
+  };
+  for (int Ch = 1; Ch <= Last; ++Ch)
+    if (std::find(Chosen.begin(), Chosen.end(), Ch) == Chosen.end()) Pending.push_back(Exclude(Ch, true));
+  // The chosen channels not included first, then those included already (pressed off
+  // and on: never the last one included off), then the others off.
+  std::vector<int> Turn;
+  for (int Pass = 0; Pass < 2; ++Pass)
+    for (int Ch : Chosen) {
+      const bool In = Five ? ((Mpx5000_Mode_1 >> (Ch - 1)) & 1) != 0 : ((Mpx_Mode >> (3 + Ch)) & 1) != 0;
+      if (In == (Pass == 1)) Turn.push_back(Ch);
+    }
+  for (int Ch : Turn) {
+    Pending.push_back([this, Quiet, Include_Name, Ch] {
+      if (!Quiet()) return Wait;
+      Panels::Enter_Menu(10);
+      const String Include = Include_Name(Ch);
       if (!Shown(Include)) return Next;
-      if (Btn(Include)->Status() != Btn_On) Press(Include);
+      if (Btn(Include)->Status() == Btn_On) {
+        Mark = Restarts;
+        Press(Include);  // off, and on again in the next part: the channel made current
+      }
       return Next;
     });
-    Pending.push_back([this] {
-      if (Restarts > Mark && !Acquiring_Since(Mark)) return Wait;
-      if (Assisted_Mode && Shown("Btn_Assisted_Mode")) {
-        Mark = Restarts;
-        Press("Btn_Assisted_Mode");
+    Pending.push_back(Press_Include(Ch));
+    Pending.push_back([this, Quiet, Ch] {
+      if (!Quiet()) return Wait;
+      if (Current_Channel != Ch) Trace += "     channel " + std::to_string(Ch) + " included, channel " +
+                                         std::to_string(Current_Channel) + " current\n";
+      Mark = Restarts;
+      if (Assisted_Mode && Shown("Btn_Assisted_Mode")) Press("Btn_Assisted_Mode");
+      return Next;
+    });
+    Pending.push_back([this, Quiet, Ch, Set_Up, Gates_Pick, Five] {
+      if (!Quiet()) return Wait;
+      Mark = Restarts;
+      // Gates of its own: a record size of its own.
+      if (auto* G = dynamic_cast<TNy_Value_Button*>(Ctl("Btn_Nb_Gates")); G && Shown(G) && !G->Disabled()) {
+        const double Lo = G->Min(), Hi = std::min(G->Max(), G->Min() + 200);
+        Type("Btn_Nb_Gates", std::floor(Lo + (Hi - Lo) * Gates_Pick.at(Ch) / 1000.0));
+      }
+      if (!Five) {
+        Panels::Enter_Menu(10);
+        Type("Btn_Mpx_Nb_Profiles", Set_Up->Count.at(Ch));
       }
       return Next;
     });
   }
-  Pending.push_back([this, Simultaneous, Five] {
-    if (Restarts > Mark && !Acquiring_Since(Mark)) return Wait;
+  for (int Ch = 1; Ch <= Last; ++Ch)
+    if (std::find(Chosen.begin(), Chosen.end(), Ch) == Chosen.end()) Pending.push_back(Exclude(Ch, false));
+  Pending.push_back([this, Quiet] {
+    if (!Quiet()) return Wait;
+    Mark = Restarts;
+    if (Assisted_Mode && Shown("Btn_Assisted_Mode")) Press("Btn_Assisted_Mode");
+    return Next;
+  });
+  if (Five)
+    // Each channel's count, for the channel selected below the counts.
+    for (int Ch : Chosen) {
+      Pending.push_back([this, Quiet, Ch] {
+        if (!Quiet()) return Wait;
+        Panels::Enter_Menu(10);
+        if (Btn("Btn_Mpx5000_Selected")->Status() != Btn_On) Press("Btn_Mpx5000_Selected");
+        Mark = Restarts;
+        const String Define = "Btn_Mpx5000_Define_Ch" + std::to_string(Ch);
+        if (Shown(Define)) Press(Define);
+        return Next;
+      });
+      Pending.push_back([this, Quiet, Ch, Set_Up] {
+        if (!Quiet()) return Wait;
+        Panels::Enter_Menu(10);
+        Type("Btn_Mpx5000_Nb_Profiles", Set_Up->Count.at(Ch));
+        return Next;
+      });
+    }
+  Pending.push_back([this, Quiet, Really_Simultaneous, Five, Set_Up] {
+    if (!Quiet()) return Wait;
     Panels::Enter_Menu(10);
     Mark = Restarts;
-    if (Five) {
-      auto* First = Get<TComboBox>("Combo_Mpx5000_First_Channel");
-      if (First && First->Items()->Count() > 0) {
-        First->SetItemIndex(0);
-        if (First->OnChange) First->OnChange(First);
+    // The start channel: the combo's item of that number.
+    const auto Start_With = [this, Set_Up](const String& Combo) {
+      if (auto* First = Get<TComboBox>(Combo)) {
+        const int At = First->Items()->IndexOf(std::to_string(Set_Up->First));
+        if (At >= 0) {
+          First->SetItemIndex(At);
+          if (First->OnChange) First->OnChange(First);
+        } else {
+          Trace += "     channel " + std::to_string(Set_Up->First) + " not offered to start with\n";
+        }
       }
-      Type("Btn_Mpx5000_Nb_Profiles", 4);
-      Type("Btn_Mpx5000_Nb_Sequences", 2);
+    };
+    if (Five) {
+      Start_With("Combo_Mpx5000_First_Channel");
+      Type("Btn_Mpx5000_Nb_Sequences", Set_Up->Sequences);
       Press("Btn_Mpx5000_Run");
       return Next;
     }
-    Type("Btn_Mpx_Nb_Profiles", 4);
-    if (Simultaneous) {
+    if (Really_Simultaneous) {
       Press_To("Btn_Mpx_Simultaneous", true);
       Press("Btn_Mpx_SamePara_All");
     } else {
-      Press_To("Btn_Mpx_Simultaneous", false);
-      Type("Btn_Mpx_Nb_Sequences", 2);
-      auto* First = Get<TComboBox>("Combo_Mpx_First_Channel");
-      if (First && First->Items()->Count() > 0) {
-        First->SetItemIndex(0);
-        if (First->OnChange) First->OnChange(First);
-      }
+      if (Model == 4000) Press_To("Btn_Mpx_Simultaneous", false);
+      Type("Btn_Mpx_Nb_Sequences", Set_Up->Sequences);
+      Start_With("Combo_Mpx_First_Channel");
     }
     return Next;
   });
   if (!Five)
-    Pending.push_back([this] {
-      if (Restarts > Mark && !Acquiring_Since(Mark)) return Wait;
+    Pending.push_back([this, Quiet] {
+      if (!Quiet()) return Wait;
       Panels::Enter_Menu(10);
       Mark = Restarts;
       Press("Btn_Mpx_Run");
       return Next;
     });
+  Pending.push_back([this, Quiet, Set_Up, Really_Simultaneous] {
+    if (!Quiet() || Show_Info_In_Progress) return Wait;
+    // The sequences the walk set up run: kept for the checks after each store.
+    if (Mpx_On() && !Really_Simultaneous) {
+      Mpx_Set_Up = *Set_Up;
+      Sequence_Messages_From = Messages.size();
+    }
+    return Next;
+  });
 }
 
 inline void Mode_Walk::Build_Group() {
@@ -380,11 +501,16 @@ inline void Mode_Walk::Build_Record() {
   const String Name = "walk" + std::to_string(Done);
   const bool Wrapped_First = !Mpx_On() && Coin();
   const int Stop_After = 1 + static_cast<int>(Pick(150));
-  const bool With_Fault = Pick(3) == 0;
-  const int Fault_After = With_Fault ? 1 + static_cast<int>(Pick(static_cast<std::size_t>(Stop_After))) : 0;
-  const TFault Kind = With_Fault ? Pick_Fault() : TFault::Read;
   const std::int64_t Sequences_Profiles = Sequential_Recording_Profiles();
   const bool Cleared = Sequences_Profiles > Sequences_Wait_Limit;
+  // A recording of the sequences the walk set up meets a fault inside them more often
+  // than not, at any of their profiles.
+  const bool In_Sequences = Mpx_Set_Up && Sequences_Profiles > 1 && !Cleared;
+  const bool With_Fault = In_Sequences ? Pick(4) != 0 : Pick(3) == 0;
+  const std::int64_t Fault_Range = In_Sequences ? Set_Up_Profiles(*Mpx_Set_Up) - 1 : Stop_After;
+  const int Fault_After =
+      With_Fault ? 1 + static_cast<int>(Pick(static_cast<std::size_t>(std::max<std::int64_t>(Fault_Range, 1)))) : 0;
+  const TFault Kind = With_Fault ? Pick_Fault() : TFault::Read;
   Trace += String("     ") + (Wrapped_First ? "the live ring wrapped, " : "") +
            (Cleared ? "clear after " : "stop after ") + std::to_string(Stop_After) + " profiles" +
            (Cleared ? " (" + std::to_string(Mpx_Nb_Sequences) + " sequences of " + std::to_string(Sequences_Profiles) +
@@ -396,6 +522,7 @@ inline void Mode_Walk::Build_Record() {
                // The live ring wraps by itself (the acquisition goes on over its start).
                if (Wrapped_First && !Block_Buffer_Profile_Full) return Wait;
                if (Caption("Btn_Recorder_Record") != "Record") return End;
+               Sequence_Messages_From = Messages.size();
                Press("Btn_Recorder_Record");
                return Next;
              },
@@ -445,10 +572,21 @@ inline void Mode_Walk::Build_Record() {
   for (const TPart& P : Store_Parts(Name)) Pending.push_back(P);
 }
 
+// The profiles of all the sequences set up.
+inline std::int64_t Mode_Walk::Set_Up_Profiles(const TSequences& S) {
+  std::int64_t N = 0;
+  for (const auto& C : S.Count) N += C.second;
+  return N * S.Sequences;
+}
+
 // The paused recording stored under Name from the recorder bar's store button: the
-// file written, the channel in use still current, the file what memory held.
+// file written, the channel in use still current, the file what memory held, and a
+// recording of the sequences the walk set up what it set up.
 inline std::deque<TPart> Mode_Walk::Store_Parts(const String& Name) {
   return {[this] {
+            Stored_Set_Up.reset();
+            if (Mpx_Set_Up && Mpx_On() && (Mpx_Mode & 1) != 0 && (Mpx_Mode & (1 << 30)) == 0)
+              Stored_Set_Up = Mpx_Set_Up;
             Check_Memory_Blocks("at the store");
             Check_Review_Channel();
             Stored_Memory = Memory_Records();
@@ -471,6 +609,8 @@ inline std::deque<TPart> Mode_Walk::Store_Parts(const String& Name) {
             }
             Last_File = Name + ".bdd";
             Check_Stored(File, Stored_Memory);
+            if (Stored_Set_Up) Check_Sequences(File, *Stored_Set_Up);
+            Sequence_Messages_From = Messages.size();
             if (Current_Channel != Channel_At_Store)
               Fault("the store made channel " + std::to_string(Current_Channel) + " current, not " +
                     std::to_string(Channel_At_Store));
@@ -587,6 +727,7 @@ inline void Mode_Walk::Build_Type() {
   const double V = Coin() ? B->Max() : B->Min();
   const String Name = B->Name();
   Trace += "     " + Name + " = " + FloatToStr(V) + "\n";
+  if (Name.find("Mpx") != String::npos) Mpx_Set_Up.reset();  // no longer the walk's set-up
   Pending = {Then([this, Name, V] {
     Type(Name, V);
     Panels::Close_All_Menu_Panels();

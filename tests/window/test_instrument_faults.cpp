@@ -178,3 +178,65 @@ TEST_F(Instrument_Faults, AnAcquisitionStoppedByAFailedGainSearchShowsOnlyTheRes
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Orva_Data;
+
+// Read failures one after the other while the operator records, each coming once the
+// instrument has delivered profiles again since the last recovery: every one is
+// recovered, however many there are (only failures with nothing delivered between
+// them are a lost link). The acquisition passes end by the failures alone, so only the
+// acquisition loop's own count of the profiles it read tells the recovery that the
+// link worked again.
+class Usb_Failures_Between_Profiles : public Instrument_Faults, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Usb_Failures_Between_Profiles, DriverErrorsBetweenDeliveredProfilesAreEachRecovered) {
+  Model = GetParam();
+  constexpr int Failures = 5;
+  int Failed = 0;
+  long Profiles = 0, At_Failure = 0;
+  Integer Last_Profile = -1;
+  std::size_t Recovered = 0;  // "Recovery from error successfull" seen so far
+  auto Count_Profiles = [&] {
+    if (No_Profile != Last_Profile) {
+      Last_Profile = No_Profile;
+      ++Profiles;
+    }
+  };
+  auto Recoveries = [&] {
+    return static_cast<std::size_t>(std::count(Messages.begin(), Messages.end(), "The current block will be closed"));
+  };
+  Steps = {Press_Record(), [&] {
+             Count_Profiles();
+             Recovered = Recoveries();
+             if (Recovered < static_cast<std::size_t>(Failed)) return false;  // the last one not yet recovered
+             // The recording goes on (a new block after each recovery) with a few
+             // profiles read since the last failure.
+             if (!Inside_Run_Acquisition || Pause != 0 || !Record_future || Profiles - At_Failure < 4) return false;
+             if (Failed == Failures) return true;
+             ++Failed;
+             At_Failure = Profiles;
+             Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 1);
+             return false;
+           }};
+  Run();
+  const String Log = Error_Log();
+  auto Count = [&](const String& S) {
+    int N = 0;
+    for (auto At = Log.find(S); At != String::npos; At = Log.find(S, At + 1)) ++N;
+    return N;
+  };
+  EXPECT_EQ(Failed, Failures);
+  EXPECT_EQ(Count("Successfull USB re-initialisation"), Failures) << Log;
+  EXPECT_EQ(Recoveries(), static_cast<std::size_t>(Failures));
+  for (const char* Lost : {"ORVA will be closed", "All data will be saved in a file"})
+    EXPECT_EQ(std::find(Messages.begin(), Messages.end(), Lost), Messages.end()) << Lost << "\n" << Log;
+  EXPECT_EQ(Log.find("USB_Close_and_ReOpen failed"), String::npos) << Log;
+  EXPECT_TRUE(Record_future);
+  EXPECT_EQ(Btn("Btn_Recorder_Record")->Caption(), "Stop");
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, Usb_Failures_Between_Profiles, ::testing::Values(3010, 5000));
+
+}  // namespace

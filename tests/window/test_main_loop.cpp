@@ -155,15 +155,17 @@ TEST_F(RunCycle, RecoveriesWhileAcquiringWithoutAnyGoodPassAreBounded) {
   EXPECT_EQ(Emergency_Saves, 1);
 }
 
-// Driver errors while acquiring, each after the instrument delivered profiles again:
-// every one is recovered, however many come in one long acquisition (a link that
-// fails now and then is not a lost link; only errors with nothing delivered between
-// them count towards giving the link up).
-TEST_F(RunCycle, DriverErrorsBetweenDeliveredProfilesAreEachRecovered) {
+// The window's side of the rule: driver errors while acquiring, each after the
+// acquisition counted delivered reads again (counted here by the scripted pass), are
+// every one recovered (only errors with nothing delivered between them count towards
+// giving the link up). That the acquisition loop itself counts what it reads is
+// tested on the virtual instrument (Usb_Failures_Between_Profiles in
+// test_instrument_faults.cpp).
+TEST_F(RunCycle, ReopenBoundStartsAgainAfterDeliveredReads) {
   TKept_Values<std::uint64_t> Kept(Run_Applic::Reads_Delivered);
   On_Pass = [](int n) {
     if (n <= 5) {
-      ++Run_Applic::Reads_Delivered;  // the instrument delivered, then the link failed
+      ++Run_Applic::Reads_Delivered;  // as the loop counts a read that delivered, then the link failed
       throw EUSB_Driver_Error();
     }
     Execution_Code = 1;

@@ -12,7 +12,12 @@
 // After every store: each block in memory counts the records its span holds, time
 // goes forward inside it, the file holds what memory held record for record, the file
 // is offered by the file panel and replays as it was stored, and stored again from
-// the replay it is the same file outside the words the store refreshes.
+// the replay it is the same file outside the words the store refreshes. A recording of
+// the multiplexer's sequences the walk set up (each channel its own profile count and
+// gates, a fault inside the sequences more often than not) holds, in the file, every
+// sequence set up with every channel's count in turn from the start channel; records a
+// fault cut off end their block and count for none; or the operator was told that
+// sequences are incomplete.
 #include <cstdio>
 
 #include "tests/window/mode_walk.h"
@@ -36,10 +41,16 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Mode_Walk_Of_A_Model,
                                            TWalk_Case{3010, 3, 40}, TWalk_Case{4000, 3, 40}, TWalk_Case{5000, 3, 40},
                                            // ends on the replay of a VIZ 3D recording of three records
                                            TWalk_Case{3000, 112, 48},
-                                           // a multiplexer that stops after its last sequence (the
-                                           // bit an earlier recording set) ends before a fault's
-                                           // profiles: simultaneous on 1 and 3, sequential on 6 and 7
-                                           TWalk_Case{3010, 255, 40}, TWalk_Case{5000, 300, 44}),
+                                           // multiplexers set up and run without a recording of
+                                           // their sequences
+                                           TWalk_Case{3010, 255, 40},
+                                           // the sequences set up recorded with a fault inside
+                                           // them: on the 4000 between two channels' runs; on the
+                                           // 3010 (seed 3, action 30) and the 5000 (seed 300, action
+                                           // 40) inside a channel's run of a sequence before the
+                                           // last, so that the last sequence must still hold every
+                                           // channel's count
+                                           TWalk_Case{4000, 410, 40}, TWalk_Case{5000, 300, 44}),
                          [](const ::testing::TestParamInfo<TWalk_Case>& I) {
                            return "Model" + std::to_string(I.param.Model) + "Seed" + std::to_string(I.param.Seed);
                          });
@@ -66,7 +77,10 @@ TEST_F(Mode_Walk, LongerRunAskedForByTheEnvironment) {
       // Each seed its own walk from a fresh program directory.
       Walk(M, S, Actions);
       for (const String& F : Faults) All_Faults.push_back(F);
-      std::printf("model %d seed %u: %d actions, %zu faults\n", M, S, Done, Faults.size());
+      std::printf("model %d seed %u: %d actions, %zu faults, %d recordings of sequences checked (%d whole)\n", M, S,
+                  Done, Faults.size(), Sequences_Checked, Sequences_Whole);
+      if (std::getenv("ORVA_MODE_WALK_TRACE")) std::printf("%s", Trace.c_str());  // the walk, action by action
+      std::fflush(stdout);
     }
   }
   std::printf("faults found: %zu\n", All_Faults.size());
