@@ -161,6 +161,14 @@ int Sequence_Goes_On(int Block_Of_Fault) {
   return Post(4);
 }
 
+// Block 1 is the current block and holds no record yet: the first read into it has
+// not ended (a later block in that state is given up when it is closed, and the
+// block before it goes on).
+bool Nothing_In_First_Block() {
+  return No_Block == 1 && !Profiles_Completed && !Block_Buffer_Profile_Full && No_Profile_In_Block == 1 &&
+         Ptr_Mem_Pro != nullptr && Ptr_Mem_Pro == Block_Info[1].Start_Address;
+}
+
 // Step 6 of a pause: after a USB recovery the acquisition goes on in a new block. A
 // recording goes on recording there (a new block otherwise starts as a ring).
 // Block_Of_Fault: the current block when the pause came.
@@ -219,6 +227,15 @@ int Recorder_Pause() {
     // what it holds; resuming restarts the DSP program in a new block.
     End_Recovery();
     return Acquire_Again;
+  }
+  if ((USB_Recovery_Flag & 1) && Nothing_In_First_Block() && !Raw_IQ() &&
+      !(Mpx_Running() && !Uti::Mpx_Simultaneous() && !Trigger_On())) {
+    // The link failed before the acquisition started afresh (after a store, a clear
+    // or a start) had put one record into block 1: there is nothing to close, and a
+    // block opened after it would leave block 1 empty before the recording. The DSP
+    // program starts again at the start of block 1, as if the fault had not come.
+    End_Recovery();
+    return Post(4);
   }
   if (Raw_IQ()) {
     Close_IQ_Block();

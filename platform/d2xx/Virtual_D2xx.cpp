@@ -90,15 +90,26 @@ void TVirtual_D2xx::Plug(std::shared_ptr<TVirtual_Device> Dev, int Index) {
 }
 
 void TVirtual_D2xx::Unplug(const std::shared_ptr<TVirtual_Device>& Dev) {
-  if (TSlot* S = Slot_Of(Dev.get())) S->Present_From = kNever;
+  if (TSlot* S = Slot_Of(Dev.get())) {
+    S->Present_From = kNever;
+    ++S->Plugging;
+  }
 }
 
 void TVirtual_D2xx::Replug(const std::shared_ptr<TVirtual_Device>& Dev, int Index, int Delay_ms) {
   auto It = std::find_if(FSlots.begin(), FSlots.end(), [&](const TSlot& S) { return S.Dev == Dev; });
-  if (It != FSlots.end()) FSlots.erase(It);
+  unsigned Plugging = 0;
+  if (It != FSlots.end()) {
+    Plugging = It->Plugging;
+    // Plugged back without an unplug first: it was pulled out all the same.
+    if (Present(*It)) ++Plugging;
+    FSlots.erase(It);
+  }
   Dev->On_Replug();
   Plug(Dev, Index);
-  Slot_Of(Dev.get())->Present_From = Now() + static_cast<std::int64_t>(std::max(Delay_ms, 0)) * 1'000'000;
+  TSlot* S = Slot_Of(Dev.get());
+  S->Present_From = Now() + static_cast<std::int64_t>(std::max(Delay_ms, 0)) * 1'000'000;
+  S->Plugging = Plugging;
 }
 
 void TVirtual_D2xx::Fail(const std::string& Call, FT_STATUS Status, int Times) {
@@ -121,8 +132,21 @@ std::shared_ptr<TVirtual_Device> TVirtual_D2xx::Device_Of(FT_HANDLE H) const {
 
 bool TVirtual_D2xx::Present(const TSlot& S) const { return S.Present_From <= Now(); }
 
+bool TVirtual_D2xx::Reaches(const TOpen& O) const {
+  for (const auto& S : FSlots)
+    if (S.Dev == O.Dev) return Present(S) && S.Plugging == O.Plugging;
+  return false;
+}
+
+// Open on the bus as it is now: a dead handle of an earlier plugging does not hold
+// the device that came back.
 bool TVirtual_D2xx::Is_Open(const TVirtual_Device* D) const {
-  return std::any_of(FOpen.begin(), FOpen.end(), [&](const auto& O) { return O->Dev.get() == D; });
+  return std::any_of(FOpen.begin(), FOpen.end(), [&](const auto& O) {
+    if (O->Dev.get() != D) return false;
+    for (const auto& S : FSlots)
+      if (S.Dev.get() == D) return S.Plugging == O->Plugging;
+    return false;
+  });
 }
 
 TVirtual_D2xx::TSlot* TVirtual_D2xx::Slot_Of(const TVirtual_Device* D) {
@@ -143,12 +167,9 @@ FT_STATUS TVirtual_D2xx::Enter(const std::string& Call, const std::string& Args)
 TVirtual_D2xx::TOpen* TVirtual_D2xx::Use(FT_HANDLE H, FT_STATUS& Status, bool Need_Present) {
   for (auto& O : FOpen)
     if (O.get() == H) {
-      if (Need_Present) {
-        const TSlot* S = Slot_Of(O->Dev.get());
-        if (!S || !Present(*S)) {
-          Status = FT_IO_ERROR;
-          return nullptr;
-        }
+      if (Need_Present && !Reaches(*O)) {
+        Status = FT_IO_ERROR;
+        return nullptr;
       }
       return O.get();
     }
@@ -192,7 +213,7 @@ FT_STATUS TVirtual_D2xx::OpenEx(const void* Arg, DWORD Flags, FT_HANDLE* Handle)
     const std::string& Key = Flags == FT_OPEN_BY_DESCRIPTION ? S.Dev->Description() : S.Dev->Serial();
     if (Key != Name) continue;
     if (S.Dev->Opened_Elsewhere || Is_Open(S.Dev.get())) return FT_DEVICE_NOT_OPENED;
-    FOpen.push_back(std::make_unique<TOpen>(TOpen{S.Dev}));
+    FOpen.push_back(std::make_unique<TOpen>(TOpen{S.Dev, S.Plugging}));
     *Handle = FOpen.back().get();
     return FT_OK;
   }
@@ -300,8 +321,7 @@ FT_STATUS TVirtual_D2xx::Close(FT_HANDLE H) {
   FT_STATUS St = FT_OK;
   TOpen* O = Use(H, St, false);
   if (!O) return St;
-  const TSlot* S = Slot_Of(O->Dev.get());
-  const bool Gone = !S || !Present(*S);
+  const bool Gone = !Reaches(*O);
   FOpen.erase(std::find_if(FOpen.begin(), FOpen.end(), [&](const auto& P) { return P.get() == O; }));
   return Gone && Close_Fails_When_Gone ? FT_DEVICE_NOT_FOUND : FT_OK;
 }

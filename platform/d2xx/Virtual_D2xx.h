@@ -9,6 +9,9 @@
 // Faults: a call of the driver can be made to fail; a device can stop answering,
 // cut or lengthen its next answer, deliver its answers in pieces, overstate its
 // receive queue, be unplugged and come back later at another place in the list.
+// As with the real driver, a handle opened before an unplug stays dead when the
+// device comes back (the device enumerates anew): its calls fail until it is closed,
+// and only a new FT_OpenEx reaches the device again.
 #pragma once
 
 #include <cstdint>
@@ -98,9 +101,11 @@ class TVirtual_D2xx : public TBackend {
  public:
   // Plugs a device in at the end of the list, or at place Index (0-based).
   void Plug(std::shared_ptr<TVirtual_Device> Dev, int Index = -1);
-  // Takes a device off the bus: its open handles fail from now on.
+  // Takes a device off the bus: its open handles fail from now on, also once it is
+  // back.
   void Unplug(const std::shared_ptr<TVirtual_Device>& Dev);
-  // Plugs it in again at place Index after Delay_ms of platform time.
+  // Plugs it in again at place Index after Delay_ms of platform time (as after an
+  // unplug: the handles opened before fail).
   void Replug(const std::shared_ptr<TVirtual_Device>& Dev, int Index, int Delay_ms);
   std::size_t Device_Count() const { return FSlots.size(); }
 
@@ -138,12 +143,17 @@ class TVirtual_D2xx : public TBackend {
   struct TSlot {
     std::shared_ptr<TVirtual_Device> Dev;
     std::int64_t Present_From;  // platform ns; INT64_MAX = unplugged
+    unsigned Plugging = 0;      // counts the unplugs: a handle of an earlier one is dead
   };
   struct TOpen {
     std::shared_ptr<TVirtual_Device> Dev;
+    unsigned Plugging = 0;  // of the device when it was opened
     DWORD Read_Ms = 5000, Write_Ms = 5000;
   };
   bool Present(const TSlot& S) const;
+  // The handle reaches its device: the device is on the bus and has not been
+  // unplugged since the handle was opened.
+  bool Reaches(const TOpen& O) const;
   bool Is_Open(const TVirtual_Device* D) const;
   TSlot* Slot_Of(const TVirtual_Device* D);
   // Logs the call; a programmed failure's status, else FT_OK.

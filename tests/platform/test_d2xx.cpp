@@ -129,6 +129,39 @@ TEST_F(D2xx_Virtual, UnpluggedDeviceFailsItsCallsButClosesAndReturnsElsewhere) {
   FT_Close(Open("13ABCD0421234XA"));
 }
 
+// A handle opened before an unplug reaches nothing once the device is back, as the
+// driver's handle of a device that enumerated anew: its calls fail, the device is
+// listed as not open, and a new open reaches it (the board answers its version).
+// Plugging back without an unplug first is an unplug all the same.
+TEST_F(D2xx_Virtual, AHandleOpenedBeforeAnUnplugStaysDeadWhenTheDeviceComesBack) {
+  for (const bool Unplug_First : {true, false}) {
+    SCOPED_TRACE(Unplug_First ? "unplugged, then plugged back" : "plugged back only");
+    FT_HANDLE Old = Open("12ABA-07");
+    if (Unplug_First) Bus->Unplug(Board);
+    Bus->Replug(Board, 0, 500);
+    Clock.Advance(500'000'000);
+    const std::uint8_t Version[] = {19, 19};
+    DWORD W = 0, Q = 0, R = 0;
+    std::uint8_t Buf[4] = {};
+    EXPECT_EQ(FT_Write(Old, Version, 2, &W), FT_IO_ERROR);
+    EXPECT_EQ(FT_Read(Old, Buf, 1, &R), FT_IO_ERROR);
+    EXPECT_EQ(FT_GetQueueStatus(Old, &Q), FT_IO_ERROR);
+    EXPECT_EQ(FT_Purge(Old, FT_PURGE_RX), FT_IO_ERROR);
+    const auto L = List();
+    ASSERT_EQ(L.size(), 3u);
+    EXPECT_STREQ(L[0].SerialNumber, "12ABA-07");
+    EXPECT_EQ(L[0].Flags & 1, 0u) << "the dead handle does not hold the device";
+    FT_HANDLE New = Open("12ABA-07");
+    EXPECT_EQ(FT_Write(New, Version, 2, &W), FT_OK);
+    EXPECT_EQ(FT_Read(New, Buf, 1, &R), FT_OK);
+    EXPECT_EQ(R, 1u);
+    EXPECT_EQ(Buf[0], Board->Version_Byte);
+    EXPECT_EQ(FT_Write(Old, Version, 2, &W), FT_IO_ERROR) << "still dead beside the new one";
+    EXPECT_EQ(FT_Close(Old), FT_OK);
+    EXPECT_EQ(FT_Close(New), FT_OK);
+  }
+}
+
 TEST_F(D2xx_Virtual, ShortenedLengthenedAndOverstatedAnswers) {
   FT_HANDLE H = Open("12ABA-07");
   FT_SetTimeouts(H, 100, 100);

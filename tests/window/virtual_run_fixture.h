@@ -216,6 +216,12 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
       if (r == 2) Restart_Due = true;
       return r;
     };
+    // What a test does as each acquisition pass begins (before its first read).
+    auto Real_Acquire = Form->Cycle.Run_Acquisition;
+    Form->Cycle.Run_Acquisition = [this, Real_Acquire] {
+      if (Before_Pass) Before_Pass();
+      Real_Acquire();
+    };
     // The hook stays until the window goes (TearDown), also when an assertion below
     // ends this call early: it reaches members only.
     Pumps = 0;
@@ -281,6 +287,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
   std::vector<String> Second_Lines;  // of the same messages
   TForm* Message_Form_Beside = nullptr;  // a window beside the operator's with its own message panel
   std::function<void()> On_Message;  // what a step sees of the window while a message shows
+  std::function<void()> Before_Pass;  // run as each acquisition pass begins
   int Panel_Answer = 1;
   int Store_Mark = 0;
 };
