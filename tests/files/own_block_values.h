@@ -90,7 +90,7 @@ inline std::vector<double> Line_Of(const Recording_Reader::TMode& M, const TReco
 // The value file and statistics file of a recording beside the values of its binary
 // file, each record converted with its own channel's block of that file: every value
 // line to the digits printed, and every statistics block (of plain recordings, where
-// a line holds the statistics' samples in order).
+// a line holds the statistics' samples in order) unless Stat is "".
 inline void Expect_Exports_From_Own_Blocks(const std::string& Bdd, const std::string& Add, const std::string& Stat,
                                            int Model, const std::string& What) {
   const Recording_Reader::TMode Plain;
@@ -112,6 +112,7 @@ inline void Expect_Exports_From_Own_Blocks(const std::string& Bdd, const std::st
       Own[r].push_back({V[i], 0.0});
     }
   }
+  if (Stat.empty()) return;  // no statistics file
   const auto S = Recording_Reader::Parse_Stat_File(Recording_Reader::Read_Text(Stat));
   ASSERT_TRUE(S.Sound) << What;
   int Blocks_Seen = 0;

@@ -622,7 +622,9 @@ TEST_F(Stored_Again_After_A_Live_Change, KeepsTheTransferSizesRecorded) {
 // phase scale the instrument was given for it, every export converts each record with
 // its own channel's block of the file (a reader of the file gets the exports'
 // numbers), the three exports are the same, and the file stored again keeps every
-// word of every block outside the refreshed ones.
+// word of every block outside the refreshed ones. Stored a second time from the
+// replay, with the value file alone: the same file and values (the replay has drawn
+// the group's other channels since; the value file sets its first channel up).
 class Group_Exports : public Modes_End_To_End {};
 
 TEST_F(Group_Exports, EveryRecordFromItsOwnChannelsBlockInEveryExport) {
@@ -684,7 +686,10 @@ TEST_F(Group_Exports, EveryRecordFromItsOwnChannelsBlockInEveryExport) {
         return true;
       },
       [&] {
+        // The value file alone: no statistics set a channel up before it.
         if (!Visible("Pnl_Store")) return false;
+        Press_To("Btn_Ascii_Record_All", true);
+        Press_To("Btn_Ascii_Record_Statistic", false);
         Store_As(Here + "/again", "twice");
         return true;
       },
@@ -736,6 +741,12 @@ TEST_F(Group_Exports, EveryRecordFromItsOwnChannelsBlockInEveryExport) {
   EXPECT_EQ(Stored_Again_File::Difference(Live, File_Bytes(ResolvePath(Stores.at("stored again") + ".BDD")), Model), "");
   EXPECT_EQ(Stored_Again_File::Difference(Live, File_Bytes(ResolvePath(Here + "/again/twice.BDD")), Model), "")
       << "stored a second time from the replay";
+  EXPECT_FALSE(FileExists(ResolvePath(Here + "/again/twice_Stat.ADD")));
+  Own_Block_Values::Expect_Exports_From_Own_Blocks(ResolvePath(Here + "/again/twice.BDD"),
+                                                   ResolvePath(Here + "/again/twice.ADD"), "", Model,
+                                                   "stored a second time");
+  EXPECT_EQ(Recording_Reader::Read_Text(ResolvePath(Here + "/again/twice.ADD")),
+            Recording_Reader::Read_Text(ResolvePath(Stores.at("live") + ".ADD")));
 }
 
 const char* Mode_Name(TMode M) {
