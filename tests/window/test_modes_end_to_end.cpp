@@ -623,8 +623,9 @@ TEST_F(Stored_Again_After_A_Live_Change, KeepsTheTransferSizesRecorded) {
 // its own channel's block of the file (a reader of the file gets the exports'
 // numbers), the three exports are the same, and the file stored again keeps every
 // word of every block outside the refreshed ones. Stored a second time from the
-// replay, with the value file alone: the same file and values (the replay has drawn
-// the group's other channels since; the value file sets its first channel up).
+// replay, channel 3 shown alone, with the value file alone: the same file and values
+// (the replay has drawn the group's other channels since; the value file sets its
+// first channel up).
 class Group_Exports : public Modes_End_To_End {};
 
 TEST_F(Group_Exports, EveryRecordFromItsOwnChannelsBlockInEveryExport) {
@@ -680,8 +681,21 @@ TEST_F(Group_Exports, EveryRecordFromItsOwnChannelsBlockInEveryExport) {
         return true;
       },
       [&] {
-        // The replay goes on after the store; stored again from there.
+        // The replay goes on after the store; there channel 3 alone is shown.
         if (Visible("Pnl_Store") || !Cine_Mode || Restarts <= Mark) return false;
+        Press("Btn_Cinema_Channel_Selected");
+        auto* Combo = Get<TComboBox>("Combo_Cine_Channel");
+        EXPECT_TRUE(Combo != nullptr && Combo->Items()->IndexOf("3") >= 0) << "channel 3 is not offered";
+        if (Combo == nullptr || Combo->Items()->IndexOf("3") < 0) return true;
+        Combo->SetItemIndex(Combo->Items()->IndexOf("3"));
+        if (Combo->OnChange) Combo->OnChange(Combo);
+        Replay_Points = 0;
+        return true;
+      },
+      [&] {
+        // Stored again from there.
+        if (++Replay_Points < 20) return false;
+        EXPECT_EQ(Current_Channel, 3);
         Press("Btn_Store_As");
         return true;
       },
