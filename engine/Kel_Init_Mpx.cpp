@@ -492,7 +492,12 @@ int Mpx_Orva_Update(int Ini_Mode) {
   if (Cine_Mode && Ptr_Mem_Pro != nullptr && Ptr_Mem_Pro_Base != nullptr && Ptr_Mem_Pro >= Ptr_Mem_Pro_Base &&
       Ptr_Mem_Pro_Max - Ptr_Mem_Pro >= 1)
     Nbytes_By_Profile = Profile_Record::Get_U16(Ptr_Mem_Pro);
-  Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+  // Showing a channel's profiles (modes 3 and 4: a replay, the review, a store's
+  // exports, the channels of a simultaneous set) leaves its block as the instrument was
+  // given it: the set-up derived here to show the channel (in assisted mode, live, a
+  // phase scale and period of its own) is not what its profiles were measured with,
+  // and the profiles are converted with the block.
+  if (Ini_Mode != 3 && Ini_Mode != 4) Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
   Compute::Compute_Calibration_Factor(Current_Channel);
   if (Ini_Mode == 1) Services::Window.Update_Button_Value();
   // 4.

@@ -698,7 +698,9 @@ void Update_And_Restart() {
     }
   }
   Compute::Compute_Calibration_Factor(Current_Channel);
-  if (Group_Mode_5000()) Uti::KEL5000_Fixe_Para_For_Simultaneous();
+  // The group copy sets up the group's acquiring channels for the instrument; a
+  // replay acquires nothing, and its blocks stay those the profiles were measured with.
+  if (Group_Mode_5000() && !Cine_Mode) Uti::KEL5000_Fixe_Para_For_Simultaneous();
   Engine_Services::Restart.Kel_Plot_Init();
   Engine_Services::Restart.Kel_Plot_Ini_Orva_Curves();
   Refresh_Window_Keeping_Guard();

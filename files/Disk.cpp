@@ -184,7 +184,11 @@ int Channel_At_Place(int P) {
 }
 
 void Refresh_Recording_Words() {
-  if (!Mpx_Running()) Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+  // Live, the current parameters are those the instrument runs with. A replay's are
+  // the channel's block as the file gave it with what showing it derives (a model's
+  // analog delay, the scales of a channel never set up alone in a group): its block
+  // stays as recorded.
+  if (!Mpx_Running() && !Cine_Mode) Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
   // A replay stored again keeps the channel its recording was made on: the channel a
   // replay shows is the replay's choice, not the instrument's.
   constexpr int Slot_Current_Channel = 83;
@@ -231,12 +235,14 @@ void Write_Blocks_And_Tables() {
 int Channel_Of(const std::uint8_t* P) { return P[Get_U16(P) - 3]; }
 
 void Make_Current(int Ch) {
+  if (Ch < 1 || Ch > Parameter::Nb_Channel_Blocks()) return;  // a channel without a block
   Current_Channel = Ch;
   Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
   Links.Mpx_Orva_Update(3);
 }
 
 struct TPass {
+  bool Set_Up = false;  // the channel of the records converted so far has been set up
   Int64 Total = 0;
   Int64 Written = 0;
   int Shown = -1;         // the percentage on the wait panel, -1 before the first
@@ -290,6 +296,12 @@ void Block_Text_Headers(int B, TPass& Pass) {
     return;
   }
   if (Add_File == nullptr) return;
+  // The first record's channel is set up before its header and values, whatever
+  // the statistics or the replay last converted with.
+  if (!Pass.Set_Up) {
+    Make_Current(Channel_Of(First));
+    Pass.Set_Up = true;
+  }
   if (Kel_Model == 5000 && Pass.Written > 0) return;
   Ptr_Mem_Pro = First;
   Write_Text(Add_File, Make_String_Depth_And_Legende());
@@ -300,7 +312,8 @@ void Data_Pass(int Last_Block, TPass& Pass) {
     Block_Text_Headers(B, Pass);
     For_Each_Record_In_Block(B, [&](std::uint8_t* P) {
       if ((Profile_Record::Get_Mark_Byte(P) & 1) != 0) return true;
-      if (Add_File != nullptr && Channel_Of(P) != Current_Channel) Make_Current(Channel_Of(P));
+      if (Add_File != nullptr && (!Pass.Set_Up || Channel_Of(P) != Current_Channel)) Make_Current(Channel_Of(P));
+      Pass.Set_Up = Pass.Set_Up || Add_File != nullptr;
       Ptr_Mem_Pro = P;
       Record_A_Profile();
       ++Pass.Written;
@@ -343,10 +356,19 @@ void Write_Stat_File(TSafe_File* F, int Last_Block, Int64 Total) {
         }
         if (!Mpx_Running() && Current_Channel != Was_Current) Make_Current(Was_Current);
       } else {
+        // One header, of the block's first channel; a model 5000 group's channels
+        // each with the factors of its own block, the first channel's set up again
+        // after them.
+        const int First_Channel = Channel_Of(First);
+        Make_Current(First_Channel);
         Ptr_Mem_Pro = First;
         Write_Text(F, Make_String_Depth_And_Legende());
         const int G = Group_Mode() ? Group_Extra_Channels() + 1 : 1;
-        for (int k = 0; k < G; ++k) Write_Text(F, Compute::Compute_Stat_For_A_Block(B, Current_Channel + k));
+        for (int k = 0; k < G; ++k) {
+          if (k > 0) Make_Current(First_Channel + k);
+          Write_Text(F, Compute::Compute_Stat_For_A_Block(B, First_Channel + k));
+        }
+        if (Current_Channel != First_Channel) Make_Current(First_Channel);
       }
     }
     Done += I.Nb_Profiles;
@@ -549,6 +571,7 @@ int Record_Measure() {
   TOpen_Files_Guard Guard;
   String Failed_Name;
   bool Created = false, Too_Long = false;
+  int Was_Current = Current_Channel;
   try {
     // 2. Create the enabled files (under temporary names until complete).
     if (Binary) Open_Or_Throw(Bin, Base + ".BDD");
@@ -578,6 +601,11 @@ int Record_Measure() {
     TPass Pass;
     Pass.Total = Total;
     Data_Pass(Last_Block, Pass);
+    // The channels set up to convert their records were set up for that alone:
+    // outside a running multiplexer (whose cycle goes on from where the pass left
+    // it), the channel current before goes on, and the set-up that follows does not
+    // derive another channel's block nor copy a group's set from it.
+    if (!Mpx_Running() && Current_Channel != Was_Current) Make_Current(Was_Current);
     // 10. Every file complete on disk, then each takes its name.
     for (TSafe_File* F : {&Bin, &Add, &Sta})
       if (F->Is_Open() && !F->Finish()) throw EWrite_Error{F->Target_Path()};

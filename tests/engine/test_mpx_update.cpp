@@ -217,6 +217,32 @@ TEST_F(Mpx_Update, BoardRegistersOfTheChannel) {
   EXPECT_EQ(Plot_Set_Ups, 2);
 }
 
+// Showing a channel (mode 3: a replay, the review, a store's exports; mode 4: each
+// channel of a simultaneous set) loads and derives its parameters but leaves its block
+// as it stands: a word the derivation sets (here the analog delay of the filter in
+// use) is in force while the channel is shown, its block keeps what it held, and the
+// conversion factors come from that block. Live and in a replay alike.
+TEST_F(Mpx_Update, ShowingAChannelLeavesItsBlock) {
+  Blocks();
+  constexpr int Slot_Retard = 46, Slot_Doppler_Angle = 20;
+  for (const bool Replay : {false, true})
+    for (const int Mode : {3, 4}) {
+      const std::string What = std::string(Replay ? "replay" : "live") + ", mode " + std::to_string(Mode);
+      Cine_Mode = Replay;
+      Parameter::Write_Para_Slot(2, Slot_Retard, 777);
+      Parameter::Write_Para_Slot(2, Slot_Doppler_Angle, 60);  // a factor twice the one at 0 degrees
+      const std::vector<Integer> Before(Channels_Para_Fct.begin() + 256, Channels_Para_Fct.begin() + 512);
+      Current_Channel = 2;
+      ASSERT_EQ(Kel_Init::Mpx_Orva_Update(Mode), 0) << What;
+      EXPECT_NE(Retard_analog_ns, 777) << What << ": the delay is derived while shown";
+      const std::vector<Integer> After(Channels_Para_Fct.begin() + 256, Channels_Para_Fct.begin() + 512);
+      EXPECT_EQ(After, Before) << What;
+      EXPECT_NEAR(Coded_Value_To_Velocity, 2 * Coded_Value_To_Frequency * 128 * Before[19] / (Before[0] * 256.0), 1e-9)
+          << What;
+    }
+  Cine_Mode = false;
+}
+
 // The channel strip: "CH: " then the channel's number on its colour, 2 pixels after
 // the label, and the next place 6 pixels after the number; model 4000 shows "VIZ 2D/3D"
 // for channel 10 and no number, and every included channel in simultaneous

@@ -7,6 +7,7 @@
 // replayed through File > "Get data file" and stored again with "Store as" is the
 // file it was read from, outside the bits the program rewrites on purpose.
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -18,6 +19,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
+#include "tests/files/own_block_values.h"
 #include "tests/files/recording_reader.h"
 #include "tests/window/stored_again_file.h"
 #include "tests/window/virtual_run_fixture.h"
@@ -610,6 +612,155 @@ TEST_F(Stored_Again_After_A_Live_Change, KeepsTheTransferSizesRecorded) {
   Model = 4000;
   Fresh_Program_Directory("prog");
   Store_Read_Store_Again(TMode::Mpx_Sequential, true);
+}
+
+// Model 5000, assisted mode, "Simultaneous inside a group" on channels 1 to 3: the
+// group's start copies channel 1's period to channels 2 and 3 but not its phase scale,
+// so each channel measures with the phase scale of its own block. Recorded and stored
+// with the value and statistics exports; the file replayed and stored again with
+// them; the file updated with them. Each channel's block in the file carries the
+// phase scale the instrument was given for it, every export converts each record with
+// its own channel's block of the file (a reader of the file gets the exports'
+// numbers), the three exports are the same, and the file stored again keeps every
+// word of every block outside the refreshed ones. Stored a second time from the
+// replay, channel 3 shown alone, with the value file alone: the same file and values
+// (the replay has drawn the group's other channels since; the value file sets its
+// first channel up).
+class Group_Exports : public Modes_End_To_End {};
+
+TEST_F(Group_Exports, EveryRecordFromItsOwnChannelsBlockInEveryExport) {
+  Model = 5000;
+  Fresh_Program_Directory("prog");
+  const String Here = Root.path().toStdString();
+  for (const char* D : {"/rec", "/again", "/updated"}) std::filesystem::create_directories(Here + D);
+  std::map<int, Integer> Phase_Scale_Sent;  // by channel, as the instrument's table gave it
+  int Replay_Points = 0;
+  Steps = Enter(TMode::Group);
+  Steps.insert(Steps.end(), {
+      [&] {
+        if (!In_Mode(TMode::Group) || !Inside_Run_Acquisition || No_Profile_In_Block < 12) return false;
+        // Group 5 of the model 5000 table: the phase scale of channel c at word 96 + c - 1.
+        const auto& W = Bridge->A->Boot().Parameters;
+        for (int Ch = 1; Ch <= 3; ++Ch)
+          if (W.size() > 96u + 3) Phase_Scale_Sent[Ch] = static_cast<Integer>(W[95 + static_cast<std::size_t>(Ch)]);
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      Stop_Recording(TMode::Group),
+      [&] {
+        if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+        Press("Btn_Recorder_Store");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        Mark = Restarts;
+        Store_With_Exports(Here + "/rec", "group");
+        return true;
+      },
+      [&] {
+        if (Visible("Pnl_Store") || !Acquiring_Since(Mark) || Pause != 0) return false;
+        Press("Btn_Get_File");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_GetFile")) return false;
+        Pick_File(Here + "/rec", "group.BDD");
+        Press("Btn_Pnl_GetFile_Accept");
+        return true;
+      },
+      [&] {
+        if (!Cine_Mode || Visible("Pnl_GetFile") || ++Replay_Points < 50) return false;
+        Press("Btn_Store_As");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        Mark = Restarts;
+        Store_With_Exports(Here + "/again", "group");
+        return true;
+      },
+      [&] {
+        // The replay goes on after the store; there channel 3 alone is shown.
+        if (Visible("Pnl_Store") || !Cine_Mode || Restarts <= Mark) return false;
+        Press("Btn_Cinema_Channel_Selected");
+        auto* Combo = Get<TComboBox>("Combo_Cine_Channel");
+        EXPECT_TRUE(Combo != nullptr && Combo->Items()->IndexOf("3") >= 0) << "channel 3 is not offered";
+        if (Combo == nullptr || Combo->Items()->IndexOf("3") < 0) return true;
+        Combo->SetItemIndex(Combo->Items()->IndexOf("3"));
+        if (Combo->OnChange) Combo->OnChange(Combo);
+        Replay_Points = 0;
+        return true;
+      },
+      [&] {
+        // Stored again from there.
+        if (++Replay_Points < 20) return false;
+        EXPECT_EQ(Current_Channel, 3);
+        Press("Btn_Store_As");
+        return true;
+      },
+      [&] {
+        // The value file alone: no statistics set a channel up before it.
+        if (!Visible("Pnl_Store")) return false;
+        Press_To("Btn_Ascii_Record_All", true);
+        Press_To("Btn_Ascii_Record_Statistic", false);
+        Store_As(Here + "/again", "twice");
+        return true;
+      },
+      [&] {
+        if (Visible("Pnl_Store")) return false;
+        Press("Btn_Update_Files");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Update_Files")) return false;
+        Set_Edit("Edit_Src_Update_Files", Here + "/rec");
+        Set_Edit("Edit_Dest_Update_Files", Here + "/updated");
+        Press_To("Btn_Ascii_Add_Update_Files", true);
+        Press_To("Btn_Ascii_Stat_Update_Files", true);
+        Press("Btn_Execute_Update_Files");
+        return true;
+      },
+      [&] {
+        auto* Title = dynamic_cast<TLabel*>(Get("Lbl_Update_Files_Proc_Title"));
+        if (!Title || Title->Caption() != "Done") return false;
+        Press("Btn_Update_Files_Proc_Cancel");
+        return true;
+      },
+  });
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  End_Window();
+  const std::map<String, String> Stores = {{"live", Here + "/rec/group"},
+                                           {"stored again", Here + "/again/group"},
+                                           {"updated", Here + "/updated/group"}};
+  const auto Live = File_Bytes(ResolvePath(Stores.at("live") + ".BDD"));
+  // The phase scale of each channel's block is the one the instrument was given.
+  const auto Blocks = Own_Block_Values::Blocks_Of_File(ResolvePath(Stores.at("live") + ".BDD"), Model);
+  ASSERT_EQ(Phase_Scale_Sent.size(), 3u);
+  for (int Ch = 1; Ch <= 3; ++Ch)
+    EXPECT_EQ(128000000 / Blocks[static_cast<std::size_t>(Ch)][15], Phase_Scale_Sent[Ch])
+        << "channel " << Ch << " stored with the phase scale " << Blocks[static_cast<std::size_t>(Ch)][15];
+  // The case is made: channel 1 measures with another phase scale than 2 and 3.
+  EXPECT_NE(Blocks[1][15], Blocks[2][15]);
+  for (const auto& [What, Base] : Stores)
+    Own_Block_Values::Expect_Exports_From_Own_Blocks(ResolvePath(Base + ".BDD"), ResolvePath(Base + ".ADD"),
+                                                     ResolvePath(Base + "_Stat.ADD"), Model, What);
+  for (const char* Ext : {".ADD", "_Stat.ADD"}) {
+    const String Of_Live = Recording_Reader::Read_Text(ResolvePath(Stores.at("live") + Ext));
+    EXPECT_EQ(Recording_Reader::Read_Text(ResolvePath(Stores.at("stored again") + Ext)), Of_Live) << Ext;
+    EXPECT_EQ(Recording_Reader::Read_Text(ResolvePath(Stores.at("updated") + Ext)), Of_Live) << Ext;
+  }
+  // Stored again, the file is the one it was read from outside the refreshed words.
+  EXPECT_EQ(Stored_Again_File::Difference(Live, File_Bytes(ResolvePath(Stores.at("stored again") + ".BDD")), Model), "");
+  EXPECT_EQ(Stored_Again_File::Difference(Live, File_Bytes(ResolvePath(Here + "/again/twice.BDD")), Model), "")
+      << "stored a second time from the replay";
+  EXPECT_FALSE(FileExists(ResolvePath(Here + "/again/twice_Stat.ADD")));
+  Own_Block_Values::Expect_Exports_From_Own_Blocks(ResolvePath(Here + "/again/twice.BDD"),
+                                                   ResolvePath(Here + "/again/twice.ADD"), "", Model,
+                                                   "stored a second time");
+  EXPECT_EQ(Recording_Reader::Read_Text(ResolvePath(Here + "/again/twice.ADD")),
+            Recording_Reader::Read_Text(ResolvePath(Stores.at("live") + ".ADD")));
 }
 
 const char* Mode_Name(TMode M) {
