@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Parameter.h"
+#include "Settings_Tables.h"
 #include "Services.h"
 #include "Uti.h"
 #include "platform/win/Paths.h"
@@ -221,10 +222,11 @@ void Set_Default_Parameters_Fct() {
 void Write_Current_Para_Fct_On_Setting(int No_Setting) {
   if (No_Setting < 1 || No_Setting > Nb_Settings) return;
   Size_Channel_Tables();
+  if (!Settings_Model_In_Force()) return;
   TPara_Setting& P = Orva_Cfg.Para_Setting[No_Setting - 1];
   Fill_Setting_Record(P);
   P.GetFile_Preview = GetFile_Preview;
-  const std::size_t Nb = static_cast<std::size_t>(Nb_Channel_Blocks());
+  const std::size_t Nb = static_cast<std::size_t>(Settings_Channel_Blocks());
   const std::size_t s = static_cast<std::size_t>(No_Setting - 1);
   Copy_Part(Channels_Para_Fct, 0, Settings_Channels_Para_Fct, s * Nb * Para_Block_Size, Nb * Para_Block_Size);
   Copy_Part(Channels_Tgc, 0, Settings_Channels_Tgc, s * Nb * Tgc_Bytes(), Nb * Tgc_Bytes());
@@ -233,6 +235,7 @@ void Write_Current_Para_Fct_On_Setting(int No_Setting) {
 void Read_Current_Para_Fct_From_Setting(int No_Setting) {
   if (No_Setting < 1 || No_Setting > Nb_Settings) return;
   Size_Channel_Tables();
+  if (!Settings_Model_In_Force()) return;
   const TPara_Setting& P = Orva_Cfg.Para_Setting[No_Setting - 1];
   // Directories keep the case they were typed in; one that no longer exists
   // becomes the user's home directory.
@@ -243,7 +246,7 @@ void Read_Current_Para_Fct_From_Setting(int No_Setting) {
   Trigger_Root_FileName = Load(P.Trigger_Root_FileName);
   Restore_Setting_Integers(P);
   GetFile_Preview = P.GetFile_Preview;
-  const std::size_t Nb = static_cast<std::size_t>(Nb_Channel_Blocks());
+  const std::size_t Nb = static_cast<std::size_t>(Settings_Channel_Blocks());
   const std::size_t s = static_cast<std::size_t>(No_Setting - 1);
   Copy_Part(Settings_Channels_Para_Fct, s * Nb * Para_Block_Size, Channels_Para_Fct, 0, Nb * Para_Block_Size);
   Copy_Part(Settings_Channels_Tgc, s * Nb * Tgc_Bytes(), Channels_Tgc, 0, Nb * Tgc_Bytes());
