@@ -227,6 +227,31 @@ class Files_Of_Other_Models : public Virtual_Run_Fixture, public ::testing::With
     });
   }
 
+  // What a step sees of the curve just made from the file of model F: every gate at
+  // the depth the file's block gives it (a model 2000 file has no block of its own).
+  std::function<void()> Curve_Depths_Checked(int F, std::vector<String>& Faults) {
+    return [this, F, &Faults] {
+      if (F == 2000) return;
+      const auto Bytes = File_Bytes(Files_Dir() + "/" + Recorded().Name[F]);
+      const Compare::TCompPro& C = Compare::CompPro[1];
+      const String Case = std::to_string(F) + " file compared on the " + std::to_string(Model);
+      const int Ch = C.No_Channel;
+      const Integer Gates = Block_Slot(Bytes, Ch, 13);
+      if (C.Nb_Points != Gates) {
+        Faults.push_back(Case + ": " + std::to_string(C.Nb_Points) + " points for " + std::to_string(Gates) + " gates");
+        return;
+      }
+      for (int k = 1; k <= C.Nb_Points; ++k) {
+        const double Want = Gate_Depth_mm(Bytes, F, Ch, k);
+        if (std::fabs(C.X[k - 1] - Want) > 1e-6) {
+          Faults.push_back(Case + ": gate " + std::to_string(k) + " at " + std::to_string(C.X[k - 1]) +
+                           " mm where its file gives " + std::to_string(Want) + " mm");
+          return;
+        }
+      }
+    };
+  }
+
   int Mark = 0;
   bool New_Pressed = false;  // "New comparison" is running
 };
@@ -245,7 +270,8 @@ String First_Difference(const std::vector<Integer>& A, const std::vector<Integer
 }
 
 // Start, Exit; start, every model's file replayed and compared, Exit; start again.
-TEST_P(Files_Of_Other_Models, LeaveEverySavedSettingAsItWasAndTheNextStartReadsItWhole) {
+// Each comparison curve at its file's own depths, on every model.
+TEST_P(Files_Of_Other_Models, LeaveEverySettingWholeAndCompareAtTheirOwnDepths) {
   Make_Files();
   ASSERT_FALSE(HasFatalFailure());
   Use_Instrument(GetParam(), "prog");
@@ -281,7 +307,7 @@ TEST_P(Files_Of_Other_Models, LeaveEverySavedSettingAsItWasAndTheNextStartReadsI
   }};
   for (int F : File_Models) {
     Replay_Then_Measure(F, Check(F, "replayed"));
-    Compare_Then_Exit(F, [] {}, Check(F, "compared"));
+    Compare_Then_Exit(F, Curve_Depths_Checked(F, Faults), Check(F, "compared"));
   }
   Run();
   End_Window();
@@ -321,45 +347,5 @@ TEST_P(Files_Of_Other_Models, LeaveEverySavedSettingAsItWasAndTheNextStartReadsI
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, Files_Of_Other_Models, ::testing::ValuesIn(Instruments),
                          [](const auto& I) { return "Model" + std::to_string(I.param); });
-
-// A comparison curve of each model's file on each model: every gate at the depth its
-// file's block gives it.
-TEST_P(Files_Of_Other_Models, ComparisonCurveDrawsTheDepthsOfItsOwnFile) {
-  Make_Files();
-  ASSERT_FALSE(HasFatalFailure());
-  Use_Instrument(GetParam(), "prog_compare");
-  std::vector<String> Faults;
-  Mark = 0;
-  Steps = {[this] { return Acquiring_Since(0); }};
-  for (int F : Instruments) {
-    const auto Bytes = File_Bytes(Files_Dir() + "/" + Recorded().Name[F]);
-    Compare_Then_Exit(
-        F,
-        [&, F, Bytes] {
-          const Compare::TCompPro& C = Compare::CompPro[1];
-          const String Case = std::to_string(F) + " file on the " + std::to_string(Model);
-          const int Ch = C.No_Channel;
-          const Integer Gates = Block_Slot(Bytes, Ch, 13);
-          if (C.Nb_Points != Gates) {
-            Faults.push_back(Case + ": " + std::to_string(C.Nb_Points) + " points for " + std::to_string(Gates) + " gates");
-            return;
-          }
-          for (int k = 1; k <= C.Nb_Points; ++k) {
-            const double Want = Gate_Depth_mm(Bytes, F, Ch, k);
-            if (std::fabs(C.X[k - 1] - Want) > 1e-6) {
-              Faults.push_back(Case + ": gate " + std::to_string(k) + " at " + std::to_string(C.X[k - 1]) +
-                               " mm where its file gives " + std::to_string(Want) + " mm");
-              break;
-            }
-          }
-        },
-        [] {});
-  }
-  Run();
-  EXPECT_EQ(Step, Steps.size());
-  String All;
-  for (const String& F : Faults) All += F + "\n";
-  EXPECT_TRUE(Faults.empty()) << All;
-}
 
 }  // namespace
