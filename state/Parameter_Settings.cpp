@@ -88,6 +88,10 @@ void Copy_Part(const std::vector<T>& Src, std::size_t Src_Ofs, std::vector<T>& D
 
 std::size_t Tgc_Bytes() { return static_cast<std::size_t>(std::max(Nb_Max_Bytes_Tgc, 1)); }
 
+// The A/D divider of each saved state: it belongs to the model, like the model itself
+// (a model 4000 file read on another model brings its own).
+std::array<Integer, Nb_Saved_States + 1> Saved_State_Div_Freq_AD{};
+
 }  // namespace
 
 String Existing_Or_Home(const String& Dir) { return Directory_Exists(Dir) ? Dir : HomeDirectory(); }
@@ -267,6 +271,7 @@ void Save_Current_Kel_State() {
   Para_Cfg_Saved[e].Display_Info_Byte = Display_Info_Byte;
   Saved_State_Kel_Model[e] = Kel_Model;
   Saved_State_Nb_Max_Channels[e] = Nb_Max_Channels;
+  Saved_State_Div_Freq_AD[static_cast<std::size_t>(e)] = Div_Freq_AD;
   Write_Para_Fct(Channels_Para_Fct, Valid_Channel(Current_Channel));
   const std::size_t Stride_P = std::size_t{Max_Channel_Blocks} * Para_Block_Size;
   const std::size_t Stride_T = std::size_t{Max_Channel_Blocks} * Tgc_Bytes();
@@ -292,6 +297,7 @@ void Recall_Saved_Kel_State() {
   if (Saved_State_Kel_Model[e] != 0) {
     Kel_Model = Saved_State_Kel_Model[e];
     Nb_Max_Channels = Saved_State_Nb_Max_Channels[e];
+    Div_Freq_AD = Saved_State_Div_Freq_AD[static_cast<std::size_t>(e)];
   }
   Size_Channel_Tables();
   const TPara_Setting& P = Para_Setting_Saved[e];

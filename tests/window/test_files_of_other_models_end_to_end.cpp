@@ -91,6 +91,9 @@ class Files_Of_Other_Models : public Virtual_Run_Fixture, public ::testing::With
   void Use_Instrument(int M, const String& Folder) {
     Model = M;
     if (M == 3000 || M == 3010) Bridge.reset();
+    // A program starts with no A/D divider: only a model 4000 sets one (a run of a
+    // 4000 before in this process left its own).
+    if (M != 4000) Div_Freq_AD = 0;
     Fresh_Program_Directory(Folder);
   }
 
@@ -269,14 +272,33 @@ String First_Difference(const std::vector<Integer>& A, const std::vector<Integer
   return "";
 }
 
-// Start, Exit; start, every model's file replayed and compared, Exit; start again.
-// Each comparison curve at its file's own depths, on every model.
+// Start behind a wall, Exit; start, every model's file replayed and compared, Exit;
+// start again. Each comparison curve at its file's own depths, on every model.
 TEST_P(Files_Of_Other_Models, LeaveEverySettingWholeAndCompareAtTheirOwnDepths) {
   Make_Files();
   ASSERT_FALSE(HasFatalFailure());
   Use_Instrument(GetParam(), "prog");
-  // 1. The first start writes the configuration at its end.
-  Steps = {[this] { return Acquiring_Since(0); }};
+  // 1. The first start writes the configuration at its end. The operator measures
+  // behind a wall of 5 mm (out of assisted mode): the live first gate lies deeper than
+  // the files' first gates.
+  Steps = {
+      [this] {
+        if (!Acquiring_Since(0)) return false;
+        Mark = Restarts;
+        if (Assisted_Mode) Press("Btn_Assisted_Mode");
+        else Execution_Code = 2;
+        return true;
+      },
+      [this] {
+        if (!Acquiring_Since(Mark) || Assisted_Mode) return false;
+        Press_To("Btn_Use_Coupling_Para", true);
+        Type("Btn_Length_Wall", 5);
+        Mark = Restarts;
+        Execution_Code = 2;
+        return true;
+      },
+      [this] { return Acquiring_Since(Mark); },
+  };
   Run();
   End_Window();
   const String Cfg = Prog + "/" + Orva_Cfg_File_Name;
@@ -326,19 +348,25 @@ TEST_P(Files_Of_Other_Models, LeaveEverySettingWholeAndCompareAtTheirOwnDepths) 
     if (Line.find("Read_Cfg_File") != String::npos) Faults.push_back("[log] " + Line);
   // What the end wrote is the configuration the first start read: every setting's
   // parameter blocks, setting 1 (the state at the end) included, and the gain tables
-  // of settings 2 to 10 (the live gain table of setting 1 follows the echoes).
+  // of settings 2 to 10. The live gain table of setting 1 follows the echoes, and with
+  // it the overall gain (slot 93) its cursor reads.
   ASSERT_EQ(After.size(), Before.size());
   const std::size_t Tables = 9228 + 10240 * std::size_t(N);
-  auto Differs = [&](std::size_t At, std::size_t Bytes) {
-    return !std::equal(Before.begin() + std::ptrdiff_t(At), Before.begin() + std::ptrdiff_t(At + Bytes),
-                       After.begin() + std::ptrdiff_t(At));
-  };
   for (int S = 1; S <= 10; ++S)
     for (int C = 1; C <= N; ++C) {
       const std::size_t k = std::size_t((S - 1) * N + (C - 1));
       const String Where = "written at the end: setting " + std::to_string(S) + ", channel " + std::to_string(C);
-      if (Differs(9228 + k * 1024, 1024)) Faults.push_back(Where + ": its parameter block differs");
-      if (S > 1 && Differs(Tables + k * 2048, 2048)) Faults.push_back(Where + ": its gain table differs");
+      for (int Slot = 0; Slot < Para_Block_Size; ++Slot) {
+        const std::size_t At = 9228 + k * 1024 + std::size_t(Slot) * 4;
+        if ((S > 1 || Slot != 93) && U32_At(Before, At) != U32_At(After, At))
+          Faults.push_back(Where + ", slot " + std::to_string(Slot) + ": " + std::to_string(U32_At(After, At)) +
+                           " where it was " + std::to_string(U32_At(Before, At)));
+      }
+      const std::size_t At = Tables + k * 2048;
+      if (S > 1 && !std::equal(Before.begin() + std::ptrdiff_t(At), Before.begin() + std::ptrdiff_t(At + 2048),
+                               After.begin() + std::ptrdiff_t(At)))
+        Faults.push_back(Where + ": its gain table differs");
+      if (Faults.size() > 60) break;
     }
   String All;
   for (const String& F : Faults) All += F + "\n";
