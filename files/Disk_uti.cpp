@@ -19,6 +19,7 @@
 #include "platform/win/Safe_File.h"
 #include "state/Parameter.h"
 #include "state/Parameter_Ranges.h"
+#include "state/Settings_Tables.h"
 #include "state/Services.h"
 
 using namespace Orva_Data;
@@ -463,6 +464,7 @@ int Create_Default_Cfg_File() {
   const int Nb = Parameter::Nb_Channel_Blocks();
   try {
     Parameter::Size_Channel_Tables();
+    Parameter::Size_Settings_Tables();
   } catch (const std::bad_alloc&) {
     return 2;
   }
@@ -538,6 +540,7 @@ int Read_Cfg_File() {
   const int Nb = Parameter::Nb_Channel_Blocks();
   try {
     Parameter::Size_Channel_Tables();
+    Parameter::Size_Settings_Tables();
     Depths_Tgc.resize(std::size_t(T));
     Depths_Tgc_Custom.resize(std::size_t(T));
   } catch (const std::bad_alloc&) {
@@ -557,10 +560,12 @@ int Read_Cfg_File() {
 }
 
 int Save_Cfg_File() {
-  const int N = Nb_Max_Channels, T = Nb_Max_Bytes_Tgc;
-  const int Nb = Parameter::Nb_Channel_Blocks();
+  // The file is the settings' model's, as it was read, whatever model a data file
+  // read since has put in force.
+  const int N = Parameter::Settings_File_Channels(), T = Nb_Max_Bytes_Tgc;
+  const int Nb = Parameter::Settings_Channel_Blocks();
   // Nothing to save before a configuration was read or created: a good file stays.
-  if (Orva_Cfg_File_Name.empty() || Orva_Cfg.Orva_Version != Cfg_Version || !Tables_Valid(N, T) ||
+  if (Orva_Cfg_File_Name.empty() || Orva_Cfg.Orva_Version != Cfg_Version || !Tables_Valid(N, T) || Nb < N ||
       !Tables_Sized(Nb, T))
     return 1;
   if (Cfg_Window.Get) {

@@ -7,10 +7,10 @@
 // record TOrva_Cfg (9228 bytes), then the parameter blocks of the ten user settings
 // (10 x N x 1024 bytes), then their gain tables (10 x N x T bytes), N =
 // Nb_Max_Channels, T = Nb_Max_Bytes_Tgc. Setting s, channel c lies at
-// ((s - 1) x N + (c - 1)) blocks of its section. In memory the settings tables hold
-// Parameter::Nb_Channel_Blocks() channels per setting (at least 10, for the
-// multi-dimensional channel); channels beyond N are not kept in the file and take
-// a copy of channel 1 of their setting when the file is read.
+// ((s - 1) x N + (c - 1)) blocks of its section; N and the settings are the model's whose
+// configuration was read, whatever data file was read since (state/Settings_Tables.h).
+// In memory a setting holds Nb_Channel_Blocks() of that model (at least 10); channels
+// beyond N are not kept in the file and copy channel 1 of their setting when read.
 #pragma once
 
 #include <array>

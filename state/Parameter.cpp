@@ -1,5 +1,6 @@
 // Parameter: the per-channel parameter block and its accessors.
 #include "Parameter.h"
+#include "Settings_Tables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,6 +175,31 @@ int Nb_Channel_Blocks() {
   return std::max(Nb_Max_Channels, Model_Min);
 }
 
+namespace {
+// The model the settings tables were sized for, and its channels and blocks.
+Integer Settings_Model_Sized = 0;
+int Settings_Channels_Sized = 0;
+int Settings_Blocks_Sized = 0;
+}  // namespace
+
+void Size_Settings_Tables() {
+  const std::size_t Nb = static_cast<std::size_t>(Nb_Channel_Blocks());
+  const std::size_t Tgc = static_cast<std::size_t>(std::max(Nb_Max_Bytes_Tgc, 1));
+  Resize_Keep(Settings_Channels_Para_Fct, Nb_Settings * Nb * Para_Block_Size);
+  Resize_Keep(Settings_Channels_Tgc, Nb_Settings * Nb * Tgc);
+  Settings_Model_Sized = Kel_Model;
+  Settings_Channels_Sized = Nb_Max_Channels;
+  Settings_Blocks_Sized = static_cast<int>(Nb);
+}
+
+Integer Settings_Model() { return Settings_Model_Sized; }
+int Settings_File_Channels() { return Settings_Channels_Sized; }
+int Settings_Channel_Blocks() { return Settings_Blocks_Sized; }
+
+bool Settings_Model_In_Force() {
+  return Settings_Model_Sized == Kel_Model && Settings_Channels_Sized == Nb_Max_Channels;
+}
+
 void Size_Channel_Tables() {
   const std::size_t Nb = static_cast<std::size_t>(Nb_Channel_Blocks());
   const std::size_t Tgc = static_cast<std::size_t>(std::max(Nb_Max_Bytes_Tgc, 1));
@@ -182,8 +208,9 @@ void Size_Channel_Tables() {
   Resize_Keep(Tgc_Values, Tgc);
   Resize_Keep(Tgc_Values_Saved, Tgc);
   Resize_Keep(Buffer_Last_Parameters_OK, static_cast<std::size_t>(Para_Block_Size));
-  Resize_Keep(Settings_Channels_Para_Fct, Nb_Settings * Nb * Para_Block_Size);
-  Resize_Keep(Settings_Channels_Tgc, Nb_Settings * Nb * Tgc);
+  // The settings are the configuration's: a data file's model never resizes them.
+  if (Settings_Channels_Para_Fct.empty() || Settings_Channels_Tgc.empty() || Settings_Blocks_Sized == 0)
+    Size_Settings_Tables();
   // Stack entries hold the largest model's tables, whatever model is in force.
   Resize_Keep(Para_Fct_Current_Setting_Saved, Nb_Saved_States * std::size_t{Max_Channel_Blocks} * Para_Block_Size);
   Resize_Keep(Para_Tgc_Current_Setting_Saved, Nb_Saved_States * std::size_t{Max_Channel_Blocks} * Tgc);

@@ -19,9 +19,9 @@ namespace Parameter {
 // three-receiver modes use channel 10 on every model), 16 on model 5000.
 int Nb_Channel_Blocks();
 // Sizes Channels_Para_Fct, Channels_Tgc, Tgc_Values, Tgc_Values_Saved,
-// Buffer_Last_Parameters_OK and the settings and saved-state tables for the
-// current model (contents kept where the size does not change, new parts 0).
-// Saved-state entries always hold Max_Channel_Blocks blocks.
+// Buffer_Last_Parameters_OK and the saved-state tables for the current model (kept
+// where the size does not change, new parts 0; a stack entry holds Max_Channel_Blocks
+// blocks); the settings tables only while empty (state/Settings_Tables.h).
 void Size_Channel_Tables();
 // A channel number read from a file, a setting or a saved state brought into
 // 1..Nb_Max_Channels (channel 10 is kept in the multi-dimensional modes).

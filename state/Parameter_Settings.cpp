@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Parameter.h"
+#include "Settings_Tables.h"
 #include "Services.h"
 #include "Uti.h"
 #include "platform/win/Paths.h"
@@ -86,6 +87,10 @@ void Copy_Part(const std::vector<T>& Src, std::size_t Src_Ofs, std::vector<T>& D
 }
 
 std::size_t Tgc_Bytes() { return static_cast<std::size_t>(std::max(Nb_Max_Bytes_Tgc, 1)); }
+
+// The A/D divider of each saved state: it belongs to the model, like the model itself
+// (a model 4000 file read on another model brings its own).
+std::array<Integer, Nb_Saved_States + 1> Saved_State_Div_Freq_AD{};
 
 }  // namespace
 
@@ -221,10 +226,11 @@ void Set_Default_Parameters_Fct() {
 void Write_Current_Para_Fct_On_Setting(int No_Setting) {
   if (No_Setting < 1 || No_Setting > Nb_Settings) return;
   Size_Channel_Tables();
+  if (!Settings_Model_In_Force()) return;
   TPara_Setting& P = Orva_Cfg.Para_Setting[No_Setting - 1];
   Fill_Setting_Record(P);
   P.GetFile_Preview = GetFile_Preview;
-  const std::size_t Nb = static_cast<std::size_t>(Nb_Channel_Blocks());
+  const std::size_t Nb = static_cast<std::size_t>(Settings_Channel_Blocks());
   const std::size_t s = static_cast<std::size_t>(No_Setting - 1);
   Copy_Part(Channels_Para_Fct, 0, Settings_Channels_Para_Fct, s * Nb * Para_Block_Size, Nb * Para_Block_Size);
   Copy_Part(Channels_Tgc, 0, Settings_Channels_Tgc, s * Nb * Tgc_Bytes(), Nb * Tgc_Bytes());
@@ -233,6 +239,7 @@ void Write_Current_Para_Fct_On_Setting(int No_Setting) {
 void Read_Current_Para_Fct_From_Setting(int No_Setting) {
   if (No_Setting < 1 || No_Setting > Nb_Settings) return;
   Size_Channel_Tables();
+  if (!Settings_Model_In_Force()) return;
   const TPara_Setting& P = Orva_Cfg.Para_Setting[No_Setting - 1];
   // Directories keep the case they were typed in; one that no longer exists
   // becomes the user's home directory.
@@ -243,7 +250,7 @@ void Read_Current_Para_Fct_From_Setting(int No_Setting) {
   Trigger_Root_FileName = Load(P.Trigger_Root_FileName);
   Restore_Setting_Integers(P);
   GetFile_Preview = P.GetFile_Preview;
-  const std::size_t Nb = static_cast<std::size_t>(Nb_Channel_Blocks());
+  const std::size_t Nb = static_cast<std::size_t>(Settings_Channel_Blocks());
   const std::size_t s = static_cast<std::size_t>(No_Setting - 1);
   Copy_Part(Settings_Channels_Para_Fct, s * Nb * Para_Block_Size, Channels_Para_Fct, 0, Nb * Para_Block_Size);
   Copy_Part(Settings_Channels_Tgc, s * Nb * Tgc_Bytes(), Channels_Tgc, 0, Nb * Tgc_Bytes());
@@ -264,6 +271,7 @@ void Save_Current_Kel_State() {
   Para_Cfg_Saved[e].Display_Info_Byte = Display_Info_Byte;
   Saved_State_Kel_Model[e] = Kel_Model;
   Saved_State_Nb_Max_Channels[e] = Nb_Max_Channels;
+  Saved_State_Div_Freq_AD[static_cast<std::size_t>(e)] = Div_Freq_AD;
   Write_Para_Fct(Channels_Para_Fct, Valid_Channel(Current_Channel));
   const std::size_t Stride_P = std::size_t{Max_Channel_Blocks} * Para_Block_Size;
   const std::size_t Stride_T = std::size_t{Max_Channel_Blocks} * Tgc_Bytes();
@@ -289,6 +297,7 @@ void Recall_Saved_Kel_State() {
   if (Saved_State_Kel_Model[e] != 0) {
     Kel_Model = Saved_State_Kel_Model[e];
     Nb_Max_Channels = Saved_State_Nb_Max_Channels[e];
+    Div_Freq_AD = Saved_State_Div_Freq_AD[static_cast<std::size_t>(e)];
   }
   Size_Channel_Tables();
   const TPara_Setting& P = Para_Setting_Saved[e];

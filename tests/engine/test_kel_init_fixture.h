@@ -31,6 +31,7 @@
 #include "state/Orva_Data.h"
 #include "state/Panels.h"
 #include "state/Parameter.h"
+#include "state/Settings_Tables.h"
 #include "state/Services.h"
 #include "test_graph_support.h"
 
@@ -155,6 +156,7 @@ class Kel_Init_Test : public ::testing::Test {
     ++Loads;
     if (Load_Result != 0) return Load_Result;
     Parameter::Size_Channel_Tables();
+    Parameter::Size_Settings_Tables();
     Parameter::Set_Default_Parameters_Fct();
     if (Corrupt_Until_Created && Creates == 0) Freq_Emi = 0;
     Current_Channel = 1;

@@ -8,6 +8,7 @@
 
 #include "state/Orva_Data.h"
 #include "state/Parameter.h"
+#include "state/Settings_Tables.h"
 
 using namespace Orva_Data;
 
@@ -163,10 +164,12 @@ TEST(ParameterBlock, TablesHoldTenBlocksAndChannelsAreBounded) {
     Nb_Max_Channels = c.Nb_Ch;
     Channels_Para_Fct.clear();
     Parameter::Size_Channel_Tables();
+    Parameter::Size_Settings_Tables();  // as the configuration of the model is read
     EXPECT_EQ(c.Blocks, Parameter::Nb_Channel_Blocks());
     EXPECT_EQ(static_cast<std::size_t>(c.Blocks) * 256, Channels_Para_Fct.size());
     EXPECT_EQ(static_cast<std::size_t>(c.Blocks) * 2048, Channels_Tgc.size());
     EXPECT_EQ(static_cast<std::size_t>(c.Blocks) * 256 * 10, Settings_Channels_Para_Fct.size());
+    EXPECT_EQ(c.Blocks, Parameter::Settings_Channel_Blocks());
   }
   Kel_Model = 4000;
   Nb_Max_Channels = 4;

@@ -1,6 +1,7 @@
 // Defaults per model, the ten user settings and the saved-state stack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "state/Orva_Data.h"
 #include "state/Parameter.h"
+#include "state/Settings_Tables.h"
 #include "state/Services.h"
 
 using namespace Orva_Data;
@@ -20,15 +22,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Use_Model(int Model, int Nb_Ch) {
+// An instrument of the model whose configuration was read (its settings tables sized
+// for it); with Configuration false, a data file of the model read instead.
+void Use_Model(int Model, int Nb_Ch, bool Configuration = true) {
   Kel_Model = Model;
-  Kel_Model_Connected = Model;
+  if (Configuration) Kel_Model_Connected = Model;
   Nb_Max_Channels = Nb_Ch;
   Nb_Max_Bytes_Tgc = 2048;
   AD_Vmax = Model == 5000 ? 8192 : 2048;
   Simul = false;
   Mpx_Mode = 0;
   Parameter::Size_Channel_Tables();
+  if (Configuration) Parameter::Size_Settings_Tables();
 }
 
 // A recognisable state number k: tables, run-wide words, names.
@@ -107,7 +112,21 @@ struct TKept_State {
   }();
   std::array<Integer, 5> Group = KEL5000_Group_Mode;
   int Counter = Save_Kel_State_Counter;
+  // The settings tables and the model they were sized for.
+  std::vector<Integer> Settings_Para = Settings_Channels_Para_Fct;
+  std::vector<std::uint8_t> Settings_Tgc = Settings_Channels_Tgc;
+  Integer Settings_Model = Parameter::Settings_Model();
+  int Settings_Channels = Parameter::Settings_File_Channels();
+  Integer Connected = Kel_Model_Connected;
   void Restore() const {
+    if (Settings_Model != 0) {
+      Kel_Model = Settings_Model;
+      Nb_Max_Channels = Settings_Channels;
+      Parameter::Size_Settings_Tables();
+    }
+    Settings_Channels_Para_Fct = Settings_Para;
+    Settings_Channels_Tgc = Settings_Tgc;
+    Kel_Model_Connected = Connected;
     Channels_Para_Fct = S.Para;
     Channels_Tgc = S.Tgc;
     Parameter::Read_Para_Fct(Variables, 1);
@@ -318,13 +337,66 @@ TEST_F(Settings, PopRestoresModelAndChannelCountFirst) {
   Parameter::Save_Current_Kel_State();
   const Snapshot Pushed = Take();
   // A data file of model 5000 read meanwhile.
-  Use_Model(5000, 16);
+  Use_Model(5000, 16, false);
   Make_State(5);
   const Snapshot Replaced = Take();
   Parameter::Recall_Saved_Kel_State();
   EXPECT_EQ(4000, Kel_Model);
   EXPECT_EQ(4, Nb_Max_Channels);
   Expect_Same(Popped(Pushed, Replaced), Take());
+}
+
+// A data file of another model read, replayed or compared, and left: the ten
+// settings of the instrument stay whole, every channel of every setting, and none
+// takes the file's tables, on every model with a file of every other.
+TEST_F(Settings, AFileOfAnotherModelLeavesTheTenSettingsWhole) {
+  struct TModel {
+    int Model, Nb_Ch;
+  };
+  const TModel Models[] = {{3000, 1}, {3010, 10}, {4000, 4}, {5000, 16}, {2000, 10}};
+  for (const TModel& I : Models) {
+    for (const TModel& F : Models) {
+      if (F.Model == I.Model || I.Model == 2000) continue;
+      SCOPED_TRACE(std::to_string(F.Model) + " file on a " + std::to_string(I.Model));
+      Use_Model(I.Model, I.Nb_Ch);
+      // Every setting's blocks and gain tables numbered as they were read.
+      for (std::size_t i = 0; i < Settings_Channels_Para_Fct.size(); ++i)
+        Settings_Channels_Para_Fct[i] = static_cast<Integer>(i * 7 + 3);
+      for (std::size_t i = 0; i < Settings_Channels_Tgc.size(); ++i)
+        Settings_Channels_Tgc[i] = static_cast<std::uint8_t>(i * 5 + 1);
+      const std::vector<Integer> Para = Settings_Channels_Para_Fct;
+      const std::vector<std::uint8_t> Tgc = Settings_Channels_Tgc;
+      const std::size_t Blocks_A_Setting = I.Model == 5000 ? 16 : 10;
+      ASSERT_EQ(std::size_t{Nb_Settings} * Blocks_A_Setting * Para_Block_Size, Para.size());
+      Make_State(3);
+      Parameter::Save_Current_Kel_State();  // as the file panel and the comparison do
+      // The file read: its model, its channels, its blocks.
+      Use_Model(F.Model, F.Nb_Ch, false);
+      Make_State(4);
+      Parameter::Save_Current_Kel_State();  // a nested push and pop while it is in force
+      Parameter::Recall_Saved_Kel_State();
+      // Nothing of the file reaches a setting, nor does one load over it.
+      Parameter::Write_Current_Para_Fct_On_Setting(1);
+      Parameter::Write_Current_Para_Fct_On_Setting(10);
+      const Snapshot File_State = Take();
+      Parameter::Read_Current_Para_Fct_From_Setting(7);
+      Expect_Same(File_State, Take());
+      EXPECT_EQ(Para, Settings_Channels_Para_Fct);
+      EXPECT_EQ(Tgc, Settings_Channels_Tgc);
+      // Left: the instrument's state back, the settings as they were read.
+      Parameter::Recall_Saved_Kel_State();
+      EXPECT_EQ(I.Model, Kel_Model);
+      EXPECT_EQ(Para, Settings_Channels_Para_Fct);
+      EXPECT_EQ(Tgc, Settings_Channels_Tgc);
+      // The instrument's own state is stored in a setting again.
+      Parameter::Write_Current_Para_Fct_On_Setting(8);
+      const std::size_t At = 7 * Blocks_A_Setting * Para_Block_Size;
+      EXPECT_TRUE(std::equal(Channels_Para_Fct.begin(), Channels_Para_Fct.begin() + std::ptrdiff_t(Blocks_A_Setting * Para_Block_Size),
+                             Settings_Channels_Para_Fct.begin() + std::ptrdiff_t(At)));
+      EXPECT_EQ(Para[At - 1], Settings_Channels_Para_Fct[At - 1]);
+      EXPECT_EQ(Para[At + Blocks_A_Setting * Para_Block_Size], Settings_Channels_Para_Fct[At + Blocks_A_Setting * Para_Block_Size]);
+    }
+  }
 }
 
 TEST(ShortString, CutOnCharacterBoundaryAndDecodedOnRead) {

@@ -14,6 +14,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "state/Orva_Data.h"
 #include "state/Parameter.h"
+#include "state/Settings_Tables.h"
 #include "state/Services.h"
 #include "tests/window/form_driver.h"
 #include "window/orva_main.h"
@@ -40,6 +41,7 @@ class Settings_Test : public ::testing::Test, public TForm_Driver {
     Nb_Max_Channels = 10;
     Nb_Max_Bytes_Tgc = 2048;
     Parameter::Size_Channel_Tables();
+    Parameter::Size_Settings_Tables();  // the configuration of the 3010 read
     Parameter::Set_Default_Parameters_Fct();
     Kel_Model = 3010;
     Current_Channel = 1;

@@ -1,0 +1,379 @@
+// Data files of every model on every virtual model, through the operator's paths:
+// "Get data file", the file accepted, replayed and left with "Measure"; and "Compare
+// profiles", "New comparison", the file accepted and the comparison left with "Exit".
+// - The ten user settings of the instrument stay whole: none changes while a file of
+//   any model is read, replayed or compared, the configuration written at the end
+//   holds every setting as the start read it, and the next start reads it without
+//   a word.
+// - A comparison curve's depths are its file's own: gate k at the depth the file's
+//   parameter block gives it, derived here from the block with the depth formula of
+//   the file's model, on whatever model the comparison runs.
+// The files are recorded once on each virtual model (3000, 3010, 4000, 5000) and a
+// model 2000 file is built from its format.
+#include <QDir>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "files/Compare.h"
+#include "tests/files/kel2000_fixture.h"
+#include "tests/window/virtual_run_fixture.h"
+
+namespace {
+
+using namespace Orva_Data;
+
+constexpr int Instruments[] = {3000, 3010, 4000, 5000};
+constexpr int File_Models[] = {2000, 3000, 3010, 4000, 5000};
+
+int Channels_Of(int Model) { return Model == 3000 ? 1 : Model == 4000 ? 4 : Model == 5000 ? 16 : 10; }
+
+// The folder of the recorded files, kept until the test program ends.
+struct TRecorded {
+  std::unique_ptr<QTemporaryDir> Dir;
+  std::map<int, String> Name;  // by model
+};
+TRecorded& Recorded() {
+  static TRecorded R;
+  return R;
+}
+
+std::uint32_t U32_At(const std::vector<std::uint8_t>& F, std::size_t At) {
+  return At + 4 <= F.size() ? static_cast<std::uint32_t>(F[At] | (F[At + 1] << 8) | (F[At + 2] << 16) |
+                                                         (static_cast<std::uint32_t>(F[At + 3]) << 24))
+                            : 0;
+}
+
+// Slot S of channel Ch's parameter block in a data file of the current version
+// (blocks of 1024 bytes from byte 548 on).
+Integer Block_Slot(const std::vector<std::uint8_t>& F, int Ch, int S) {
+  return static_cast<Integer>(U32_At(F, 548 + std::size_t(Ch - 1) * 1024 + std::size_t(S) * 4));
+}
+
+// The depth in mm of gate g of channel Ch of a file of Model, from its block: t = ((g -
+// 1)(Skip_Gate + 1) + Indice_First_Gate) x 1000 / Freq_AD - Retard_analog_ns / 1000
+// (microseconds), depth = t x Sound_Speed / 2000 in echo mode, / 1000 in
+// transmission. Freq_AD and the analog delay are the model's: 3000 and 3010 the byte of
+// Freq_AD_Info its low byte selects x 1000 and the delay of the analog filter; 4000
+// 400000 / (2 Div_Freq_AD) and 1200 ns; 5000 6250 kHz and 300 ns. The layers (bit 2 of
+// Channel_Mod_Fct) are off in these recordings.
+double Gate_Depth_mm(const std::vector<std::uint8_t>& F, int Model, int Ch, int g) {
+  const Integer Mod_Fct = Block_Slot(F, Ch, 6), First = Block_Slot(F, Ch, 9), Skip = Block_Slot(F, Ch, 10),
+                Sound = Block_Slot(F, Ch, 19), AD_Info = Block_Slot(F, Ch, 29), Filter = Block_Slot(F, Ch, 27),
+                Div_AD = Block_Slot(F, Ch, 120);
+  EXPECT_EQ(Mod_Fct & 4, 0) << "the layers are on in the recording";
+  double Freq_AD = 0, Delay_ns = 0;
+  if (Model == 3000 || Model == 3010) {
+    const int Selector = AD_Info & 0xFF;
+    EXPECT_LE(Selector, 2);
+    Freq_AD = ((static_cast<std::uint32_t>(AD_Info) >> (8 * (Selector + 1))) & 0xFF) * 1000.0;
+    constexpr int Delays[] = {10500, 6300, 3500, 2800, 2100, 1800};
+    EXPECT_TRUE(Filter >= 0 && Filter <= 5);
+    Delay_ns = Delays[std::clamp<Integer>(Filter, 0, 5)];
+  } else if (Model == 4000) {
+    Freq_AD = 400000.0 / (2.0 * Div_AD);
+    Delay_ns = 1200;
+  } else {
+    Freq_AD = 6250.0;
+    Delay_ns = 300;
+  }
+  const double t = ((g - 1) * (Skip + 1) + First) * 1000.0 / Freq_AD - Delay_ns * 0.001;
+  return t * Sound * ((Mod_Fct & 2) ? 0.0005 : 0.001);
+}
+
+class Files_Of_Other_Models : public Virtual_Run_Fixture, public ::testing::WithParamInterface<int> {
+ protected:
+  String Files_Dir() const { return Recorded().Dir->path().toStdString(); }
+  // The instrument of the next runs: model M in a new program folder. A board of
+  // models 3000 and 3010 delivers the profiles; the bridge of a 4000 or 5000 run
+  // before goes.
+  void Use_Instrument(int M, const String& Folder) {
+    Model = M;
+    if (M == 3000 || M == 3010) Bridge.reset();
+    // A program starts with no A/D divider: only a model 4000 sets one (a run of a
+    // 4000 before in this process left its own).
+    if (M != 4000) Div_Freq_AD = 0;
+    Fresh_Program_Directory(Folder);
+  }
+
+  // The files of every model, made at the first test that needs them.
+  void Make_Files() {
+    TRecorded& R = Recorded();
+    if (R.Dir && R.Name.size() == std::size(File_Models)) return;
+    R.Dir = std::make_unique<QTemporaryDir>();
+    R.Name.clear();
+    ASSERT_TRUE(R.Dir->isValid());
+    for (int M : Instruments) {
+      Record_On(M);
+      if (HasFatalFailure()) return;
+    }
+    // A model 2000 recording: one channel of 20 velocity gates, six profiles.
+    auto S = Kel2000_Fixture::Single_Spec();
+    for (int i = 0; i < 6; ++i)
+      S.Records.push_back(Kel2000_Fixture::Tarn_Record(Kel2000_Fixture::Gates(20, i), 1000u * unsigned(i), 1));
+    const auto B = Kel2000_Fixture::Build_Tarn(S);
+    std::ofstream(Files_Dir() + "/tarn_2000.BDD", std::ios::binary)
+        .write(reinterpret_cast<const char*>(B.data()), static_cast<std::streamsize>(B.size()));
+    R.Name[2000] = "tarn_2000.BDD";
+  }
+
+  // Model M started in a folder of its own, 12 profiles recorded and stored in the
+  // files' folder, then the program ended.
+  void Record_On(int M) {
+    Use_Instrument(M, "record_" + std::to_string(M));
+    const String Base = "rec_" + std::to_string(M);
+    TRecording_Settings_Kept Kept_Recording;
+    Mark = 0;
+    Steps = {
+        [&] {
+          if (!Acquiring_Since(0) || No_Profile_In_Block < 12) return false;
+          Press("Btn_Recorder_Record");
+          return true;
+        },
+        [&] {
+          if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 12) return false;
+          Press("Btn_Recorder_Record");
+          return true;
+        },
+        [&] {
+          if (Pause == 0 || !Visible("Btn_Recorder_Store")) return false;
+          Press("Btn_Recorder_Store");
+          return true;
+        },
+        [&] {
+          if (!Visible("Pnl_Store")) return false;
+          Mark = Restarts;
+          Store_As(Files_Dir(), Base);
+          return true;
+        },
+        [&] { return !Visible("Pnl_Store") && Acquiring_Since(Mark) && Pause == 0; },
+    };
+    Run();
+    End_Window();
+    ASSERT_EQ(Step, Steps.size()) << "recording on the " << M;
+    for (const QString& N : QDir(QString::fromStdString(Files_Dir())).entryList(QDir::Files))
+      if (N.toStdString().rfind(Base + ".", 0) == 0 && N.toUpper().endsWith(".BDD"))
+        Recorded().Name[M] = N.toStdString();
+    ASSERT_EQ(Recorded().Name.count(M), 1u) << "no file stored on the " << M;
+  }
+
+  // Steps: "Get data file", the file of model F accepted and replayed, then "Measure";
+  // Then runs once the acquisition is back.
+  void Replay_Then_Measure(int F, std::function<void()> Then) {
+    Steps.insert(Steps.end(), {
+        [this] {
+          if (!Acquiring_Since(Mark) || Pause != 0) return false;
+          Mark = Restarts;
+          Menu("Btn_Menu_File", "Btn_Get_File");
+          return true;
+        },
+        [this, F] {
+          if (!Visible("Pnl_GetFile")) return false;
+          Pick_File(Files_Dir(), Recorded().Name[F]);
+          Click("Btn_Pnl_GetFile_Accept");
+          return true;
+        },
+        [this] {
+          if (Visible("Pnl_GetFile") || !Cine_Mode || Restarts <= Mark) return false;
+          Mark = Restarts;
+          Click("Btn_Cimena_Exit");
+          return true;
+        },
+        [this, Then] {
+          if (Cine_Mode || !Acquiring_Since(Mark)) return false;
+          Then();
+          return true;
+        },
+    });
+  }
+
+  // Steps: "Compare profiles", "New comparison", the file of model F accepted; On_Curve
+  // sees the curve made; the comparison left with "Exit"; Then runs once the
+  // acquisition is back.
+  void Compare_Then_Exit(int F, std::function<void()> On_Curve, std::function<void()> Then) {
+    Steps.insert(Steps.end(), {
+        [this] {
+          if (!Acquiring_Since(Mark) || Pause != 0) return false;
+          Menu("Btn_Menu_File", "Btn_CompPro");
+          return true;
+        },
+        // "New comparison" opens the file panel, whose wait runs the next steps.
+        [this] {
+          if (!Visible("Pnl_CompPro") || !Visible("Btn_CompPro_New")) return false;
+          ++Step;
+          In_Step = false;
+          New_Pressed = true;
+          Press("Btn_CompPro_New");
+          New_Pressed = false;
+          return false;
+        },
+        [this, F] {
+          if (!Visible("Pnl_GetFile")) return false;
+          Pick_File(Files_Dir(), Recorded().Name[F]);
+          Click("Btn_Pnl_GetFile_Accept");
+          return true;
+        },
+        // Once "New comparison" is over (its drawing lets the window's messages run).
+        [this, On_Curve] {
+          if (New_Pressed || Visible("Pnl_GetFile") || !Compare::Used(Compare::CompPro[1])) return false;
+          On_Curve();
+          Mark = Restarts;
+          Press("Btn_CompPro_Exit");
+          return true;
+        },
+        [this, Then] {
+          if (Visible("Pnl_CompPro") || Cine_Mode || !Acquiring_Since(Mark)) return false;
+          Then();
+          return true;
+        },
+    });
+  }
+
+  // What a step sees of the curve just made from the file of model F: every gate at
+  // the depth the file's block gives it (a model 2000 file has no block of its own).
+  std::function<void()> Curve_Depths_Checked(int F, std::vector<String>& Faults) {
+    return [this, F, &Faults] {
+      if (F == 2000) return;
+      const auto Bytes = File_Bytes(Files_Dir() + "/" + Recorded().Name[F]);
+      const Compare::TCompPro& C = Compare::CompPro[1];
+      const String Case = std::to_string(F) + " file compared on the " + std::to_string(Model);
+      const int Ch = C.No_Channel;
+      const Integer Gates = Block_Slot(Bytes, Ch, 13);
+      if (C.Nb_Points != Gates) {
+        Faults.push_back(Case + ": " + std::to_string(C.Nb_Points) + " points for " + std::to_string(Gates) + " gates");
+        return;
+      }
+      for (int k = 1; k <= C.Nb_Points; ++k) {
+        const double Want = Gate_Depth_mm(Bytes, F, Ch, k);
+        if (std::fabs(C.X[k - 1] - Want) > 1e-6) {
+          Faults.push_back(Case + ": gate " + std::to_string(k) + " at " + std::to_string(C.X[k - 1]) +
+                           " mm where its file gives " + std::to_string(Want) + " mm");
+          return;
+        }
+      }
+    };
+  }
+
+  int Mark = 0;
+  bool New_Pressed = false;  // "New comparison" is running
+};
+
+// Item by item, where two tables of one setting's blocks first differ.
+String First_Difference(const std::vector<Integer>& A, const std::vector<Integer>& B, int Blocks_A_Setting) {
+  if (A.size() != B.size()) return "the tables hold " + std::to_string(B.size()) + " words, not " + std::to_string(A.size());
+  for (std::size_t i = 0; i < A.size(); ++i)
+    if (A[i] != B[i]) {
+      const std::size_t Block = i / Para_Block_Size;
+      return "setting " + std::to_string(Block / std::size_t(Blocks_A_Setting) + 1) + ", channel " +
+             std::to_string(Block % std::size_t(Blocks_A_Setting) + 1) + ", slot " +
+             std::to_string(i % Para_Block_Size) + ": " + std::to_string(B[i]) + " where it was " + std::to_string(A[i]);
+    }
+  return "";
+}
+
+// Start behind a wall, Exit; start, every model's file replayed and compared, Exit;
+// start again. Each comparison curve at its file's own depths, on every model.
+TEST_P(Files_Of_Other_Models, LeaveEverySettingWholeAndCompareAtTheirOwnDepths) {
+  Make_Files();
+  ASSERT_FALSE(HasFatalFailure());
+  Use_Instrument(GetParam(), "prog");
+  // 1. The first start writes the configuration at its end. The operator measures
+  // behind a wall of 5 mm (out of assisted mode): the live first gate lies deeper than
+  // the files' first gates.
+  Steps = {
+      [this] {
+        if (!Acquiring_Since(0)) return false;
+        Mark = Restarts;
+        if (Assisted_Mode) Press("Btn_Assisted_Mode");
+        else Execution_Code = 2;
+        return true;
+      },
+      [this] {
+        if (!Acquiring_Since(Mark) || Assisted_Mode) return false;
+        Press_To("Btn_Use_Coupling_Para", true);
+        Type("Btn_Length_Wall", 5);
+        Mark = Restarts;
+        Execution_Code = 2;
+        return true;
+      },
+      [this] { return Acquiring_Since(Mark); },
+  };
+  Run();
+  End_Window();
+  const String Cfg = Prog + "/" + Orva_Cfg_File_Name;
+  const auto Before = File_Bytes(Cfg);
+  const int N = Channels_Of(Model);
+  ASSERT_EQ(Before.size(), 9228u + 30720u * unsigned(N));
+  // 2. Every model's file read, replayed and compared; after each, every setting as
+  // the start read it.
+  std::vector<Integer> Para;
+  std::vector<std::uint8_t> Tgc;
+  std::vector<String> Faults;
+  const int Blocks = Model == 5000 ? 16 : 10;
+  auto Check = [&](int F, const char* How) {
+    return [&, F, How] {
+      const String Case = std::to_string(F) + " file " + How + " on the " + std::to_string(Model);
+      if (Kel_Model != Model) Faults.push_back(Case + ": model " + std::to_string(Kel_Model) + " in force");
+      if (const String D = First_Difference(Para, Settings_Channels_Para_Fct, Blocks); !D.empty())
+        Faults.push_back(Case + ": " + D);
+      if (Tgc != Settings_Channels_Tgc) Faults.push_back(Case + ": the settings' gain tables changed");
+    };
+  };
+  Mark = 0;
+  Steps = {[&] {
+    if (!Acquiring_Since(0)) return false;
+    Para = Settings_Channels_Para_Fct;
+    Tgc = Settings_Channels_Tgc;
+    return true;
+  }};
+  for (int F : File_Models) {
+    Replay_Then_Measure(F, Check(F, "replayed"));
+    Compare_Then_Exit(F, Curve_Depths_Checked(F, Faults), Check(F, "compared"));
+  }
+  Run();
+  End_Window();
+  ASSERT_EQ(Step, Steps.size());
+  const auto After = File_Bytes(Cfg);
+  // 3. The next start reads it without a word.
+  Messages.clear();
+  Second_Lines.clear();
+  Steps = {[this] { return Acquiring_Since(0); }};
+  Run();
+  End_Window();
+  for (std::size_t i = 0; i < Messages.size(); ++i)
+    Faults.push_back("message at the next start: " + Messages[i] + " / " + Second_Lines[i]);
+  std::istringstream Log(Error_Log());
+  for (String Line; std::getline(Log, Line);)
+    if (Line.find("Read_Cfg_File") != String::npos) Faults.push_back("[log] " + Line);
+  // What the end wrote is the configuration the first start read: every setting's
+  // parameter blocks, setting 1 (the state at the end) included, and the gain tables
+  // of settings 2 to 10. The live gain table of setting 1 follows the echoes, and with
+  // it the overall gain (slot 93) its cursor reads.
+  ASSERT_EQ(After.size(), Before.size());
+  const std::size_t Tables = 9228 + 10240 * std::size_t(N);
+  for (int S = 1; S <= 10; ++S)
+    for (int C = 1; C <= N; ++C) {
+      const std::size_t k = std::size_t((S - 1) * N + (C - 1));
+      const String Where = "written at the end: setting " + std::to_string(S) + ", channel " + std::to_string(C);
+      for (int Slot = 0; Slot < Para_Block_Size; ++Slot) {
+        const std::size_t At = 9228 + k * 1024 + std::size_t(Slot) * 4;
+        if ((S > 1 || Slot != 93) && U32_At(Before, At) != U32_At(After, At))
+          Faults.push_back(Where + ", slot " + std::to_string(Slot) + ": " + std::to_string(U32_At(After, At)) +
+                           " where it was " + std::to_string(U32_At(Before, At)));
+      }
+      const std::size_t At = Tables + k * 2048;
+      if (S > 1 && !std::equal(Before.begin() + std::ptrdiff_t(At), Before.begin() + std::ptrdiff_t(At + 2048),
+                               After.begin() + std::ptrdiff_t(At)))
+        Faults.push_back(Where + ": its gain table differs");
+      if (Faults.size() > 60) break;
+    }
+  String All;
+  for (const String& F : Faults) All += F + "\n";
+  EXPECT_TRUE(Faults.empty()) << All;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModel, Files_Of_Other_Models, ::testing::ValuesIn(Instruments),
+                         [](const auto& I) { return "Model" + std::to_string(I.param); });
+
+}  // namespace
