@@ -350,9 +350,14 @@ void Channel_Strip() {
       return;
     }
   }
-  // The two- and three-receiver modes, named alike on every model (on the model 4000
-  // its channel 10, which holds their parameters).
-  if ((Mpx_Mode & 4) != 0 || (Kel_Model == 4000 && Current_Channel == 10)) {
+  // Model 4000 names its channel 10, which holds the 2D/3D parameters; models 3000
+  // and 3010 (and the 2000 replayed) name their multi-dimensional mode; model 5000
+  // shows its channel.
+  if (Kel_Model == 4000 && Current_Channel == 10) {
+    if (Lbl_Channel != nullptr) Lbl_Channel->SetCaption("2D/3D");
+    return;
+  }
+  if (Kel_Model != 4000 && Kel_Model != 5000 && (Mpx_Mode & 4) != 0) {
     if (Lbl_Channel != nullptr) Lbl_Channel->SetCaption("VIZ 2D/3D");
     return;
   }

@@ -19,6 +19,7 @@
 #include "state/Compute.h"
 #include "state/Panels.h"
 #include "state/Parameter_Ranges.h"
+#include "state/Loss_Question.h"
 #include "state/Services.h"
 
 static_assert(std::endian::native == std::endian::little, "the slice store is kept little-endian");
@@ -586,8 +587,8 @@ int Usf_Remove_Slice_if_Exist(int Z) {
   const std::int64_t Depth = std::abs(static_cast<std::int64_t>(Z));
   const auto It = std::find_if(S.Pos.begin(), S.Pos.end(), [&](std::int64_t P) { return Word(P) == Depth; });
   if (It == S.Pos.end()) return 0;
-  if (Z > 0 && Message("WARNING", "The current depth has already been measured",
-                       "Would you like to replace it or remove it?", "No", "Yes") != 1)
+  if (Z > 0 && Services::Ask_Before_Loss("WARNING", "The current depth has already been measured",
+                                               "Would you like to replace it or remove it?", "No", "Yes") != 1)
     return -1;
   // The slices behind it move down over it, end marker included.
   const std::int64_t P = *It, L = Slice_Length(P);
@@ -706,8 +707,8 @@ void Usf_Draw_Slices(int Mode) {
 // Leaving, file recall, links
 
 int Usf_Exit() {
-  if (!Usf_Saved_Done && Message("WARNING", "The current data has not been saved", "Would you like to exit anyway?",
-                                 "No", "Yes") != 1)
+  if (!Usf_Saved_Done && Services::Ask_Before_Loss("WARNING", "The current data has not been saved",
+                                                        "Would you like to exit anyway?", "No", "Yes") != 1)
     return -1;
   Release_Store();
   Window.Hide_Panel(Pnl_Main);

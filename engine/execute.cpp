@@ -16,6 +16,7 @@
 #include "state/Para_Snapshot.h"
 #include "state/Parameter.h"
 #include "state/Parameter_Ranges.h"
+#include "state/Loss_Question.h"
 #include "state/Services.h"
 #include "state/Uti.h"
 
@@ -99,7 +100,7 @@ int Message(const String& Title, const String& Line1, const String& Line2) {
 }
 
 int Confirm(const String& Title, const String& Line1, const String& Line2) {
-  return Services::Info.Show_Info(Title, Line1, Line2, "Cancel", "Confirm");
+  return Services::Ask_Before_Loss(Title, Line1, Line2, "Cancel", "Confirm");
 }
 
 void Enter_In_Pause(const TRecorder_Bar& B) { Services::File.Enter_In_Pause(B[0], B[1], B[2], B[3], B[4]); }

@@ -25,7 +25,8 @@ inline bool Closed_During_Wait() { return Closing(); }
 
 // Message panel with one "Continue" button.
 int Message(const String& Title, const String& Line1, const String& Line2);
-// Message panel asking Cancel (2) / Confirm (1).
+// Message panel asking Cancel (2) / Confirm (1) before data is removed (Enter does not
+// answer it).
 int Confirm(const String& Title, const String& Line1, const String& Line2);
 
 // The recorder bar through the data-file unit's pause routines or the window's bar.

@@ -15,6 +15,7 @@
 #include "state/Panels.h"
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
+#include "state/Loss_Question.h"
 #include "state/Services.h"
 #include "state/Uti.h"
 
@@ -496,7 +497,7 @@ int Check_For_Remove_Profile() {
       const int L = Uti::Record_Length_In_Block(P, B);
       if (L == 0) break;
       if (Uti::Get_Mark_Byte_In_Profile(P) & Mark_Removed) {
-        const int R = Services::Info.Show_Info("WARNING", "All profiles marked in red will be removed", "", "Cancel",
+        const int R = Services::Ask_Before_Loss("WARNING", "All profiles marked in red will be removed", "", "Cancel",
                                                "Yes: remove");
         Exit_Panel = 0;
         return R == 1 ? 1 : 2;

@@ -10,6 +10,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
 #include "state/Panels.h"
+#include "state/Loss_Question.h"
 #include "state/Services.h"
 
 namespace RW_Settings {
@@ -114,7 +115,8 @@ void Do_Store() {
   const String Target = IncludeTrailingPathDelimiter(ToNativePath(Data_Write_Directory)) +
                         Store_File_Name(Last_Used_FileName);
   if (FileExists(ResolvePath(Target))) {
-    if (Ask("Warning", "The selected file alreday exists", "Do you want to relpace it?", "No", "Yes") != 1) {
+    if (Services::Ask_Before_Loss("Warning", "The selected file alreday exists", "Do you want to relpace it?", "No",
+                                        "Yes") != 1) {
       Exit_Panel = 0;
       return;
     }

@@ -107,6 +107,7 @@ Integer Range_Angle_Code(Integer Scale_Angle) {
 }
 
 bool Mpx_Or_MD() { return (OD::Mpx_Mode & 6) != 0; }
+bool Mpx_Running() { return (OD::Mpx_Mode & 2) != 0; }
 
 Integer Calibration_Word() {
   const double C = OD::KEL4000_Calib_Factor;
@@ -141,10 +142,11 @@ void Put_21262_Block(int Ch, std::size_t First) {
   T[First + 19] = Times_Ten(OD::Trigger_Wait_ms);
   T[First + 20] = Mpx_Or_MD() ? OD::Mpx_Mode : Mpx_Word();
   T[First + 21] = Slot(Ch, 51);
-  // The channel's own correction: in a sequence the DSP sends each channel's profiles
-  // with or without the dual-PRF sections as its block says, and the host reads them
-  // with that channel's own setting.
-  T[First + 22] = Aliasing_Word(Slot(Ch, 113));
+  // While the multiplexer runs, the channel's own correction: in a sequence the DSP
+  // sends each channel's profiles with or without the dual-PRF sections as its block
+  // says, and the host reads them with that channel's own setting. Otherwise every
+  // block carries the correction in force.
+  T[First + 22] = Mpx_Running() ? Aliasing_Word(Slot(Ch, 113)) : Aliasing_Word(OD::Aliasing_Ctrl_1);
   T[First + 23] = 0;
 }
 

@@ -12,6 +12,7 @@
 #include "multidim/MD_Geometry.h"
 #include "platform/win/Paths.h"
 #include "state/Parameter.h"
+#include "state/Loss_Question.h"
 #include "state/Services.h"
 
 using namespace Orva_Data;
@@ -240,7 +241,8 @@ int Probe_Editor_Remove(const String& Form) {
 }
 
 int Probe_Editor_Recover_Defaults() {
-  if (Services::Info.Show_Info("WARNING", "All custom probes will be", "erased", "Cancel", "Accept") != 1) return 1;
+  if (Services::Ask_Before_Loss("WARNING", "All custom probes will be", "erased", "Cancel", "Accept") != 1)
+    return 1;
   const int r = Default_DADOR_Probes_File();
   Tr_Data_Indice = 0;
   if (r != 0) {

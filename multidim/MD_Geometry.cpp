@@ -35,9 +35,12 @@ Integer Clamp_Integer(long long V) { return static_cast<Integer>(std::clamp<long
 
 bool Bit(Integer Word, int No) { return ((static_cast<std::uint32_t>(Word) >> No) & 1U) != 0; }
 
-// The simulation's operator has been told that the field stands still: the set-ups
-// that follow while it stays still (a run's start, its restarts, the return to the
-// geometry view) do not ask again. A set-up that finds the field moving forgets it.
+// Runs of the simulation in progress (particle view or profile run, from its start to
+// the return to the geometry view), and whether this run has told that the field
+// stands still: its start, its restarts and its return do not tell it again. A
+// set-up outside a run always tells it; a set-up that finds the field moving, or the
+// end of the run, forgets it.
+int Still_Field_Runs = 0;
 bool Still_Field_Told = false;
 
 // ---- beams and the measuring-volume search ----
@@ -977,10 +980,10 @@ int TSet_Up::Run() {
       for (Double* v : {&Vx_Ref_Max, &Vy_Ref_Max, &Vz_Ref_Max, &Vx_Ref_Min, &Vy_Ref_Min, &Vz_Ref_Min})
         *v = std::nearbyint(10 * *v) / 10;
       if (Mode.Sim && MD_Fd_Max == 0) {
-        if (!Still_Field_Told)
+        if (!(Still_Field_Runs > 0 && Still_Field_Told))
           Services::MD.Show_Simul_MD_Info("WARNING", "At least one velocity field must be above zero", "", "",
                                           "Continue");
-        Still_Field_Told = true;
+        Still_Field_Told = Still_Field_Runs > 0;
         Refresh();
         return MD_Ok;
       }
@@ -1022,6 +1025,13 @@ void MD_Find_Pos_Of_Energy_Max(Integer Decalage, Double Tvol) { Find_Pos(Decalag
 void MD_Find_Pos_Of_Energy_Max_Plain(Integer Decalage, Double Tvol) { Find_Pos(Decalage, Tvol, true); }
 
 void Tell_Still_Field_Again() { Still_Field_Told = false; }
+
+TStill_Field_Run::TStill_Field_Run() {
+  if (Still_Field_Runs++ == 0) Still_Field_Told = false;
+}
+TStill_Field_Run::~TStill_Field_Run() {
+  if (--Still_Field_Runs == 0) Still_Field_Told = false;
+}
 
 int Init_VIZ_MD_Mode() {
   TMode M;

@@ -24,10 +24,20 @@ constexpr int MD_Zero_Determinant = -10;
 constexpr int MD_Para_Err_Code = -40;
 
 int Init_VIZ_MD_Mode();
-// The simulation's set-up warns that the velocity field stands still once, until a
-// set-up finds it moving; after this call (the simulation window shown again) the
-// next set-up of a still field warns again.
+// The simulation's set-up warns that the velocity field stands still at every set-up
+// outside a run, and once within one run of the simulation: the set-ups of its start,
+// of its restarts and of the return to the geometry view at its end tell it once,
+// unless a set-up between them found the field moving. A run lasts as long as a
+// TStill_Field_Run object lives (nested objects make one run). After
+// Tell_Still_Field_Again the next still set-up tells it again, also within a run.
 void Tell_Still_Field_Again();
+class TStill_Field_Run {
+ public:
+  TStill_Field_Run();
+  ~TStill_Field_Run();
+  TStill_Field_Run(const TStill_Field_Run&) = delete;
+  TStill_Field_Run& operator=(const TStill_Field_Run&) = delete;
+};
 
 // The measuring-volume search of one receiver at one gate: Decalage is the
 // receiver's shift along its axis (0.1 mm), Tvol its time of flight (ns). Writes

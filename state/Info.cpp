@@ -1,5 +1,6 @@
 // Info: the message panel, the error log and the multiplexer run check.
 #include "Info.h"
+#include "Loss_Question.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -258,6 +259,12 @@ void Install_Services() {
 int Show_Info(const String& Title, const String& Msg1, const String& Msg2, const String& Txt_Btn_Cancel,
               const String& Txt_Btn_Accept) {
   return Show_Message(GMain, Title, Msg1, Msg2, Txt_Btn_Cancel, Txt_Btn_Accept);
+}
+
+int Ask_Before_Loss(const String& Title, const String& Msg1, const String& Msg2, const String& Txt_Btn_Cancel,
+                    const String& Txt_Btn_Accept) {
+  const Services::TLoss_Question Loss;
+  return Show_Info(Title, Msg1, Msg2, Txt_Btn_Cancel, Txt_Btn_Accept);
 }
 
 int Show_Simul_MD_Info(const String& Title, const String& Msg1, const String& Msg2, const String& Txt_Btn_Cancel,

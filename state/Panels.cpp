@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Info.h"
+#include "Loss_Question.h"
 #include "pack/Ny_Button.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -595,6 +596,19 @@ TNy_Button* Default_Button(const std::vector<TNy_Button*>& Buttons) {
   return nullptr;
 }
 
+// Panels whose accepting answer loses data, which Enter does not give: a question
+// asked as one (Services::TLoss_Question: removing profiles or blocks, replacing
+// parameters or a file, leaving unsaved data), the default parameters over the
+// current ones, a saved setting written over or recalled over the current
+// parameters, and a data file's parameters recalled over them.
+bool Accept_Loses_Data(const TNy_Panel* Panel) {
+  const String& Name = Panel->Name();
+  if (Name == "Pnl_Info") return Services::Question_Loses_Data();
+  if (Name == "Pnl_Default_Para" || Name == "Pnl_Settings_Save_Recall") return true;
+  if (Name == "Pnl_GetFile") return Read_Only_Settings;
+  return false;
+}
+
 }  // namespace
 
 bool Panel_Key(TForm* Form, Word& Key) {
@@ -606,6 +620,11 @@ bool Panel_Key(TForm* Form, Word& Key) {
   if (TWinControl* F = Form->ActiveControl()) {
     if (F->OnKeyPress) return false;
     if (Key == VK_RETURN && (F->OnKeyDown || dynamic_cast<TMemo*>(F))) return false;
+  }
+  // Enter never gives an answer that loses data: it is dropped, pressing nothing.
+  if (Key == VK_RETURN && Accept_Loses_Data(Panel)) {
+    Key = 0;
+    return false;
   }
   std::vector<TNy_Button*> Buttons;
   Live_Buttons(Panel, Buttons);

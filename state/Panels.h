@@ -83,6 +83,9 @@ bool Reshow_Top_Panel();
 // its default button (its accept or apply button, else its "Close" or "Done"), as the
 // operator's click would. Enter typed in a value box confirms the number and Enter in
 // a text box adds a line; a box that handles its characters itself keeps both keys.
+// Enter presses nothing (and is dropped) where the accepting answer loses data: a
+// question asked as one (Services::TLoss_Question), the default-parameter panel, the
+// settings save/recall panel, the file panel recalling a file's parameters.
 // True (and Key := 0) when a button was pressed.
 bool Panel_Key(TForm* Form, Word& Key);
 

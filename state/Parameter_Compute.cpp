@@ -7,6 +7,7 @@
 #include "Compute.h"
 #include "Parameter.h"
 #include "Parameter_Ranges.h"
+#include "Loss_Question.h"
 #include "Services.h"
 #include "Uti.h"
 
@@ -631,7 +632,7 @@ int Check_Para_Change() {
   if (std::equal(Local.begin(), Local.end(), Stored)) return 0;
   int Result;
   if (No_Block > 1) {
-    Result = Services::Info.Show_Info("WARNING", "All data profils contained in the memory will be",
+    Result = Services::Ask_Before_Loss("WARNING", "All data profils contained in the memory will be",
                                       "erased if the changes are accpeted", "Cancel", "Accept") +
              2;
   } else {

@@ -136,13 +136,10 @@ void Refresh_Channel_Strip() {
     Set_Caption(Lbl_Channel, Text);
     Compo_Left += Lbl_Channel->Width() + 6;
   };
-  // Every model names the two- and three-receiver modes alike ("VIZ 2D/3D"), on the
-  // model 4000 also its channel 10, which holds their parameters.
-  const Integer Mode_5000 = KEL5000_Mod_Fct1 & 15;
-  if (Multi_Dimensional() || (Kel_Model == 5000 && (Mode_5000 == 3 || Mode_5000 == 4)) ||
-      (Kel_Model == 4000 && Current_Channel == 10 && !Uti::Mpx_Simultaneous())) {
-    Strip_Caption("VIZ 2D/3D");
-  } else if (Kel_Model == 5000) {
+  // Model 5000 shows the channels of its acquisition mode; model 4000 names its
+  // channel 10, which holds the 2D/3D parameters; the other models name their
+  // multi-dimensional mode.
+  if (Kel_Model == 5000) {
     switch (KEL5000_Mod_Fct1 & 15) {
       case 0:
       case 2:
@@ -163,9 +160,13 @@ void Refresh_Channel_Strip() {
     if (Uti::Mpx_Simultaneous()) {
       for (int i = 1; i <= 4; ++i)
         if (Bit(Mpx_Mode, 3 + i)) Show_Channel_Label(Shown, i, i);
+    } else if (Current_Channel == 10) {
+      Strip_Caption("2D/3D");
     } else {
       Show_Channel_Label(Shown, 1, Current_Channel);
     }
+  } else if (Multi_Dimensional()) {
+    Strip_Caption("VIZ 2D/3D");
   } else {
     Show_Channel_Label(Shown, 1, Current_Channel);
   }

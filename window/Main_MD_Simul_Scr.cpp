@@ -142,6 +142,7 @@ void Probes(TObject* Sender) {
 // "Show flowing particules": runs until "Stop"; "Reset" starts it again with new particles.
 void Show_Particles(TObject* Sender) {
   Back_Off(Sender);
+  const MD_Compute::TStill_Field_Run One_Run;  // a still field is told once in the run
   Mpx_Mode_Saved = Mpx_Mode;
   MD_Execution_Mode = 1;
   Set_Up();
@@ -160,6 +161,7 @@ void Show_Particles(TObject* Sender) {
 // "Run simulation": the profile views, one after the other as the view buttons ask.
 void Run(TObject* Sender) {
   Back_Off(Sender);
+  const MD_Compute::TStill_Field_Run One_Run;  // a still field is told once in the run
   MD_Execution_Mode = 2;
   for (;;) {
     Simulation_Runing = 1;

@@ -22,6 +22,7 @@
 #include "state/Orva_Data.h"
 #include "state/Panels.h"
 #include "state/Parameter.h"
+#include "state/Loss_Question.h"
 #include "state/Services.h"
 #include "state/Uti.h"
 #include "window/Affi_Kel.h"
@@ -110,7 +111,7 @@ int Start_Channel() { return static_cast<int>((U(Mpx_Mode) >> 16) & 15U) + 1; }
 int Defined_Channel() { return static_cast<int>((U(Mpx5000_Mode_1) >> 26) & 15U) + 1; }
 
 bool Ask_Replace() {
-  return Info::Show_Info("Warning", "All parameters will be replaced", "Are you sure ?", "No", "Yes") == 1;
+  return Info::Ask_Before_Loss("Warning", "All parameters will be replaced", "Are you sure ?", "No", "Yes") == 1;
 }
 
 // "Apply parameters from channel" of Pnl_Mpx_Define: to the current channel or to
@@ -176,7 +177,7 @@ void Btn_Mpx_RunChange_State(TObject*) {
 void Btn_Mpx_OffChange_State(TObject* Sender) {
   if (Bit(Mpx_Mode, 1) && (Record_future || Pause != 0 || Bit(Mpx_Mode, 0))) {
     Back_Off(Sender);
-    if (Info::Show_Info("Warning", "This will remove all the data", "from memory", "Cancel", "Confirm") != 1) return;
+    if (Info::Ask_Before_Loss("Warning", "This will remove all the data", "from memory", "Cancel", "Confirm") != 1) return;
   }
   Stop_Multiplexer();
 }
@@ -366,7 +367,8 @@ void Btn_Mpx5000_Nb_ProfilesNewValue(TObject* Sender) {
 
 void Btn_Mpx5000_Apply_ParaChange_State(TObject* Sender) {
   Back_Off(Sender);
-  if (Info::Show_Info("All used channels", "will have the same paramaters", "Are you sure?", "No", "Yes") != 1) return;
+  if (Info::Ask_Before_Loss("All used channels", "will have the same paramaters", "Are you sure?", "No", "Yes") != 1)
+    return;
   const int Source = Bit(Mpx5000_Mode_1, 20) ? Defined_Channel() : Start_Channel();
   // The settings in use are now the source's: the instrument is set up again with
   // them (and the window laid out for them, the fast-access panel with the source's

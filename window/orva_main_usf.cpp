@@ -18,6 +18,7 @@
 #include "state/Orva_Data.h"
 #include "state/Panels.h"
 #include "state/Parameter.h"
+#include "state/Loss_Question.h"
 #include "state/Services.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main.h"
@@ -170,7 +171,7 @@ void Btn_Usf_RecallChange_State(TObject* Sender) {
   Back_Off(Sender);
   // Unsaved slices: the question of leaving the tool comes first.
   if (!Usf_Saved_Done && Us_Field::Usf_Store_Used_Words() > 0 &&
-      Services::Info.Show_Info("WARNING", "The current data has not been saved", "Would you like to exit anyway?",
+      Services::Ask_Before_Loss("WARNING", "The current data has not been saved", "Would you like to exit anyway?",
                                "No", "Yes") != 1)
     return;
   const TTool_State Before = TTool_State::Take();

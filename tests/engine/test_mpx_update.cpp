@@ -244,7 +244,7 @@ TEST_F(Mpx_Update, ShowingAChannelLeavesItsBlock) {
 }
 
 // The channel strip: "CH: " then the channel's number on its colour, 2 pixels after
-// the label, and the next place 6 pixels after the number; model 4000 shows "VIZ 2D/3D"
+// the label, and the next place 6 pixels after the number; model 4000 shows "2D/3D"
 // for channel 10 and no number, and every included channel in simultaneous
 // multiplexing.
 TEST_F(Mpx_Update, ChannelStrip) {
@@ -279,8 +279,21 @@ TEST_F(Mpx_Update, ChannelStrip) {
   Nb_Max_Channels = 10;
   Current_Channel = 10;
   ASSERT_EQ(Kel_Init::Mpx_Orva_Update(4), 0);
-  EXPECT_EQ(Lbl_Channel->Caption(), "VIZ 2D/3D");
+  EXPECT_EQ(Lbl_Channel->Caption(), "2D/3D");
   EXPECT_FALSE(Number->Visible());
+  // A model 5000 in VIZ 2D: its channel numbered.
+  Kel_Model = 5000;
+  Nb_Max_Channels = 16;
+  Current_Channel = 5;
+  Mpx_Mode |= 4;
+  ASSERT_EQ(Kel_Init::Mpx_Orva_Update(3), 0);
+  EXPECT_EQ(Lbl_Channel->Caption(), "CH: ");
+  EXPECT_EQ(Number->Caption(), "5");
+  EXPECT_TRUE(Number->Visible());
+  Mpx_Mode &= ~4;
+  Kel_Model = 4000;
+  Nb_Max_Channels = 10;
+  Current_Channel = 10;
   // A model 3010 in VIZ 2D (channel 10 its own channel there): named, not numbered.
   Kel_Model = 3010;
   Mpx_Mode |= 4;

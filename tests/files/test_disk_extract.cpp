@@ -7,6 +7,7 @@
 #include "engine/execute.h"
 #include "files/Disk_Extract.h"
 #include "files/Disk_Read.h"
+#include "state/Parameter_Ranges.h"
 
 namespace {
 
@@ -118,6 +119,24 @@ TEST_F(Extract, Velocity_Record_Of_100_Gates_Cut_To_Gates_11_To_20) {
   EXPECT_EQ(Ptr_Mem_Pro, Ptr_Mem_Pro_Base);
   EXPECT_EQ(Nb_Blocks_On_File, 1);
   EXPECT_EQ(Nb_Profiles_Max, 1);
+}
+
+// A first gate near the end of its range: the cut's first gate lies 40 samples
+// further, 999,990 + 40 = 1,000,030, beyond the latest first gate a block may hold
+// (1,000,000 samples after the emission, what the next start refuses beyond): the
+// slot and the working value keep the latest one, and the block stays one the next
+// start takes.
+TEST_F(Extract, First_Gate_Of_The_Cut_Stays_In_Its_Range) {
+  Parameter::Write_Para_Slot(1, Slot_Skip_Gate, 3);
+  Parameter::Write_Para_Slot(1, Slot_Indice_First_Gate, 999'990);
+  Parameter::Write_Para_Slot(1, Slot_Nb_Gates, 100);
+  Load({{Velocity_Record(2, 1)}});
+  Gates(11, 20);
+  ASSERT_EQ(Disk::Filter_Data_Profiles(), 0);
+  EXPECT_EQ(Parameter::Read_Para_Slot(1, Slot_Indice_First_Gate), 1'000'000);
+  EXPECT_EQ(Indice_First_Gate, 1'000'000);
+  EXPECT_TRUE(Parameter::In_Para_Range(Slot_Indice_First_Gate, Parameter::Read_Para_Slot(1, Slot_Indice_First_Gate)));
+  EXPECT_EQ(Parameter::Read_Para_Slot(1, Slot_Nb_Gates), 10);
 }
 
 // Per data type, what gates 11..20 keep of a section (bytes from the section's start).

@@ -120,6 +120,37 @@ TEST_F(Sharc21262_Tables, EachBlockOfASequenceCarriesItsOwnChannelsAliasingWord)
   EXPECT_EQ(Words, Expected);
 }
 
+// Without a running multiplexer every block carries the correction in force (the
+// global Aliasing_Ctrl_1), whatever the channels' own blocks hold: channel 2's block
+// has the dual-PRF correction on ($07081431), channel 3's the jump method ($07081435),
+// the others $07081430 (off).
+//   $07081431 and 13 = 1 (dual PRF): $07081431 and $FF01 = $1401 = 5121;
+//   $07081435 and 13 = 5 (jump) and $07081430 and 13 = 0: 0.
+// Cases: single channel 1 and channel 4 current, and multi-dimensional mode (bit 2,
+// every block from its parameter block but word 22 still the global's).
+TEST_F(Sharc21262_Tables, WithoutTheMultiplexerEveryBlockCarriesTheCorrectionInForce) {
+  struct Case {
+    Integer Mpx, Channel, Global, Word;
+  };
+  for (const Case& C : {Case{0x00010010, 1, 0x07081431, 5121}, Case{0x00010010, 4, 0x07081431, 5121},
+                        Case{0x00010014, 1, 0x07081431, 5121}, Case{0x00010010, 1, 0x07081435, 0},
+                        Case{0x00010010, 2, 0x07081430, 0}}) {
+    SCOPED_TRACE(::testing::Message() << "Mpx_Mode " << C.Mpx << ", channel " << C.Channel << ", global "
+                                      << C.Global);
+    Set_Model_Defaults(3010);
+    Set_Slot(2, 113, 0x07081431);
+    Set_Slot(3, 113, 0x07081435);
+    Mpx_Mode = C.Mpx;
+    Current_Channel = C.Channel;
+    Aliasing_Ctrl_1 = C.Global;
+    ASSERT_EQ(Sharc::Sharc21262_Make_Para_Sharc_Table(), 240);
+    std::vector<Integer> Words;
+    for (int Ch = 1; Ch <= 10; ++Ch)
+      Words.push_back(Para_Sharc_Table[static_cast<std::size_t>(1 + 24 * (Ch - 1) + 22)]);
+    EXPECT_EQ(Words, std::vector<Integer>(10, C.Word));
+  }
+}
+
 // No multiplexer, current channel 3: block 3 from the current variables, every block
 // carries the multiplexer word with channel 3: ($00010010 and not $F0000) or
 // (3 shl 16) = $00030010 = 196624.

@@ -507,6 +507,45 @@ TEST_F(MD_Geometry_Test, Walk_Along_The_Axis_Equals_Plain_Walk) {
   }
 }
 
+// A simulated field standing still (rotation at 0 rad/s): every set-up outside a run
+// of the simulation warns; within one run (the TStill_Field_Run's life) the warning
+// comes once, again after a set-up found the field moving, and anew in the next run.
+TEST_F(MD_Geometry_Test, Still_Field_Warns_At_Every_Set_Up_And_Once_A_Run) {
+  const Integer Saved_Omega = Simul_MD_Omega;
+  MD_Execution_Mode = 0;
+  MD_Simul_VField = 1;
+  const String Still = "WARNING|At least one velocity field must be above zero|";
+  // The warnings of one set-up with the rotation given (mrad/s).
+  auto Set_Up = [&](Integer Omega) {
+    Simul_MD_Omega = Omega;
+    Messages.clear();
+    EXPECT_EQ(0, Init_VIZ_MD_Mode());
+    return Messages;
+  };
+  const std::vector<String> Told{Still}, Nothing;
+  EXPECT_EQ(Set_Up(0), Told);
+  EXPECT_EQ(Set_Up(0), Told);
+  {
+    const MD_Compute::TStill_Field_Run Run;
+    EXPECT_EQ(Set_Up(0), Told);     // its start
+    EXPECT_EQ(Set_Up(0), Nothing);  // a restart
+    EXPECT_EQ(Set_Up(1000), Nothing);  // the field moving
+    EXPECT_EQ(Set_Up(0), Told);        // still again
+    {
+      const MD_Compute::TStill_Field_Run Nested;  // the same run
+      EXPECT_EQ(Set_Up(0), Nothing);
+    }
+    EXPECT_EQ(Set_Up(0), Nothing);  // the return to the geometry view
+  }
+  EXPECT_EQ(Set_Up(0), Told);  // a later set-up
+  {
+    const MD_Compute::TStill_Field_Run Next;
+    EXPECT_EQ(Set_Up(0), Told);
+    EXPECT_EQ(Set_Up(0), Nothing);
+  }
+  Simul_MD_Omega = Saved_Omega;
+}
+
 // ---- the simulated field ----
 
 TEST_F(MD_Geometry_Test, Source_And_Rotation_Fields) {

@@ -37,8 +37,21 @@ inline void Mode_Walk::Check_One_Mode() {
   String Strip = Text("Lbl_Channel");
   while (!Strip.empty() && Strip.back() == ' ') Strip.pop_back();
   if (V) {
-    if (Strip == "CH:")
-      Fault("in VIZ mode the status bar shows \"CH:\" and channel " + Text("Lbl_Chan_No1"));
+    // Models 3000 and 3010 name the mode, model 4000 its channel 10; model 5000 shows
+    // the channels of its acquisition mode: the current one in modes 0 and 2, the
+    // group's in group mode, none in its VIZ modes.
+    const Integer Mode_5000 = KEL5000_Mod_Fct1 & 15;
+    const String Want = Kel_Model == 5000 ? "CH:" : Kel_Model == 4000 ? "2D/3D" : "VIZ 2D/3D";
+    if (Strip != Want) Fault("in VIZ mode the status bar shows \"" + Strip + "\", not \"" + Want + "\"");
+    const bool Label = Shown("Lbl_Chan_No1");
+    if (Kel_Model == 5000 && (Mode_5000 == 0 || Mode_5000 == 2) &&
+        (!Label || Text("Lbl_Chan_No1") != std::to_string(Current_Channel)))
+      Fault("in VIZ mode, acquisition mode " + std::to_string(Mode_5000) + ", the status bar does not show channel " +
+            std::to_string(Current_Channel));
+    if (Kel_Model == 5000 && Mode_5000 == 1 && !Label)
+      Fault("in VIZ mode, group mode, the status bar shows no channel");
+    if ((Kel_Model != 5000 || Mode_5000 > 2) && Label)
+      Fault("in VIZ mode the status bar shows channel " + Text("Lbl_Chan_No1"));
   } else if (Model == 4000 && Mpx_On() && (Mpx_Mode & (1 << 30)) != 0) {
     // The model 4000's simultaneous acquisition: label k names channel k for each
     // channel included, and only those.

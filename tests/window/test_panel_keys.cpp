@@ -8,7 +8,12 @@
 #include <QWidget>
 #include <functional>
 
+#include "engine/Us_Field.h"
+#include "engine/execute_internal.h"
 #include "files/RW_Settings.h"
+#include "multidim/MD_Compute.h"
+#include "state/Loss_Question.h"
+#include "state/Parameter.h"
 #include "pack/Ny_Value_Button.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Info.h"
@@ -162,6 +167,165 @@ TEST_F(Panel_Keys, MessagesAndSingleButtonPanels) {
       EXPECT_FALSE(Panel->Visible());
     }
   }
+}
+
+// Escape in a message offering two of the giving-up captions presses the one first in
+// the order "Cancel", "No", "Close", "Exit", "Done", on whichever side it stands.
+TEST_F(Panel_Keys, EscapeTakesTheFirstGivingUpCaptionInItsOrder) {
+  struct Case {
+    const char* Left;
+    const char* Right;
+    int Answer;  // 2 left, 1 right
+  };
+  for (const Case& C : {Case{"Cancel", "No", 2}, Case{"No", "Cancel", 1}, Case{"No", "Close", 2},
+                        Case{"Close", "No", 1}, Case{"Close", "Exit", 2}, Case{"Exit", "Close", 1},
+                        Case{"Exit", "Done", 2}, Case{"Done", "Exit", 1}, Case{"Done", "Cancel", 1}}) {
+    SCOPED_TRACE(String(C.Left) + "/" + C.Right);
+    int Pumps = 0;
+    Application->SetPumpHook([&](long) {
+      if (++Pumps > 100000) Execution_Code = 1;
+      if (Pumps == 1) Key(Form, Qt::Key_Escape, 27);
+    });
+    EXPECT_EQ(Info::Show_Info("WARNING", "A question", "", C.Left, C.Right), C.Answer);
+    Application->SetPumpHook(nullptr);
+    Execution_Code = 0;
+  }
+}
+
+// Enter never gives an answer that loses data: in a question asked as one (each
+// question of the program that removes, replaces, overwrites or clears data, below
+// with its own texts and buttons), in the default-parameter panel, in the settings
+// panel (saving over a setting or recalling one over the parameters) and in the file
+// panel recalling a file's parameters, Enter presses nothing and the panel waits on
+// (a question is then cancelled with Escape). The same question asked plainly, and a
+// panel whose accept loses nothing, take Enter.
+TEST_F(Panel_Keys, EnterNeverGivesAnAnswerThatLosesData) {
+  struct Question {
+    const char* Title;
+    const char* Msg1;
+    const char* Msg2;
+    const char* Left;
+    const char* Right;
+  };
+  const Question Losing[] = {
+      {"WARNING", "All profiles marked in red will be removed", "", "Cancel", "Yes: remove"},
+      {"Warning", "This will remove all the data", "from memory", "Cancel", "Confirm"},
+      {"WARNING", "All data contained in the current block will be", "removed from memory", "Cancel", "Confirm"},
+      {"Warning", "All parameters will be replaced", "Are you sure ?", "No", "Yes"},
+      {"All used channels", "will have the same paramaters", "Are you sure?", "No", "Yes"},
+      {"WARNING", "All data profils contained in the memory will be", "erased if the changes are accpeted", "Cancel",
+       "Accept"},
+      {"Warning", "The selected file alreday exists", "Do you want to relpace it?", "No", "Yes"},
+      {"WARNING", "The current data has not been saved", "Would you like to exit anyway?", "No", "Yes"},
+      {"WARNING", "The current depth has already been measured", "Would you like to replace it or remove it?", "No",
+       "Yes"},
+      {"WARNING", "All custom probes will be", "erased", "Cancel", "Accept"},
+  };
+  // Enter at the first pass of the wait, Escape at the next one: the answer, and
+  // whether the panel still waited after the Enter.
+  auto Ask = [&](const std::function<int()>& Question_Asked, bool& Waited_After_Enter) {
+    int Pumps = 0;
+    Waited_After_Enter = false;
+    Application->SetPumpHook([&](long) {
+      if (++Pumps > 100000) Execution_Code = 1;
+      if (Pumps == 1) {
+        Key(Form, Qt::Key_Return, '\r');
+      } else if (Pumps == 2) {
+        Waited_After_Enter = Exit_Panel == 0 && Get<TNy_Panel>("Pnl_Info")->Visible();
+        Key(Form, Qt::Key_Escape, 27);
+      }
+    });
+    const int Answer = Question_Asked();
+    Application->SetPumpHook(nullptr);
+    Execution_Code = 0;
+    return Answer;
+  };
+  for (const Question& Q : Losing) {
+    SCOPED_TRACE(Q.Msg1);
+    bool Waited = false;
+    EXPECT_EQ(Ask([&] { return Info::Ask_Before_Loss(Q.Title, Q.Msg1, Q.Msg2, Q.Left, Q.Right); }, Waited), 2);
+    EXPECT_TRUE(Waited) << "Enter answered";
+    EXPECT_EQ(Ask([&] { return Services::Ask_Before_Loss(Q.Title, Q.Msg1, Q.Msg2, Q.Left, Q.Right); }, Waited), 2);
+    EXPECT_TRUE(Waited) << "Enter answered";
+    EXPECT_FALSE(Services::Question_Loses_Data());
+    EXPECT_EQ(Ask([&] { return Info::Show_Info(Q.Title, Q.Msg1, Q.Msg2, Q.Left, Q.Right); }, Waited), 1);
+    EXPECT_FALSE(Waited) << "asked plainly, Enter answers";
+  }
+
+  struct Panel_Case {
+    const char* Panel;
+    const char* Accept_Caption;  // "" as the form has it
+    bool Recall_From_File;
+    bool Enter_Answers;
+  };
+  const bool Saved_Read_Only = Read_Only_Settings;
+  for (const Panel_Case& C : {Panel_Case{"Pnl_Default_Para", "", false, false},
+                              Panel_Case{"Pnl_Settings_Save_Recall", "Do save", false, false},
+                              Panel_Case{"Pnl_Settings_Save_Recall", "Do Recall", false, false},
+                              Panel_Case{"Pnl_GetFile", "", true, false},
+                              Panel_Case{"Pnl_Filters_Define", "", false, true}}) {
+    SCOPED_TRACE(String(C.Panel) + " " + C.Accept_Caption);
+    auto* Panel = Get<TNy_Panel>(C.Panel);
+    ASSERT_NE(Panel, nullptr);
+    if (*C.Accept_Caption) Btn("Btn_Pnl_Settings_Accept")->SetCaption(C.Accept_Caption);
+    Read_Only_Settings = C.Recall_From_File;
+    bool Waited_After_Enter = false;
+    int Pumps = 0;
+    Application->SetPumpHook([&](long) {
+      if (++Pumps > 100000) Execution_Code = 1;
+      if (!Panel->Visible()) return;
+      if (Pumps == 1) {
+        Key(Form, Qt::Key_Return, '\r');
+      } else if (Pumps == 2) {
+        Waited_After_Enter = Exit_Panel == 0;
+        Exit_Panel = 2;  // the wait ends as a cancel ends it, without its handler
+      }
+    });
+    const int Answer = Panels::Open_Panel(Panel);
+    Application->SetPumpHook(nullptr);
+    Execution_Code = 0;
+    EXPECT_EQ(Answer, C.Enter_Answers ? 1 : 2);
+    EXPECT_EQ(Waited_After_Enter, !C.Enter_Answers);
+    EXPECT_FALSE(Panel->Visible());
+  }
+  Btn("Btn_Pnl_Settings_Accept")->SetCaption("Do save");
+  Read_Only_Settings = Saved_Read_Only;
+}
+
+// The program's questions that lose data are asked as such: each caller's question,
+// answered "Cancel" or "No", is seen while Services::Question_Loses_Data holds.
+TEST_F(Panel_Keys, QuestionsThatLoseDataAreAskedAsSuch) {
+  std::vector<std::pair<String, bool>> Asked;
+  Services::Info.Show_Info = [&](const std::string&, const std::string& Msg1, const std::string&, const std::string&,
+                                 const std::string&) {
+    Asked.emplace_back(Msg1, Services::Question_Loses_Data());
+    return 2;
+  };
+  // The custom probes put back to the defaults.
+  EXPECT_EQ(MD_Compute::Probe_Editor_Recover_Defaults(), 1);
+  // Leaving the beam-field tool with its slices not saved.
+  const bool Saved_Done = Usf_Saved_Done;
+  Usf_Saved_Done = false;
+  EXPECT_EQ(Us_Field::Usf_Exit(), -1);
+  Usf_Saved_Done = Saved_Done;
+  // The recorder's clear and remove.
+  EXPECT_EQ(Execute::Detail::Confirm("Warning", "This will remove all the data", "from memory"), 2);
+  // A parameter changed with several blocks in memory.
+  const Integer Saved_Block = No_Block, Saved_Nprf = Nprf, Saved_Channel = Current_Channel;
+  Current_Channel = 1;
+  if (Channels_Para_Fct.size() < Para_Block_Size) Channels_Para_Fct.resize(Para_Block_Size);
+  Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+  No_Block = 2;
+  Nprf = Nprf == 64 ? 32 : 64;
+  EXPECT_EQ(Parameter::Check_Para_Change(), 4);  // "Cancel": 2 + 2
+  No_Block = Saved_Block;
+  Nprf = Saved_Nprf;
+  Current_Channel = Saved_Channel;
+  Exit_Panel = 0;
+  EXPECT_EQ(Asked, (std::vector<std::pair<String, bool>>{{"All custom probes will be", true},
+                                                        {"The current data has not been saved", true},
+                                                        {"This will remove all the data", true},
+                                                        {"All data profils contained in the memory will be", true}}));
 }
 
 }  // namespace

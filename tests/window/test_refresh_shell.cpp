@@ -274,7 +274,7 @@ TEST_F(Refresh, ChannelStripModel4000) {
   Kel_Model = 4000;
   Current_Channel = 10;  // 2D/3D parameters, no simultaneous multiplexing
   Affi_Kel::Update_Button_Value();
-  EXPECT_EQ(Lbl("Lbl_Channel")->Caption(), "VIZ 2D/3D");
+  EXPECT_EQ(Lbl("Lbl_Channel")->Caption(), "2D/3D");
   EXPECT_TRUE(Strip().empty());
   EXPECT_EQ(Compo_Left, 78);
   // Simultaneous multiplexing (bits 1 and 30) of channels 1, 3 and 4 (bits 4, 6, 7).
@@ -301,12 +301,12 @@ TEST_F(Refresh, ChannelStripModel5000) {
     Affi_Kel::Update_Button_Value();
     EXPECT_EQ(Strip(), std::vector<String>({"1@42:7"})) << Mode;
   }
-  for (Integer Mode : {3, 4, 5}) {  // VIZ 2D, VIZ 3D: named; complex: "CH:" alone
+  for (Integer Mode : {3, 4, 5}) {  // modes without a channel label: "CH:" alone
     KEL5000_Mod_Fct1 = Mode;
     Affi_Kel::Update_Button_Value();
-    EXPECT_EQ(Lbl("Lbl_Channel")->Caption(), Mode == 5 ? "CH:" : "VIZ 2D/3D");
+    EXPECT_EQ(Lbl("Lbl_Channel")->Caption(), "CH:");
     EXPECT_TRUE(Strip().empty()) << Mode;
-    EXPECT_EQ(Compo_Left, Mode == 5 ? 42 : 78);
+    EXPECT_EQ(Compo_Left, 42);
   }
   // Group mode, group 2, word $12: three channels acquired, only the first shown.
   KEL5000_Mod_Fct1 = 1;
@@ -328,27 +328,48 @@ TEST_F(Refresh, ChannelStripModel5000) {
   KEL5000_Group_Mode = Saved_Groups;
 }
 
-// The two- and three-receiver modes are named alike on every model, never by a
-// channel number nor by an empty "CH:".
-TEST_F(Refresh, ChannelStripNamesTheVIZModesAlikeOnEveryModel) {
+// The strip in the two- and three-receiver modes (Mpx_Mode bit 2, bit 3 for three),
+// per model: models 3000 and 3010 name the mode "VIZ 2D/3D"; model 4000 names its
+// channel 10 "2D/3D" (and numbers another channel); model 5000 shows the labels of
+// its acquisition mode: the current channel in modes 0 and 2, the group's shown
+// channels in group mode, none in the other modes.
+// Places: "CH:" ends at 40, a label 20 wide, the next place 6 further (42, 68, ...);
+// a caption in its place moves the strip on by the label's width + 6 (78).
+TEST_F(Refresh, ChannelStripOfTheVizModesPerModel) {
   struct TCase {
-    Integer Model, Channel, Mode_5000, Mpx;
+    Integer Model, Channel, Mode_5000, Group_Word, Mpx;
+    const char* Caption;
+    std::vector<String> Labels;
   };
   const TCase Cases[] = {
-      {3000, 1, 0, 4}, {3010, 10, 0, 4}, {3010, 10, 0, 12}, {4000, 10, 0, 4},
-      {4000, 10, 0, 12}, {5000, 1, 3, 4}, {5000, 5, 4, 12},
+      {3000, 1, 0, 0, 4, "VIZ 2D/3D", {}},
+      {3010, 10, 0, 0, 4, "VIZ 2D/3D", {}},
+      {3010, 10, 0, 0, 12, "VIZ 2D/3D", {}},
+      {4000, 10, 0, 0, 4, "2D/3D", {}},
+      {4000, 10, 0, 0, 12, "2D/3D", {}},
+      {4000, 3, 0, 0, 4, "CH:", {"1@42:3"}},
+      {5000, 1, 0, 0, 4, "CH:", {"1@42:1"}},
+      {5000, 5, 2, 0, 12, "CH:", {"1@42:5"}},
+      {5000, 5, 1, 0x31, 4, "CH:", {"1@42:5", "2@68:6"}},  // group 2, two channels
+      {5000, 1, 3, 0, 4, "CH:", {}},
+      {5000, 5, 4, 0, 12, "CH:", {}},
   };
+  const auto Saved_Groups = KEL5000_Group_Mode;
   for (const TCase& C : Cases) {
-    SCOPED_TRACE(::testing::Message() << "model " << C.Model << ", Mpx_Mode " << C.Mpx);
+    SCOPED_TRACE(::testing::Message() << "model " << C.Model << ", channel " << C.Channel << ", mode "
+                                      << C.Mode_5000 << ", Mpx_Mode " << C.Mpx);
     Kel_Model = C.Model;
     Current_Channel = C.Channel;
     Current_Group = (C.Channel - 1) / 4 + 1;
     KEL5000_Mod_Fct1 = C.Mode_5000;
+    KEL5000_Group_Mode[static_cast<std::size_t>(Current_Group)] = C.Group_Word;
     Mpx_Mode = 0x10000 | C.Mpx;
     Affi_Kel::Update_Button_Value();
-    EXPECT_EQ(Lbl("Lbl_Channel")->Caption(), "VIZ 2D/3D");
-    EXPECT_TRUE(Strip().empty());
+    EXPECT_EQ(Lbl("Lbl_Channel")->Caption(), C.Caption);
+    EXPECT_EQ(Strip(), C.Labels);
+    if (String(C.Caption) != "CH:") EXPECT_EQ(Compo_Left, 78);
   }
+  KEL5000_Group_Mode = Saved_Groups;
 }
 
 // A label shown or hidden under the pointer makes the window send the status bar an

@@ -273,20 +273,46 @@ TEST_F(SimulRunning, CloseRequestAsksAsExitDoes) {
 }  // namespace
 
 // A still field (rotation at 0 rad/s) gives the set-up's warning "At least one velocity
-// field must be above zero" once: the particle view started and stopped, then a run
-// started and stopped, ask nothing more while the field stays still.
-TEST_F(SimulRunning, StillFieldIsToldOnce) {
+// field must be above zero" at every set-up the operator asks for, and once in one run
+// of the simulation: the particle view started and stopped tells it once, a run
+// started and stopped tells it once, the velocity field panel accepted with the field
+// moving tells nothing, accepted with it still again tells it, accepted once more
+// with the field still tells it again, and a later run tells it once more. Each
+// warning is noted with the step it came in.
+TEST_F(SimulRunning, StillFieldIsToldOnceARunAndAtEveryLaterSetUp) {
+  const Integer Saved_Field = MD_Simul_VField, Saved_Omega = Simul_MD_Omega;
   std::vector<String> Seen;
+  String Step = "parameters";
   bool Accepted = false, Stopped = false;
-  int Starts = 0;
+  int Starts = 0, Set_Ups = 0, Set_Ups_At_Accept = 0;
+  const auto Real_Set_Up = Services::MD.Init_VIZ_MD_Mode;
+  Services::MD.Init_VIZ_MD_Mode = [&] {
+    ++Set_Ups;
+    return Real_Set_Up();
+  };
   auto Geometry_View = [&] {
     return Accepted && MD_Execution_Mode == 0 && Simulation_Runing == 0 && Shown("Btn_SimulMD_Exit") &&
-           Shown("Pnl_Simul_Md_Cmd") && Simul_MD_Plot[1] && Simul_MD_Plot[1]->XY_Curves[1].Nb_Points > 0;
+           Shown("Pnl_Simul_Md_Cmd") && !Shown("Pnl_Simul_MD_VField") && Simul_MD_Plot[1] &&
+           Simul_MD_Plot[1]->XY_Curves[1].Nb_Points > 0 && Set_Ups > Set_Ups_At_Accept;
   };
+  // The steps after the parameters: the button pressed and the rotation the velocity
+  // field panel is accepted with (1 rad/s moving, 0 still).
+  struct TStep {
+    const char* Name;
+    const char* Button;
+    Integer Omega;
+  };
+  const TStep Steps[] = {{"particles", "Btn_Simul_MD_Show_Particules", 0},
+                         {"run", "Btn_Simul_MD_Run", 0},
+                         {"field moving", "Btn_Simul_MD_VField", 1000},
+                         {"field still", "Btn_Simul_MD_VField", 0},
+                         {"field still again", "Btn_Simul_MD_VField", 0},
+                         {"run again", "Btn_Simul_MD_Run", 0},
+                         {"exit", "Btn_SimulMD_Exit", 0}};
+  Integer Omega = 0;
   Application->SetPumpHook([&](long Point) {
-    if (Point > 20000) {
-      ADD_FAILURE() << "stuck after " << Starts << " starts, view " << MD_Execution_Mode << ", running "
-                    << Simulation_Runing;
+    if (Point > 40000) {
+      ADD_FAILURE() << "stuck after " << Step << ", view " << MD_Execution_Mode << ", running " << Simulation_Runing;
       Execution_Code = 1;
       Form->Close_For_Program_End();
       return;
@@ -294,25 +320,38 @@ TEST_F(SimulRunning, StillFieldIsToldOnce) {
     auto* Info = dynamic_cast<TNy_Panel*>(Form->FindComponent("Pnl_Info"));
     if (Info && Info->Visible() && Exit_Panel == 0) {
       const bool Line = Get("Lbl_Info_Msg1")->Visible();
-      Seen.push_back(Text("Lbl_Info_Title") + (Line ? "|" + Text("Lbl_Info_Msg1") : String()));
+      Seen.push_back(Step + ": " + Text("Lbl_Info_Title") + (Line ? "|" + Text("Lbl_Info_Msg1") : String()));
       Press("Btn_Pnl_Info_Accept");  // "Continue", then "Yes" to leave
     } else if (Shown("Pnl_Simul_MD_Parameters")) {
       MD_Simul_VField = 1;  // rotation,
       Simul_MD_Omega = 0;   // standing still
       Accepted = true;
+      Set_Ups_At_Accept = Set_Ups;
       Press("Btn_Simul_MD_Para_Accept");
+    } else if (Shown("Pnl_Simul_MD_VField")) {
+      MD_Simul_VField = 1;
+      Simul_MD_Omega = Omega;
+      Set_Ups_At_Accept = Set_Ups;  // the view waits for the set-up the panel asks for
+      Press("Btn_Simul_MD_VField_Accept");
     } else if (MD_Execution_Mode >= 1 && !Stopped && Shown("Btn_Simul_MD_Stop")) {
       Stopped = true;
       Press("Btn_Simul_MD_Stop");
-    } else if (Geometry_View()) {
+    } else if (Geometry_View() && Starts < static_cast<int>(std::size(Steps))) {
+      const TStep& S = Steps[Starts++];
       Stopped = false;
-      ++Starts;
-      Press(Starts == 1 ? "Btn_Simul_MD_Show_Particules" : Starts == 2 ? "Btn_Simul_MD_Run" : "Btn_SimulMD_Exit");
+      Step = S.Name;
+      Omega = S.Omega;
+      Press(S.Button);
     }
   });
   Execution_Code = 26;
   EXPECT_EQ(Execute::Execute_Function(), 2);
-  EXPECT_EQ(Starts, 3);
-  EXPECT_EQ(Seen, (std::vector<String>{"WARNING|At least one velocity field must be above zero",
-                                       "Exit the simuation software"}));
+  Services::MD.Init_VIZ_MD_Mode = Real_Set_Up;
+  MD_Simul_VField = Saved_Field;
+  Simul_MD_Omega = Saved_Omega;
+  EXPECT_EQ(Starts, static_cast<int>(std::size(Steps)));
+  const String Still = ": WARNING|At least one velocity field must be above zero";
+  EXPECT_EQ(Seen, (std::vector<String>{"parameters" + Still, "particles" + Still, "run" + Still, "field still" + Still,
+                                       "field still again" + Still, "run again" + Still,
+                                       "exit: Exit the simuation software"}));
 }
