@@ -239,7 +239,7 @@ TEST_F(NyValue, TypingLeftWithoutEnterShowsTheValueInForce) {
   Box->window()->activateWindow();
   QCoreApplication::processEvents();
   const TRect R = V->Edit_Rect();
-  int Time = 1000;
+  int Time = 20'000'000;  // far from the other tests' time stamps: no double click
   auto Click_Box = [&] {
     Other->SetFocus();
     QCoreApplication::processEvents();

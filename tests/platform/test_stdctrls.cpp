@@ -490,8 +490,10 @@ TEST_F(StdCtrls, FocusLeftTellsTheFocusGoneToAnotherControl) {
   EXPECT_EQ(Left, 1) << "Tab";
 
   Focus_Box();
-  WindowMouse(After, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(40, 10), 1000);
-  WindowMouse(After, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(40, 10), 1005);
+  // Time stamps far from the other tests' (a press close in time and place to another
+  // test's last one would be a double click there).
+  WindowMouse(After, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(40, 10), 30'000'000);
+  WindowMouse(After, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(40, 10), 30'000'005);
   ASSERT_EQ(QApplication::focusWidget(), After->Widget());
   EXPECT_EQ(Left, 2) << "a click into the other edit";
 
