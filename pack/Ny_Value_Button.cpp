@@ -136,10 +136,14 @@ TNy_Value_Button::TNy_Value_Button(TComponent* AOwner) : TNy_Panel(AOwner) {
   FNum->SetParent(this);
   FNum->OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) { Num_Key_Pressed(Sender, Key, Shift); };
   FNum->OnChange = [this](TObject*) { FTextValue = FNum->Text(); };
+  // Typing left without Enter is not taken: the box shows the value in force again,
+  // so that what it shows is what is used (and what Enter would confirm later).
+  FNum->OnFocusLeft = [this](TObject*) { Show_Num_Value(); };
   Layout_Value_Button();
 }
 
 TNy_Value_Button::~TNy_Value_Button() {
+  FNum->OnFocusLeft = nullptr;  // the box outlives the button for a moment
   if (FPot) Close_Pot();
 }
 

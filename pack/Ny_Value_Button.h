@@ -1,7 +1,8 @@
 // Value button: how the operator enters numbers. A caption beside an edit box; the
 // number changes when typed and confirmed with Enter, with the arrow keys (one
 // Increment a press), or with a slider shown next to the box while the mouse button
-// is down (full range, or a zoomed span around the value). Operator changes are
+// is down (full range, or a zoomed span around the value); typing the box is left
+// with, without Enter, is dropped and the box shows the value again. Operator changes are
 // clamped to Min..Max and reported through OnNewValue; code writing Value, Min or
 // Max reports nothing.
 #pragma once

@@ -60,6 +60,12 @@ struct TPara_Setting {
   Boolean Same_Read_Write_Dir;
   TShort_String<128> Last_Used_FileName;
   TShort_String<128> Trigger_Root_FileName;
+  // The single-beam channel that "VIZ 1D" goes back to, for a setting kept in VIZ 2D
+  // or 3D (0: none known). It lies in what were three bytes of padding, 0 in the files
+  // of earlier versions, which read as none known; a byte outside the channels is
+  // taken as none known as well.
+  std::uint8_t Current_Channel_Before_VIZ_MD;
+  std::uint8_t Spare[2];
   Integer Current_Channel;
   Integer IO_definition;
   Integer KEL4000_DA_values;
@@ -78,6 +84,7 @@ struct TPara_Setting {
   Integer Cine_Waiting_Time;
 };
 static_assert(sizeof(TPara_Setting) == 596, "TPara_Setting layout");
+static_assert(offsetof(TPara_Setting, Current_Channel_Before_VIZ_MD) == 517, "TPara_Setting layout");
 static_assert(offsetof(TPara_Setting, Current_Channel) == 520, "TPara_Setting layout");
 static_assert(offsetof(TPara_Setting, GetFile_Preview) == 588, "TPara_Setting layout");
 static_assert(offsetof(TPara_Setting, Cine_Waiting_Time) == 592, "TPara_Setting layout");

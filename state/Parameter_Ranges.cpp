@@ -81,6 +81,49 @@ bool Fft_Slot_Bad(const Integer* Block) {
 
 }  // namespace
 
+// The value buttons that set a slot, each with the factor from its unit to the
+// slot's (the handlers store Round(Scale x value), Int_Of for a factor 1).
+constexpr TPara_Button Buttons[] = {
+    {"Btn_Depth", 2, 1},                     // mm
+    {"Btn_User_Velocity", 3, 100},           // mm/s
+    {"Btn_Prf", 5, 1},                       // us
+    {"Btn_Prf_2", 5, 1},
+    {"Btn_MD_Prf", 5, 1},
+    {"Btn_MD_Prf_2", 5, 1},
+    {"Btn_Nb_Gates", 13, 1},
+    {"Btn_MD_Nb_Gates", 13, 1},
+    {"Btn_MD_Nb_Gates_2", 13, 1},
+    {"Btn_Nprf", 14, 1},
+    {"Btn_Nprf_2", 14, 1},
+    {"Btn_MD_Nprf", 14, 1},
+    {"Btn_MD_Nprf_2", 14, 1},
+    {"Btn_Sound_Speed_1", 19, 1},            // m/s
+    {"Btn_Sound_Speed_2", 19, 1},
+    {"Btn_MD_Sound_Speed", 19, 1},
+    {"Btn_Doppler_Angle_1", 20, 1},          // degrees
+    {"Btn_Doppler_Angle_2", 20, 1},
+    {"Btn_Trigger_Wait", 47, 1},             // ms
+    {"Btn_Mpx_Nb_Profiles", 51, 1},
+    {"Btn_Mpx5000_Nb_Profiles", 51, 1},
+    {"Btn_Mpx_Nb_Sequences", 53, 1},
+    {"Btn_Mpx5000_Nb_Sequences", 53, 1},
+    {"Btn_KEL4000_Interog_Periode", 88, 1},  // ms
+    {"Btn_Adapt_PRF_Step", 110, 1},          // us
+    {"Btn_Sound_Speed_Wall", 115, 1},        // m/s
+    {"Btn_Sound_Speed_Couplant", 117, 1},    // m/s
+    {"Btn_Nb_Gates_Desired", 131, 1},
+};
+
+constexpr bool Buttons_Set_Listed_Slots() {
+  for (const TPara_Button& B : Buttons) {
+    bool Found = false;
+    for (const TPara_Slot_Range& R : Ranges) Found = Found || R.Slot == B.Slot;
+    if (!Found || !(B.Scale > 0)) return false;
+  }
+  return true;
+}
+static_assert(Buttons_Set_Listed_Slots(), "every button sets a slot of the table, with a positive factor");
+
 const TPara_Slot_Range* Para_Slot_Ranges(int& Count) {
   Count = static_cast<int>(std::size(Ranges));
   return Ranges;
@@ -90,6 +133,24 @@ const TPara_Slot_Range* Para_Slot_Range(int Slot) {
   for (const TPara_Slot_Range& R : Ranges)
     if (R.Slot == Slot) return &R;
   return nullptr;
+}
+
+const TPara_Button* Para_Buttons(int& Count) {
+  Count = static_cast<int>(std::size(Buttons));
+  return Buttons;
+}
+
+bool Para_Button_Range(const String& Name, double& Min, double& Max) {
+  for (const TPara_Button& B : Buttons) {
+    if (Name != B.Button) continue;
+    const TPara_Slot_Range& R = *Para_Slot_Range(B.Slot);
+    // The slot's bounds are whole numbers: every value within them in the button's
+    // unit rounds to a whole number within them.
+    Min = R.Min / B.Scale;
+    Max = R.Max / B.Scale;
+    return true;
+  }
+  return false;
 }
 
 std::vector<int> Slots_Out_Of_Range(const Integer* Block) {

@@ -82,6 +82,21 @@ const TSetting_Field_Range* Setting_Field_Ranges(int& Count);
 const TSetting_Field_Range& Setting_Field_Range(TSetting_Field Field);
 bool In_Setting_Range(TSetting_Field Field, Integer Value);
 
+// The value buttons of the operator window that set a slot of the table: the slot
+// takes Round(Scale x the button's value). A button offers no more than its slot's
+// range (in its own unit): the limits the window description, the start-up and the
+// derivation give it are held inside that range, so that a value a button takes is
+// a value the next start takes.
+struct TPara_Button {
+  const char* Button;
+  int Slot;
+  double Scale;
+};
+const TPara_Button* Para_Buttons(int& Count);
+// The range the value button Name may offer, in its unit; false (and nothing
+// written) for a button that sets no slot of the table.
+bool Para_Button_Range(const String& Name, double& Min, double& Max);
+
 // The variable held in Slot ("Nprf"), "slot N" for a slot not in the table.
 String Para_Slot_Name(int Slot);
 // What the operator window calls the value of Slot ("Emissions/profile"); the

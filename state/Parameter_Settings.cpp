@@ -33,6 +33,10 @@ void Fill_Setting_Record(TPara_Setting& P) {
   Store(P.Last_Used_FileName, Last_Used_FileName);
   Store(P.Trigger_Root_FileName, Trigger_Root_FileName);
   P.Current_Channel = Current_Channel;
+  P.Current_Channel_Before_VIZ_MD =
+      Current_Channel_Before_VIZ_MD >= 0 && Current_Channel_Before_VIZ_MD <= 255
+          ? static_cast<std::uint8_t>(Current_Channel_Before_VIZ_MD)
+          : std::uint8_t{0};
   P.IO_definition = IO_definition;
   P.KEL4000_DA_values = KEL4000_DA_values;
   P.Mpx_Mode = Mpx_Mode;
@@ -66,6 +70,9 @@ void Restore_Setting_Integers(const TPara_Setting& P) {
   Record_Format = P.Record_Format;
   Cine_Waiting_Time = P.Cine_Waiting_Time;
   Current_Channel = Valid_Channel(P.Current_Channel);
+  // The channel "VIZ 1D" goes back to; none known (0) from a byte that is no channel.
+  const Integer Before = P.Current_Channel_Before_VIZ_MD;
+  Current_Channel_Before_VIZ_MD = Before >= 1 && Before <= Nb_Max_Channels ? Before : 0;
 }
 
 

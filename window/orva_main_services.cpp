@@ -34,6 +34,7 @@
 #include "state/Orva_Data.h"
 #include "state/Panels.h"
 #include "state/Parameter.h"
+#include "state/Parameter_Ranges.h"
 #include "state/Services.h"
 #include "window/Affi_Kel.h"
 #include "window/orva_main_mpx.h"
@@ -223,12 +224,30 @@ void TMain_Scr::Install_Engine_Services() {
 
   // ---- operator window of the state subsystem (Services::Window) ----
   auto& SW = Services::Window;
-  SW.SetBtn_Max = [this](const std::string& Name, double V) {
-    if (auto* B = Find<TNy_Value_Button>(this, Name)) B->SetMax(V);
+  // A button that sets a slot offers no more than the slot's range, whatever limit the
+  // derivation computes for it (a velocity scale of less than 0.01 mm/s, or none in
+  // manual mode, where the description's -100 stood): what it takes, the next start
+  // takes back.
+  auto Held = [](const std::string& Name, double V) {
+    double Lo, Hi;
+    if (Parameter::Para_Button_Range(Name, Lo, Hi) && !std::isnan(V)) V = std::clamp(V, Lo, Hi);
+    return V;
   };
-  SW.SetBtn_Min = [this](const std::string& Name, double V) {
-    if (auto* B = Find<TNy_Value_Button>(this, Name)) B->SetMin(V);
+  SW.SetBtn_Max = [this, Held](const std::string& Name, double V) {
+    if (auto* B = Find<TNy_Value_Button>(this, Name)) B->SetMax(Held(Name, V));
   };
+  SW.SetBtn_Min = [this, Held](const std::string& Name, double V) {
+    if (auto* B = Find<TNy_Value_Button>(this, Name)) B->SetMin(Held(Name, V));
+  };
+  {
+    int Count = 0;
+    const Parameter::TPara_Button* Buttons = Parameter::Para_Buttons(Count);
+    for (int i = 0; i < Count; ++i)
+      if (auto* B = Find<TNy_Value_Button>(this, Buttons[i].Button)) {
+        B->SetMin(Held(Buttons[i].Button, B->Min()));
+        B->SetMax(Held(Buttons[i].Button, B->Max()));
+      }
+  }
   SW.SetBtn_Increment = [this](const std::string& Name, double V) {
     if (auto* B = Find<TNy_Value_Button>(this, Name)) B->SetIncrement(V);
   };

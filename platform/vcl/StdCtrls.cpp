@@ -369,22 +369,29 @@ void TLabel::AdjustSize() {
 // Auto-selection of an edit box. The focus arrives before the press that gave it is
 // delivered, and the line edit's own press handling then puts the caret under the
 // pointer; so a focus that came with a press selects the whole text again at the
-// release, unless the press dragged a selection of its own. (The control is found
-// from its widget, which may outlive it for a moment.)
+// release, unless the press dragged a selection of its own. Also tells OnFocusLeft
+// when the focus goes to another control (not when the window loses the activation
+// or a pop-up menu opens: the box keeps its window's focus then). (The control is
+// found from its widget, which may outlive it for a moment.)
 class TEditAutoSelect : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* O, QEvent* E) override {
     auto* W = qobject_cast<QLineEdit*>(O);
     auto* Owner = dynamic_cast<TEdit*>(TControl::FromWidget(O));
-    if (!W || !Owner || !Owner->FAutoSelect) return false;
+    if (!W || !Owner) return false;
+    if (E->type() == QEvent::FocusOut) {
+      Owner->FClickFocus = false;
+      const Qt::FocusReason Why = static_cast<QFocusEvent*>(E)->reason();
+      if (Why != Qt::ActiveWindowFocusReason && Why != Qt::PopupFocusReason && Owner->OnFocusLeft)
+        Owner->OnFocusLeft(Owner);
+      return false;
+    }
+    if (!Owner->FAutoSelect) return false;
     switch (E->type()) {
       case QEvent::FocusIn:
         Owner->FClickFocus = static_cast<QFocusEvent*>(E)->reason() == Qt::MouseFocusReason;
         W->selectAll();
-        break;
-      case QEvent::FocusOut:
-        Owner->FClickFocus = false;
         break;
       case QEvent::MouseButtonRelease:
         if (Owner->FClickFocus && !W->hasSelectedText()) W->selectAll();

@@ -154,6 +154,10 @@ class TEdit : public TStdControl {
   String SelText() const;
 
   TNotifyEvent OnChange;  // operator input only
+  // The focus went from the edit to another control (Tab, a click elsewhere, code);
+  // not fired when the window loses the activation or a pop-up menu opens, after
+  // which the focus comes back to the edit.
+  TNotifyEvent OnFocusLeft;
 
  private:
   QLineEdit* Edit() const;

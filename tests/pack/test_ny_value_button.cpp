@@ -2,6 +2,8 @@
 // entry, Up, Down, character filter) and the pop-up potentiometer.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 
@@ -193,6 +195,10 @@ TEST_F(NyValue, ClickSelectAllTypeAndEnterReplaceTheNumber) {
   WindowMouse(V, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(R.Left + 10, R.Top + 5), 1005);
   ASSERT_TRUE(Box->hasFocus()) << "the click did not give the box the focus";
   EXPECT_EQ(V->Num()->SelText(), "1500") << "after the click";
+  // The button repaints (every paint writes the box from the value): the number
+  // written is the one shown, which keeps its selection.
+  V->Repaint();
+  EXPECT_EQ(V->Num()->SelText(), "1500") << "after a repaint";
 
   auto Chord = [Box](int Qt_Key, Qt::KeyboardModifiers Mods, const QString& Text) {
     QKeyEvent Press(QEvent::KeyPress, Qt_Key, Mods, Text);
@@ -215,6 +221,62 @@ TEST_F(NyValue, ClickSelectAllTypeAndEnterReplaceTheNumber) {
   Key(Qt::Key_Return, "\r");
   EXPECT_EQ(V->Value(), 60);
   EXPECT_EQ(Fired, (std::vector<double>{60}));
+}
+
+// Typing that the box is left with, without Enter, is not taken: the box shows the
+// value in force again, whether Tab or a click elsewhere took the focus away and
+// whether or not the button repaints, and Enter in it later confirms that value, not
+// the typing (clamped to the minimum) that was shown.
+TEST_F(NyValue, TypingLeftWithoutEnterShowsTheValueInForce) {
+  V->SetMin(450);
+  V->SetMax(10500);
+  V->SetValue(4000);
+  V->Repaint();
+  auto* Other = new TEdit(&Host);
+  Other->SetParent(&Host);
+  Other->SetBounds(10, 10, 80, 20);
+  QWidget* Box = V->Num()->Widget();
+  Box->window()->activateWindow();
+  QCoreApplication::processEvents();
+  const TRect R = V->Edit_Rect();
+  int Time = 20'000'000;  // far from the other tests' time stamps: no double click
+  auto Click_Box = [&] {
+    Other->SetFocus();
+    QCoreApplication::processEvents();
+    WindowMouse(V, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(R.Left + 10, R.Top + 5), Time += 1000);
+    WindowMouse(V, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(R.Left + 10, R.Top + 5), Time + 5);
+    ASSERT_TRUE(Box->hasFocus()) << "the click did not give the box the focus";
+  };
+  struct TWay {
+    const char* Name;
+    std::function<void()> Leave;
+  };
+  const TWay Ways[] = {
+      {"Tab", [&] { Key(Qt::Key_Tab, "\t"); }},
+      {"a click into another box",
+       [&] {
+         WindowMouse(Other, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(20, 10), Time += 1000);
+         WindowMouse(Other, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(20, 10), Time + 5);
+       }},
+  };
+  for (const TWay& W : Ways) {
+    SCOPED_TRACE(W.Name);
+    Click_Box();
+    Key(Qt::Key_1, "1");
+    ASSERT_EQ(V->Num()->Text(), "1");
+    W.Leave();
+    ASSERT_FALSE(Box->hasFocus()) << "the box kept the focus";
+    EXPECT_EQ(V->Num()->Text(), "4000") << "the box left";
+    EXPECT_EQ(V->TextValue(), "4000");
+    V->Repaint();
+    EXPECT_EQ(V->Num()->Text(), "4000") << "after a repaint";
+    EXPECT_EQ(V->Value(), 4000);
+    EXPECT_TRUE(Fired.empty());
+  }
+  Click_Box();
+  Key(Qt::Key_Return, "\r");
+  EXPECT_EQ(V->Value(), 4000);
+  EXPECT_EQ(Fired, (std::vector<double>{4000}));
 }
 
 // Pot icons of the default button at (10, 100): edit box at (8, 8), 60 x 20; icon

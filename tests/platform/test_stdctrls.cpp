@@ -463,3 +463,54 @@ TEST_F(StdCtrls, AutoSelectHoldsHoweverTheEditTakesTheFocus) {
   ASSERT_EQ(QApplication::focusWidget(), Plain->Widget());
   EXPECT_EQ(Plain->SelText(), "");
 }
+
+// OnFocusLeft tells that the focus went from the edit to another control, by Tab, by a
+// click or by code; not when the window loses the activation (the edit keeps its
+// window's focus and gets the keys again when the window comes back).
+TEST_F(StdCtrls, FocusLeftTellsTheFocusGoneToAnotherControl) {
+  TForm Win(nullptr);
+  Win.SetBounds(0, 0, 400, 300);
+  auto* Box = New_Edit(&Win, &Win, 10);
+  auto* After = New_Edit(&Win, &Win, 50);
+  int Left = 0;
+  Box->OnFocusLeft = [&](TObject* S) {
+    EXPECT_EQ(S, Box);
+    ++Left;
+  };
+  Show_Active(Win);
+  auto Focus_Box = [&] {
+    Box->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_EQ(QApplication::focusWidget(), Box->Widget()) << "the window could not be given the focus";
+  };
+
+  Focus_Box();
+  Press(Box->Widget(), Qt::Key_Tab, "\t");
+  ASSERT_EQ(QApplication::focusWidget(), After->Widget());
+  EXPECT_EQ(Left, 1) << "Tab";
+
+  Focus_Box();
+  // Time stamps far from the other tests' (a press close in time and place to another
+  // test's last one would be a double click there).
+  WindowMouse(After, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(40, 10), 30'000'000);
+  WindowMouse(After, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(40, 10), 30'000'005);
+  ASSERT_EQ(QApplication::focusWidget(), After->Widget());
+  EXPECT_EQ(Left, 2) << "a click into the other edit";
+
+  Focus_Box();
+  After->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(Left, 3) << "code";
+
+  Focus_Box();
+  TForm Other(nullptr);
+  Other.SetBounds(420, 0, 200, 100);
+  Show_Active(Other);
+  if (QApplication::activeWindow() != Other.Widget()) GTEST_SKIP() << "the platform did not switch the active window";
+  EXPECT_EQ(Left, 3) << "the window lost the activation";
+  EXPECT_EQ(Win.Widget()->focusWidget(), Box->Widget());
+  Other.Hide();
+  Win.Widget()->activateWindow();
+  Application->ProcessMessages();
+  EXPECT_EQ(Left, 3) << "the window came back";
+}

@@ -78,3 +78,34 @@ TEST(ParaRanges, ExtremesOfTheSlotsThatDriveTheAcquisition) {
   }
   Services::Reset_All();
 }
+
+// The value buttons that set a slot offer the slot's range in their own unit: at
+// either end of it the value the handler stores (Round(factor x value)) is in the
+// slot's range. The velocity scale (mm/s, stored in 1/100 mm/s) goes from 0.01 to
+// 1,000,000 mm/s; a button that sets no slot has no range here.
+TEST(ParaRanges, ValueButtonsOfferTheirSlotsRange) {
+  double Lo = -1, Hi = -1;
+  ASSERT_TRUE(Parameter::Para_Button_Range("Btn_User_Velocity", Lo, Hi));
+  EXPECT_DOUBLE_EQ(Lo, 0.01);
+  EXPECT_DOUBLE_EQ(Hi, 1'000'000.0);
+  EXPECT_TRUE(Parameter::Para_Button_Range("Btn_Depth", Lo, Hi));
+  EXPECT_EQ(Lo, 1);
+  EXPECT_EQ(Hi, 1500);
+  Lo = Hi = -7;
+  EXPECT_FALSE(Parameter::Para_Button_Range("Btn_Histo_Nb_Classes", Lo, Hi));
+  EXPECT_EQ(Lo, -7);
+  int Count = 0;
+  const Parameter::TPara_Button* Buttons = Parameter::Para_Buttons(Count);
+  ASSERT_GT(Count, 0);
+  for (int i = 0; i < Count; ++i) {
+    const Parameter::TPara_Button& B = Buttons[i];
+    SCOPED_TRACE(B.Button);
+    ASSERT_TRUE(Parameter::Para_Button_Range(B.Button, Lo, Hi));
+    const Parameter::TPara_Slot_Range& R = *Parameter::Para_Slot_Range(B.Slot);
+    for (const double V : {Lo, Hi, Lo + (Hi - Lo) / 3}) {
+      const long long Stored = Round(B.Scale * V);
+      EXPECT_GE(Stored, R.Min) << V;
+      EXPECT_LE(Stored, R.Max) << V;
+    }
+  }
+}

@@ -273,6 +273,42 @@ TEST_F(Settings, RecalledChannelIsBroughtInRange) {
   EXPECT_EQ(2, Current_Channel);
 }
 
+// A setting kept in a VIZ mode keeps the single-beam channel "VIZ 1D" goes back to,
+// in the byte after the trigger file name (offset 517 of the record, three bytes of
+// padding before): a start reading the setting knows it again. A zero byte (files of
+// earlier versions) or a byte that is no channel of the model reads as none known.
+TEST_F(Settings, ChannelBeforeTheVizModesIsKeptWithTheSetting) {
+  const Integer Before_Kept = Current_Channel_Before_VIZ_MD;
+  Use_Model(3010, 10);
+  Make_State(3);
+  Current_Channel = 10;
+  Mpx_Mode = 4;
+  Current_Channel_Before_VIZ_MD = 3;
+  Parameter::Write_Current_Para_Fct_On_Setting(2);
+  const auto* Record = reinterpret_cast<const std::uint8_t*>(&Orva_Cfg.Para_Setting[1]);
+  EXPECT_EQ(Record[517], 3);
+  EXPECT_EQ(Record[518], 0);
+  EXPECT_EQ(Record[519], 0);
+  Current_Channel_Before_VIZ_MD = 0;  // a new start knows none
+  Parameter::Read_Current_Para_Fct_From_Setting(2);
+  EXPECT_EQ(Current_Channel_Before_VIZ_MD, 3);
+  EXPECT_EQ(Current_Channel, 10);
+  for (const std::uint8_t Byte : {std::uint8_t{0}, std::uint8_t{11}, std::uint8_t{255}}) {
+    auto* Bytes = reinterpret_cast<std::uint8_t*>(&Orva_Cfg.Para_Setting[1]);
+    Bytes[517] = Byte;
+    Current_Channel_Before_VIZ_MD = 7;
+    Parameter::Read_Current_Para_Fct_From_Setting(2);
+    EXPECT_EQ(Current_Channel_Before_VIZ_MD, 0) << int(Byte);
+  }
+  // The saved-state stack keeps it too.
+  Current_Channel_Before_VIZ_MD = 4;
+  Parameter::Save_Current_Kel_State();
+  Current_Channel_Before_VIZ_MD = 9;
+  Parameter::Recall_Saved_Kel_State();
+  EXPECT_EQ(Current_Channel_Before_VIZ_MD, 4);
+  Current_Channel_Before_VIZ_MD = Before_Kept;
+}
+
 TEST_F(Settings, ThreePushesAndPopsRestoreEachState) {
   Use_Model(4000, 4);
   int Instal_Calls = 0;

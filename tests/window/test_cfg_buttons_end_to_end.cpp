@@ -10,6 +10,7 @@
 
 #include "files/Disk_uti.h"
 #include "state/Parameter.h"
+#include "state/Parameter_Ranges.h"
 #include "tests/window/virtual_run_fixture.h"
 
 namespace {
@@ -79,6 +80,92 @@ TEST_P(Cfg_Buttons_Of_A_Model, EveryValueTypedIsStoredAndTakenBackUnchanged) {
         return false;
       }};
   Run();
+  EXPECT_EQ(Next, Cases.size());
+  std::ifstream Log(Prog + "/Error_Log.txt");
+  for (String Line; std::getline(Log, Line);)
+    if (Line.find("Read_Cfg_File") != String::npos) Faults.push_back("[log] " + Line);
+  String All;
+  for (const String& F : Faults) All += F + "\n";
+  EXPECT_TRUE(Faults.empty()) << All;
+}
+
+// A program ended out of assisted mode starts again out of it, where the derivation
+// sets no limits of the velocity scale: every value button at its minimum and at its
+// maximum is still a value the next start takes back without a word (the velocity
+// scale offered the description's -100 mm/s, stored -10000 and refused).
+TEST_P(Cfg_Buttons_Of_A_Model, EveryValueAtEitherEndOutOfAssistedModeIsTakenBack) {
+  Model = GetParam();
+  Fresh_Program_Directory("prog_manual");
+  int Mark = 0;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Mark = Restarts;
+        if (Assisted_Mode) Press("Btn_Assisted_Mode");
+        else Execution_Code = 2;
+        return true;
+      },
+      [&] { return Acquiring_Since(Mark) && !Assisted_Mode; },
+  };
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  End_Window();
+  Messages.clear();
+  std::vector<std::pair<String, double>> Cases;
+  std::size_t Next = 0;
+  int Typed_At = 0;
+  bool Typed = false;
+  std::vector<String> Faults;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        EXPECT_FALSE(Assisted_Mode);
+        // Every button that sets a slot is one of the window's, inside its slot's range
+        // (velocity scale: 0.01 mm/s to 1,000,000 mm/s, the slot's 1 to 10^8 in 1/100).
+        int Count = 0;
+        const Parameter::TPara_Button* Buttons = Parameter::Para_Buttons(Count);
+        EXPECT_GT(Count, 20);
+        for (int i = 0; i < Count; ++i) {
+          auto* B = dynamic_cast<TNy_Value_Button*>(Form->FindComponent(Buttons[i].Button));
+          if (B == nullptr) {
+            ADD_FAILURE() << Buttons[i].Button << " is no value button of the window";
+            continue;
+          }
+          const Parameter::TPara_Slot_Range& R = *Parameter::Para_Slot_Range(Buttons[i].Slot);
+          EXPECT_GE(Round(B->Min() * Buttons[i].Scale), R.Min) << B->Name();
+          EXPECT_LE(Round(B->Max() * Buttons[i].Scale), R.Max) << B->Name();
+        }
+        const auto* Velocity = dynamic_cast<TNy_Value_Button*>(Form->FindComponent("Btn_User_Velocity"));
+        EXPECT_GE(Velocity->Min(), 0.01);
+        for (int i = 0; i < Form->ComponentCount(); ++i)
+          if (auto* B = dynamic_cast<TNy_Value_Button*>(Form->Components(i))) {
+            Cases.push_back({B->Name(), B->Min()});
+            Cases.push_back({B->Name(), B->Max()});
+          }
+        return true;
+      },
+      [&] {
+        if (Next == Cases.size()) return true;
+        if (!Typed) {
+          Typed_At = Pumps;
+          Type(Cases[Next].first, Cases[Next].second);
+          Typed = true;
+          return false;
+        }
+        if (!Answered_Since(Typed_At)) return false;
+        const String What = Cases[Next].first + " = " + FloatToStr(Cases[Next].second);
+        const std::size_t Seen = Messages.size();
+        Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+        Parameter::Write_Current_Para_Fct_On_Setting(1);
+        if (Disk_uti::Save_Cfg_File() != 0) Faults.push_back(What + ": not stored");
+        if (Disk_uti::Read_Cfg_File() != 0) Faults.push_back(What + ": not read");
+        for (std::size_t k = Seen; k < Messages.size(); ++k) Faults.push_back(What + ": " + Messages[k]);
+        Typed = false;
+        ++Next;
+        return false;
+      }};
+  Run();
+  EXPECT_GT(Cases.size(), 100u);
   EXPECT_EQ(Next, Cases.size());
   std::ifstream Log(Prog + "/Error_Log.txt");
   for (String Line; std::getline(Log, Line);)

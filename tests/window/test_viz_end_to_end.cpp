@@ -293,6 +293,70 @@ TEST_F(Viz_End_To_End, VizModeComesBackAfterARestartAndLeavesToTheChannelBefore)
   }
 }
 
+// The channel used before the VIZ modes is kept with the setting at the end of the
+// program: on a 3010, channel 3, VIZ 2D, the end and a new start (VIZ 2D comes back),
+// VIZ 3D, then "VIZ 1D" goes back to channel 3, as it does without the end between.
+TEST_F(Viz_End_To_End, ChannelBeforeTheVizModesOutlivesTheEndOfTheProgram) {
+  Model = 3010;
+  Fresh_Program_Directory("prog_before");
+  int Mark = 0;
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        Mark = Restarts;
+        Press("Btn_Select_CH3");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || Current_Channel != 3) return false;
+        Panels::Enter_Menu(11);
+        Mark = Restarts;
+        Press("Btn_VIZ_2D");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_VIZ_2D_Probes")) return false;
+        Press("Btn_VIZ_2D_Apply");
+        return true;
+      },
+      [&] { return Acquiring_Since(Mark) && (Mpx_Mode & 0xC) == 4; },
+  };
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  End_Window();
+  Messages.clear();
+  Steps = {
+      [&] {
+        if (!Acquiring_Since(0)) return false;
+        EXPECT_EQ(Mpx_Mode & 0xC, 4) << "VIZ 2D comes back";
+        Panels::Enter_Menu(11);
+        Mark = Restarts;
+        Press("Btn_VIZ_3D");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_VIZ_3D_Probes")) return false;
+        Press("Btn_VIZ_3D_Apply");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || (Mpx_Mode & 0xC) != 0xC) return false;
+        Panels::Enter_Menu(11);
+        Mark = Restarts;
+        Press("Btn_VIZ_1D");
+        return true;
+      },
+      [&] {
+        if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) != 0) return false;
+        EXPECT_EQ(Current_Channel, 3) << "the channel used before the VIZ modes";
+        EXPECT_EQ(Board->Setup.Channel, 3);
+        return true;
+      },
+  };
+  Run();
+  EXPECT_EQ(Step, Steps.size());
+}
+
 // Models 3000 and 4000 keep no block of the VIZ modes in their configuration: a
 // program ended in VIZ 2D or 3D starts again in single-beam measurement on channel 1,
 // with channel 1's own emission period and emissions (the set the operator chose for
