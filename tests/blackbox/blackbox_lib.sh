@@ -128,6 +128,16 @@ click() {  # click X Y
   xdotool click 1
 }
 center() { echo $(( ($1 + $2) / 2 )); }
+# panel_settled CONDITION...: the get-file panel (title to buttons) the same as in the
+# last picture looked at (LAST_PANEL, emptied before a wait), and every CONDITION (a
+# command) holds.
+panel_settled() {
+  local sum c before=$LAST_PANEL
+  sum=$(convert "xwd:$SHOT" -crop "600x$((418 + 22))+$GETF_X+$GETF_Y" +repage rgb:- | md5sum)
+  LAST_PANEL=$sum
+  [ "$sum" = "$before" ] || return 1
+  for c in "$@"; do "$c" || return 1; done
+}
 # wait_for NAME SECONDS CONDITION...: pictures until CONDITION (a command) holds.
 # SECONDS is what an idle machine needs at most; a busy one is given four times that.
 wait_for() {

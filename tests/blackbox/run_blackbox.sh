@@ -40,7 +40,10 @@ get_stored_file() {
   click $((OX + 10 + 10 + 83)) $((OY + 30 + 10 + 11))
   log "clicked Get data file"
   getfile_panel() { [ "$(pixels $((GETF_X + 5)) $((GETF_Y + 30)) $((DIRS_X + 100)) $((DIRS_Y + 200)))" = "$PANEL $WHITE" ]; }
-  wait_for "${1}08_get_file" 10 getfile_panel
+  # Places are read from the panel once it has settled: the same in two pictures
+  # running (a busy program may show it before its browser is laid out).
+  LAST_PANEL=""
+  wait_for "${1}08_get_file" 10 panel_settled getfile_panel
   # The file list is found once, on the first opening (nothing selected in it yet: a
   # later opening selects the last file read), and kept as a place in the window.
   if [ -z "${FILES_DX:-}" ]; then
@@ -57,17 +60,32 @@ get_stored_file() {
   fi
   FILES_X=$((OX + FILES_DX)) FILES_Y=$((OY + FILES_DY))
   log "file list at $FILES_X,$FILES_Y"
-  # The directory list: the home "drive" on the first row (selected), its folders below
-  # in order: the store directory is the only one. Rows are as high as the selected one.
-  row_h=$(region $((DIRS_X + 100)) "$DIRS_Y" $((DIRS_X + 101)) $((DIRS_Y + 60)) | grep -vc "$WHITE")
+  # The directory list: the home "drive" on the first row (selected on the first
+  # opening), its folders below in order: the store directory is the only one. Rows are
+  # as high as the selected one: its band, the longest run of one colour down a column
+  # that no text of the list crosses (the rows' texts and their sideways scroll vary,
+  # so the longest over three columns).
+  row_h=$(for dx in 100 180 260; do region $((DIRS_X + dx)) "$DIRS_Y" $((DIRS_X + dx + 1)) $((DIRS_Y + 60)); done |
+    awk -v w="$WHITE" '{ n = ($3 == c && $3 != w && $2 == y + 1) ? n + 1 : 1; c = $3; y = $2; if ($3 != w && n > m) m = n } END { print m + 0 }')
   [ "$row_h" -ge 10 ] && [ "$row_h" -le 40 ] || fail "directory list rows not found (height $row_h)"
   xdotool mousemove $((DIRS_X + 60)) $((DIRS_Y + 2 + row_h + row_h / 2))
   xdotool click --repeat 2 --delay 80 1
-  file_listed() {  # dark text on the first row of the file list
-    region $((FILES_X + 3)) $((FILES_Y + 2)) $((FILES_X + 100)) $((FILES_Y + 2 + row_h)) |
+  # The file listed: dark text (or the selection of a later opening, where the double
+  # click on the folder in use reads it again and the last file read stays chosen) on
+  # the first row of the file list, its third row empty.
+  file_listed() {
+    [ "$(pixels $((FILES_X + 3)) $((FILES_Y + 2 + 2 * row_h + row_h / 2)) $((FILES_X + 100)) $((FILES_Y + 2 + 2 * row_h + row_h / 2)))" = "$WHITE $WHITE" ] &&
+      region $((FILES_X + 3)) $((FILES_Y + 2)) $((FILES_X + 100)) $((FILES_Y + 2 + row_h)) |
       awk '{ if (substr($3, 1, 2) < "80") f = 1 } END { exit !f }'
   }
-  wait_for "${1}09_store_dir" 5 file_listed
+  store_dir_open() {  # the store directory's row (the second) selected: not white past its name
+    [ "$(pixels $((DIRS_X + 180)) $((DIRS_Y + 2 + row_h + row_h / 2)))" != "$WHITE" ]
+  }
+  # The click waits for the list to settle: the store directory open, its file listed,
+  # and the panel the same in two pictures running.
+  LAST_PANEL=""
+  wait_for "${1}09_store_dir" 5 panel_settled store_dir_open file_listed
+  log "clicking the file row at $((FILES_X + 40)),$((FILES_Y + 2 + row_h / 2)) (rows $row_h high)"
   click $((FILES_X + 40)) $((FILES_Y + 2 + row_h / 2))
   accept_shown() { [ "$(buttons $((GETF_Y + 418 + 12)) "$GETF_X" $((GETF_X + 620)) | wc -l)" = 3 ]; }  # Preview, Cancel, Accept
   wait_for "${1}10_file_selected" 5 accept_shown

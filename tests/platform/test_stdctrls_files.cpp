@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAbstractItemView>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -172,6 +174,51 @@ TEST_F(FileLists, LinksListedAsFoldersOnlyWhenTheyLeadToAFolder) {
   std::vector<String> Below;
   for (int i = D.ItemIndex() + 1; i < D.Count(); ++i) Below.push_back(D.GetItemPath(i));
   EXPECT_EQ(Below, (std::vector<String>{Root + "/j_sub", Root + "/Sub1", Root + "/sub2"}));
+}
+
+// The operator's double click on a folder and a click on the file it lists, queued
+// together (the way a busy program finds them waiting): the click is handled after the
+// double click has filled the file list, so it selects the row clicked in the new list
+// and the file list reports it.
+TEST_F(FileLists, ClickQueuedBehindAFolderDoubleClickSelectsTheNewListsRow) {
+  { QFile File(QDir(Tmp.path()).filePath("Sub1/flow.dat")); ASSERT_TRUE(File.open(QIODevice::WriteOnly)); }
+  TDirectoryListBox D;
+  TFileListBox F;
+  D.SetFileList(&F);
+  F.SetMask("*.dat");
+  ASSERT_TRUE(D.SetDirectory(Root));
+  ASSERT_EQ(F.Count(), 0);  // no data file in the folder itself
+  for (TListBox* L : {static_cast<TListBox*>(&D), static_cast<TListBox*>(&F)}) {
+    L->SetBounds(0, 0, 300, 200);
+    L->Widget()->show();
+  }
+  const int Sub1 = D.ItemIndex() + 1;
+  ASSERT_EQ(D.GetItemPath(Sub1), Root + "/Sub1");
+  std::vector<int> Chosen;
+  F.OnChange = [&](TObject*) { Chosen.push_back(F.ItemIndex()); };
+  // Posted, not sent: all of them wait in the queue until the loop runs.
+  auto Post = [](TListBox& L, QEvent::Type T, TPoint At) {
+    auto* View = static_cast<QAbstractItemView*>(L.Widget())->viewport();
+    const QPointF P = QPointF(View->mapFrom(L.Widget(), QPoint(At.X, At.Y)));
+    QCoreApplication::postEvent(View, new QMouseEvent(T, P, View->mapToGlobal(P), Qt::LeftButton,
+                                                      T == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                                                      Qt::NoModifier));
+  };
+  const TRect Dir_Row = D.ItemRect(Sub1);
+  const TPoint On_Dir(Dir_Row.Left + 5, Dir_Row.Top + Dir_Row.Height() / 2);
+  // The file list's first row, where the file will be: the list is empty until then.
+  const TPoint On_File(5, F.ItemHeight() / 2 + 2);
+  for (QEvent::Type T : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                         QEvent::MouseButtonRelease})
+    Post(D, T, On_Dir);
+  Post(F, QEvent::MouseButtonPress, On_File);
+  Post(F, QEvent::MouseButtonRelease, On_File);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(D.Directory(), Root + "/Sub1");
+  EXPECT_EQ(F.Directory(), Root + "/Sub1");
+  EXPECT_EQ(F.ItemIndex(), 0);
+  EXPECT_EQ(F.FileName(), Root + "/Sub1/flow.dat");
+  EXPECT_EQ(Chosen, std::vector<int>{0});
 }
 
 TEST_F(FileLists, DrivesAreRootAndHome) {
