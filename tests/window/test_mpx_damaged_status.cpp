@@ -121,10 +121,10 @@ class Damaged_Status : public Virtual_Run_Fixture, public ::testing::WithParamIn
   }
   void Install_Producer(std::shared_ptr<TDelivered_Log> Log, int From, int Count, unsigned Seed) {
     if (Bridge) {
-      auto A = Bridge->A;
+      auto* A = Bridge->A.get();  // the producer lives in the chip: no owning capture
       A->Producer = Logging_Producer(A->Producer, Log, [A] { return A->Boot().Count; }, From, Count, Seed);
     } else {
-      auto B = Board;
+      auto* B = Board.get();  // the producer lives in the board: no owning capture
       B->Producer = Logging_Producer(B->Producer, Log, [B] { return B->Boot().Count; }, From, Count, Seed);
     }
   }

@@ -690,10 +690,10 @@ class Damaged_Profiles : public Mpx_End_To_End,
   void Install_Producer(std::shared_ptr<Delivered_Profiles::TDelivered_Log> Log, int Damaged, unsigned Seed) {
     using Delivered_Profiles::Logging_Producer;
     if (Bridge) {
-      auto A = Bridge->A;
+      auto* A = Bridge->A.get();  // the producer lives in the chip: no owning capture
       A->Producer = Logging_Producer(D2xx::Pattern_Profile, Log, [A] { return A->Boot().Count; }, 0, Damaged, Seed);
     } else {
-      auto B = Board;
+      auto* B = Board.get();  // the producer lives in the board: no owning capture
       B->Producer = Logging_Producer(D2xx::Pattern_Profile, Log, [B] { return B->Boot().Count; }, 0, Damaged, Seed);
     }
   }
