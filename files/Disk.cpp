@@ -117,9 +117,8 @@ String Comment_Text() {
     Notes += Line + "\r\n";
     Room -= Line.size() + 2;
   };
-  const String Incomplete = "Incomplete: ";
-  if (!Kel_Init::Mpx_Incomplete_Note.empty() && Room > Incomplete.size() + 2)
-    Note(Cut_Line(Incomplete + Kel_Init::Mpx_Incomplete_Note, Room - 2));
+  const String& Incomplete = Kel_Init::Mpx_Incomplete_Note;
+  if (!Incomplete.empty() && Room > 2) Note(Cut_Line("Incomplete: " + Incomplete, Room - 2));
   const String Refused = "Refused: ";
   if (Room > Refused.size() + 2)
     if (const String R = Run_Applic::Refused_Profiles_Note(Room - 2 - Refused.size()); !R.empty()) Note(Refused + R);
