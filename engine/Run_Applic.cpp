@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "Engine_Services.h"
 #include "Filters.h"
