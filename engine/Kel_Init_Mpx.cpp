@@ -282,17 +282,16 @@ String Mpx_Incomplete_Sequences(int Sequence, int Channel, std::int64_t Room) {
   const std::vector<TRun> Rest = Sequence_Runs_From(Channel);
   const std::vector<TRun> Whole = Sequence_Runs_From(Uti::Get_First_Mpx_Channel());
   String Text;
-  int First_Empty = 0;  // the first sequence left without a record
+  const auto Add = [&Text](const String& Part) { Text += (Text.empty() ? "" : "; ") + Part; };
   for (int s = std::max(Sequence, 1); s <= Mpx_Nb_Sequences; ++s) {
-    if (Room <= 0 && s > Sequence) {
-      First_Empty = s;
-      break;
-    }
+    const bool Goes_On = s == Sequence;  // from Channel's run on
     String Short;
     std::vector<int> Empty;
-    for (const TRun& R : s == Sequence ? Rest : Whole) {
+    bool Held = false;  // a record of the sequence is held
+    for (const TRun& R : Goes_On ? Rest : Whole) {
       const std::int64_t Fit = R.Length > 0 ? std::min(R.Count, std::max<std::int64_t>(Room, 0) / R.Length) : 0;
       Room -= Fit * R.Length;
+      if (Fit > 0) Held = true;
       if (Fit == R.Count) continue;
       if (Fit == 0) {
         Empty.push_back(R.Channel);
@@ -301,15 +300,16 @@ String Mpx_Incomplete_Sequences(int Sequence, int Channel, std::int64_t Room) {
       Short += (Short.empty() ? "" : ", ") + String("channel ") + IntToStr(R.Channel) + " " + IntToStr(Fit) + " of " +
                IntToStr(R.Count) + " profiles";
     }
+    if (!Goes_On && !Held && !Empty.empty()) {
+      // Not one record of a whole sequence: none of the later ones either (the room
+      // left only shrinks), however much room is left short of a record.
+      Add(s == Mpx_Nb_Sequences ? "sequence " + IntToStr(s) + " none"
+                                : "sequences " + IntToStr(s) + " to " + IntToStr(Mpx_Nb_Sequences) + " none");
+      break;
+    }
     if (Short.empty() && Empty.empty()) continue;
     if (!Empty.empty()) Short += (Short.empty() ? "" : ", ") + Channel_List(Empty) + " none";
-    Text += (Text.empty() ? "" : "; ") + String("sequence ") + IntToStr(s) + ": " + Short;
-  }
-  if (First_Empty > 0) {
-    Text += (Text.empty() ? "" : "; ") +
-            (First_Empty == Mpx_Nb_Sequences ? "sequence " + IntToStr(First_Empty)
-                                             : "sequences " + IntToStr(First_Empty) + " to " + IntToStr(Mpx_Nb_Sequences)) +
-            " none";
+    Add("sequence " + IntToStr(s) + ": " + Short);
   }
   return Text;
 }

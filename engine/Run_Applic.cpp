@@ -6,13 +6,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "Engine_Services.h"
 #include "Filters.h"
 #include "Kel_Init.h"
 #include "Run_Applic_Uti_Step.h"
-#include "Window_Controls.h"
 #include "execute.h"
 #include "instrument/Auto_Tgc.h"
 #include "instrument/Sharc.h"
@@ -21,6 +22,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"
 #include "run_applic_uti.h"
+#include "state/Info.h"
 #include "state/Profile_Record.h"
 #include "state/Services.h"
 #include "state/Uti.h"
@@ -38,6 +40,7 @@ TRun_Applic_Links::TRun_Applic_Links() {
   Read_Result_ADSP21489 = Sharc::Read_Result_ADSP21489;
   Mpx_Orva_Update = Kel_Init::Mpx_Orva_Update;
   Next_Profile_In_Trigger_Mode = run_applic_uti::Next_Profile_In_Trigger_Mode;
+  Program_Starts = Sharc::Program_Starts;
   Process_Messages = [] {
     if (Application) Application->ProcessMessages();
   };
@@ -221,38 +224,39 @@ void Apply_Status(std::uint8_t St) {
 // the sequence goes on with the next profile.
 
 struct TSequence_Run {
-  std::uint64_t Program = 0;  // Sharc::Program_Starts() when the count began
+  std::uint64_t Program = 0;  // Links.Program_Starts() when the count began
   int Delivered = 0;          // profiles of the channel's run so far, refused ones too
+  int Sequence = 0;           // the sequence of the last profile
 };
 TSequence_Run Run;
-int Refused = 0;
-bool Refused_Told = false;
 
-const String Refused_Title = "Damaged profiles refused";
-
-String Refused_Count_Line() {
+String Refused_Count_Line(int Refused) {
   return IntToStr(Refused) + (Refused == 1 ? " profile" : " profiles") + " out of turn, the sequence goes on";
 }
 
-bool Refused_Notice_Shown() {
-  const TControl* P = Window_Controls::Find("Pnl_Info");
-  return P != nullptr && P->Visible() && Window_Controls::Caption("Lbl_Info_Title") == Refused_Title;
+Info::TCounted_Notice Refused_Notice("Damaged profiles refused",
+                                     "A profile that cannot belong to the sequence is not recorded",
+                                     Refused_Count_Line);
+
+// The refused profiles by sequence and channel, since the sequences last started.
+std::map<std::pair<int, int>, int> Refused_In_Runs;
+
+// A sequence begins: refusals counted under its number belong to the sequence that
+// held its block before (the memory gone round) and are forgotten.
+void Sequence_Begins(int Sequence) {
+  const auto From = Refused_In_Runs.lower_bound({Sequence, 0});
+  Refused_In_Runs.erase(From, Refused_In_Runs.lower_bound({Sequence + 1, 0}));
 }
 
 void Tell_Refused(std::uint8_t St) {
-  ++Refused;
-  if (Refused_Told) {
-    // The notice keeps the count while it is on screen; it is not shown again.
-    if (Refused_Notice_Shown()) Window_Controls::Write_Caption("Lbl_Info_Msg2", Refused_Count_Line());
-    return;
-  }
-  Refused_Told = true;
-  Services::Info.Err_Log(0, "In Get_Data_Profile: channel " + std::to_string(Current_Channel) + ", profile " +
-                                std::to_string(Run.Delivered) + " of " + std::to_string(Mpx_Nb_Profiles) +
-                                " asks for the next channel (status " + std::to_string(St) +
-                                "): damaged, refused; the sequence goes on");
-  Services::Info.Show_Info(Refused_Title, "A profile that cannot belong to the sequence is not recorded",
-                           Refused_Count_Line(), "", "");
+  ++Refused_In_Runs[{Run.Sequence, Current_Channel}];
+  // Told once; the notice keeps the count while it is on screen.
+  if (Refused_Notice.Count() == 0)
+    Services::Info.Err_Log(0, "In Get_Data_Profile: channel " + std::to_string(Current_Channel) + ", profile " +
+                                  std::to_string(Run.Delivered) + " of " + std::to_string(Mpx_Nb_Profiles) +
+                                  " asks for the next channel (status " + std::to_string(St) +
+                                  "): damaged, refused; the sequence goes on");
+  Refused_Notice.Add();
 }
 
 // Sequential multiplexing that steps by the instrument's runs alone (no trigger, no
@@ -272,9 +276,13 @@ bool Refuse_Out_Of_Turn(std::uint8_t St) {
     Run.Delivered = 0;
     return false;
   }
-  if (const std::uint64_t P = Sharc::Program_Starts(); P != Run.Program) {
+  if (const std::uint64_t P = Links.Program_Starts(); P != Run.Program) {
     Run.Program = P;
     Run.Delivered = 0;
+  }
+  if (const int S = run_applic_uti::Sequence_In_Acquisition(); S != Run.Sequence) {
+    Run.Sequence = S;
+    Sequence_Begins(S);
   }
   ++Run.Delivered;
   if ((St & 2) == 0) return false;
@@ -620,17 +628,56 @@ int Wait_Next_Simulated_Profile() {
 
 void Restart_Simulated_Pace() { Simulated_Profile_Due_Us = 0; }
 
-int Refused_Profiles() { return Refused; }
+int Refused_Profiles() { return Refused_Notice.Count(); }
+
+String Refused_Profiles_Note(std::size_t Max_Bytes) {
+  // One part per sequence: "sequence 1: channel 1 6 profiles, channel 3 1 profile".
+  struct TPart {
+    int Sequence = 0, Profiles = 0;
+    String Text;
+  };
+  std::vector<TPart> Parts;
+  for (const auto& [Where, Count] : Refused_In_Runs) {
+    const auto& [Sequence, Channel] = Where;
+    if (Parts.empty() || Parts.back().Sequence != Sequence)
+      Parts.push_back({Sequence, 0, "sequence " + IntToStr(Sequence) + ": "});
+    else
+      Parts.back().Text += ", ";
+    Parts.back().Profiles += Count;
+    Parts.back().Text +=
+        "channel " + IntToStr(Channel) + " " + IntToStr(Count) + (Count == 1 ? " profile" : " profiles");
+  }
+  String Text;
+  for (const TPart& P : Parts) Text += (Text.empty() ? "" : "; ") + P.Text;
+  if (Text.size() <= Max_Bytes) return Text;
+  // Too long: the first sequences whole, the others summed; as many kept as fit.
+  std::vector<int> Later(Parts.size() + 1, 0);  // profiles from part i on
+  for (std::size_t i = Parts.size(); i-- > 0;) Later[i] = Later[i + 1] + Parts[i].Profiles;
+  const auto Summed = [&](std::size_t From) {
+    const int N = Later[From], A = Parts[From].Sequence, B = Parts.back().Sequence;
+    return IntToStr(N) + (N == 1 ? " profile" : " profiles") + " in " +
+           (A == B ? "sequence " + IntToStr(A) : "sequences " + IntToStr(A) + " to " + IntToStr(B));
+  };
+  String Kept;
+  std::size_t i = 0;
+  for (; i + 1 < Parts.size(); ++i) {
+    const String More = Kept + Parts[i].Text + "; ";
+    if (More.size() + 4 + Summed(i + 1).size() > Max_Bytes) break;
+    Kept = More;
+  }
+  const String Cut = i > 0 ? Kept + "and " + Summed(i) : Summed(0);
+  return Cut.size() <= Max_Bytes ? Cut : String();
+}
 
 void Restart_Sequences() {
-  if (Refused > 1)
-    Services::Info.Err_Log(0, "In Get_Data_Profile: " + std::to_string(Refused) +
+  if (Refused_Notice.Count() > 1)
+    Services::Info.Err_Log(0, "In Get_Data_Profile: " + std::to_string(Refused_Notice.Count()) +
                                   " profiles out of turn were refused in the sequences");
-  Refused = 0;
-  Refused_Told = false;
-  Run.Delivered = 0;
   // The notice of the sequences before goes with them.
-  if (Refused_Notice_Shown()) Window_Controls::Show("Pnl_Info", false);
+  Refused_Notice.End();
+  Refused_In_Runs.clear();
+  Run.Delivered = 0;
+  Run.Sequence = 0;
 }
 
 int Get_Data_Profile() {

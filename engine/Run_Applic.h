@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "engine/Run_Applic_Loop.h"  // Run_Acquisition and the last good parameter sets
 #include "state/Orva_Data.h"
@@ -47,6 +48,9 @@ struct TRun_Applic_Links {
   // run_applic_uti.Next_Profile_In_Trigger_Mode: 0, or -6 when the triggered record
   // is complete.
   std::function<int()> Next_Profile_In_Trigger_Mode;
+  // Sharc.Program_Starts: the DSP programs started so far; the instrument counts a
+  // multiplexer channel's run again from the first profile of each.
+  std::function<std::uint64_t()> Program_Starts;
   // MD_Compute.Compute_VIZ_MD(Nb_Valeurs, Nd1, Nd2, Nd3): the velocity vectors from
   // the receivers' curves into the output curves Nd1..Nd3. Until the
   // multi-dimensional unit fills it in: no reconstruction and no output curve (0),
@@ -89,6 +93,14 @@ void Restart_Simulated_Pace();
 // The first one is told (error log, and a notice that needs no answer). The
 // profiles refused since the sequences last started from their first block:
 int Refused_Profiles();
+// Those of the sequences the memory holds, by sequence and channel, in the
+// operator's words ("sequence 1: channel 1 6 profiles, channel 3 1 profile;
+// sequence 4: channel 1 1 profile"); empty when none was refused. A sequence that
+// begins in the block of an older one (the memory gone round) starts without any.
+// A text longer than Max_Bytes keeps its first sequences and sums the others
+// ("sequence 1: channel 1 6 profiles; and 9 profiles in sequences 4 to 12"), or
+// sums them all ("15 profiles in sequences 1 to 12"); empty when not even that fits.
+String Refused_Profiles_Note(std::size_t Max_Bytes = std::string::npos);
 // The sequences start from their first block again, and the instrument its first
 // channel's run: the count of refused profiles starts from 0 (the error log keeps
 // the total of the sequences before), their notice goes, and the next refusal is

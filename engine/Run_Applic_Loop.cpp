@@ -25,6 +25,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Compute.h"
+#include "state/Info.h"
 #include "state/Orva_Data.h"
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
@@ -237,27 +238,19 @@ void Reader_Error(int r) {
 // acquisition goes on by itself when profiles come again. The operator is told once,
 // by a notice that needs no answer and goes when the profiles come back.
 
-const String Silence_Title = "No data from the instrument";
-bool Silence_Told = false;
-
-bool Silence_Notice_Shown() {
-  const TControl* P = Window_Controls::Find("Pnl_Info");
-  return P != nullptr && P->Visible() && Window_Controls::Caption("Lbl_Info_Title") == Silence_Title;
-}
+Info::TCounted_Notice Silence_Notice("No data from the instrument", "The acquisition goes on by itself",
+                                     String("as soon as profiles come again"));
 
 void Instrument_Silent() {
-  if (Silence_Told) return;
-  Silence_Told = true;
+  if (Silence_Notice.Count() > 0) return;
   Services::Info.Err_Log(0, "In Run_Acquisition: no profile from the instrument, the acquisition waits for it");
-  Services::Info.Show_Info(Silence_Title, "The acquisition goes on by itself", "as soon as profiles come again", "",
-                           "");
+  Silence_Notice.Add();
 }
 
 void Instrument_Delivers() {
-  if (!Silence_Told) return;
-  Silence_Told = false;
+  if (Silence_Notice.Count() == 0) return;
   Services::Info.Err_Log(0, "In Run_Acquisition: the instrument delivers profiles again");
-  if (Silence_Notice_Shown()) Window_Controls::Show("Pnl_Info", false);
+  Silence_Notice.End();
 }
 
 // ---- special modes without stored records ----
@@ -795,7 +788,8 @@ void Run_Acquisition() {
   Restart_Simulated_Pace();
   // A notice taken off the screen meanwhile (a restart, another message) is told
   // again at the next silence.
-  if (Silence_Told && Window_Controls::Find("Pnl_Info") != nullptr && !Silence_Notice_Shown()) Silence_Told = false;
+  if (Silence_Notice.Count() > 0 && Window_Controls::Find("Pnl_Info") != nullptr && !Silence_Notice.Shown())
+    Silence_Notice.End();
 
   for (;;) {
     // 1. Counters.

@@ -387,6 +387,8 @@ void Trigger_Edge(int Nch) {
 
 }  // namespace
 
+int Sequence_In_Acquisition() { return Sequences_Begun(); }
+
 int Next_Profile_In_Trigger_Mode() {
   if (Group_Mode()) Uti::Point_To_Previous_Profile_In_Block(Ptr_Mem_Pro, Group_Size() - 1);
   const int Nch = Uti::Get_No_Channel_In_Profile(Ptr_Mem_Pro);

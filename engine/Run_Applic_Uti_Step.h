@@ -26,4 +26,8 @@ int Next_profile_And_Action();
 // 0, or -6 when the triggered record is complete (Execution_Code := 27).
 int Next_Profile_In_Trigger_Mode();
 
+// Sequential multiplexer: the sequence being acquired (from 1); the blocks a
+// recovered USB error opened inside a sequence are no sequences of their own.
+int Sequence_In_Acquisition();
+
 }  // namespace run_applic_uti

@@ -15,6 +15,7 @@
 
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init.h"
+#include "engine/Run_Applic.h"
 #include "engine/execute.h"
 #include "engine/execute_internal.h"
 #include "state/Panels.h"
@@ -133,6 +134,20 @@ String Room_For_The_Rest(int Sequence) {
   Services::Info.Err_Log(0, "In Recorder_Pause: " + IntToStr(Needed - Left) +
                                 " more bytes for the recorded sequences cannot be reserved");
   return Kel_Init::Mpx_Incomplete_Sequences(Sequence, Current_Channel, Left);
+}
+
+// The review of sequences tells the profiles refused in them (damaged on the way),
+// by sequence and channel; the error log keeps the whole list. Close_Program when the
+// window closes meanwhile, else 0.
+int Tell_Refused_Profiles() {
+  const String Refused = Run_Applic::Refused_Profiles_Note();
+  if (Refused.empty()) return 0;
+  Services::Info.Err_Log(0, "In Recorder_Pause: damaged profiles refused: " + Refused);
+  // A line the message panel shows whole.
+  constexpr std::size_t Line_Bytes = 110;
+  Services::Info.Show_Info("Warning", "Damaged profiles were refused in the sequences",
+                           "Refused: " + Run_Applic::Refused_Profiles_Note(Line_Bytes - 9), "", "Continue");
+  return Closing() ? Close_Program : 0;
 }
 
 // A recorded sequence interrupted by a USB error goes on in a new block with the
@@ -294,6 +309,8 @@ int Recorder_Pause() {
                                "Continue");
       if (Closing()) return Close_Program;
     }
+    // And the profiles refused in them, by sequence and channel.
+    if ((USB_Recovery_Flag & 1) == 0 && Tell_Refused_Profiles() != 0) return Close_Program;
   } else if (Trigger_On() && No_Block < Mpx_Nb_Sequences) {
     Enter_In_Pause(No_Bar);
     Leave_Pause({"", "", "", Waiting_For_Trigger, ""});

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/Kel_Init.h"
+#include "engine/Run_Applic.h"
 #include "files/Disk_Extract.h"
 #include "engine/Window_Controls.h"
 #include "files/Disk_Internal.h"
@@ -89,14 +90,39 @@ double Depth_Of(int Gate, bool From_MD) {
   return From_MD ? MD_Depths[static_cast<std::size_t>(Gate)] : Depths[static_cast<std::size_t>(Gate)];
 }
 
+namespace {
+
+// Line, or when it is longer than Max_Bytes its start and " ..." (empty when not
+// even a few words fit).
+String Cut_Line(const String& Line, std::size_t Max_Bytes) {
+  if (Line.size() <= Max_Bytes) return Line;
+  if (Max_Bytes < 24) return "";
+  return Line.substr(0, Uti::Utf8_Cut_Length(Line, Max_Bytes - 4)) + " ...";
+}
+
+}  // namespace
+
 String Comment_Text() {
-  String S;
-  // Recorded sequences the memory could not hold whole say so first, in the words
-  // the operator was told.
-  if (!Cine_Mode && (Mpx_Mode & 2) != 0 && !Kel_Init::Mpx_Incomplete_Note.empty())
-    S += "Incomplete: " + Kel_Init::Mpx_Incomplete_Note + "\r\n";
-  for (const String& Line : Links.Comment_Lines()) S += Line + "\r\n";
-  return S;
+  String Comment;
+  for (const String& Line : Links.Comment_Lines()) Comment += Line + "\r\n";
+  if (Cine_Mode || (Mpx_Mode & 2) == 0) return Comment;
+  // Recorded sequences that lack profiles say so first, in the words the operator
+  // was told: what the memory could not hold, what was refused. They take the room
+  // the operator's comment leaves in the file's comment field, never the comment's.
+  constexpr std::size_t Field = Disk_Layout::Comment_Text_Bytes;
+  std::size_t Room = Field - std::min(Comment.size(), Field);
+  String Notes;
+  const auto Note = [&](const String& Line) {
+    if (Line.empty() || Line.size() + 2 > Room) return;
+    Notes += Line + "\r\n";
+    Room -= Line.size() + 2;
+  };
+  const String& Incomplete = Kel_Init::Mpx_Incomplete_Note;
+  if (!Incomplete.empty() && Room > 2) Note(Cut_Line("Incomplete: " + Incomplete, Room - 2));
+  const String Refused = "Refused: ";
+  if (Room > Refused.size() + 2)
+    if (const String R = Run_Applic::Refused_Profiles_Note(Room - 2 - Refused.size()); !R.empty()) Note(Refused + R);
+  return Notes + Comment;
 }
 
 String Base_Path() { return Uti::Make_Path_And_File_Name_No_Ext(Data_Write_Directory, Last_Used_FileName); }

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <utility>
 
 #include "Compute.h"
 #include "Panels.h"
@@ -281,6 +282,35 @@ void Hide_Info() {
     Pnl->SetVisible(false);
   }
   Show_Info_In_Progress = false;
+}
+
+TCounted_Notice::TCounted_Notice(String Title, String Msg1, std::function<String(int Count)> Msg2)
+    : FTitle(std::move(Title)), FMsg1(std::move(Msg1)), FMsg2(std::move(Msg2)) {}
+
+TCounted_Notice::TCounted_Notice(String Title, String Msg1, String Fixed_Msg2)
+    : FTitle(std::move(Title)), FMsg1(std::move(Msg1)), FFixed_Msg2(std::move(Fixed_Msg2)) {}
+
+String TCounted_Notice::Line2() const { return FMsg2 ? FMsg2(FCount) : FFixed_Msg2; }
+
+int TCounted_Notice::Add() {
+  ++FCount;
+  if (FCount == 1) {
+    Services::Info.Show_Info(FTitle, FMsg1, Line2(), "", "");
+  } else if (Shown()) {
+    if (auto* L = Panels::Host_Control<TLabel>("Lbl_Info_Msg2")) L->SetCaption(Line2());
+  }
+  return FCount;
+}
+
+bool TCounted_Notice::Shown() const {
+  const auto* P = Panels::Host_Control<TControl>("Pnl_Info");
+  const auto* T = Panels::Host_Control<TLabel>("Lbl_Info_Title");
+  return P != nullptr && T != nullptr && P->Visible() && T->Caption() == FTitle;
+}
+
+void TCounted_Notice::End() {
+  if (Shown()) Panels::Host_Control<TControl>("Pnl_Info")->SetVisible(false);
+  FCount = 0;
 }
 
 int Err_Log(int Err_Code, const String& Txt_Info) {

@@ -12,6 +12,8 @@
 // Err_Log appends one line to "Error_Log.txt" beside the program and never raises.
 #pragma once
 
+#include <functional>
+
 #include "Orva_Data.h"
 #include "platform/vcl/Forms.h"
 
@@ -38,6 +40,34 @@ int Show_Simul_MD_Info(const String& Title, const String& Msg1, const String& Ms
 // Takes a message panel (a notice) off the screen: frees the pointer when the panel
 // holds it, hides Pnl_Info and clears Show_Info_In_Progress.
 void Hide_Info();
+
+// A notice that keeps a count of what it tells (a run of refused profiles, a stretch
+// without data): the first of them shows it on the operator window's message panel
+// (through Services::Info.Show_Info, without a button); the later ones are only
+// counted, and while the notice is still on screen its second line follows the
+// count. It is known on the panel by its title: a message shown over it ends it
+// there. When what it told is over (End) it goes from the screen, and the count
+// starts again from 0.
+class TCounted_Notice {
+ public:
+  // Msg2 gives the second line for a count (1 and up); without it the line is
+  // Fixed_Msg2 whatever the count.
+  TCounted_Notice(String Title, String Msg1, std::function<String(int Count)> Msg2);
+  TCounted_Notice(String Title, String Msg1, String Fixed_Msg2);
+  // One more: the new count.
+  int Add();
+  int Count() const { return FCount; }
+  // On the screen: the message panel is shown with this notice's title.
+  bool Shown() const;
+  // Off the screen when it is still there; the count from 0.
+  void End();
+
+ private:
+  String Line2() const;
+  String FTitle, FMsg1, FFixed_Msg2;
+  std::function<String(int)> FMsg2;
+  int FCount = 0;
+};
 
 // Appends "<time of day>, Err code = <code>  <text>" and CR LF to "Error_Log.txt"
 // beside the program (the user's data directory when the program's is not writable;

@@ -334,6 +334,7 @@ void TVirtual_Board::Produce(int Count) {
   if (!Measuring() || Silent()) return;
   for (int i = 0; i < Count && !FMpx_Waiting; ++i) {
     TBytes P = Producer(Setup, FProduced++);
+    const int Channel = Setup.Channel;
     if (Setup.Mpx_Profiles > 0 && ++FMpx_Count >= Setup.Mpx_Profiles) {
       // The last profile of the channel's run asks for the next channel (status bit
       // 1); the program goes on with the next included channel's block once the host
@@ -347,6 +348,7 @@ void TVirtual_Board::Produce(int Count) {
       Doppler_Channel_21262(W, Next_Included_Channel(Setup.Channel, Setup.Mpx_Included, Blocks), Setup);
       FMpx_Waiting = true;
     }
+    if (On_The_Way) On_The_Way(Channel, P);
     // Raw IQ: the frame fills the 512-byte blocks the host reads.
     if (Setup.Measured_Data == 29) P.resize((P.size() / 512 + 1) * 512, 0);
     Queue_Result(P);
@@ -533,12 +535,15 @@ TBytes TVirtual_Bridge_A::Batch(int Count) {
         // status asks for that channel (bit 1), the cycle's last for the first one.
         TBytes P = Producer(Ch, FProduced + i);
         if (!P.empty()) P.back() |= 2;
+        if (On_The_Way) On_The_Way(C, P);
         Data.insert(Data.end(), P.begin(), P.end());
       }
       continue;
     }
     TBytes P = Producer(Setup, FProduced + i);
+    const int Channel = Setup.Channel;
     Step_Multiplexer(P);
+    if (On_The_Way) On_The_Way(Channel, P);
     Data.insert(Data.end(), P.begin(), P.end());
   }
   // Batch only tells what Produce sends: the multiplexer goes on only when it does.

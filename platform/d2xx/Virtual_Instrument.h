@@ -115,6 +115,10 @@ int Dsp_Profile_Bytes(const TDsp_Setup& S);
 // One profile's bytes (Profile_No counts the profiles since power-on, from 0; the
 // channels of a simultaneous multiplexer's cycle share one number).
 using TFrame_Producer = std::function<TBytes(const TDsp_Setup& Setup, int Profile_No)>;
+// What the link does to a profile on its way to the host, once the program has made
+// it whole (its status byte too): Channel is the channel it was measured on. Tests
+// damage bytes there as a faulty link would.
+using TOn_The_Way = std::function<void(int Channel, TBytes& Profile)>;
 // The default: Dsp_Profile_Bytes bytes of a pattern, time stamp Profile_No x 10 (the
 // DSP's clock: one profile a millisecond, counted from power-on, so it runs on
 // across program starts), status byte 0. A raw IQ transfer ends in 20 zero bytes.
@@ -167,6 +171,7 @@ class TVirtual_Board : public TVirtual_Device, public TDsp_Silence {
   // The running program's set-up (decoded at each boot; a test may change it).
   TDsp_Setup Setup;
   TFrame_Producer Producer = Pattern_Profile;
+  TOn_The_Way On_The_Way;
   // The DSP delivers Count profiles into the result FIFO (raw IQ: Count frames), when
   // it runs a measuring program: nothing while it is held in reset, after a failed
   // boot, with the holding, fixed-frequency or parameter-change program, or while it
@@ -244,6 +249,7 @@ class TVirtual_Bridge_A : public TVirtual_Device, public TDsp_Silence {
   // The running program's set-up (decoded at each boot; a test may change it).
   TDsp_Setup Setup;
   TFrame_Producer Producer = Pattern_Profile;
+  TOn_The_Way On_The_Way;
   // The DSP sends Count profiles (simultaneous multiplexer: Count cycles) as one
   // batch: transport head, profiles, padding; nothing while it is silent, held in
   // reset or after a failed boot.

@@ -140,6 +140,30 @@ TEST_F(Mpx_Update, IncompleteSequencesInTheOperatorsWords) {
     EXPECT_EQ(Kel_Init::Mpx_Incomplete_Sequences(C.Sequence, C.Channel, C.Room), C.Told)
         << "sequence " << C.Sequence << " from channel " << C.Channel << ", " << C.Room << " bytes";
   EXPECT_EQ(Nb_Gates, Gates_Before) << "the set in use comes back";
+
+  // Many sequences and a room left short of any record (not a multiple of the
+  // records): a sequence of which not one record fits is "none", and the sequences
+  // from the first such one to the last are told as one range, however many.
+  for (const Integer Sequences : {20, 1000}) {
+    SCOPED_TRACE(Sequences);
+    Mpx_Nb_Sequences = Sequences;
+    const String Last = IntToStr(Sequences);
+    const TCase Many[] = {
+        {2, 3, 3 * L3 + 7, "sequence 2: channel 3 3 of 6 profiles, channel 4 none; sequences 3 to "},
+        {2, 3, Rest + K + 10 * L1 + L1 - 1, "sequence 4: channels 3, 4 none; sequences 5 to "},
+        {5, 4, 4 * L4 + 2 * L1 + L1 / 2, "sequence 6: channel 1 2 of 10 profiles, channels 3, 4 none; sequences 7 to "},
+        {3, 1, L1 - 1, "sequence 3: channels 1, 3, 4 none; sequences 4 to "},
+    };
+    for (const TCase& C : Many) {
+      const String Told = Kel_Init::Mpx_Incomplete_Sequences(C.Sequence, C.Channel, C.Room);
+      EXPECT_EQ(Told, String(C.Told).append(Last).append(" none"))
+          << "sequence " << C.Sequence << " from channel " << C.Channel << ", " << C.Room << " bytes";
+    }
+    EXPECT_EQ(Kel_Init::Mpx_Incomplete_Sequences(Sequences, 1, K + L4 - 1), "") << "the last sequence whole";
+    EXPECT_EQ(Kel_Init::Mpx_Incomplete_Sequences(Sequences - 1, 1, K + 9 * L1 + 5),
+              String("sequence ").append(Last).append(": channel 1 9 of 10 profiles, channels 3, 4 none"))
+        << "the last sequence alone";
+  }
 }
 
 // Simultaneous multiplexing (model 4000) of 3 channels: a set is 3 records; 100

@@ -68,6 +68,15 @@ class Sequence_Read : public Profile_Read {
     return Ids;
   }
 
+  // One read into block Block (its records from the memory's start) on Channel.
+  int Read_In(int Block, int Channel, const std::vector<int>& Status) {
+    Start(8, Record_Bytes, 0);
+    Block_Info[static_cast<std::size_t>(Block)] = Block_Info[1];
+    No_Block = Block;
+    Current_Channel = Channel;
+    return Read(Status);
+  }
+
   int Refusal_Lines() const {
     return static_cast<int>(std::count_if(Log.begin(), Log.end(), [](const std::string& L) {
       return L.find("refused") != std::string::npos;
@@ -153,6 +162,98 @@ TEST_F(Sequence_Read, RefusalsAreToldOnceAndCountedUntilTheSequencesStartAgain) 
   ASSERT_EQ(1, Read({2, 0}));
   EXPECT_EQ(1, Run_Applic::Refused_Profiles());
   EXPECT_EQ(2, Notices);
+}
+
+// The instrument counts a channel's run again from the first profile of every DSP
+// program it starts (a restart for the recording, after a recovered error, on a
+// channel started again): a start between two reads starts the reader's count
+// again too. Without the start the run goes on from the profiles before it.
+TEST_F(Sequence_Read, AProgramStartBetweenReadsStartsTheRunAgain) {
+  struct TCase {
+    const char* Name;
+    std::vector<int> Before;    // status bytes of the read before
+    bool Program_Start;         // between the two reads
+    std::vector<int> After;     // of the read after
+    std::vector<int> Recorded;  // profiles of the read after that are recorded
+    int Refused;
+  };
+  const TCase Cases[] = {
+      {"the run goes on: the request in turn, the second of the read", {0, 0}, false, {2, 0, 2}, {1, 2}, 1},
+      {"a start: the first profile of the new run asks out of turn", {0, 0}, true, {2, 0, 2}, {2, 3}, 1},
+      {"the run goes on: its third profile asks in turn", {0}, false, {0, 2}, {1, 2}, 0},
+      {"a start: the second of the new run asks out of turn", {0}, true, {0, 2}, {1}, 1},
+      {"a start after a whole run: counted from the start", {0, 0, 2}, true, {0, 0, 2}, {1, 2, 3}, 0},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    SetUp();
+    std::uint64_t Starts = 7;
+    Run_Applic::Links.Program_Starts = [&Starts] { return Starts; };
+    Start(8, Record_Bytes, 0);
+    ASSERT_EQ(static_cast<int>(C.Before.size()), Read(C.Before));
+    ASSERT_EQ(0, Run_Applic::Refused_Profiles());
+    if (C.Program_Start) ++Starts;
+    Start(8, Record_Bytes, 0);
+    Mpx_Change_Channel_Requested = false;
+    EXPECT_EQ(static_cast<int>(C.Recorded.size()), Read(C.After));
+    EXPECT_EQ(C.Recorded, Recorded(8));
+    EXPECT_EQ(C.Refused, Run_Applic::Refused_Profiles());
+  }
+}
+
+// What was refused is kept by sequence (the block, less the blocks a recovery opened
+// inside a sequence) and channel, for the review and the stored file, in the
+// operator's words. A sequence begun again in its block (the memory gone round)
+// forgets the older sequence's refusals; the sequences started again forget them all.
+TEST_F(Sequence_Read, RefusalsAreToldBySequenceAndChannel) {
+  EXPECT_EQ("", Run_Applic::Refused_Profiles_Note());
+  Mpx_Nb_Profiles = 5;
+  const auto Run = [this](int Block, int Channel, const std::vector<int>& Status) { Read_In(Block, Channel, Status); };
+  // Sequence 1: channel 1 refuses two, channel 3 one; sequence 2: channel 3 one.
+  Run(1, 1, {2, 0, 2, 0, 2});
+  Run(1, 3, {0, 2, 0, 0, 2});
+  Run(2, 1, {0, 0, 0, 0, 2});
+  Run(2, 3, {0, 0, 2, 0, 2});
+  EXPECT_EQ(4, Run_Applic::Refused_Profiles());
+  EXPECT_EQ("sequence 1: channel 1 2 profiles, channel 3 1 profile; sequence 2: channel 3 1 profile",
+            Run_Applic::Refused_Profiles_Note());
+  // After a recovered error in sequence 2 its next block is still sequence 2.
+  Mpx_Recovery_Blocks = 1;
+  Run(3, 3, {2});
+  EXPECT_EQ("sequence 1: channel 1 2 profiles, channel 3 1 profile; sequence 2: channel 3 2 profiles",
+            Run_Applic::Refused_Profiles_Note());
+  Mpx_Recovery_Blocks = 0;
+  // The memory gone round: sequence 1 again in block 1.
+  Run(1, 1, {2});
+  EXPECT_EQ("sequence 1: channel 1 1 profile; sequence 2: channel 3 2 profiles", Run_Applic::Refused_Profiles_Note());
+  // The sequences started again.
+  Run_Applic::Restart_Sequences();
+  EXPECT_EQ("", Run_Applic::Refused_Profiles_Note());
+}
+
+// A long list is cut for the room it is given: its first sequences whole, the
+// others summed; all of them summed when not one fits; nothing when not even that.
+TEST_F(Sequence_Read, ALongListOfRefusalsIsSummedInTheRoomGiven) {
+  Mpx_Nb_Profiles = 3;
+  // Sequences 1 to 40, channel 2: one refused in each; sequence 7: two.
+  for (int Sequence = 1; Sequence <= 40; ++Sequence)
+    Read_In(Sequence, 2, Sequence == 7 ? std::vector<int>{2, 2, 2} : std::vector<int>{2, 0, 2});
+  ASSERT_EQ(41, Run_Applic::Refused_Profiles());
+  const String Whole = Run_Applic::Refused_Profiles_Note();
+  std::string Expected;
+  for (int Sequence = 1; Sequence <= 40; ++Sequence)
+    Expected += (Sequence > 1 ? "; sequence " : "sequence ") + std::to_string(Sequence) + ": channel 2 " +
+                (Sequence == 7 ? "2 profiles" : "1 profile");
+  EXPECT_EQ(Expected, Whole);
+  EXPECT_EQ(Whole, Run_Applic::Refused_Profiles_Note(Whole.size()));
+  const String Two_Kept = "sequence 1: channel 2 1 profile; sequence 2: channel 2 1 profile; "
+                          "and 39 profiles in sequences 3 to 40";
+  for (std::size_t Room : {Two_Kept.size(), Two_Kept.size() + 20})
+    EXPECT_EQ(Two_Kept, Run_Applic::Refused_Profiles_Note(Room)) << Room;
+  const String All_Summed = "41 profiles in sequences 1 to 40";
+  EXPECT_EQ(All_Summed, Run_Applic::Refused_Profiles_Note(All_Summed.size()));
+  EXPECT_EQ(All_Summed, Run_Applic::Refused_Profiles_Note(60));
+  EXPECT_EQ("", Run_Applic::Refused_Profiles_Note(All_Summed.size() - 1));
 }
 
 }  // namespace

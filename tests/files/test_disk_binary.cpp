@@ -4,6 +4,7 @@
 
 #include "disk_fixture.h"
 #include "tests/kept_values.h"
+#include "engine/Kel_Init.h"
 #include "files/Disk_Layout.h"
 #include "platform/win/Windows.h"
 
@@ -388,6 +389,67 @@ TEST_F(Disk_Writer, Comment_Field_Identifier_And_Signature) {
   ASSERT_EQ(0, Disk::Record_Measure());
   F = Read(Path("run.BDD"));
   EXPECT_EQ("13REPLY", String(F.begin() + 528, F.begin() + 535));
+  Cine_Mode = false;
+}
+
+// A multiplexed recording whose sequences the memory could not hold whole says so on
+// the first line of the comment field, in the room the operator's comment leaves
+// there: the operator's comment is always kept whole (as far as the field holds
+// it), and a note longer than the room left is cut with " ...".
+TEST_F(Disk_Writer, Incomplete_Sequences_Never_Displace_The_Operators_Comment) {
+  struct TNote_Kept {
+    ~TNote_Kept() { Kel_Init::Mpx_Incomplete_Note.clear(); }
+  } Note_Kept;
+  Use_Model(3010, 10);
+  const Integer Word = 2 | 1 << 5 | 1 << 6 | 1 << 16;  // channels 2 and 3, from channel 2
+  // The note as told for 20 sequences, summed, and as it was told before it was
+  // summed: every later sequence listed, "none" for each.
+  const String Summed = "sequence 2: channel 3 3 of 6 profiles, channel 4 none; sequences 3 to 20 none";
+  String Listed = "sequence 2: channel 3 3 of 6 profiles, channel 4 none";
+  for (int s = 3; s <= 20; ++s) Listed += "; sequence " + std::to_string(s) + ": channels 1, 3, 4 none";
+  ASSERT_GT(Listed.size(), 510u);
+  const std::vector<String> Operator = {"pump at 30 %, probe 4 MHz", String(300, 'c'), "end of the comment"};
+  String Operator_Text;
+  for (const String& L : Operator) Operator_Text += L + "\r\n";
+  const std::size_t Room = 510 - Operator_Text.size();
+  const String Field_Of_510(510, 'f');
+  struct TCase {
+    const char* Name;
+    Integer Mpx_Mode;
+    bool Cine;
+    String Note;
+    std::vector<String> Comment;
+    String Expected;  // the comment field, without its zero fill
+  };
+  const std::vector<TCase> Cases = {
+      {"summed, with the comment whole after it", Word, false, Summed, Operator,
+       "Incomplete: " + Summed + "\r\n" + Operator_Text},
+      {"listed: cut to the room the comment leaves", Word, false, Listed, Operator,
+       ("Incomplete: " + Listed).substr(0, Room - 2 - 4) + " ...\r\n" + Operator_Text},
+      {"no comment: the whole field for the note", Word, false, Listed, {},
+       ("Incomplete: " + Listed).substr(0, 510 - 2 - 4) + " ...\r\n"},
+      {"a comment that fills the field: no room for a note", Word, false, Summed, {Field_Of_510},
+       Field_Of_510},
+      {"a comment that leaves no room for a few words", Word, false, Summed,
+       {String(510 - 2 - 20, 'g')}, String(510 - 2 - 20, 'g') + "\r\n"},
+      {"the multiplexer not running: no note", Word & ~Integer{2}, false, Summed, Operator, Operator_Text},
+      {"a replay stored again: no note of its own", Word, true, Summed, Operator, Operator_Text},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Mpx_Mode = C.Mpx_Mode;
+    Cine_Mode = C.Cine;
+    Kel_Init::Mpx_Incomplete_Note = C.Note;
+    Comment = C.Comment;
+    Store({{Make_Record({{0, Velocity(12, 2)}}, 10, 1, 2), Make_Record({{0, Velocity(13, 3)}}, 20, 1, 3)}});
+    ASSERT_EQ(0, Disk::Record_Measure());
+    const Bytes F = Read(Path("run.BDD"));
+    ASSERT_GE(F.size(), 548u);
+    String Field(F.begin() + 16, F.begin() + 526);
+    Field.resize(Field.find_last_not_of('\0') + 1);
+    EXPECT_EQ(C.Expected, Field);
+    EXPECT_LE(C.Expected.size(), 510u);
+  }
   Cine_Mode = false;
 }
 

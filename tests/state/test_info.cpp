@@ -244,6 +244,54 @@ TEST_F(InfoPanel, NoticeStaysOnScreenWithoutWaiting) {
   EXPECT_FALSE(Pnl->Visible());
 }
 
+// A notice that keeps a count: the first shows it, without a button or a wait; while
+// it is on screen its second line follows the count. A message shown over it ends it
+// there: the count goes on unseen, and End leaves the other message alone. After End
+// the count starts again and the next one shows the notice again.
+TEST_F(InfoPanel, CountedNoticeFollowsItsCountWhileOnScreen) {
+  Info::Install_Services();
+  Info::TCounted_Notice Notice("Damaged profiles refused", "First line",
+                               [](int N) { return std::to_string(N) + " so far"; });
+  EXPECT_FALSE(Notice.Shown());
+  EXPECT_EQ(Notice.Add(), 1);
+  EXPECT_TRUE(Pnl->Visible());
+  EXPECT_TRUE(Notice.Shown());
+  EXPECT_EQ(Title->Caption(), "Damaged profiles refused");
+  EXPECT_EQ(Msg1->Caption(), "First line");
+  EXPECT_EQ(Msg2->Caption(), "1 so far");
+  EXPECT_FALSE(Accept->Visible());
+  EXPECT_FALSE(Cancel->Visible());
+  EXPECT_FALSE(Show_Info_In_Progress);
+  EXPECT_EQ(Clip(), Free_Clip);
+  EXPECT_EQ(Notice.Add(), 2);
+  EXPECT_EQ(Msg2->Caption(), "2 so far");
+  // Another message over it.
+  Info::Show_Info("Other notice", "its line", "its second line", "", "");
+  EXPECT_FALSE(Notice.Shown());
+  EXPECT_EQ(Notice.Add(), 3);
+  EXPECT_EQ(Title->Caption(), "Other notice");
+  EXPECT_EQ(Msg2->Caption(), "its second line");
+  Notice.End();
+  EXPECT_EQ(Notice.Count(), 0);
+  EXPECT_TRUE(Pnl->Visible()) << "the other message stays";
+  // Told again from the start, then over.
+  EXPECT_EQ(Notice.Add(), 1);
+  EXPECT_EQ(Title->Caption(), "Damaged profiles refused");
+  EXPECT_EQ(Msg2->Caption(), "1 so far");
+  Notice.End();
+  EXPECT_FALSE(Pnl->Visible());
+  EXPECT_FALSE(Notice.Shown());
+  // A second line that does not follow the count.
+  Info::TCounted_Notice Fixed("No data from the instrument", "The acquisition goes on by itself",
+                              String("as soon as profiles come again"));
+  Fixed.Add();
+  Fixed.Add();
+  EXPECT_EQ(Fixed.Count(), 2);
+  EXPECT_EQ(Msg2->Caption(), "as soon as profiles come again");
+  Fixed.End();
+  EXPECT_FALSE(Pnl->Visible());
+}
+
 // After a message shown above an open panel, that panel is in front again with the
 // pointer confined to it, and its caller goes on waiting.
 TEST_F(InfoPanel, PanelBelowGetsThePointerBack) {

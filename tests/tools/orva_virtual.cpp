@@ -17,7 +17,9 @@
 //
 // Faults, switched from outside while it runs: SIGUSR1 makes the next two FT_Read
 // calls fail (a USB error and another during the recovery); SIGUSR2 makes the DSP
-// silent for 3 s.
+// silent for 3 s; SIGALRM damages the next 20 profiles the DSP makes (random bytes of
+// a profile's size, its status byte too; the DSP still asks for a multiplexer's next
+// channel on the last profile of a run).
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "instrument/bundle_maker.h"
@@ -56,6 +59,19 @@ struct TVirtual_Instrument {
   std::optional<D2xx::TVirtual_Bridge> Bridge;
   std::function<void()> Produce;
   std::function<void(int)> Fall_Silent;
+  // The next profiles the DSP makes are random bytes.
+  int Damaged_Left = 0;
+  std::mt19937 Random{75};
+  D2xx::TFrame_Producer Damaging(D2xx::TFrame_Producer Real) {
+    return [this, Real](const D2xx::TDsp_Setup& S, int No) {
+      D2xx::TBytes P = Real(S, No);
+      if (Damaged_Left > 0) {
+        --Damaged_Left;
+        for (auto& B : P) B = static_cast<std::uint8_t>(Random() & 0xFF);
+      }
+      return P;
+    };
+  }
 
   explicit TVirtual_Instrument(int Model) {
     // The program reads none of the traffic the virtual bus and instrument can log for
@@ -69,6 +85,7 @@ struct TVirtual_Instrument {
       std::copy(Version.begin(), Version.end(), Board->Signature.begin());
       Board->Signature[7] = 7;
       Bus->Plug(Board);
+      Board->Producer = Damaging(Board->Producer);
       Produce = [Board] { Board->Produce(1); };
       Fall_Silent = [Board](int Ms) { Board->Fall_Silent(Ms); };
     } else {
@@ -80,6 +97,7 @@ struct TVirtual_Instrument {
       Bridge->A->Keep_Log = false;
       Bridge->B->Keep_Log = false;
       Bridge->Plug_Into(*Bus);
+      Bridge->A->Producer = Damaging(Bridge->A->Producer);
       Produce = [A = Bridge->A] { A->Produce(1); };
       Fall_Silent = [A = Bridge->A](int Ms) { A->Fall_Silent(Ms); };
     }
@@ -150,9 +168,11 @@ int main(int argc, char** argv) {
     static volatile std::sig_atomic_t Fault = 0;
     std::signal(SIGUSR1, [](int) { Fault = 1; });
     std::signal(SIGUSR2, [](int) { Fault = 2; });
+    std::signal(SIGALRM, [](int) { Fault = 3; });
     QObject::connect(Dsp.get(), &QTimer::timeout, [] {
       if (Fault == 1) Instrument->Bus->Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
       if (Fault == 2) Instrument->Fall_Silent(3000);
+      if (Fault == 3) Instrument->Damaged_Left = 20;
       Fault = 0;
       if (!Orva_Data::Main_Initialize) Instrument->Produce();
     });

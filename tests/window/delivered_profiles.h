@@ -71,6 +71,7 @@ struct TExpected_Record {
 struct TExpected {
   std::vector<std::vector<TExpected_Record>> Sequences;  // each one block
   int Refused = 0;
+  std::map<std::pair<int, int>, int> Refused_In;  // by sequence (from 1) and channel
 };
 
 // The recording of Sequences sequences starting with channel First, each channel
@@ -98,6 +99,7 @@ inline TExpected Expected_Recording(const std::vector<TDelivered>& D, const std:
     const std::uint8_t Status = D[i].Bytes.back() | (Position == N ? 2 : 0);
     if ((Status & 2) && Position < N) {
       ++E.Refused;
+      ++E.Refused_In[{static_cast<int>(E.Sequences.size()), Ch}];
       continue;
     }
     E.Sequences.back().push_back({Ch, &D[i].Bytes});

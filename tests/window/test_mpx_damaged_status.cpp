@@ -28,7 +28,60 @@ struct Damage_Case {
   int Sequences;
   int From, Count;  // the damaged profiles, counted from the press on Record
   unsigned Seed;
+  int Comment_Bytes = 0;  // of the operator's comment when the recording is stored
 };
+
+// The refused profiles in the operator's words, one part a sequence: "sequence 1:
+// channel 1 2 profiles, channel 3 1 profile".
+struct TRefused_Part {
+  int Sequence = 0, Profiles = 0;
+  String Text;
+};
+std::vector<TRefused_Part> Refused_Parts(const std::map<std::pair<int, int>, int>& By_Run) {
+  std::vector<TRefused_Part> Parts;
+  for (const auto& [Where, N] : By_Run) {
+    if (Parts.empty() || Parts.back().Sequence != Where.first)
+      Parts.push_back({Where.first, 0, "sequence " + std::to_string(Where.first) + ": "});
+    else
+      Parts.back().Text += ", ";
+    Parts.back().Profiles += N;
+    Parts.back().Text += "channel " + std::to_string(Where.second) + " " + std::to_string(N) +
+                         (N == 1 ? " profile" : " profiles");
+  }
+  return Parts;
+}
+
+// Told (without its "Refused: ") tells By_Run in at most Max bytes: whole, or when
+// that is too long its first sequences whole and the later ones summed
+// ("...; and 9 profiles in sequences 2 to 3"), or all summed.
+void Expect_Refused_Told(const String& Told, const std::map<std::pair<int, int>, int>& By_Run, std::size_t Max) {
+  const std::vector<TRefused_Part> Parts = Refused_Parts(By_Run);
+  ASSERT_FALSE(Parts.empty());
+  String Whole;
+  for (const TRefused_Part& P : Parts) Whole += (Whole.empty() ? "" : "; ") + P.Text;
+  if (Whole.size() <= Max) {
+    EXPECT_EQ(Told, Whole);
+    return;
+  }
+  EXPECT_LE(Told.size(), Max) << Told;
+  std::vector<String> Accepted;
+  for (std::size_t Kept = 0; Kept < Parts.size(); ++Kept) {
+    String Cut;
+    int Rest = 0;
+    for (std::size_t i = 0; i < Parts.size(); ++i) {
+      if (i < Kept)
+        Cut += Parts[i].Text + "; ";
+      else
+        Rest += Parts[i].Profiles;
+    }
+    const int A = Parts[Kept].Sequence, B = Parts.back().Sequence;
+    Cut += (Kept > 0 ? "and " : "") + std::to_string(Rest) + (Rest == 1 ? " profile" : " profiles") + " in " +
+           (A == B ? "sequence " + std::to_string(A) : "sequences " + std::to_string(A) + " to " + std::to_string(B));
+    Accepted.push_back(Cut);
+  }
+  EXPECT_NE(std::find(Accepted.begin(), Accepted.end(), Told), Accepted.end())
+      << Told << " tells none of the cuts of " << Whole;
+}
 
 void PrintTo(const Damage_Case& C, std::ostream* Os) {
   *Os << "model " << C.Model << ",";
@@ -135,6 +188,8 @@ class Damaged_Status : public Virtual_Run_Fixture, public ::testing::WithParamIn
 // last sequence; the memory holds every sequence as the instrument delivered it,
 // the refused profiles left out; the operator was told once (the notice, one line
 // in the error log) and the count of refused profiles is the one worked out here.
+// The review, and once stored the first line of the file's comment, tell how many
+// were refused of which sequence and channel; the operator's comment stays whole.
 TEST_P(Damaged_Status, ProfilesOutOfTurnAreRefusedAndTheSequencesEndWhole) {
   const Damage_Case& C = GetParam();
   Model = C.Model;
@@ -143,6 +198,7 @@ TEST_P(Damaged_Status, ProfilesOutOfTurnAreRefusedAndTheSequencesEndWhole) {
   auto Real_Show_Info = std::make_shared<decltype(Services::Info.Show_Info)>();
   int Notices = 0, Refused_Seen = -1;
   std::vector<TDelivered> Delivered;
+  TExpected E;
   if (Model == 5000)
     Set_Up_Sequence_5000(C.Counts, C.Sequences);
   else
@@ -165,13 +221,27 @@ TEST_P(Damaged_Status, ProfilesOutOfTurnAreRefusedAndTheSequencesEndWhole) {
       [&, this] {
         if (Pause == 0 || !Visible("Btn_Recorder_Store") || !Inside_Run_Acquisition) return false;
         Delivered = Log->Last_Program();
-        const TExpected E = Expected_Recording(Delivered, C.Counts, C.Counts.begin()->first, C.Sequences);
+        E = Expected_Recording(Delivered, C.Counts, C.Counts.begin()->first, C.Sequences);
         Expect_Memory_Holds(E);
         Refused_Seen = Run_Applic::Refused_Profiles();
         EXPECT_EQ(E.Refused, Refused_Seen) << "refused profiles";
         EXPECT_GT(E.Refused, 0) << "the damage asked for no channel out of turn: choose another seed";
+        // The review told them, by sequence and channel, on a line of its message.
+        const auto Told = std::find_if(Second_Lines.begin(), Second_Lines.end(),
+                                       [](const String& L) { return L.rfind("Refused: ", 0) == 0; });
+        EXPECT_NE(Told, Second_Lines.end()) << "the review told no refused profile";
+        if (Told != Second_Lines.end()) Expect_Refused_Told(Told->substr(9), E.Refused_In, 110 - 9);
+        Get<TMemo>("Memo_Comments")->SetText(String(static_cast<std::size_t>(C.Comment_Bytes), 'c'));
+        Press("Btn_Recorder_Store");
         return true;
       },
+      [&, this] {
+        if (!Visible("Pnl_Store")) return false;
+        Mark = Restarts;
+        Store_As(Root.path().toStdString(), "refused");
+        return true;
+      },
+      [this] { return !Visible("Pnl_Store") && Acquiring_Since(Mark); },
   });
   Run();
   if (*Real_Show_Info) Services::Info.Show_Info = *Real_Show_Info;
@@ -183,12 +253,29 @@ TEST_P(Damaged_Status, ProfilesOutOfTurnAreRefusedAndTheSequencesEndWhole) {
        At = Error_Lines.find("damaged, refused", At + 1))
     ++Told;
   EXPECT_EQ(Refused_Seen > 0 ? 1u : 0u, Told) << Error_Lines;
+  // The stored file's comment: its first line tells them, in the room the operator's
+  // comment leaves; the operator's comment follows whole.
+  const std::vector<std::uint8_t> F = File_Bytes(ResolvePath(Root.path().toStdString() + "/refused.bdd"));
+  ASSERT_GE(F.size(), 548u);
+  String Field(F.begin() + 16, F.begin() + 526);
+  Field.resize(Field.find_last_not_of('\0') + 1);
+  const String Operator = C.Comment_Bytes > 0 ? String(static_cast<std::size_t>(C.Comment_Bytes), 'c') + "\r\n" : "";
+  ASSERT_GE(Field.size(), Operator.size());
+  EXPECT_EQ(Field.substr(Field.size() - Operator.size()), Operator) << "the operator's comment, whole, at the end";
+  const std::size_t End = Field.find("\r\n");
+  ASSERT_NE(End, String::npos) << Field;
+  const String First = Field.substr(0, End);
+  ASSERT_EQ(First.rfind("Refused: ", 0), 0u) << Field;
+  EXPECT_EQ(End + 2 + Operator.size(), Field.size()) << "one line before the operator's comment";
+  Expect_Refused_Told(First.substr(9), E.Refused_In, 510 - Operator.size() - 2 - 9);
+  // The error log keeps the whole list.
+  EXPECT_NE(Error_Lines.find("damaged profiles refused: "), String::npos) << Error_Lines;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Models, Damaged_Status,
     ::testing::Values(Damage_Case{3010, {{1, 25}, {2, 25}}, 3, 40, 14, 1u},
-                      Damage_Case{3010, {{1, 6}, {3, 4}}, 3, 8, 14, 2u},
+                      Damage_Case{3010, {{1, 6}, {3, 4}}, 3, 8, 14, 2u, 460},
                       Damage_Case{4000, {{1, 6}, {2, 4}}, 3, 8, 14, 3u},
                       Damage_Case{5000, {{1, 5}, {5, 5}, {6, 5}}, 3, 8, 14, 4u}),
     [](const ::testing::TestParamInfo<Damage_Case>& I) {

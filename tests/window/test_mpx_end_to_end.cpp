@@ -762,4 +762,114 @@ INSTANTIATE_TEST_SUITE_P(Models, Damaged_Profiles,
                          ::testing::Combine(::testing::Values(3010, 4000), ::testing::Bool(),
                                             ::testing::Values(1u, 2u, 3u, 4u)));
 
+// Damage on the way to the program, after the instrument made the profile whole: the
+// request for the next channel that ends channel 1's first run of the recording is
+// lost. The model 4000 goes on with channel 3's run by itself; the program, told
+// nothing, takes it as more of channel 1's, and the sequence's block fills before the
+// sequence ends. That block is kept as it stands and the profiles go on in the next
+// one: the memory holds every profile the program took, in the order they came, none
+// written over another, and the file holds what the memory held.
+class Damaged_Profiles_Full_Block : public Damaged_Profiles {};
+
+// The profiles the program takes from what was delivered, in order: its own count of
+// each channel's run (the channels 1 and 3 in turn, Per_Run profiles each) refuses a
+// request for the next channel that comes before the run's count; every other profile
+// is taken, and a request in turn moves to the other channel.
+std::vector<const Delivered_Profiles::TDelivered*> Taken_By_The_Program(
+    const std::vector<Delivered_Profiles::TDelivered>& D, int Per_Run, std::vector<int>& Channels) {
+  std::vector<const Delivered_Profiles::TDelivered*> Taken;
+  int Channel = 1, Count = 0;
+  for (const auto& P : D) {
+    ++Count;
+    if ((P.Bytes.back() & 2) != 0) {
+      if (Count < Per_Run) continue;
+      Taken.push_back(&P);
+      Channels.push_back(Channel);
+      Channel = Channel == 1 ? 3 : 1;
+      Count = 0;
+      continue;
+    }
+    Taken.push_back(&P);
+    Channels.push_back(Channel);
+  }
+  return Taken;
+}
+
+TEST_P(Damaged_Profiles_Full_Block, ALostRequestFillsABlockThatIsKeptWhole) {
+  Model = std::get<0>(GetParam());
+  const bool Rolled_Over = std::get<1>(GetParam());
+  Fresh_Program_Directory("prog_" + std::to_string(Model));
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  constexpr int Per_Run = 4;
+  std::vector<TRecord_Bytes> In_Memory;
+  std::vector<int> Channels_In_Memory, Block_Counts;
+  auto Delivered = std::make_shared<Delivered_Profiles::TDelivered_Log>();
+  std::vector<Delivered_Profiles::TDelivered> Recording;  // made under the recording's program
+  Start_Multiplexer(2, true, Per_Run);
+  Steps.insert(Steps.end(), {
+      [this, Rolled_Over, Delivered, Seen = 0]() mutable {
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Stored_Channels().size() < 6) return false;
+        if (Rolled_Over && (!Block_Buffer_Profile_Full || ++Seen < 40)) return false;
+        Press("Btn_Recorder_Record");
+        // The first request of the program that Record starts is lost on the way.
+        auto* A = Bridge->A.get();  // the hook lives in the chip: no owning capture
+        A->On_The_Way = [A, Delivered, Before = A->Boot().Count, Lost = false](int Channel,
+                                                                               D2xx::TBytes& P) mutable {
+          if (!Lost && A->Boot().Count > Before && !P.empty() && (P.back() & 2) != 0) {
+            P.back() &= static_cast<std::uint8_t>(~2u);
+            Lost = true;
+          }
+          Delivered->All.push_back({A->Boot().Count, Channel, P});
+        };
+        return true;
+      },
+      [&, this] {
+        if (Pause == 0 || !Visible("Btn_Recorder_Store") || !Inside_Run_Acquisition) return false;
+        In_Memory = Memory_Records();
+        for (std::size_t B = 1; B < Block_Info.size() && Block_Info[B].Start_Address; ++B)
+          Block_Counts.push_back(Block_Info[B].Nb_Profiles);
+        for (const TRecord_Bytes& R : In_Memory) Channels_In_Memory.push_back(R[R.size() - 3]);
+        Recording = Delivered->Last_Program();
+        Press("Btn_Recorder_Store");
+        return true;
+      },
+      [this, &Dir] {
+        if (!Visible("Pnl_Store")) return false;
+        Mark = Restarts;
+        Store_As(Dir.path().toStdString(), "lost");
+        return true;
+      },
+      [this] { return !Visible("Pnl_Store") && Acquiring_Since(Mark); },
+  });
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  End_Window();
+  // What the program took, from the recording's first profile.
+  std::vector<int> Channels_Taken;
+  const auto Taken = Taken_By_The_Program(Recording, Per_Run, Channels_Taken);
+  ASSERT_FALSE(In_Memory.empty());
+  ASSERT_LE(In_Memory.size(), Taken.size());
+  // The premise: channel 1's run took channel 3's as well, twice a run, which is all
+  // the first block holds (the two channels' records are of one length).
+  ASSERT_EQ(In_Memory.front().size(), In_Memory.back().size());
+  ASSERT_GE(Block_Counts.size(), 2u);
+  EXPECT_EQ(Block_Counts[0], 2 * Per_Run) << "the first block, full inside its sequence";
+  EXPECT_GT(In_Memory.size(), static_cast<std::size_t>(2 * Per_Run)) << "the profiles went on after the full block";
+  for (std::size_t i = 0; i < In_Memory.size(); ++i) {
+    const TRecord_Bytes& R = In_Memory[i];
+    const std::size_t N = std::min<std::size_t>(Le16(&R[2]), Taken[i]->Bytes.size() - 6);
+    const bool Same =
+        std::equal(R.begin() + 5, R.begin() + 5 + static_cast<std::ptrdiff_t>(N), Taken[i]->Bytes.begin());
+    EXPECT_TRUE(Same) << "record " << i + 1 << ": not the profile taken in that place";
+    EXPECT_EQ(Channels_In_Memory[i], Channels_Taken[i]) << "record " << i + 1;
+    if (!Same) break;
+  }
+  const std::vector<TRecord_Bytes> In_File = File_Records(ResolvePath(Dir.path().toStdString() + "/lost.bdd"), 4);
+  EXPECT_TRUE(In_File == In_Memory) << "the file's records differ from the memory's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Model4000, Damaged_Profiles_Full_Block,
+                         ::testing::Combine(::testing::Values(4000), ::testing::Bool(), ::testing::Values(0u)));
+
 }  // namespace
