@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/Kel_Init.h"
+#include "engine/Mpx_Recovery.h"
 #include "files/Disk_Extract.h"
 #include "engine/Window_Controls.h"
 #include "files/Disk_Internal.h"
@@ -93,8 +94,8 @@ String Comment_Text() {
   String S;
   // Recorded sequences the memory could not hold whole say so first, in the words
   // the operator was told.
-  if (!Cine_Mode && (Mpx_Mode & 2) != 0 && !Kel_Init::Mpx_Incomplete_Note.empty())
-    S += "Incomplete: " + Kel_Init::Mpx_Incomplete_Note + "\r\n";
+  if (!Cine_Mode && (Mpx_Mode & 2) != 0 && !Mpx_Recovery::Incomplete_Note().empty())
+    S += "Incomplete: " + Mpx_Recovery::Incomplete_Note() + "\r\n";
   for (const String& Line : Links.Comment_Lines()) S += Line + "\r\n";
   return S;
 }

@@ -17,12 +17,16 @@
 // gates, a fault inside the sequences more often than not) holds, in the file, every
 // sequence set up with every channel's count in turn from the start channel; records a
 // fault cut off end their block and count for none; or the operator was told that
-// sequences are incomplete.
+// sequences are incomplete. A recording of the model 4000's simultaneous run the walk
+// set up (a fault inside it more often than not) holds as many records as it was set
+// to, in whole profile sets, each block taking every included channel in turn from the
+// first; or the operator was told that it is incomplete.
 #include <cstdio>
 
 #include "tests/window/mode_walk.h"
 #include "tests/window/mode_walk_checks.h"
 #include "tests/window/mode_walk_restart.h"
+#include "tests/window/mode_walk_simultaneous.h"
 #include "tests/window/mode_walk_steps.h"
 
 namespace Mode_Walk_Test {
@@ -77,8 +81,10 @@ TEST_F(Mode_Walk, LongerRunAskedForByTheEnvironment) {
       // Each seed its own walk from a fresh program directory.
       Walk(M, S, Actions);
       for (const String& F : Faults) All_Faults.push_back(F);
-      std::printf("model %d seed %u: %d actions, %zu faults, %d recordings of sequences checked (%d whole)\n", M, S,
-                  Done, Faults.size(), Sequences_Checked, Sequences_Whole);
+      std::printf("model %d seed %u: %d actions, %zu faults, %d recordings of sequences checked (%d whole), "
+                  "%d simultaneous recordings checked (%d whole)\n",
+                  M, S, Done, Faults.size(), Sequences_Checked, Sequences_Whole, Simultaneous_Checked,
+                  Simultaneous_Whole);
       if (std::getenv("ORVA_MODE_WALK_TRACE")) std::printf("%s", Trace.c_str());  // the walk, action by action
       std::fflush(stdout);
     }
