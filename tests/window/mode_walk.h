@@ -401,7 +401,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
     }
     P.push_back(TAct::Record_Store);
     // The sequences the walk set up are recorded more often than not.
-    if (Mpx_Set_Up || Simultaneous_Recording_Profiles() > 0)
+    if (Mpx_Set_Up || Simultaneous_Recording_Sets() > 0)
       for (int k = 0; k < 6; ++k) P.push_back(TAct::Record_Store);
     if (!Last_File.empty()) P.push_back(TAct::Replay);
     if (!Mpx_On() && (!Five || Mode_5000() == 0 || Viz())) P.push_back(TAct::Viz_Simulation);
@@ -523,7 +523,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
   // --- the simultaneous multiplexer's recording (mode_walk_simultaneous.h) -------
   void Simultaneous_Run_Asked();
   void Keep_Simultaneous_Set_Up();
-  std::int64_t Simultaneous_Recording_Profiles() const;
+  std::int64_t Simultaneous_Recording_Sets() const;
   void Keep_Simultaneous_For_Store();
   void Check_Simultaneous_Stored(const String& File);
 

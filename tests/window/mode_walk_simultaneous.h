@@ -36,15 +36,18 @@ inline void Mode_Walk::Keep_Simultaneous_Set_Up() {
   Trace += "     simultaneous recording of " + std::to_string(S.Records) + " records\n";
 }
 
-// The records a recording of the simultaneous run set up makes (0: none set up).
-inline std::int64_t Mode_Walk::Simultaneous_Recording_Profiles() const {
-  return Simultaneous_Set_Up && Mpx_On() && (Mpx_Mode & (1 << 30)) != 0 ? Simultaneous_Set_Up->Records : 0;
+// The profile sets a recording of the simultaneous run set up makes (0: none set up):
+// the instrument delivers a set at a time, so the walk sees as many steps of the
+// profile count.
+inline std::int64_t Mode_Walk::Simultaneous_Recording_Sets() const {
+  if (!Simultaneous_Set_Up || !Mpx_On() || (Mpx_Mode & (1 << 30)) == 0) return 0;
+  return Simultaneous_Set_Up->Records / static_cast<int>(Simultaneous_Set_Up->Channels.size());
 }
 
 // At a store: a recording of the simultaneous run set up is checked once it is stored.
 inline void Mode_Walk::Keep_Simultaneous_For_Store() {
   Stored_Simultaneous.reset();
-  if (Simultaneous_Recording_Profiles() > 0) Stored_Simultaneous = Simultaneous_Set_Up;
+  if (Simultaneous_Recording_Sets() > 0) Stored_Simultaneous = Simultaneous_Set_Up;
 }
 
 // A recording of the simultaneous run set up, as the file holds it: as many records as

@@ -507,12 +507,12 @@ inline void Mode_Walk::Build_Record() {
   const bool Cleared = Sequences_Profiles > Sequences_Wait_Limit;
   // A recording of the sequences the walk set up meets a fault inside them more often
   // than not, at any of their profiles.
-  const std::int64_t Simultaneous_Profiles = Simultaneous_Recording_Profiles();
-  const bool In_Sequences = (Mpx_Set_Up && Sequences_Profiles > 1 && !Cleared) || Simultaneous_Profiles > 1;
+  const std::int64_t Simultaneous_Sets = Simultaneous_Recording_Sets();
+  const bool In_Sequences = (Mpx_Set_Up && Sequences_Profiles > 1 && !Cleared) || Simultaneous_Sets > 1;
   const bool With_Fault = In_Sequences ? Pick(4) != 0 : Pick(3) == 0;
-  const std::int64_t Fault_Range = Simultaneous_Profiles > 1 ? Simultaneous_Profiles - 1
-                                   : In_Sequences             ? Set_Up_Profiles(*Mpx_Set_Up) - 1
-                                                              : Stop_After;
+  const std::int64_t Fault_Range = Simultaneous_Sets > 1 ? Simultaneous_Sets - 1
+                                   : In_Sequences         ? Set_Up_Profiles(*Mpx_Set_Up) - 1
+                                                          : Stop_After;
   const int Fault_After =
       With_Fault ? 1 + static_cast<int>(Pick(static_cast<std::size_t>(std::max<std::int64_t>(Fault_Range, 1)))) : 0;
   const TFault Kind = With_Fault ? Pick_Fault() : TFault::Read;

@@ -54,7 +54,11 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Mode_Walk_Of_A_Model,
                                            // 40) inside a channel's run of a sequence before the
                                            // last, so that the last sequence must still hold every
                                            // channel's count
-                                           TWalk_Case{4000, 410, 40}, TWalk_Case{5000, 300, 44}),
+                                           TWalk_Case{4000, 410, 40}, TWalk_Case{5000, 300, 44},
+                                           // simultaneous recordings on the 4000 with a failing
+                                           // write (action 35) and failing reads (action 37)
+                                           // inside them
+                                           TWalk_Case{4000, 202, 40}),
                          [](const ::testing::TestParamInfo<TWalk_Case>& I) {
                            return "Model" + std::to_string(I.param.Model) + "Seed" + std::to_string(I.param.Seed);
                          });
