@@ -186,13 +186,6 @@ std::int64_t Mpx_Recording_Bytes_From(int Sequence, int Channel);
 // ("sequence 3: channel 3 19 of 50 profiles, channel 4 none; sequences 4 to 5 none");
 // empty when it holds all of it.
 String Mpx_Incomplete_Sequences(int Sequence, int Channel, std::int64_t Room);
-// What of the recorded sequences the memory could not hold after a recovered USB
-// error, in those words (empty when they are whole). Cleared when the sequences start.
-extern String Mpx_Incomplete_Note;
-// The next restart after a pause (Restart_After_Pause) starts a running sequential
-// multiplexer on the current channel instead of the sequence's first (a sequence
-// that goes on after a recovered USB error).
-void Mpx_Restart_On_Current_Channel();
 // Puts Mpx_Orva_Update (the dispatcher's link), the stepping after each profile (the
 // acquisition loop's link) and the plot set-up of the all-channel display into the
 // engine's link tables.

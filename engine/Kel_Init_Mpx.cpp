@@ -11,6 +11,7 @@
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init.h"
 #include "engine/Kel_Init_Graph.h"
+#include "engine/Mpx_Recovery.h"
 #include "engine/Run_Applic.h"
 #include "engine/Run_Applic_Uti_Step.h"
 #include "engine/Window_Controls.h"
@@ -29,8 +30,6 @@
 namespace Kel_Init {
 
 using namespace Orva_Data;
-
-String Mpx_Incomplete_Note;
 
 namespace {
 
@@ -199,20 +198,34 @@ bool Start_Multiplexing() {
   return true;
 }
 
+// Block 1 laid out again from the area's start over Bytes (no more than the area), the
+// blocks after it free.
+void Block_1_Again(std::int64_t Bytes) {
+  if (Ptr_Mem_Pro_Base == nullptr || Ptr_Mem_Pro_Max < Ptr_Mem_Pro_Base || Bytes <= 0) return;
+  const std::int64_t Area = (Ptr_Mem_Pro_Max - Ptr_Mem_Pro_Base) + 1;
+  TBlock_Info& B1 = Block_Info[1];
+  B1.Start_Address = Ptr_Mem_Pro_Base;
+  B1.End_Address = Ptr_Mem_Pro_Base + (std::min(Bytes, Area) - 1);
+  B1.No_Start_Profile = 1;
+  B1.Nb_Profiles = 0;
+  Block_Info[2].Start_Address = nullptr;
+}
+
 // A recording starts again from block 1 (step 11): sequential blocks close on the
 // records their sequence wrote, so the block 1 an earlier sequence left may be short
 // of a sequence; it is a whole sequence again, and the blocks after it are free.
 void Sequence_Block_1_Again() {
-  if (Cine_Mode || Uti::Mpx_Simultaneous() || Ptr_Mem_Pro_Base == nullptr || Ptr_Mem_Pro_Max < Ptr_Mem_Pro_Base) return;
-  const std::int64_t K = Sequence_Bytes(false).Bytes;
-  const std::int64_t Area = (Ptr_Mem_Pro_Max - Ptr_Mem_Pro_Base) + 1;
-  if (K <= 0) return;
-  TBlock_Info& B1 = Block_Info[1];
-  B1.Start_Address = Ptr_Mem_Pro_Base;
-  B1.End_Address = Ptr_Mem_Pro_Base + (std::min(K, Area) - 1);
-  B1.No_Start_Profile = 1;
-  B1.Nb_Profiles = 0;
-  Block_Info[2].Start_Address = nullptr;
+  if (Cine_Mode || Uti::Mpx_Simultaneous() || Ptr_Mem_Pro_Base == nullptr) return;
+  Block_1_Again(Sequence_Bytes(false).Bytes);
+}
+
+// A simultaneous recording starts again from block 1 with the block the multiplexer's
+// start laid out, of the profile sets it is set to record: a recovery while the sets
+// were acquired live closed block 1 on its records and went on in a block after it.
+void Simultaneous_Block_1_Again() {
+  if (Cine_Mode || !Uti::Mpx_Simultaneous() || Trigger_On()) return;
+  const Integer U = std::max<Integer>(Mpx_Nb_Used_Channels, 1);
+  Block_1_Again(std::int64_t{std::max<Integer>(Nb_Profiles_Max_In_Block, 0) / U} * Mpx_Som_Nbytes_By_Profile);
 }
 
 }  // namespace
@@ -456,8 +469,7 @@ void Instrument(int Ini_Mode) {
 
 void Restart_Counters() {
   Run_Applic::Restart_Sequences();
-  Mpx_Recovery_Blocks = 0;
-  Mpx_Incomplete_Note.clear();
+  Mpx_Recovery::Start();
   Block_Buffer_Profile_Full = false;
   Mpx_Change_Channel_Requested = false;
   Ptr_Mem_Pro = Ptr_Mem_Pro_Base;
@@ -481,7 +493,10 @@ int Mpx_Orva_Update(int Ini_Mode) {
   Simul_Byte_Info &= static_cast<std::uint8_t>(~2u);
   // 2.
   if (Ini_Mode == 1 && !Start_Multiplexing()) return -1;
-  if (Ini_Mode == 2) Sequence_Block_1_Again();
+  if (Ini_Mode == 2) {
+    Sequence_Block_1_Again();
+    Simultaneous_Block_1_Again();
+  }
   // A channel without a parameter block is refused (logged); nothing changes.
   if (Current_Channel < 1 || Current_Channel > Parameter::Nb_Channel_Blocks()) {
     Services::Info.Err_Log(0, "In Mpx_Orva_Update: no channel " + IntToStr(Current_Channel));

@@ -8,6 +8,7 @@
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init.h"
 #include "engine/Kel_Init_Graph.h"
+#include "engine/Mpx_Recovery.h"
 #include "engine/Run_Applic_Loop.h"
 #include "instrument/Analog.h"
 #include "instrument/FTDI_USB.h"
@@ -741,15 +742,10 @@ void Lay_Out_Plots_Again() {
   if (Pause == -1) Pause = No_Profile;
 }
 
-namespace {
-bool Mpx_Start_On_Current = false;  // the next restart after a pause: see below
-}  // namespace
-
-void Mpx_Restart_On_Current_Channel() { Mpx_Start_On_Current = true; }
-
 void Restart_After_Pause() {
   Clear_Command();
-  const bool On_Current = std::exchange(Mpx_Start_On_Current, false);
+  const int On_Channel = Mpx_Recovery::Take_Restart_Channel();
+  const bool Mpx_Running = (Mpx_Mode & 2) != 0;
   if (!Simul) {
     // A sequence going on after a recovery: the instrument's program starts with the
     // channel in use, which the multiplexer word's first-channel bits tell it.
@@ -758,10 +754,16 @@ void Restart_After_Pause() {
       const Integer Mode = Mpx_Mode;
       ~TKept_Mode() { Mpx_Mode = Mode; }
     } Kept;
-    if (On_Current && (Mpx_Mode & 2) != 0 && !Uti::Mpx_Simultaneous() && Current_Channel >= 1 && Current_Channel <= 16)
-      Mpx_Mode = (Mpx_Mode & ~Integer{0xF0000}) | ((Current_Channel - 1) << 16);
+    if (On_Channel >= 1 && On_Channel <= 16 && Mpx_Running && !Uti::Mpx_Simultaneous())
+      Mpx_Mode = (Mpx_Mode & ~Integer{0xF0000}) | ((On_Channel - 1) << 16);
     Start_Dsp_Program();
     FTDI_USB::USB_Purge_Input_Buffer(USB_Handle);
+  }
+  // A simultaneous run after a recovery: the instrument's cycle starts again with its
+  // first channel, and the next record is that channel's, at its size.
+  if (On_Channel >= 1 && Mpx_Running && Uti::Mpx_Simultaneous() && Current_Channel != On_Channel) {
+    Current_Channel = On_Channel;
+    Mpx_Orva_Update(4);
   }
   Clear_Time_Between_Profiles();
   Services::Window.Update_Button_Value();

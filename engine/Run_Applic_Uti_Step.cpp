@@ -9,6 +9,7 @@
 #include "engine/Cine.h"
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init.h"
+#include "engine/Mpx_Recovery.h"
 #include "engine/Window_Controls.h"
 #include "pack/Ny_Timer.h"
 #include "state/Profile_Record.h"
@@ -191,7 +192,7 @@ void Next_Existing_Block() {
 // on its last whole record, as at the end of the last sequence. -6 (code 27 posted)
 // when it ended.
 int End_Of_Full_Sequence_Block() {
-  if (Mpx_Recovery_Blocks <= 0 || (Mpx_Mode & 1) == 0 || Trigger_On() || Uti::Mpx_Simultaneous()) return 0;
+  if (Mpx_Recovery::Recovery_Blocks() <= 0 || (Mpx_Mode & 1) == 0 || Trigger_On() || Uti::Mpx_Simultaneous()) return 0;
   const TBlock_Info* B = Current_Block();
   if (B == nullptr || Ptr_Mem_Pro == nullptr) return 0;
   const bool Room = !Block_Buffer_Profile_Full && Ptr_Mem_Pro >= B->Start_Address &&
@@ -228,10 +229,6 @@ int Sequences_Done() {
   return 0;
 }
 
-// The sequences begun, up to the current block: the blocks a recovery opened in a
-// sequence are no sequences of their own.
-int Sequences_Begun() { return No_Block - Mpx_Recovery_Blocks; }
-
 // Bytes of the current block, opened for a whole sequence.
 std::int64_t Sequence_Bytes() {
   const TBlock_Info* B = Current_Block();
@@ -243,7 +240,7 @@ std::int64_t Sequence_Bytes() {
 void Open_Next_Sequence_Block(std::int64_t Sequence) {
   // No room for the next sequence: everything went to the store panel, which the
   // recorder bar left; the sequences go on, and the bar comes back with them.
-  if (Uti::Initialize_A_New_Block(Sequence, Mpx_Recovery_Blocks > 0) == 2)
+  if (Uti::Initialize_A_New_Block(Sequence, Mpx_Recovery::Recovery_Blocks() > 0) == 2)
     Engine_Services::Restart.Init_Pnl_Recorder("Pause", "Record", "", "Clear and restart", "");
 }
 
@@ -257,7 +254,7 @@ int Step_In_Sequence() {
   const bool Was_Full = Block_Buffer_Profile_Full;
   Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
   if (Was_Full || !Block_Buffer_Profile_Full || Trigger_On() || Uti::Mpx_Simultaneous()) return 0;
-  if (Sequences_Begun() < Mpx_Nb_Sequences) {
+  if (Mpx_Recovery::Sequences_Begun() < Mpx_Nb_Sequences) {
     Open_Next_Sequence_Block(Sequence_Bytes());
     return 0;
   }
@@ -272,13 +269,13 @@ int Sequential_Change() {
     Switch_Channel(Next);
     return End_Of_Full_Sequence_Block();
   }
-  if (Sequences_Begun() < Mpx_Nb_Sequences) {
+  if (Mpx_Recovery::Sequences_Begun() < Mpx_Nb_Sequences) {
     if (Block_Buffer_Profile_Full) {
       Next_Existing_Block();
     } else {
       // After a recovery the current block holds part of a sequence: the next one has
       // a whole sequence's size (what memory is left, for the last).
-      const std::int64_t Sequence = Mpx_Recovery_Blocks > 0 ? Kel_Init::Mpx_Sequence_Bytes_From(First) : Sequence_Bytes();
+      const std::int64_t Sequence = Mpx_Recovery::Recovery_Blocks() > 0 ? Kel_Init::Mpx_Sequence_Bytes_From(First) : Sequence_Bytes();
       Close_Sequence_Block();
       Open_Next_Sequence_Block(Sequence);
       if ((Trigger_Mode & 2) != 0 && (Trigger_Mode & (1 << 13)) != 0)
@@ -387,7 +384,7 @@ void Trigger_Edge(int Nch) {
 
 }  // namespace
 
-int Sequence_In_Acquisition() { return Sequences_Begun(); }
+int Sequence_In_Acquisition() { return Mpx_Recovery::Sequences_Begun(); }
 
 int Next_Profile_In_Trigger_Mode() {
   if (Group_Mode()) Uti::Point_To_Previous_Profile_In_Block(Ptr_Mem_Pro, Group_Size() - 1);

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init.h"
+#include "engine/Mpx_Recovery.h"
 #include "engine/Run_Applic.h"
 #include "engine/execute.h"
 #include "engine/execute_internal.h"
@@ -120,20 +122,23 @@ void End_Recovery() {
   Show_Info_In_Progress = false;
 }
 
-// Recorded sequences that stop after the last one, interrupted by a USB error in
-// sequence Sequence: the records kept before the error take no room from the rest of
-// the recording (the sequence goes on from the current channel's run, then the later
-// sequences, each whole). The memory grows by what they took; where it cannot, the
-// result tells what will be missing (empty when everything fits).
-String Room_For_The_Rest(int Sequence) {
-  if ((Mpx_Mode & 1) == 0) return "";
-  const std::int64_t Needed = Kel_Init::Mpx_Recording_Bytes_From(Sequence, Current_Channel);
-  const std::int64_t Left = Uti::Memory_Left_After_Block(No_Block);
-  if (Needed <= Left) return "";
-  if (Uti::Enlarge_memory(Uti::Memory_Size() + (Needed - Left)) == 0) return "";
-  Services::Info.Err_Log(0, "In Recorder_Pause: " + IntToStr(Needed - Left) +
-                                " more bytes for the recorded sequences cannot be reserved");
-  return Kel_Init::Mpx_Incomplete_Sequences(Sequence, Current_Channel, Left);
+// A recording interrupted by a USB error goes on after the recovery in a new block of
+// Rest's bytes, recording: the block opened, the recovery's message gone, the operator
+// told what will be missing of the rest (Of_The_Rest: what the rest is), and Going_On
+// told. The new block's command follows: 4, the DSP program starting again there.
+int Go_On_In_New_Block(const Mpx_Recovery::TRest& Rest, const String& Of_The_Rest, const std::function<void()>& Going_On) {
+  const int R = Uti::Initialize_A_New_Block(Rest.Block_Bytes, true);
+  if (Closing()) return Close_Program;
+  End_Recovery();
+  if (R != 4) return Post(R);
+  if (!Rest.Incomplete.empty()) {
+    Services::Info.Show_Info("Warning", "Not enough memory for the rest of " + Of_The_Rest, "Incomplete: " + Rest.Incomplete,
+                             "", "Continue");
+    if (Closing()) return Close_Program;
+  }
+  Going_On();
+  Record_future = true;
+  return Post(4);
 }
 
 // The review of sequences tells the profiles refused in them (damaged on the way),
@@ -158,22 +163,31 @@ int Tell_Refused_Profiles() {
 int Sequence_Goes_On(int Block_Of_Fault) {
   const bool Given_Up = No_Block < Block_Of_Fault;
   Leave_Pause(No_Bar);
-  const std::int64_t Rest = Kel_Init::Mpx_Sequence_Bytes_From(Current_Channel);
-  const String Incomplete = Room_For_The_Rest((Given_Up ? No_Block + 1 : No_Block) - Mpx_Recovery_Blocks);
-  Kel_Init::Mpx_Incomplete_Note = Incomplete;
-  const int R = Uti::Initialize_A_New_Block(Rest > 0 ? Rest : 0, true);
-  if (Closing()) return Close_Program;
-  End_Recovery();
-  if (R != 4) return Post(R);
-  if (!Incomplete.empty()) {
-    Services::Info.Show_Info("Warning", "Not enough memory for the rest of the sequences", "Incomplete: " + Incomplete,
-                             "", "Continue");
-    if (Closing()) return Close_Program;
+  const Mpx_Recovery::TRest Rest = Mpx_Recovery::Sequence_Interrupted(Given_Up);
+  return Go_On_In_New_Block(Rest, "the sequences", [Given_Up] { Mpx_Recovery::Sequence_Goes_On(Given_Up); });
+}
+
+// The review of a recorded multiplexer run that the memory could not hold whole says
+// so (Title: what the run is). False when the program is closing.
+bool Tell_Incomplete_In_Review(const String& Title) {
+  if ((USB_Recovery_Flag & 1) != 0 || Mpx_Recovery::Incomplete_Note().empty()) return true;
+  Services::Info.Show_Info("Warning", Title, Mpx_Recovery::Incomplete_Note(), "", "Continue");
+  return !Closing();
+}
+
+// A simultaneous recording interrupted by a USB error goes on in a new block with the
+// profile sets still to be recorded, whole, from the cycle's first channel, with which
+// the instrument starts again. Where no set fits any more, the recording ends there,
+// paused on its review.
+int Recording_Goes_On() {
+  Leave_Pause(No_Bar);
+  const Mpx_Recovery::TRest Rest = Mpx_Recovery::Recording_Interrupted();
+  if (Rest.Block_Bytes <= 0) {
+    End_Recovery();
+    Enter_In_Pause({"", "", "Do store", "Clear and restart", ""});
+    return Tell_Incomplete_In_Review("The recording is incomplete") ? Acquire_Again : Close_Program;
   }
-  if (!Given_Up) ++Mpx_Recovery_Blocks;
-  Record_future = true;
-  Kel_Init::Mpx_Restart_On_Current_Channel();
-  return Post(4);
+  return Go_On_In_New_Block(Rest, "the recording", Mpx_Recovery::Cycle_Starts_Again);
 }
 
 // Block 1 is the current block and holds no record yet: the first read into it has
@@ -199,12 +213,14 @@ int After_Pause(int Block_Of_Fault) {
     End_Recovery();
     return Post(5);
   }
+  if (Uti::Mpx_Simultaneous() && !Trigger_On() && Recording) return Recording_Goes_On();
   Leave_Pause({"Pause", "", "Do store", "Clear and restart", ""});
-  New_Block();
+  const int R = New_Block();
   if (Closing()) return Close_Program;
   Record_future = Recording;
   End_Recovery();
-  return Chain;
+  if (Uti::Mpx_Simultaneous() && Execution_Code == 4) Mpx_Recovery::Cycle_Starts_Again();
+  return R;
 }
 
 // The raw-data block closed on what its last acquisition wrote there: the whole
@@ -250,6 +266,7 @@ int Recorder_Pause() {
     // block opened after it would leave block 1 empty before the recording. The DSP
     // program starts again at the start of block 1, as if the fault had not come.
     End_Recovery();
+    if (Uti::Mpx_Simultaneous()) Mpx_Recovery::Cycle_Starts_Again();
     return Post(4);
   }
   if (Raw_IQ()) {
@@ -303,12 +320,7 @@ int Recorder_Pause() {
   if (Trigger_On() && Auto_Save) return Save_Sequence_Then(5);
   if (!Uti::Mpx_Simultaneous()) {
     Enter_In_Pause({"", "", "Do store", "Clear and restart", Mpx_Nb_Sequences > 1 ? "Remove current sequence" : ""});
-    // The review of recorded sequences the memory could not hold whole says so.
-    if ((USB_Recovery_Flag & 1) == 0 && !Kel_Init::Mpx_Incomplete_Note.empty()) {
-      Services::Info.Show_Info("Warning", "The recorded sequences are incomplete", Kel_Init::Mpx_Incomplete_Note, "",
-                               "Continue");
-      if (Closing()) return Close_Program;
-    }
+    if (!Tell_Incomplete_In_Review("The recorded sequences are incomplete")) return Close_Program;
     // And the profiles refused in them, by sequence and channel.
     if ((USB_Recovery_Flag & 1) == 0 && Tell_Refused_Profiles() != 0) return Close_Program;
   } else if (Trigger_On() && No_Block < Mpx_Nb_Sequences) {
@@ -321,6 +333,7 @@ int Recorder_Pause() {
     return Chain;
   } else {
     Enter_In_Pause({"", "", "Do store", "Clear and restart", ""});
+    if (!Trigger_On() && !Tell_Incomplete_In_Review("The recording is incomplete")) return Close_Program;
   }
   return After_Pause(Block_Of_Fault);
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/Kel_Init.h"
+#include "engine/Mpx_Recovery.h"
 #include "engine/Run_Applic.h"
 #include "files/Disk_Extract.h"
 #include "engine/Window_Controls.h"
@@ -117,7 +118,7 @@ String Comment_Text() {
     Notes += Line + "\r\n";
     Room -= Line.size() + 2;
   };
-  const String& Incomplete = Kel_Init::Mpx_Incomplete_Note;
+  const String& Incomplete = Mpx_Recovery::Incomplete_Note();
   if (!Incomplete.empty() && Room > 2) Note(Cut_Line("Incomplete: " + Incomplete, Room - 2));
   const String Refused = "Refused: ";
   if (Room > Refused.size() + 2)

@@ -298,7 +298,6 @@ String Trigger_Root_FileName{};
 Integer Trigger_Record_Counter{};
 TTrigger_Setup Trigger_Setup_Saved{};
 Integer Mpx_First_Channel{};
-Integer Mpx_Recovery_Blocks{};
 Integer Mpx_Nb_Used_Channels = 1;
 Integer Mpx_Simultaneous_Total_Gates{};
 Integer Current_Group = 1;

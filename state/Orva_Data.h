@@ -548,9 +548,6 @@ extern TTrigger_Setup Trigger_Setup_Saved;
 
 // ---- multiplexer ----
 extern Integer Mpx_First_Channel;
-// Blocks a recorded sequence opened after a recovered USB error (the sequence went on
-// in them): they are no sequences of their own. Cleared when the sequences start.
-extern Integer Mpx_Recovery_Blocks;
 extern Integer Mpx_Nb_Used_Channels;
 extern Integer Mpx_Simultaneous_Total_Gates;
 extern Integer Current_Group;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "test_profile_read_fixture.h"
+#include "engine/Mpx_Recovery.h"
 
 namespace Read_Test {
 namespace {
@@ -218,11 +219,12 @@ TEST_F(Sequence_Read, RefusalsAreToldBySequenceAndChannel) {
   EXPECT_EQ("sequence 1: channel 1 2 profiles, channel 3 1 profile; sequence 2: channel 3 1 profile",
             Run_Applic::Refused_Profiles_Note());
   // After a recovered error in sequence 2 its next block is still sequence 2.
-  Mpx_Recovery_Blocks = 1;
+  Mpx_Recovery::Sequence_Goes_On(false);
+  Mpx_Recovery::Take_Restart_Channel();
   Run(3, 3, {2});
   EXPECT_EQ("sequence 1: channel 1 2 profiles, channel 3 1 profile; sequence 2: channel 3 2 profiles",
             Run_Applic::Refused_Profiles_Note());
-  Mpx_Recovery_Blocks = 0;
+  Mpx_Recovery::Start();
   // The memory gone round: sequence 1 again in block 1.
   Run(1, 1, {2});
   EXPECT_EQ("sequence 1: channel 1 1 profile; sequence 2: channel 3 2 profiles", Run_Applic::Refused_Profiles_Note());

@@ -5,6 +5,7 @@
 #include "disk_fixture.h"
 #include "tests/kept_values.h"
 #include "engine/Kel_Init.h"
+#include "engine/Mpx_Recovery.h"
 #include "files/Disk_Layout.h"
 #include "platform/win/Windows.h"
 
@@ -398,7 +399,7 @@ TEST_F(Disk_Writer, Comment_Field_Identifier_And_Signature) {
 // it), and a note longer than the room left is cut with " ...".
 TEST_F(Disk_Writer, Incomplete_Sequences_Never_Displace_The_Operators_Comment) {
   struct TNote_Kept {
-    ~TNote_Kept() { Kel_Init::Mpx_Incomplete_Note.clear(); }
+    ~TNote_Kept() { Mpx_Recovery::Set_Incomplete_Note(""); }
   } Note_Kept;
   Use_Model(3010, 10);
   const Integer Word = 2 | 1 << 5 | 1 << 6 | 1 << 16;  // channels 2 and 3, from channel 2
@@ -439,7 +440,7 @@ TEST_F(Disk_Writer, Incomplete_Sequences_Never_Displace_The_Operators_Comment) {
     SCOPED_TRACE(C.Name);
     Mpx_Mode = C.Mpx_Mode;
     Cine_Mode = C.Cine;
-    Kel_Init::Mpx_Incomplete_Note = C.Note;
+    Mpx_Recovery::Set_Incomplete_Note(C.Note);
     Comment = C.Comment;
     Store({{Make_Record({{0, Velocity(12, 2)}}, 10, 1, 2), Make_Record({{0, Velocity(13, 3)}}, 20, 1, 3)}});
     ASSERT_EQ(0, Disk::Record_Measure());

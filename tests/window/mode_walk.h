@@ -119,6 +119,13 @@ struct TSequences {
   int First = 0;
 };
 
+// A simultaneous multiplexer's recording as the walk set it up: the included channels
+// in the cycle's order, the records a recording makes.
+struct TSimultaneous {
+  std::vector<int> Channels;
+  int Records = 0;
+};
+
 struct TWalk_Case {
   int Model;
   unsigned Seed;
@@ -148,7 +155,9 @@ class Mode_Walk : public Virtual_Run_Fixture {
     Set_Aside.clear();
     Log_Lines_Seen = 0;
     Mpx_Set_Up.reset();
+    Simultaneous_Set_Up.reset();
     Sequences_Checked = Sequences_Whole = 0;
+    Simultaneous_Checked = Simultaneous_Whole = 0;
     int Runs = 0;
     while ((Done < Actions_Total || Start_Due) && !Failed && Runs < Actions_Total + 2) {
       ++Runs;
@@ -392,7 +401,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
     }
     P.push_back(TAct::Record_Store);
     // The sequences the walk set up are recorded more often than not.
-    if (Mpx_Set_Up)
+    if (Mpx_Set_Up || Simultaneous_Recording_Sets() > 0)
       for (int k = 0; k < 6; ++k) P.push_back(TAct::Record_Store);
     if (!Last_File.empty()) P.push_back(TAct::Replay);
     if (!Mpx_On() && (!Five || Mode_5000() == 0 || Viz())) P.push_back(TAct::Viz_Simulation);
@@ -408,8 +417,10 @@ class Mode_Walk : public Virtual_Run_Fixture {
     Current = P[Pick(P.size())];
     // The sequences set up stay with what leaves the multiplexer as it runs.
     if (Current != TAct::Record_Store && Current != TAct::Replay && Current != TAct::Type_End &&
-        Current != TAct::Instrument_Fault)
+        Current != TAct::Instrument_Fault) {
       Mpx_Set_Up.reset();
+      Simultaneous_Set_Up.reset();
+    }
     ++Done;
     In_Action = true;
     Action_Pump = Pumps;
@@ -509,6 +520,13 @@ class Mode_Walk : public Virtual_Run_Fixture {
   void Check_Sequences(const String& File, const TSequences& Set_Up);
   bool Told_Incomplete() const;
 
+  // --- the simultaneous multiplexer's recording (mode_walk_simultaneous.h) -------
+  void Simultaneous_Run_Asked();
+  void Keep_Simultaneous_Set_Up();
+  std::int64_t Simultaneous_Recording_Sets() const;
+  void Keep_Simultaneous_For_Store();
+  void Check_Simultaneous_Stored(const String& File);
+
   // --- Exit and start (mode_walk_restart.h) -------------------------------------
   struct TExit_Snapshot {
     Integer Channel = 0, Mpx = 0, Mod_5000 = 0;
@@ -545,6 +563,12 @@ class Mode_Walk : public Virtual_Run_Fixture {
   std::optional<TSequences> Mpx_Set_Up, Stored_Set_Up;
   std::size_t Sequence_Messages_From = 0;  // the messages since the sequences started
   int Sequences_Checked = 0, Sequences_Whole = 0;  // recordings of sequences checked, whole
+  // The simultaneous run the walk set up and started (none when it runs none), and that
+  // of the store under way; the records asked for and the most the memory may hold
+  // when it was started; its recordings checked, whole.
+  std::optional<TSimultaneous> Simultaneous_Set_Up, Stored_Simultaneous;
+  Integer Simultaneous_Asked_Records = 0, Simultaneous_Asked_Max = 0;
+  int Simultaneous_Checked = 0, Simultaneous_Whole = 0;
   String Trace;
   std::vector<String> Faults;
   std::set<String> Set_Aside;  // configuration files set aside so far

@@ -425,6 +425,7 @@ inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
       if (!Quiet()) return Wait;
       Panels::Enter_Menu(10);
       Mark = Restarts;
+      Simultaneous_Run_Asked();
       Press("Btn_Mpx_Run");
       return Next;
     });
@@ -435,6 +436,7 @@ inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
       Mpx_Set_Up = *Set_Up;
       Sequence_Messages_From = Messages.size();
     }
+    if (Really_Simultaneous) Keep_Simultaneous_Set_Up();
     return Next;
   });
 }
@@ -505,9 +507,12 @@ inline void Mode_Walk::Build_Record() {
   const bool Cleared = Sequences_Profiles > Sequences_Wait_Limit;
   // A recording of the sequences the walk set up meets a fault inside them more often
   // than not, at any of their profiles.
-  const bool In_Sequences = Mpx_Set_Up && Sequences_Profiles > 1 && !Cleared;
+  const std::int64_t Simultaneous_Sets = Simultaneous_Recording_Sets();
+  const bool In_Sequences = (Mpx_Set_Up && Sequences_Profiles > 1 && !Cleared) || Simultaneous_Sets > 1;
   const bool With_Fault = In_Sequences ? Pick(4) != 0 : Pick(3) == 0;
-  const std::int64_t Fault_Range = In_Sequences ? Set_Up_Profiles(*Mpx_Set_Up) - 1 : Stop_After;
+  const std::int64_t Fault_Range = Simultaneous_Sets > 1 ? Simultaneous_Sets - 1
+                                   : In_Sequences         ? Set_Up_Profiles(*Mpx_Set_Up) - 1
+                                                          : Stop_After;
   const int Fault_After =
       With_Fault ? 1 + static_cast<int>(Pick(static_cast<std::size_t>(std::max<std::int64_t>(Fault_Range, 1)))) : 0;
   const TFault Kind = With_Fault ? Pick_Fault() : TFault::Read;
@@ -587,6 +592,7 @@ inline std::deque<TPart> Mode_Walk::Store_Parts(const String& Name) {
             Stored_Set_Up.reset();
             if (Mpx_Set_Up && Mpx_On() && (Mpx_Mode & 1) != 0 && (Mpx_Mode & (1 << 30)) == 0)
               Stored_Set_Up = Mpx_Set_Up;
+            Keep_Simultaneous_For_Store();
             Check_Memory_Blocks("at the store");
             Check_Review_Channel();
             Stored_Memory = Memory_Records();
@@ -610,6 +616,7 @@ inline std::deque<TPart> Mode_Walk::Store_Parts(const String& Name) {
             Last_File = Name + ".bdd";
             Check_Stored(File, Stored_Memory);
             if (Stored_Set_Up) Check_Sequences(File, *Stored_Set_Up);
+            Check_Simultaneous_Stored(File);
             Sequence_Messages_From = Messages.size();
             if (Current_Channel != Channel_At_Store)
               Fault("the store made channel " + std::to_string(Current_Channel) + " current, not " +
@@ -728,6 +735,7 @@ inline void Mode_Walk::Build_Type() {
   const String Name = B->Name();
   Trace += "     " + Name + " = " + FloatToStr(V) + "\n";
   if (Name.find("Mpx") != String::npos) Mpx_Set_Up.reset();  // no longer the walk's set-up
+  if (Name.find("Mpx") != String::npos || Name == "Btn_Memory_Size") Simultaneous_Set_Up.reset();
   Pending = {Then([this, Name, V] {
     Type(Name, V);
     Panels::Close_All_Menu_Panels();

@@ -17,12 +17,16 @@
 // gates, a fault inside the sequences more often than not) holds, in the file, every
 // sequence set up with every channel's count in turn from the start channel; records a
 // fault cut off end their block and count for none; or the operator was told that
-// sequences are incomplete.
+// sequences are incomplete. A recording of the model 4000's simultaneous run the walk
+// set up (a fault inside it more often than not) holds as many records as it was set
+// to, in whole profile sets, each block taking every included channel in turn from the
+// first; or the operator was told that it is incomplete.
 #include <cstdio>
 
 #include "tests/window/mode_walk.h"
 #include "tests/window/mode_walk_checks.h"
 #include "tests/window/mode_walk_restart.h"
+#include "tests/window/mode_walk_simultaneous.h"
 #include "tests/window/mode_walk_steps.h"
 
 namespace Mode_Walk_Test {
@@ -50,7 +54,11 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Mode_Walk_Of_A_Model,
                                            // 40) inside a channel's run of a sequence before the
                                            // last, so that the last sequence must still hold every
                                            // channel's count
-                                           TWalk_Case{4000, 410, 40}, TWalk_Case{5000, 300, 44}),
+                                           TWalk_Case{4000, 410, 40}, TWalk_Case{5000, 300, 44},
+                                           // simultaneous recordings on the 4000 with a failing
+                                           // write (action 35) and failing reads (action 37)
+                                           // inside them
+                                           TWalk_Case{4000, 202, 40}),
                          [](const ::testing::TestParamInfo<TWalk_Case>& I) {
                            return "Model" + std::to_string(I.param.Model) + "Seed" + std::to_string(I.param.Seed);
                          });
@@ -77,8 +85,10 @@ TEST_F(Mode_Walk, LongerRunAskedForByTheEnvironment) {
       // Each seed its own walk from a fresh program directory.
       Walk(M, S, Actions);
       for (const String& F : Faults) All_Faults.push_back(F);
-      std::printf("model %d seed %u: %d actions, %zu faults, %d recordings of sequences checked (%d whole)\n", M, S,
-                  Done, Faults.size(), Sequences_Checked, Sequences_Whole);
+      std::printf("model %d seed %u: %d actions, %zu faults, %d recordings of sequences checked (%d whole), "
+                  "%d simultaneous recordings checked (%d whole)\n",
+                  M, S, Done, Faults.size(), Sequences_Checked, Sequences_Whole, Simultaneous_Checked,
+                  Simultaneous_Whole);
       if (std::getenv("ORVA_MODE_WALK_TRACE")) std::printf("%s", Trace.c_str());  // the walk, action by action
       std::fflush(stdout);
     }

@@ -525,3 +525,82 @@ TEST_F(Mpx5000_End_To_End, GroupRecordingReviewNamesOneRecordForCursor2) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Simultaneous inside a group" on group 1's channels 1 to N, recorded, and the link
+// dropped inside the recording (two reads that find no device), "Continue" on the
+// recovery: the block of the fault keeps its whole groups, and the recording goes on
+// in a new block of a whole recording's length, as a recording of one channel does,
+// each group whole (the group's channels in turn under one time stamp) from the
+// group's first channel in every block, until it pauses by itself.
+class Group_Recovery : public Mpx5000_End_To_End, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Group_Recovery, TheRecordingGoesOnInWholeGroups) {
+  const int N = GetParam();
+  TRecording_Settings_Kept Settings_Kept;
+  std::vector<TRecords> Blocks;
+  Integer Per_Block = 0;
+  Steps = {
+      [this] {
+        if (!Acquiring_Since(0)) return false;
+        Panels::Enter_Menu(10);
+        Mark = Restarts;
+        Press("Btn_Mode_Simul_In_Group");
+        return true;
+      },
+      [this] {
+        if (!Acquiring_Since(Mark) || (KEL5000_Mod_Fct1 & 15) != 1) return false;
+        Panels::Enter_Menu(10);
+        Mark = Restarts;
+        Press("Btn_KEL5000_Use_Gr1");
+        return true;
+      },
+      [this, N] {
+        if (!Acquiring_Since(Mark)) return false;
+        Panels::Enter_Menu(10);
+        Mark = Restarts;
+        Press("Btn_KEL5000_Ch1_" + IntToStr(N));
+        return true;
+      },
+      [this, N, &Per_Block] {
+        if (!Acquiring_Since(Mark) || (KEL5000_Group_Mode[1] & 3) + 1 != N || Caption("Btn_Recorder_Record") != "Record")
+          return false;
+        Per_Block = Nb_Profiles_Max_In_Block;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [this] {
+        if (!Inside_Run_Acquisition || Execution_Code != 0 || Pause != 0 || !Record_future || No_Block != 1 ||
+            No_Profile_In_Block < 31)
+          return false;
+        Bus().Fail("FT_Read", D2xx::FT_DEVICE_NOT_FOUND, 2);
+        return true;
+      },
+      [this, &Blocks] {
+        if (Pause == 0 || Show_Info_In_Progress || !Visible("Btn_Recorder_Store")) return false;
+        for (int b = 1; b <= Uti::Nb_Blocks(); ++b) Blocks.push_back(Records_Of_Block(b));
+        return true;
+      },
+  };
+  Run();
+  EXPECT_NE(std::find(Messages.begin(), Messages.end(), "The current block will be closed"), Messages.end());
+  ASSERT_EQ(Blocks.size(), 2u);
+  for (std::size_t b = 0; b < Blocks.size(); ++b) {
+    const TRecords& R = Blocks[b];
+    String Channels;
+    for (const auto& Rec : R) Channels += " " + IntToStr(Channel_Of(Rec));
+    SCOPED_TRACE("block " + IntToStr(int(b + 1)) + ":" + Channels);
+    EXPECT_EQ(R.size() % N, 0u);
+    for (std::size_t i = 0; i < R.size(); ++i) {
+      ASSERT_EQ(Channel_Of(R[i]), static_cast<int>(i % N) + 1) << "record " << i + 1;
+      ASSERT_EQ(Uti::Read_Time_Stamp(R[i].data()), Uti::Read_Time_Stamp(R[i - i % N].data())) << "record " << i + 1;
+    }
+  }
+  EXPECT_GE(Blocks[0].size(), 30u);
+  EXPECT_EQ(static_cast<int>(Blocks[1].size()), Per_Block / N * N) << "a whole recording's length";
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, Group_Recovery, ::testing::Values(2, 3, 4));
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "engine/Kel_Init.h"
 #include "pack/Ny_Button.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Parameter.h"
@@ -120,6 +121,19 @@ class Mpx_Faults : public Virtual_Run_Fixture {
         },
     };
   }
+  // Set_Up_Sequence, every channel measuring velocity without de-aliasing.
+  void Set_Up_Velocity_Sequence(std::vector<int> Channels, std::vector<int> Profiles, std::vector<int> Gates,
+                                Integer Sequences) {
+    Set_Up_Sequence(Channels, Profiles, Gates, Sequences);
+    Steps.front() = [this, Channels, Set_Up = Steps.front()] {
+      if (!Acquiring_Since(0)) return false;
+      for (int Ch : Channels) {
+        Parameter::Write_Para_Slot(Ch, 31, 0);   // velocity
+        Parameter::Write_Para_Slot(Ch, 113, 0);  // no de-aliasing
+      }
+      return Set_Up();
+    };
+  }
   // The first step of Set_Up_Sequence({1, 2}, ...) measures velocity on both channels,
   // channel 1 with the dual-PRF de-aliasing switched on ($07081432: switched on, method
   // 0, factor $14 / 10 = 2), channel 2 without; Gates receives their gates.
@@ -133,6 +147,27 @@ class Mpx_Faults : public Virtual_Run_Fixture {
       for (int Ch : {1, 2}) Gates[Ch] = Parameter::Read_Para_Slot(Ch, 13);
       return true;
     };
+  }
+  // Steps: "Do store" on the review, the store panel accepted as Name in the test's
+  // folder (with the value and statistics exports when Exports), and the acquisition
+  // going on after it.
+  void Store_Steps(const String& Name, bool Exports) {
+    Steps.insert(Steps.end(), {
+        [this] {
+          Press("Btn_Recorder_Store");
+          return true;
+        },
+        [this, Name, Exports] {
+          if (!Visible("Pnl_Store")) return false;
+          Mark = Restarts;
+          if (Exports)
+            Store_With_Exports(Root.path().toStdString(), Name);
+          else
+            Store_As(Root.path().toStdString(), Name);
+          return true;
+        },
+        [this] { return !Visible("Pnl_Store") && Acquiring_Since(Mark); },
+    });
   }
   // A step: two reads fail (a USB error) once channel 2 has made six records in block
   // Block, after channel 1's Per_Channel; Fault_Block receives the block.
@@ -536,20 +571,14 @@ INSTANTIATE_TEST_SUITE_P(
 // the recording goes on, which sequence and channel will be short and by how much; the
 // last sequence's last run ends where the memory is full, as told; its review says it
 // again, and the stored file and its value export carry it at the head of their
-// comment. The shortfall is reckoned here from the set-up: the memory was reserved for
-// two whole sequences (a velocity record is 19 bytes longer than its gates), the block
-// of the fault keeps channel 1's run and channel 2's first records.
-TEST_F(Mpx_Faults, ARecoveryWithoutMemoryToSpareTellsWhatIsIncomplete) {
+// comment. A second recording of the same sequences stored after it, whole, says
+// nothing of it: neither its review nor its file. The shortfall is reckoned here from
+// the set-up: the memory was reserved for two whole sequences (a velocity record is 19
+// bytes longer than its gates), the block of the fault keeps channel 1's run and
+// channel 2's first records.
+TEST_F(Mpx_Faults, ARecoveryWithoutMemoryToSpareTellsWhatIsIncompleteAndNotOfTheNextRecording) {
   const TSequence_Set_Up S{{1, 2, 3}, {16, 10, 20}, {40, 90, 60}, 2};
-  Set_Up_Sequence(S.Channels, S.Profiles, S.Gates, S.Sequences);
-  Steps.front() = [this, Set_Up = Steps.front()] {
-    if (!Acquiring_Since(0)) return false;
-    for (int Ch : {1, 2, 3}) {
-      Parameter::Write_Para_Slot(Ch, 31, 0);   // velocity
-      Parameter::Write_Para_Slot(Ch, 113, 0);  // no de-aliasing
-    }
-    return Set_Up();
-  };
+  Set_Up_Velocity_Sequence(S.Channels, S.Profiles, S.Gates, S.Sequences);
   struct TBudget_Kept {
     ~TBudget_Kept() { SetVirtualAllocBudget(0); }
   } Budget_Kept;
@@ -561,7 +590,7 @@ TEST_F(Mpx_Faults, ARecoveryWithoutMemoryToSpareTellsWhatIsIncomplete) {
       Warnings.push_back(First + " / " + Get<TLabel>("Lbl_Info_Msg2")->Caption());
   };
   int Fault_Block = 0;
-  TReview R;
+  TReview R, Second;
   Steps.insert(Steps.end(), {
       // A write to the instrument fails once channel 2 of the recorded sequence has made
       // six records; from then on the area in use is all that may be reserved.
@@ -579,18 +608,26 @@ TEST_F(Mpx_Faults, ARecoveryWithoutMemoryToSpareTellsWhatIsIncomplete) {
         SetVirtualAllocBudget(0);
         return true;
       },
-      [this] {
-        Press("Btn_Recorder_Store");
-        return true;
-      },
-      [this] {
-        if (!Visible("Pnl_Store")) return false;
-        Mark = Restarts;
-        Store_With_Exports(Root.path().toStdString(), "short");
-        return true;
-      },
-      [this] { return !Visible("Pnl_Store") && Acquiring_Since(Mark); },
   });
+  Store_Steps("short", true);
+  Steps.insert(Steps.end(), {
+      // A second recording of the same sequences, without a fault: the store stopped
+      // the multiplexer, "Enable multiplexer" starts it again, "Record".
+      [this] {
+        if (!Acquiring_Since(Mark) || (Mpx_Mode & 2) != 0) return false;
+        Panels::Enter_Menu(10);
+        Press("Btn_Mpx_Run");
+        return true;
+      },
+      [this] {
+        if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Btn("Btn_Recorder_Record")->Caption() != "Record")
+          return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      Review_Into(Second),
+  });
+  Store_Steps("whole", false);
   Run();
   On_Message = nullptr;
   const String All = Describe(R);
@@ -619,6 +656,327 @@ TEST_F(Mpx_Faults, ARecoveryWithoutMemoryToSpareTellsWhatIsIncomplete) {
     const String Text(F.begin(), F.end());
     EXPECT_NE(Text.find("Incomplete: " + Told), String::npos) << Name;
   }
+  // The second recording is whole: its review and its file say nothing of the first
+  // one's missing profiles.
+  const std::vector<std::vector<std::pair<int, int>>> Whole{{{1, 16}, {2, 10}, {3, 20}}, {{1, 16}, {2, 10}, {3, 20}}};
+  EXPECT_EQ(Second.Blocks, Whole) << Describe(Second);
+  const std::vector<std::uint8_t> F = File_Bytes(Root.path().toStdString() + "/whole.BDD");
+  ASSERT_FALSE(F.empty());
+  EXPECT_EQ(String(F.begin(), F.end()).find("Incomplete"), String::npos);
 }
+
+// Channels 1, 2 and 3 in two recorded sequences, and two recovered faults inside the
+// first one: a failing write while channel 2 is acquired in its block, then, in the
+// block the sequence went on in, another while channel 3 is acquired. Each time the
+// sequence goes on in a new block with the channel it was on, and the memory grows by
+// what the records kept before the fault took: the second sequence is whole, and
+// nothing is said to be missing. (The room for the rest is worked out for the
+// sequence of the fault, the first, with the blocks of both recoveries counted as no
+// sequence: worked out for the second, it leaves the second sequence short.)
+TEST_F(Mpx_Faults, TwoRecoveredFaultsInOneSequenceLeaveEverySequenceWhole) {
+  const TSequence_Set_Up S{{1, 2, 3}, {16, 10, 20}, {40, 90, 60}, 2};
+  Set_Up_Velocity_Sequence(S.Channels, S.Profiles, S.Gates, S.Sequences);
+  const auto Recording = [this] {
+    return Inside_Run_Acquisition && Execution_Code == 0 && Pause == 0 && !Visible("Btn_Recorder_Record");
+  };
+  TReview R;
+  Steps.insert(Steps.end(), {
+      [&] {
+        if (!Recording() || No_Block != 1 || Current_Channel != 2 || No_Profile_In_Block < S.Profiles[0] + 6)
+          return false;
+        Bus().Fail("FT_Write", D2xx::FT_IO_ERROR, 1);
+        return true;
+      },
+      [&] {
+        if (!Recording() || No_Block != 2 || Current_Channel != 3 || No_Profile_In_Block < S.Profiles[1] + 5)
+          return false;
+        Bus().Fail("FT_Write", D2xx::FT_IO_ERROR, 1);
+        return true;
+      },
+      Review_Into(R),
+  });
+  Run();
+  const String Log = Error_Log();
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "The current block will be closed"), 2) << Log;
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "Not enough memory for the rest of the sequences"), 0);
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "The recorded sequences are incomplete"), 0);
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "All data will be saved in a file"), 0) << Log;
+  const String All = Describe(R);
+  ASSERT_EQ(R.Blocks.size(), 4u) << All;
+  ASSERT_EQ(R.Blocks[0].size(), 2u) << All;
+  ASSERT_EQ(R.Blocks[1].size(), 2u) << All;
+  const int Kept_2 = R.Blocks[0][1].second, Kept_3 = R.Blocks[1][1].second;
+  EXPECT_LT(Kept_2, 10) << All;
+  EXPECT_LT(Kept_3, 20) << All;
+  const std::vector<std::vector<std::pair<int, int>>> Expected{
+      {{1, 16}, {2, Kept_2}}, {{2, 10}, {3, Kept_3}}, {{3, 20}}, {{1, 16}, {2, 10}, {3, 20}}};
+  EXPECT_EQ(R.Blocks, Expected) << All;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- a recovered fault inside a recorded simultaneous multiplexer run ----
+//
+// Model 4000: the included channels acquired at once, one record of each channel per
+// emission period (a profile set), each channel's records of its own size. The
+// recording was set to Nb_Profiles_Max_In_Block records, made a whole number of sets
+// when the multiplexer started (raised to the next multiple of the channel count, one
+// multiple less where that passes Nb_Profiles_Max). A USB error recovered in the
+// recording: the block of the fault keeps its whole sets, and the recording goes on in
+// the next block with the sets still to be recorded, from the cycle's first channel.
+
+struct TSimultaneous_Fault_Case {
+  std::vector<int> Channels, Gates;
+  std::vector<int> Faults;  // each fault once the recording holds this many whole sets
+  TLink_Fault Fault;
+  bool Out_Of_Step = false;  // at the fault the program had stepped on past the set's first channel
+  bool Live_Fault = false;   // a fault recovered before "Record" too
+};
+
+std::ostream& operator<<(std::ostream& O, const TSimultaneous_Fault_Case& C) {
+  O << "channels";
+  for (int Ch : C.Channels) O << " " << Ch;
+  O << ", faults after";
+  for (int F : C.Faults) O << " " << F;
+  return O << " sets" << (C.Out_Of_Step ? ", out of step" : "") << (C.Live_Fault ? ", a fault before Record" : "");
+}
+
+// A record as the review finds it.
+struct TSet_Record {
+  int Channel, Length;
+  double Stamp;
+};
+
+class Simultaneous_Fault : public Mpx_Faults, public ::testing::WithParamInterface<TSimultaneous_Fault_Case> {
+ protected:
+  void SetUp() override {
+    Mpx_Faults::SetUp();
+    Model = 4000;
+    Fresh_Program_Directory("prog_4000_simultaneous_fault");
+  }
+  // The records of every block, block after block.
+  static std::vector<std::vector<TSet_Record>> Records_Of_Blocks() {
+    std::vector<std::vector<TSet_Record>> All;
+    for (int b = 1; b <= Uti::Nb_Blocks(); ++b) {
+      const TBlock_Info& B = Block_Info[static_cast<std::size_t>(b)];
+      std::vector<TSet_Record> Records;
+      const std::uint8_t* P = B.Start_Address;
+      for (int i = 0; P != nullptr && i < B.Nb_Profiles && P <= B.End_Address; ++i) {
+        const int L = Profile_Record::Get_U16(P);
+        if (L < 16) break;
+        Records.push_back({Uti::Get_No_Channel_In_Profile(P), L, Uti::Read_Time_Stamp(P)});
+        P += L;
+      }
+      All.push_back(Records);
+    }
+    return All;
+  }
+  // The records a recording of In_Block records is set to with U channels: a whole
+  // number of sets, the next multiple of U (one multiple less where that passes Max).
+  static int Whole_Sets_Of(Integer In_Block, Integer Max, int U) {
+    if (In_Block % U == 0) return In_Block;
+    const Integer N = (In_Block / U + 1) * U;
+    return N > Max ? N - U : N;
+  }
+  // Steps: the channels of C out of the assisted mode, measuring velocity without
+  // de-aliasing at their gates over one emission period of 1000 us, the only ones
+  // included; "Simultaneous acquisition", "Enable multiplexer" (the count made whole
+  // sets, Set receives it in records), "Record"; each fault of C; the recorder paused
+  // on its review by itself (Review receives the blocks' channels then).
+  void Set_Up_And_Record(const TSimultaneous_Fault_Case& C, int& Set, std::vector<std::vector<TSet_Record>>& Review) {
+    Steps = {
+        [this, C] {
+          if (!Acquiring_Since(0)) return false;
+          // The first channel current (its parameters go to all), out of the assisted
+          // mode as each of them.
+          Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+          for (int Ch : C.Channels) Parameter::Write_Para_Slot(Ch, 1, 0);
+          Current_Channel = C.Channels[0];
+          Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+          Mpx_Mode &= ~Integer(15 << 16);
+          Mpx_Mode &= ~Integer(0x3FF << 4);
+          for (int Ch : C.Channels) Mpx_Mode |= Integer(1) << (3 + Ch);
+          Mark = Restarts;
+          Post_Command(2);
+          return true;
+        },
+        [this, C] {
+          // "Simultaneous acquisition", "Apply parameters from channel" the current
+          // channel "To all used channels" ("Yes").
+          if (!Acquiring_Since(Mark)) return false;
+          Panels::Enter_Menu(10);
+          Press_To("Btn_Mpx_Simultaneous", true);
+          Get<TComboBox>("Combo_Mpx_Ch_Copy_Para")->SetItemIndex(C.Channels[0] - 1);
+          Press("Btn_Mpx_SamePara_All");
+          Pressed_At = Pumps;
+          return true;
+        },
+        [this, C] {
+          // Each channel's gates, as typed on its panel; one emission period shared.
+          if (!Answered_Since(Pressed_At)) return false;
+          for (std::size_t i = 0; i < C.Channels.size(); ++i) {
+            const int Ch = C.Channels[i];
+            Parameter::Write_Para_Slot(Ch, 5, 1000);
+            Parameter::Write_Para_Slot(Ch, 13, C.Gates[i]);
+            Parameter::Write_Para_Slot(Ch, 31, 0);   // velocity
+            Parameter::Write_Para_Slot(Ch, 113, 0);  // no de-aliasing
+          }
+          Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+          Mark = Restarts;
+          Post_Command(2);
+          return true;
+        },
+        [this, C, &Set] {
+          if (!Acquiring_Since(Mark)) return false;
+          Panels::Enter_Menu(10);
+          const int U = static_cast<int>(C.Channels.size());
+          Set = Whole_Sets_Of(Nb_Profiles_Max_In_Block, Nb_Profiles_Max, U);
+          Messages.clear();
+          Second_Lines.clear();
+          Press("Btn_Mpx_Run");
+          return true;
+        },
+    };
+    const int U = static_cast<int>(C.Channels.size());
+    if (C.Live_Fault)
+      Steps.insert(Steps.end(), {
+          [this, U] {
+            if (!Uti::Mpx_Simultaneous() || !Inside_Run_Acquisition || Execution_Code != 0 || No_Profile < 5 * U)
+              return false;
+            Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
+            return true;
+          },
+          [this, U] { return No_Block == 2 && Inside_Run_Acquisition && Execution_Code == 0 && No_Profile_In_Block > 2 * U; },
+      });
+    Steps.push_back([this] {
+      if (!Uti::Mpx_Simultaneous() || !Inside_Run_Acquisition || Btn("Btn_Recorder_Record")->Caption() != "Record")
+        return false;
+      Press("Btn_Recorder_Record");
+      return true;
+    });
+    for (std::size_t f = 0; f < C.Faults.size(); ++f)
+      Steps.push_back([this, C, f, U] {
+        if (!Inside_Run_Acquisition || Execution_Code != 0 || Pause != 0 || !Record_future ||
+            No_Block != static_cast<int>(f) + 1)
+          return false;
+        int Records = No_Profile_In_Block - 1;
+        for (int b = 1; b < No_Block; ++b) Records += Block_Info[static_cast<std::size_t>(b)].Nb_Profiles;
+        if (Records < C.Faults[f] * U) return false;
+        if (C.Out_Of_Step) {
+          // A read ended inside a set: the program's channel is the set's second one.
+          Current_Channel = C.Channels[1];
+          Kel_Init::Mpx_Orva_Update(4);
+        }
+        switch (C.Fault) {
+          case TLink_Fault::Two_Reads: Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2); break;
+          case TLink_Fault::Write: Bus().Fail("FT_Write", D2xx::FT_IO_ERROR, 1); break;
+          case TLink_Fault::Unplug: Bus().Fail("FT_Read", D2xx::FT_DEVICE_NOT_FOUND, 2); break;
+        }
+        return true;
+      });
+    Steps.push_back([this, &Review] {
+      if (Pause == 0 || Show_Info_In_Progress || !Visible("Btn_Recorder_Store") || Caption("Btn_Recorder_Store") != "Do store")
+        return false;
+      Review = Records_Of_Blocks();
+      return true;
+    });
+  }
+  TRecording_Settings_Kept Settings_Kept;
+  int Pressed_At = 0;
+};
+
+String Describe_Blocks(const std::vector<std::vector<TSet_Record>>& Blocks) {
+  String S;
+  for (std::size_t b = 0; b < Blocks.size(); ++b) {
+    S += "block " + IntToStr(int(b + 1)) + ":";
+    for (const auto& R : Blocks[b]) S += " " + IntToStr(R.Channel);
+    S += "; ";
+  }
+  return S;
+}
+
+// Record, each fault of the case recovered ("Continue" on "Recovery from error
+// successfull"), and the recording left to pause by itself: it holds as many records
+// as it was set to, in whole sets, every block starting with the cycle's first channel
+// and taking every included channel in turn; each record has its channel's length.
+// The block of a fault ends on its whole sets; the next one holds what was still to be
+// recorded.
+TEST_P(Simultaneous_Fault, TheRecordingGoesOnToTheSetsSetInWholeSets) {
+  const TSimultaneous_Fault_Case C = GetParam();
+  int Set = 0;
+  std::vector<std::vector<TSet_Record>> Review;
+  Set_Up_And_Record(C, Set, Review);
+  std::map<int, int> Gates;
+  Steps.push_back([this, &C, &Gates] {
+    for (int Ch : C.Channels) Gates[Ch] = Parameter::Read_Para_Slot(Ch, 13);
+    return true;
+  });
+  Run();
+  const String Log = Error_Log();
+  EXPECT_NE(Log.find("Successfull USB re-initialisation"), String::npos) << Log;
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "The current block will be closed"),
+            static_cast<std::ptrdiff_t>(C.Faults.size() + (C.Live_Fault ? 1 : 0)));
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "All data will be saved in a file"), 0) << Log;
+  for (const String& M : Second_Lines) EXPECT_EQ(M.find("ncomplete"), String::npos) << M;
+  const std::size_t U = C.Channels.size();
+  ASSERT_GT(Set, 0);
+  EXPECT_EQ(Set % static_cast<int>(U), 0);
+  const String All = Describe_Blocks(Review);
+  ASSERT_EQ(Review.size(), C.Faults.size() + 1) << All;
+  for (std::size_t i = 0; i < U; ++i) EXPECT_EQ(Gates[C.Channels[i]], C.Gates[i]) << "channel " << C.Channels[i];
+  std::size_t Records = 0;
+  for (std::size_t b = 0; b < Review.size(); ++b) {
+    const std::vector<TSet_Record>& B = Review[b];
+    double Set_Stamp = -1e300;
+    EXPECT_EQ(B.size() % U, 0u) << "block " << b + 1 << " holds a part of a set; " << All;
+    for (std::size_t i = 0; i < B.size(); ++i) {
+      const TSet_Record& R = B[i];
+      const String Where = "block " + IntToStr(int(b + 1)) + ", record " + IntToStr(int(i + 1)) + " (channel " +
+                           IntToStr(R.Channel) + "); " + All;
+      // Every included channel in turn from the first; each record of its channel's
+      // length (a velocity record is 19 bytes longer than its gates); the records of a
+      // set measured in one emission period, under one time stamp, later than the set
+      // before it in the block.
+      ASSERT_EQ(R.Channel, C.Channels[i % U]) << Where;
+      ASSERT_EQ(R.Length, Gates[R.Channel] + 19) << Where;
+      if (i % U == 0) {
+        ASSERT_GT(R.Stamp, Set_Stamp) << Where;
+        Set_Stamp = R.Stamp;
+      } else {
+        ASSERT_EQ(R.Stamp, Set_Stamp) << Where;
+      }
+    }
+    Records += B.size();
+  }
+  // The block of each fault holds the sets recorded before it; the recording as many
+  // records as it was set to.
+  for (std::size_t f = 0; f < C.Faults.size(); ++f) {
+    std::size_t Before = 0;
+    for (std::size_t b = 0; b <= f; ++b) Before += Review[b].size();
+    EXPECT_GE(Before, C.Faults[f] * U) << "fault " << f + 1 << "; " << All;
+  }
+  EXPECT_EQ(Records, static_cast<std::size_t>(Set)) << All;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Simultaneous_Fault,
+    ::testing::Values(
+        // Channels 1, 3 and 4 at 1000 us: 100 records become 102, 34 sets; two failing
+        // reads after 10 sets.
+        TSimultaneous_Fault_Case{{1, 3, 4}, {60, 40, 90}, {10}, TLink_Fault::Two_Reads},
+        // The link dropped after 25 sets, the program's channel past the set's first.
+        TSimultaneous_Fault_Case{{1, 3, 4}, {60, 40, 90}, {25}, TLink_Fault::Unplug, true},
+        // Channels 2 and 4 (50 sets), a failing write after 3 sets, then two failing
+        // reads in the block the recording went on in, after 30 sets in all.
+        TSimultaneous_Fault_Case{{2, 4}, {120, 30}, {3, 30}, TLink_Fault::Write},
+        // All four channels (100 records, 25 sets), dropped twice, out of step each time.
+        TSimultaneous_Fault_Case{{1, 2, 3, 4}, {30, 50, 70, 20}, {4, 12}, TLink_Fault::Unplug, true},
+        // A recovery while the sets are acquired live, before "Record": the recording
+        // that follows holds every set in one block; and one with a fault of its own.
+        TSimultaneous_Fault_Case{{1, 3, 4}, {60, 40, 90}, {}, TLink_Fault::Two_Reads, false, true},
+        TSimultaneous_Fault_Case{{2, 3}, {50, 100}, {20}, TLink_Fault::Two_Reads, false, true}),
+    [](const ::testing::TestParamInfo<TSimultaneous_Fault_Case>& I) { return "Case" + std::to_string(I.index); });
 
 }  // namespace

@@ -1,0 +1,119 @@
+// A recorded simultaneous multiplexer run interrupted by a recovered USB error: what
+// the rest of the recording needs, the memory grown for it, and what the operator is
+// told when the memory cannot grow; the restart's channel; all of it forgotten when the
+// sequences start again. Records of 24 bytes; a profile set of channels 1, 3 and 4 is
+// three of them.
+#include "engine/Mpx_Recovery.h"
+#include "platform/win/Windows.h"
+#include "tests/kept_values.h"
+#include "test_stepping_fixture.h"
+
+using namespace Step_Test;
+
+namespace {
+
+class Mpx_Recovery_Test : public Stepping {
+ protected:
+  TKept_Values<Integer, std::int64_t> Kept{Mpx_Nb_Used_Channels, Mpx_Som_Nbytes_By_Profile};
+  void SetUp() override {
+    Stepping::SetUp();
+    Kel_Model = 4000;
+    Nb_Max_Channels = 4;
+    Mpx_Mode = 2 | (1 << 30) | (1 << 4) | (1 << 6) | (1 << 7);  // running, simultaneous, channels 1, 3, 4
+    Mpx_Nb_Used_Channels = 3;
+    Mpx_Som_Nbytes_By_Profile = 3 * L;
+    Nb_Profiles_Max_In_Block = 12;  // 4 sets
+    Mpx_Recovery::Start();
+  }
+  void TearDown() override {
+    SetVirtualAllocBudget(0);
+    Mpx_Recovery::Start();
+    Stepping::TearDown();
+  }
+  static std::int64_t Area() { return (Ptr_Mem_Pro_Max - Ptr_Mem_Pro_Base) + 1; }
+};
+
+// The sets still to record after blocks holding Held records (whole sets), in a memory
+// of Area records, growing or not: the block the rest goes on in and what is noted.
+TEST_F(Mpx_Recovery_Test, TheRestOfASimultaneousRecording) {
+  struct TCase {
+    const char* What;
+    int Area;                // records the memory holds
+    std::vector<int> Held;   // records of blocks 1, 2, ...
+    bool Can_Grow;
+    int Block_Records;       // of the block the rest goes on in (0: none)
+    std::int64_t Area_After; // records
+    const char* Note;
+  };
+  const TCase Cases[] = {
+      {"room left for the three sets to record", 12, {3}, true, 9, 12, ""},
+      {"the memory grows by two sets", 6, {3}, true, 9, 12, ""},
+      {"no growth: one set of three fits", 6, {3}, false, 3, 6, "channels 1, 3, 4 each 2 of 4 profiles"},
+      {"no growth: no set fits", 3, {3}, false, 0, 3, "channels 1, 3, 4 each 1 of 4 profiles"},
+      {"a second fault: one set left of four", 12, {3, 6}, true, 3, 12, ""},
+      {"a second fault, no growth: none fits", 9, {3, 6}, false, 0, 9, "channels 1, 3, 4 each 3 of 4 profiles"},
+      {"every set recorded: nothing left", 12, {6, 6}, false, 0, 12, ""},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    int Total = 0;
+    for (int H : C.Held) Total += H;
+    Memory(C.Area, C.Held[0]);
+    int First = 1;
+    for (std::size_t b = 0; b < C.Held.size(); ++b) {
+      Block(static_cast<int>(b) + 1, First, C.Held[b]);
+      First += C.Held[b];
+    }
+    No_Block = static_cast<int>(C.Held.size());
+    if (!C.Can_Grow) SetVirtualAllocBudget(VirtualAllocReserved());
+    EXPECT_EQ(Mpx_Recovery::Sets_Recorded(), Total / 3);
+    EXPECT_EQ(Mpx_Recovery::Sets_Set(), 4);
+    const Mpx_Recovery::TRest R = Mpx_Recovery::Recording_Interrupted();
+    SetVirtualAllocBudget(0);
+    EXPECT_EQ(R.Block_Bytes, std::int64_t{C.Block_Records} * L);
+    EXPECT_EQ(R.Incomplete, C.Note);
+    EXPECT_EQ(Mpx_Recovery::Incomplete_Note(), C.Note);
+    EXPECT_EQ(Area(), std::int64_t{C.Area_After} * L);
+    TearDown();
+    SetUp();
+  }
+}
+
+// What is missing, in the operator's words.
+TEST_F(Mpx_Recovery_Test, MissingSetsInTheOperatorsWords) {
+  EXPECT_EQ(Mpx_Recovery::Incomplete_Sets({1, 3, 4}, 28, 34), "channels 1, 3, 4 each 28 of 34 profiles");
+  EXPECT_EQ(Mpx_Recovery::Incomplete_Sets({2, 4}, 0, 50), "channels 2, 4 none");
+  EXPECT_EQ(Mpx_Recovery::Incomplete_Sets({3}, 1, 100), "channel 3 1 of 100 profiles");
+}
+
+// A simultaneous run's recovery restarts the instrument's cycle on its first channel,
+// once; a sequential sequence going on restarts on the channel in use. A start of the
+// sequences forgets the note and any restart due.
+TEST_F(Mpx_Recovery_Test, TheRestartsChannelAndAStartForgetsAll) {
+  Mpx_Recovery::Cycle_Starts_Again();
+  EXPECT_EQ(Mpx_Recovery::Take_Restart_Channel(), 1);
+  EXPECT_EQ(Mpx_Recovery::Take_Restart_Channel(), 0) << "once";
+  Mpx_Mode = 2 | (1 << 5) | (1 << 6) | (2 << 16);  // sequential, channels 2 and 3, from 3
+  Current_Channel = 2;
+  Mpx_Recovery::Sequence_Goes_On(false);
+  EXPECT_EQ(Mpx_Recovery::Recovery_Blocks(), 1);
+  No_Block = 3;
+  EXPECT_EQ(Mpx_Recovery::Sequences_Begun(), 2);
+  Mpx_Recovery::Sequence_Goes_On(true);  // in the place of a block given up: no block more
+  EXPECT_EQ(Mpx_Recovery::Recovery_Blocks(), 1);
+  EXPECT_EQ(Mpx_Recovery::Take_Restart_Channel(), 2);
+  Mpx_Mode = 2 | (1 << 30) | (1 << 4) | (1 << 6) | (1 << 7);
+  Memory(3, 3);
+  SetVirtualAllocBudget(VirtualAllocReserved());
+  EXPECT_EQ(Mpx_Recovery::Recording_Interrupted().Block_Bytes, 0);
+  SetVirtualAllocBudget(0);
+  EXPECT_FALSE(Mpx_Recovery::Incomplete_Note().empty());
+  Mpx_Recovery::Cycle_Starts_Again();
+  Mpx_Recovery::Sequence_Goes_On(false);
+  Mpx_Recovery::Start();
+  EXPECT_EQ(Mpx_Recovery::Incomplete_Note(), "");
+  EXPECT_EQ(Mpx_Recovery::Recovery_Blocks(), 0);
+  EXPECT_EQ(Mpx_Recovery::Take_Restart_Channel(), 0);
+}
+
+}  // namespace

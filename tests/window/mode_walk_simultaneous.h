@@ -1,0 +1,104 @@
+// The walk's simultaneous multiplexer (model 4000): the recording it sets up, and each
+// file stored from such a recording checked against that set-up.
+#pragma once
+
+#include "tests/window/mode_walk.h"
+
+namespace Mode_Walk_Test {
+
+// Just before "Enable multiplexer" starts a simultaneous run: the records asked for
+// and the most the memory may hold, as the operator left them.
+inline void Mode_Walk::Simultaneous_Run_Asked() {
+  Simultaneous_Asked_Records = Nb_Profiles_Max_In_Block;
+  Simultaneous_Asked_Max = Nb_Profiles_Max;
+}
+
+// The simultaneous run the walk started runs: kept for the checks after each store.
+// Its channels, the included ones in the cycle's order (the lowest first), and the
+// records a recording of it is set to: the records asked for made a whole number of
+// profile sets, raised to the next multiple of the channels (one multiple less where
+// that passes the most the memory may hold).
+inline void Mode_Walk::Keep_Simultaneous_Set_Up() {
+  Simultaneous_Set_Up.reset();
+  if (Model != 4000 || !Mpx_On() || (Mpx_Mode & (1 << 30)) == 0) return;
+  TSimultaneous S;
+  for (int Ch = 1; Ch <= 4; ++Ch)
+    if ((Mpx_Mode & (1 << (3 + Ch))) != 0) S.Channels.push_back(Ch);
+  if (S.Channels.empty()) return;
+  const int U = static_cast<int>(S.Channels.size());
+  int N = Simultaneous_Asked_Records;
+  if (N % U != 0) {
+    N = (N / U + 1) * U;
+    if (N > Simultaneous_Asked_Max) N -= U;
+  }
+  S.Records = std::max(N, U);
+  Simultaneous_Set_Up = S;
+  Trace += "     simultaneous recording of " + std::to_string(S.Records) + " records\n";
+}
+
+// The profile sets a recording of the simultaneous run set up makes (0: none set up):
+// the instrument delivers a set at a time, so the walk sees as many steps of the
+// profile count.
+inline std::int64_t Mode_Walk::Simultaneous_Recording_Sets() const {
+  if (!Simultaneous_Set_Up || !Mpx_On() || (Mpx_Mode & (1 << 30)) == 0) return 0;
+  return Simultaneous_Set_Up->Records / static_cast<int>(Simultaneous_Set_Up->Channels.size());
+}
+
+// At a store: a recording of the simultaneous run set up is checked once it is stored.
+inline void Mode_Walk::Keep_Simultaneous_For_Store() {
+  Stored_Simultaneous.reset();
+  if (Simultaneous_Recording_Sets() > 0) Stored_Simultaneous = Simultaneous_Set_Up;
+}
+
+// A recording of the simultaneous run set up, as the file holds it: as many records as
+// it was set to, in whole profile sets, every block starting with the cycle's first
+// channel and taking every included channel in turn. A fault inside the recording
+// ends its block on its whole sets and the recording goes on in the next one. Found
+// from the file's records and the walk's set-up alone. Where the recording falls short,
+// the operator must have been told.
+inline void Mode_Walk::Check_Simultaneous_Stored(const String& File) {
+  if (!Stored_Simultaneous) return;
+  const TSimultaneous S = *Stored_Simultaneous;
+  Stored_Simultaneous.reset();
+  const std::size_t U = S.Channels.size();
+  struct TBlock {
+    int Block;
+    std::vector<int> Channels;
+  };
+  std::vector<TBlock> Blocks;
+  for (const auto& R : Recording_Reader::Read_Data_File(File, Model).Profiles) {
+    if (Blocks.empty() || Blocks.back().Block != R.Block) Blocks.push_back({R.Block, {}});
+    Blocks.back().Channels.push_back(R.Channel);
+  }
+  String Held, Trouble;
+  std::size_t Records = 0;
+  for (const TBlock& B : Blocks) {
+    Held += (Held.empty() ? "" : ", ") + std::to_string(B.Channels.size()) + "/b" + std::to_string(B.Block);
+    Records += B.Channels.size();
+    if (!Trouble.empty()) continue;
+    for (std::size_t i = 0; i < B.Channels.size() && Trouble.empty(); ++i)
+      if (B.Channels[i] != S.Channels[i % U])
+        Trouble = "record " + std::to_string(i + 1) + " of block " + std::to_string(B.Block) + " is channel " +
+                  std::to_string(B.Channels[i]) + " where channel " + std::to_string(S.Channels[i % U]) + " comes in turn";
+    if (Trouble.empty() && B.Channels.size() % U != 0)
+      Trouble = "block " + std::to_string(B.Block) + " ends inside a set (" + std::to_string(B.Channels.size()) + " records)";
+  }
+  if (Trouble.empty() && Records != static_cast<std::size_t>(S.Records))
+    Trouble = std::to_string(Records) + " records where " + std::to_string(S.Records) + " were set";
+  ++Simultaneous_Checked;
+  if (Trouble.empty()) {
+    ++Simultaneous_Whole;
+    Trace += "     the simultaneous recording is whole: " + Held + "\n";
+    return;
+  }
+  if (Told_Incomplete()) {
+    Trace += "     the simultaneous recording is not whole (" + Trouble + "), the operator was told\n";
+    return;
+  }
+  String Set_Up;
+  for (int Ch : S.Channels) Set_Up += " " + std::to_string(Ch);
+  Fault(File + " does not hold the simultaneous recording set up (channels" + Set_Up + ", " +
+        std::to_string(S.Records) + " records), nothing said: " + Trouble + "; held: " + Held);
+}
+
+}  // namespace Mode_Walk_Test
