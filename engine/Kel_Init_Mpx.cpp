@@ -129,8 +129,7 @@ std::int64_t Simultaneous_Block(std::int64_t K, Integer U) {
     Integer N = (Nb_Profiles_Max_In_Block / U + 1) * U;
     if (N > Nb_Profiles_Max) N -= U;
     Nb_Profiles_Max_In_Block = std::max<Integer>(N, U);
-    Services::Info.Show_Info("Warning", "The number of recorded profiles " + IntToStr(Nb_Profiles_Max_In_Block),
-                             "has been udpated", "", "Continue");
+    Tell_Recorded_Profiles_Updated(Nb_Profiles_Max_In_Block);
   }
   return std::int64_t{Nb_Profiles_Max_In_Block / U} * K;
 }
@@ -474,6 +473,11 @@ void Restart_Counters() {
 }
 
 }  // namespace
+
+void Tell_Recorded_Profiles_Updated(Integer Count) {
+  Services::Info.Show_Info("Warning", "The number of recorded profiles " + IntToStr(Count), "has been udpated", "",
+                           "Continue");
+}
 
 int Mpx_Orva_Update(int Ini_Mode) {
   // 1.

@@ -145,8 +145,13 @@ bool Reserve_Recording_Memory() {
     // in single channel as in a group.
     Nb_Profiles_Max_In_Block = IQ_Records_5000();
   } else if (Group_Mode_5000()) {
+    // A block holds whole sets of the group's channels: a count the operator set that
+    // is not a multiple of them is raised to the next multiple, and the operator told.
     const Integer N = Group_Channels();
-    if (Nb_Profiles_Max_In_Block % N != 0) Nb_Profiles_Max_In_Block += N - Nb_Profiles_Max_In_Block % N;
+    if (Nb_Profiles_Max_In_Block % N != 0) {
+      Nb_Profiles_Max_In_Block += N - Nb_Profiles_Max_In_Block % N;
+      Tell_Recorded_Profiles_Updated(Nb_Profiles_Max_In_Block);
+    }
   }
   for (;;) {
     const Integer Count = IQ ? (Kel_Model == 5000 ? Nb_Profiles_Max_In_Block : Acqui_IQ_Nprf) : Nb_Profiles_Max;

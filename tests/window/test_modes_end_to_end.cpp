@@ -301,7 +301,11 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
           // Acquiring in the mode: the profiles as the mode gives them, the time between
           // profiles as the instrument's clock gives it.
           if (!In_Mode(M) || !Inside_Run_Acquisition || No_Profile_In_Block < 12) return false;
-          EXPECT_TRUE(Messages.empty()) << Messages[0];
+          // A group of three channels keeps whole sets of them in a block: the 100
+          // profiles of a block become 102, and the operator is told.
+          const std::vector<String> Told =
+              M == TMode::Group ? std::vector<String>{"The number of recorded profiles 102"} : std::vector<String>{};
+          EXPECT_EQ(Messages, Told);
           Check_Records(M, Block_Records(No_Block));
           if (Allow_Display_TBP) {
             EXPECT_LT(TBP_Max, 1000.0) << "largest time between profiles, ms";
