@@ -175,6 +175,10 @@ void Initialize_Sweep_Prf();
 // 0, or -1 (message shown, nothing changed) when the memory for mode 1 cannot be
 // reserved. A pending "close the program" (1) is never cleared.
 int Mpx_Orva_Update(int Ini_Mode);
+// Tells the operator that the block size of a recording of whole profile sets (a
+// simultaneous multiplexer, a model 5000 group) has become Count:
+// "The number of recorded profiles " + Count / "has been udpated".
+void Tell_Recorded_Profiles_Updated(Integer Count);
 // Bytes of a sequential sequence from Channel's run to the sequence's end (the runs
 // of Channel and of the channels after it, up to the first channel), each channel's
 // set derived; the current variables are left as they were. 0 for no such channel.

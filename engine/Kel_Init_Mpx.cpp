@@ -128,8 +128,7 @@ std::int64_t Simultaneous_Block(std::int64_t K, Integer U) {
     Integer N = (Nb_Profiles_Max_In_Block / U + 1) * U;
     if (N > Nb_Profiles_Max) N -= U;
     Nb_Profiles_Max_In_Block = std::max<Integer>(N, U);
-    Services::Info.Show_Info("Warning", "The number of recorded profiles " + IntToStr(Nb_Profiles_Max_In_Block),
-                             "has been udpated", "", "Continue");
+    Tell_Recorded_Profiles_Updated(Nb_Profiles_Max_In_Block);
   }
   return std::int64_t{Nb_Profiles_Max_In_Block / U} * K;
 }
@@ -487,6 +486,11 @@ void Restart_Counters() {
 
 }  // namespace
 
+void Tell_Recorded_Profiles_Updated(Integer Count) {
+  Services::Info.Show_Info("Warning", "The number of recorded profiles " + IntToStr(Count), "has been udpated", "",
+                           "Continue");
+}
+
 int Mpx_Orva_Update(int Ini_Mode) {
   // 1.
   Mpx_Change_Channel_Requested = false;
@@ -517,9 +521,16 @@ int Mpx_Orva_Update(int Ini_Mode) {
   // given it: the set-up derived here to show the channel (in assisted mode, live, a
   // phase scale and period of its own) is not what its profiles were measured with,
   // and the profiles are converted with the block.
-  if (Ini_Mode != 3 && Ini_Mode != 4) Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+  // A replay's blocks stay as its file gave them (Parameter::Store_Current_Block).
+  if (Ini_Mode != 3 && Ini_Mode != 4) Parameter::Store_Current_Block();
   Compute::Compute_Calibration_Factor(Current_Channel);
   if (Ini_Mode == 1) Services::Window.Update_Button_Value();
+  // What a replay set up to show the channel; the operator's changes are told from it.
+  struct TReplay_Set_Up {
+    ~TReplay_Set_Up() {
+      if (Cine_Mode) Parameter::Replay_Set_Up(Current_Channel);
+    }
+  } Set_Up;
   // 4.
   if ((KEL2000_Flg & 2) != 0 || (CompPro_Mode & 1) != 0) return 0;
   // 5., 6.

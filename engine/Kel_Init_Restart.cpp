@@ -146,8 +146,13 @@ bool Reserve_Recording_Memory() {
     // in single channel as in a group.
     Nb_Profiles_Max_In_Block = IQ_Records_5000();
   } else if (Group_Mode_5000()) {
+    // A block holds whole sets of the group's channels: a count the operator set that
+    // is not a multiple of them is raised to the next multiple, and the operator told.
     const Integer N = Group_Channels();
-    if (Nb_Profiles_Max_In_Block % N != 0) Nb_Profiles_Max_In_Block += N - Nb_Profiles_Max_In_Block % N;
+    if (Nb_Profiles_Max_In_Block % N != 0) {
+      Nb_Profiles_Max_In_Block += N - Nb_Profiles_Max_In_Block % N;
+      Tell_Recorded_Profiles_Updated(Nb_Profiles_Max_In_Block);
+    }
   }
   for (;;) {
     const Integer Count = IQ ? (Kel_Model == 5000 ? Nb_Profiles_Max_In_Block : Acqui_IQ_Nprf) : Nb_Profiles_Max;
@@ -689,7 +694,8 @@ void Update_And_Restart() {
   }
 
   // The DSP tables read the blocks: the channel's block holds every derived value.
-  Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+  // A replay's block stays as its file gave it, with what the operator changed in it.
+  Parameter::Store_Current_Block();
 
   if (Simul) {
     Sharc_Simul::Sharc_Ini_Simulation();
@@ -722,6 +728,8 @@ void Update_And_Restart() {
   // The set just started becomes the channel's fall-back after an instrument error
   // once it delivered a profile (a replayed file's parameters never do).
   if (!Cine_Mode) Run_Applic::Parameters_Started();
+  // What the replay set up to show the channel; the operator's changes are told from it.
+  if (Cine_Mode) Parameter::Replay_Set_Up(Current_Channel);
   Parameters_From_Cfg_File = false;
 }
 
@@ -738,6 +746,8 @@ void Lay_Out_Plots_Again() {
     Engine_Services::Restart.Kel_Plot_Ini_Orva_Curves();
   }
   Services::Window.Update_Button_Value();
+  // The plots' set-up of a replayed channel is no change of the operator's.
+  if (Cine_Mode) Parameter::Replay_Set_Up(Current_Channel);
   // A paused recorder holds its profile on screen (Pause -1): the loop draws it once more.
   if (Pause == -1) Pause = No_Profile;
 }

@@ -198,18 +198,24 @@ void Current_Setting_And_Channel() {
 void Measured_Data_Of_Setting();
 
 // A setting stored in VIZ 2D or 3D (models other than 5000, which enter these modes
-// through their groups). The channel used before the mode is not stored: none is known
-// (Run_Time_State), and leaving the mode goes to channel 1 (code 23). The mode's own block (channel 10) is kept by the
-// configuration file only on models with ten channels. On the 3000 and the 4000 the
-// mode's emission period, emissions, scales and geometry are not kept: rather than
-// measure with a set the operator did not choose, the program starts in single-beam
-// measurement on channel 1, with that channel's own set, and says so.
+// through their groups). The setting keeps the single-beam channel used before the
+// mode (Current_Channel_Before_VIZ_MD, read with it), to which "VIZ 1D" goes back
+// (code 23). The mode's own block (channel 10) is kept by the configuration file only
+// on models with ten channels. On the 3000 and the 4000 the mode's emission period,
+// emissions, scales and geometry are not kept: rather than measure with a set the
+// operator did not choose, the program starts in single-beam measurement on the
+// channel used before the mode (channel 1 when the setting names none of the model's
+// and was kept on channel 10), with that channel's own set, and says so.
 void Resume_VIZ_Mode() {
   if ((Mpx_Mode & 4) == 0 || Kel_Model == 5000) return;
   if (Nb_Max_Channels >= 10) return;
   const String Mode = (Mpx_Mode & 0xC) == 0xC ? "VIZ 3D" : "VIZ 2D";
   Mpx_Mode &= ~Integer{0xE};
-  if (Current_Channel == 10) Current_Channel = 1;
+  const bool Known = Current_Channel_Before_VIZ_MD >= 1 && Current_Channel_Before_VIZ_MD <= Nb_Max_Channels;
+  if (Known)
+    Current_Channel = Current_Channel_Before_VIZ_MD;
+  else if (Current_Channel == 10)
+    Current_Channel = 1;
   Current_Channel = Parameter::Valid_Channel(Current_Channel);
   Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
   // A single-beam block carrying a code of the receivers' modes measures velocity.

@@ -109,7 +109,7 @@ void Init_Pnl_Recorder(const TRecorder_Bar& B) {
   Engine_Services::Restart.Init_Pnl_Recorder(B[0], B[1], B[2], B[3], B[4]);
 }
 
-void Write_Current_Block() { Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel); }
+void Write_Current_Block() { Parameter::Store_Current_Block(); }
 
 void Load_Block_Of(Integer Channel) {
   Current_Channel = Channel;

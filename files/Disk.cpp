@@ -214,8 +214,8 @@ void Refresh_Recording_Words() {
   // Live, the current parameters are those the instrument runs with. A replay's are
   // the channel's block as the file gave it with what showing it derives (a model's
   // analog delay, the scales of a channel never set up alone in a group): its block
-  // stays as recorded.
-  if (!Mpx_Running() && !Cine_Mode) Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+  // stays as recorded, with what the operator changed in it.
+  if (!Mpx_Running()) Parameter::Store_Current_Block();
   // A replay stored again keeps the channel its recording was made on: the channel a
   // replay shows is the replay's choice, not the instrument's.
   constexpr int Slot_Current_Channel = 83;

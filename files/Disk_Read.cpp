@@ -321,17 +321,23 @@ void Commit(TStaged& S) {
   if (S.Model == 4000 || S.Model == 5000) Freq_Latch_Tgc_kHz = 25000.0 / 17.0;
   Parameter::Size_Channel_Tables();
   for (int Ch = 1; Ch <= S.Mem_Blocks; ++Ch) Hold_Block_In_Range(S.Blocks.data() + std::size_t(Ch - 1) * Para_Block_Size);
-  // The A/D divider of model 4000 is the instrument's, set at start-up on a 4000 only:
-  // a 4000 file read on another model brings its own, which its first gate and its
-  // clock are derived with while it is in force (the saved state gives the live one
-  // back).
-  if (S.Model == 4000 && Div_Freq_AD <= 0)
-    for (int Ch = 1; Ch <= S.Mem_Blocks; ++Ch)
-      if (const Integer D = Block_Of(S, Ch)[120]; D > 0) {
-        Div_Freq_AD = D;
-        break;
-      }
+  // The A/D divider of model 4000 is the instrument's, set at start-up on a 4000 only.
+  // On another instrument the file in force brings its own: a 4000 file the one its
+  // blocks record, which its first gate and its clock are derived with, a file of
+  // another model none; a divider an earlier file brought goes with that file (the
+  // saved state gives the live one back).
+  const Integer Live_Model = Kel_Model_Connected != 0 ? Kel_Model_Connected : Kel_Model_Simul;
+  if (Live_Model != 4000) {
+    Div_Freq_AD = 0;
+    if (S.Model == 4000)
+      for (int Ch = 1; Ch <= S.Mem_Blocks; ++Ch)
+        if (const Integer D = Block_Of(S, Ch)[120]; D > 0) {
+          Div_Freq_AD = D;
+          break;
+        }
+  }
   std::copy_n(S.Blocks.begin(), std::min(S.Blocks.size(), Channels_Para_Fct.size()), Channels_Para_Fct.begin());
+  Parameter::Replay_Forget();
   const std::size_t T = static_cast<std::size_t>(std::max(Nb_Max_Bytes_Tgc, 0));
   for (std::size_t Ch = 0; Ch < static_cast<std::size_t>(S.Mem_Blocks) && (Ch + 1) * T <= Channels_Tgc.size(); ++Ch) {
     std::uint8_t* Dst = Channels_Tgc.data() + Ch * T;

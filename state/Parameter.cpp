@@ -1,8 +1,10 @@
 // Parameter: the per-channel parameter block and its accessors.
 #include "Parameter.h"
+#include "Parameter_Replay.h"
 #include "Settings_Tables.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -240,6 +242,7 @@ int Write_Para_Fct(Integer* Buf_Para, int High_Index, int Channel_No) {
 
 int Read_Para_Fct(const Integer* Buf_Para, int High_Index, int Channel_No) {
   if (Buf_Para == nullptr || !Block_Inside(High_Index, Channel_No)) return -1;
+  Replay_Variables_Loaded(Buf_Para == Channels_Para_Fct.data() ? Channel_No : 0);
   const Integer* B = Buf_Para + static_cast<std::size_t>(Channel_No - 1) * Para_Block_Size;
   for (const TSlot& S : Integer_Slots())
     if (S.Read_Back) *S.Var = B[S.Slot];
@@ -267,6 +270,16 @@ int Write_Para_Fct(std::vector<Integer>& Buf_Para, int Channel_No) {
 
 int Read_Para_Fct(const std::vector<Integer>& Buf_Para, int Channel_No) {
   return Read_Para_Fct(Buf_Para.data(), static_cast<int>(Buf_Para.size()) - 1, Channel_No);
+}
+
+bool Slot_Read_Back(int Slot) {
+  static const std::array<bool, Para_Block_Size> Read_Back = [] {
+    std::array<bool, Para_Block_Size> R{};
+    for (const TSlot& S : Integer_Slots()) R[static_cast<std::size_t>(S.Slot)] = S.Read_Back;
+    for (int k : {1, 12, 28, 44, 45}) R[static_cast<std::size_t>(k)] = true;
+    return R;
+  }();
+  return Slot >= 0 && Slot < Para_Block_Size && Read_Back[static_cast<std::size_t>(Slot)];
 }
 
 Integer Read_Para_Slot(int Channel_No, int Slot) {

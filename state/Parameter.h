@@ -35,6 +35,24 @@ int Read_Para_Fct(const Integer* Buf_Para, int High_Index, int Channel_No);
 int Write_Para_Fct(std::vector<Integer>& Buf_Para, int Channel_No);
 int Read_Para_Fct(const std::vector<Integer>& Buf_Para, int Channel_No);
 
+// A replay's blocks are those its file gave (Parameter_Replay.cpp). What a replay
+// derives to show a channel (a model's analog delay and clocks, in assisted mode the
+// gates of the depth, the scales of a group's channel) and the run-wide words of the
+// channel read first are not written into them; a value the operator changes during
+// the replay is, into the block of the channel it was changed for.
+// The current channel's block from the current-channel variables (Write_Para_Fct);
+// in a replay (Cine_Mode) only the channel's parameters the operator changed since
+// the channel was set up or last derived, every other word as it stands.
+void Store_Current_Block();
+// The current channel's block holds the current-channel variables: live, word for
+// word; in a replay, every parameter the operator changed is in it.
+bool Current_Block_Stored();
+// The current-channel variables hold channel Channel_No's set-up for the replay (its
+// block read and derived, the plots set up): the operator's changes are told from it.
+void Replay_Set_Up(int Channel_No);
+// The blocks were read anew (a data file): no set-up of theirs is known yet.
+void Replay_Forget();
+
 // One-slot accessors on Channels_Para_Fct (a reader answers 0 for a channel
 // without a block; a writer then does nothing).
 Integer Read_Para_No_Flt_ispPAC(int Channel_No);

@@ -7,6 +7,7 @@
 #include "Compute.h"
 #include "Parameter.h"
 #include "Parameter_Ranges.h"
+#include "Parameter_Replay.h"
 #include "Loss_Question.h"
 #include "Services.h"
 #include "Uti.h"
@@ -592,7 +593,9 @@ void Compute_Over_All_Gain() {
   if (Gain_ispPAC == 3) Over_All_Gain_dB += 20;
 }
 
-void Compute_Para() {
+namespace {
+
+void Derive_All() {
   for (int Pass = 0; Pass < 2; ++Pass) {
     if (Model_Settings()) {
       // Steps 8 to 13, repeated from step 8 while an assisted depth grows.
@@ -623,13 +626,19 @@ void Compute_Para() {
   }
 }
 
+}  // namespace
+
+void Compute_Para() {
+  // In a replay the operator's changes are told from what the derivation gives.
+  Replay_Before_Derivation();
+  Derive_All();
+  Replay_After_Derivation();
+}
+
 int Check_Para_Change() {
-  std::vector<Integer> Local(Para_Block_Size, 0);
-  Write_Para_Fct(Local, 1);
-  const int Ch = Current_Channel;
-  if (Ch < 1 || static_cast<std::size_t>(Ch) * Para_Block_Size > Channels_Para_Fct.size()) return 0;
-  const Integer* Stored = &Channels_Para_Fct[static_cast<std::size_t>(Ch - 1) * Para_Block_Size];
-  if (std::equal(Local.begin(), Local.end(), Stored)) return 0;
+  // A replay's block holds its file's words, not what showing the channel derives:
+  // there a change is what the operator changed since the channel was set up.
+  if (Current_Block_Stored()) return 0;
   int Result;
   if (No_Block > 1) {
     Result = Services::Ask_Before_Loss("WARNING", "All data profils contained in the memory will be",
@@ -638,7 +647,7 @@ int Check_Para_Change() {
   } else {
     Result = Services::Info.Show_Info("WARNING", "Some parameters have been changes",
                                       "Would you like to keep these changes?", "No", "Yes");
-    if (Result == 1) Write_Para_Fct(Channels_Para_Fct, Ch);
+    if (Result == 1) Store_Current_Block();
   }
   Exit_Panel = 0;
   return Result;

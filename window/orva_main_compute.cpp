@@ -58,7 +58,7 @@ int Message(const String& Title, const String& Line1, const String& Line2) {
 
 void Store_Slot(int Slot, Integer Value) { Parameter::Write_Para_Slot(Current_Channel, Slot, Value); }
 Integer Slot_Value(int Slot) { return Parameter::Read_Para_Slot(Current_Channel, Slot); }
-void Store_Current_Block() { Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel); }
+void Store_Current_Block() { Parameter::Store_Current_Block(); }
 void Reload_Current_Block() { Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel); }
 
 TNy_Panel* Panel(const String& Name) { return Panels::Host_Control<TNy_Panel>(Name); }

@@ -60,7 +60,7 @@ int Int_Value(TObject* Sender) {
 }
 void Refresh() { Affi_Kel::Update_Button_Value(); }
 
-void Store_Current() { Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel); }
+void Store_Current() { Parameter::Store_Current_Block(); }
 void Load(int Ch) { Parameter::Read_Para_Fct(Channels_Para_Fct, Ch); }
 // The current channel becomes Ch (its group with it).
 void Make_Current(int Ch) {

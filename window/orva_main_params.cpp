@@ -229,14 +229,15 @@ void Note_Analog_Changes() {
 }
 
 // Accept of the assisted and manual panels: the block is written unless recorded
-// data depend on it (then the dispatcher asks the operator).
+// data depend on it (then the dispatcher asks the operator). In a replay only what
+// the operator changed reaches it (Parameter::Store_Current_Block).
 void Accept_Parameter_Panel(TObject* Sender, bool Analog) {
   Back_Off(Sender);
   if (No_Block < 2) {
     if (Analog) Note_Analog_Changes();
-    Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+    Parameter::Store_Current_Block();
   } else if (Current_Channel != Current_Channel_Saved) {
-    Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+    Parameter::Store_Current_Block();
   }
   Para_Snapshot::Drop();
   Exit_Panel = 1;
@@ -251,7 +252,7 @@ void Switch_Channel(TObject* Sender, bool From_Manual) {
   Current_Channel = std::clamp(Item + 1, 1, Parameter::Nb_Channel_Blocks());
   Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
   Derive();
-  Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+  Parameter::Store_Current_Block();
   if (From_Manual) Refresh();
   if (Assisted_Mode == From_Manual) {
     TNy_Panel* Open = Panel(From_Manual ? "Pnl_Manual_Parameters" : "Pnl_Auto_Parameters");

@@ -2,6 +2,7 @@
 // the operator typed or chose: on this system the case names another folder.
 #include "window/orva_main_prefs.h"
 
+#include "engine/Kel_Init.h"
 #include "pack/Ny_Browse.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
@@ -225,14 +226,19 @@ void Btn_Record_Pref_PreRecordNewValue(TObject* Sender) {
   Refresh();
 }
 
+// A model 5000 group's block holds whole sets of its channels: a count that is not a
+// multiple of them is raised to the next multiple, and the operator told.
 void Btn_Memory_SizeNewValue(TObject* Sender) {
   int V = Int_Value(Sender);
+  bool Raised = false;
   if (Kel_Model == 5000 && (KEL5000_Mod_Fct1 & 15) == 1 && Current_Group >= 1 && Current_Group <= 4) {
     const int G = (KEL5000_Group_Mode[static_cast<std::size_t>(Current_Group)] & 3) + 1;
-    if (V % G != 0) V += G - V % G;
+    Raised = V % G != 0;
+    if (Raised) V += G - V % G;
   }
   Nb_Profiles_Max_In_Block = V;
   Refresh();
+  if (Raised) Kel_Init::Tell_Recorded_Profiles_Updated(V);
 }
 
 void Btn_Skip_ProfilesNewValue(TObject* Sender) {

@@ -398,7 +398,7 @@ void Btn_Simul_channelChange_State(TObject* Sender) {
   const int Ch = B ? static_cast<int>(B->Tag()) : 0;
   if (Ch < 1 || Ch > Nb_Max_Channels || Ch > 16) return;
   Sim_Ch = Ch;
-  if (Current_Channel >= 1) Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+  if (Current_Channel >= 1) Parameter::Store_Current_Block();
   Current_Channel = Sim_Ch;
   Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
   Post_Reconfigure();

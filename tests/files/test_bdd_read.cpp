@@ -330,32 +330,47 @@ TEST_F(Read_Test, File_Time_And_Date) {
 }
 
 // A/D clock (kHz) by the low byte of Freq_AD_Info: 0, 1, 2 take byte 1, 2, 3 as MHz;
-// 3 is 400000 / (2 x divider), the divider from slot 120 (4 here) when Div_Freq_AD is
-// 0; 4 is 6250; any other selector, a clock byte of 0 or a divider of 0 keep 12345.
+// 3 is 400000 / (2 x divider); 4 is 6250; any other selector, a clock byte of 0 or a
+// divider of 0 keep 12345. The divider is the live instrument's on a model 4000 (5
+// here); on another instrument the file brings its own, and this model 5000 file
+// brings none: the clock takes the file's slot 120 (4 here), and a divider an earlier
+// file brought (5) goes.
 TEST_F(Read_Test, AD_Clock_By_Selector) {
   struct TCase {
     std::int32_t Info;
-    int Div_Global, Slot_120;
+    int Live_Model, Div_Global, Slot_120;
     double Freq;
+    int Div_After;
   };
   const TCase Cases[] = {
-      {0x32281E00, 0, 4, 30000}, {0x32281E01, 0, 4, 40000}, {0x32281E02, 0, 4, 50000},
-      {0x00000003, 0, 4, 50000}, {0x00000003, 5, 4, 40000}, {0x00000003, 0, 0, 12345},
-      {0x00000004, 0, 4, 6250},  {0x00000005, 0, 4, 12345}, {0x32280000, 0, 4, 12345},
+      {0x32281E00, 5000, 0, 4, 30000, 0}, {0x32281E01, 5000, 0, 4, 40000, 0}, {0x32281E02, 5000, 0, 4, 50000, 0},
+      {0x00000003, 5000, 0, 4, 50000, 0}, {0x00000003, 4000, 5, 4, 40000, 5}, {0x00000003, 5000, 5, 4, 50000, 0},
+      {0x00000003, 5000, 0, 0, 12345, 0}, {0x00000004, 5000, 0, 4, 6250, 0},  {0x00000005, 5000, 0, 4, 12345, 0},
+      {0x32280000, 5000, 0, 4, 12345, 0},
   };
+  struct TLive_Kept {
+    Integer Connected = Kel_Model_Connected, Simulated = Kel_Model_Simul;
+    ~TLive_Kept() {
+      Kel_Model_Connected = Connected;
+      Kel_Model_Simul = Simulated;
+    }
+  } Kept;
   for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Info);
+    SCOPED_TRACE(::testing::Message() << C.Info << " on a live " << C.Live_Model << ", divider " << C.Div_Global);
     TFile_Spec S = Current_File(16, "14");
     S.Block_Values.push_back(Usable_Block(1));
     S.Block_Values[0][29] = C.Info;
     S.Block_Values[0][120] = C.Slot_120;
+    Kel_Model_Connected = C.Live_Model;
+    Kel_Model_Simul = 0;
     Div_Freq_AD = C.Div_Global;
     Freq_AD = 12345;
     ASSERT_EQ(Read(Build(S), 0), 0);
     EXPECT_DOUBLE_EQ(Freq_AD, C.Freq);
     EXPECT_DOUBLE_EQ(Periode_AD_ns, 1000000.0 / C.Freq);
-    EXPECT_EQ(Div_Freq_AD, C.Div_Global);
+    EXPECT_EQ(Div_Freq_AD, C.Div_After);
   }
+  Div_Freq_AD = 0;
 }
 
 // A last record cut short (a write that failed half-way) is dropped.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bdd_fixture.h"
 #include "cfg_fixture.h"
 #include "file_size_limit.h"
 #include "state/Parameter.h"
@@ -160,6 +161,37 @@ TEST_F(CfgRoundTrip, EachOfTheTenSettings) {
     for (int c = N + 1; c <= Nb; ++c)
       EXPECT_EQ(Channels_Para_Fct[std::size_t(c - 1) * 256 + 200], Value(s, 200));
   }
+}
+
+// The configuration of a model 5000 written while a model 4000 data file is in force
+// (read for a replay or a comparison: its model, its four channels, its blocks): the
+// file is the 5000's, as it was read, sixteen channels to each setting and every
+// setting as it was, and it reads back whole.
+TEST_F(CfgRoundTrip, WrittenForItsOwnModelWhateverDataFileIsInForce) {
+  TCfg_Test_Env::Use_Model(5000, 16);
+  ASSERT_EQ(Disk_uti::Load_Or_Create_Cfg_File(), 0);
+  const auto Settings = Settings_Channels_Para_Fct;
+  ASSERT_EQ(Disk_uti::Save_Cfg_File(), 0);
+  const auto Before = TCfg_Test_Env::Read(Env.Cfg_Path());
+  ASSERT_EQ(Before.size(), 9228u + 30720u * 16u);
+  // A model 4000 file read.
+  const Bdd_Fixture::TFile_Spec S = Bdd_Fixture::Current_File(4, "13");
+  TCfg_Test_Env::Write(Env.Root + "/run_4000.bdd", Bdd_Fixture::Build(S));
+  Data_Read_Directory = Env.Root;
+  Last_Used_FileName = "run_4000";
+  ASSERT_EQ(Disk::Read_Measure(0), 0);
+  ASSERT_EQ(Kel_Model, 4000);
+  ASSERT_EQ(Nb_Max_Channels, 4);
+  ASSERT_EQ(Disk_uti::Save_Cfg_File(), 0);
+  const auto After = TCfg_Test_Env::Read(Env.Cfg_Path());
+  ASSERT_EQ(After.size(), Before.size()) << "written with the data file's channels";
+  // Every setting's blocks and gain tables (the record after 9228 bytes) as they were.
+  EXPECT_TRUE(std::equal(Before.begin() + 9228, Before.end(), After.begin() + 9228)) << "a setting changed";
+  // Read back as the next start of the 5000 reads it.
+  TCfg_Test_Env::Use_Model(5000, 16);
+  Clear_And_Read();
+  EXPECT_TRUE(Env.Messages.empty()) << Env.Messages.front();
+  EXPECT_TRUE(Settings_Channels_Para_Fct == Settings) << "the settings read back";
 }
 
 // The beam-field directory read back: a folder that exists is kept; the file's first

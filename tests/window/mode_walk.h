@@ -531,6 +531,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
   struct TExit_Snapshot {
     Integer Channel = 0, Mpx = 0, Mod_5000 = 0;
     Integer Prf = 0, Gates = 0, Emissions = 0, Frequency = 0;
+    Integer Before_Viz = 0;  // the single-beam channel "VIZ 1D" goes back to
     std::vector<Integer> Blocks;
   } At_Exit;
   void Take_Exit_Snapshot();

@@ -220,8 +220,8 @@ inline void Mode_Walk::Check_Read_Back(const String& File) {
 
 // A file read and stored again: the second is the first outside the parameter words
 // the store refreshes from the state in force (the block size, trigger and multiplexer
-// words, the channel in use; on the model 5000 its mode and group words; the
-// de-aliasing method bits a replay sets). Every record is the same, byte for byte.
+// words, the channel in use; on the model 5000 its mode and group words). Every record
+// is the same, byte for byte.
 inline void Mode_Walk::Check_Stored_Again(const String& First, const String& Second) {
   const auto A = File_Bytes(First);
   const auto B = File_Bytes(Second);

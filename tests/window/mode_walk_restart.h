@@ -7,14 +7,17 @@
 namespace Mode_Walk_Test {
 
 inline void Mode_Walk::Take_Exit_Snapshot() {
-  At_Exit = {Current_Channel, Mpx_Mode, KEL5000_Mod_Fct1, Prf_Periode_us, Nb_Gates, Nprf, Freq_Emi, Blocks()};
+  At_Exit = {Current_Channel, Mpx_Mode, KEL5000_Mod_Fct1, Prf_Periode_us, Nb_Gates, Nprf, Freq_Emi,
+             Current_Channel_Before_VIZ_MD, Blocks()};
 }
 
 inline void Mode_Walk::Check_Start() {
   Current = TAct::Exit_Start;
   const bool Was_Viz = (At_Exit.Mpx & 4) != 0;
-  // Models 3000 and 4000 keep no VIZ block: they start single-beam on channel 1 and say so.
+  // Models 3000 and 4000 keep no VIZ block: they start single-beam on the channel used
+  // before the VIZ mode (channel 1 when none is known) and say so.
   const bool Viz_Dropped = Was_Viz && (Model == 3000 || Model == 4000);
+  const Integer Before_Viz = At_Exit.Before_Viz >= 1 && At_Exit.Before_Viz <= Channels() ? At_Exit.Before_Viz : 1;
   std::vector<String> Expected_Messages;
   if (Viz_Dropped)
     Expected_Messages.push_back(String("The ") + ((At_Exit.Mpx & 0xC) == 0xC ? "VIZ 3D" : "VIZ 2D") +
@@ -32,7 +35,9 @@ inline void Mode_Walk::Check_Start() {
   for (const auto& E : std::filesystem::directory_iterator(Prog))
     if (E.path().extension() == ".bak" && Set_Aside.insert(E.path().filename().string()).second)
       Fault("set aside at the start: " + E.path().filename().string());
-  const Integer Channel = Viz_Dropped || (Model == 4000 && At_Exit.Channel == 10 && !Was_Viz) ? 1 : At_Exit.Channel;
+  const Integer Channel = Viz_Dropped                                        ? Before_Viz
+                          : Model == 4000 && At_Exit.Channel == 10 && !Was_Viz ? 1
+                                                                                : At_Exit.Channel;
   if (Current_Channel != Channel)
     Fault("started on channel " + std::to_string(Current_Channel) + ", Exit was on " + std::to_string(At_Exit.Channel));
   if (Mpx_On()) Fault("the multiplexer runs at the start");

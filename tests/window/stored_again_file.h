@@ -15,15 +15,14 @@ namespace Stored_Again_File {
 // The bits of each channel's parameter block that may differ in a recording stored
 // again from the file it was read from, by slot: the words the store refreshes from
 // the recording state in force (the block size, trigger, multiplexer words, the
-// channel in use; on model 5000 its mode and group words), and the de-aliasing
-// method bits (2 and 3 of slot 113) that entering a replay sets to the jump method
-// while the correction is not active.
+// channel in use; on model 5000 its mode and group words). What entering the replay
+// sets (the de-aliasing method of slot 113 while the correction is not active) is
+// the replay's, not the block's.
 inline std::map<int, std::uint32_t> Rewritten_Bits(int Model) {
   std::map<int, std::uint32_t> M;
   for (int S : {33, 34, 35, 47, 52, 53, 83}) M[S] = 0xFFFFFFFFu;
   if (Model == 5000)
     for (int S : {124, 125, 127, 128, 129, 130}) M[S] = 0xFFFFFFFFu;
-  M[113] = 0xCu;
   return M;
 }
 // Per byte of file F, the bits that may be rewritten: the refreshed words of the

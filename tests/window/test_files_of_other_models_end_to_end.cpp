@@ -12,11 +12,14 @@
 // model 2000 file is built from its format.
 #include <QDir>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "files/Compare.h"
+#include "platform/win/Paths.h"
+#include "tests/files/block_words.h"
 #include "tests/files/kel2000_fixture.h"
 #include "tests/window/virtual_run_fixture.h"
 
@@ -375,5 +378,147 @@ TEST_P(Files_Of_Other_Models, LeaveEverySettingWholeAndCompareAtTheirOwnDepths) 
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, Files_Of_Other_Models, ::testing::ValuesIn(Instruments),
                          [](const auto& I) { return "Model" + std::to_string(I.param); });
+
+// The same recorded files, each case on one instrument.
+class Files_Stored_Again : public Files_Of_Other_Models {
+ protected:
+  // A copy of the recorded file of model F in Folder.
+  String Copy_Of(int F, const String& Folder) {
+    std::filesystem::create_directories(Folder);
+    const String To = Folder + "/" + Recorded().Name[F];
+    const auto B = File_Bytes(Files_Dir() + "/" + Recorded().Name[F]);
+    std::ofstream(To, std::ios::binary).write(reinterpret_cast<const char*>(B.data()), std::streamsize(B.size()));
+    return To;
+  }
+};
+
+// On the 4000 the 5000's file read and replayed; during the replay the operator types
+// a sound speed in the parameter panel (whose "Accept" restarts the replay), then
+// "Store as". Every word of every block of the file stored again is the word read,
+// outside the run-wide words a store rewrites and the sound speed typed, which is in
+// the block of the channel replayed: the replay's restart writes nothing it derives
+// (the 4000's A/D divider, 34, never reaches the 5000's blocks, where it is 0; in
+// assisted mode the gates the depth gives at the new speed stay as recorded).
+TEST_F(Files_Stored_Again, AValueTypedInTheReplayIsTheOnlyChangeOfItsBlocks) {
+  Make_Files();
+  ASSERT_FALSE(HasFatalFailure());
+  Use_Instrument(4000, "typed");
+  const String Again = Files_Dir() + "/typed_again";
+  std::filesystem::create_directories(Again);
+  int Typed_Channel = 0;
+  Integer Typed_Speed = 0;
+  Mark = 0;
+  auto In_Panel = [this] { return Visible("Pnl_Auto_Parameters") || Visible("Pnl_Manual_Parameters"); };
+  Steps = {
+      [this] {
+        if (!Acquiring_Since(0) || Pause != 0) return false;
+        Mark = Restarts;
+        Menu("Btn_Menu_File", "Btn_Get_File");
+        return true;
+      },
+      [this] {
+        if (!Visible("Pnl_GetFile")) return false;
+        Pick_File(Files_Dir(), Recorded().Name[5000]);
+        Click("Btn_Pnl_GetFile_Accept");
+        return true;
+      },
+      [this] {
+        if (Visible("Pnl_GetFile") || !Cine_Mode || Restarts <= Mark || Execution_Code != 0) return false;
+        EXPECT_EQ(Kel_Model, 5000);
+        Open_Menu("Btn_Menu_Parameters");
+        Press("Btn_General_Parameters");
+        return true;
+      },
+      [&] {
+        if (!In_Panel()) return false;
+        const bool Assisted = Visible("Pnl_Auto_Parameters");
+        Typed_Channel = Current_Channel;
+        Typed_Speed = Sound_Speed == 1450 ? 1460 : 1450;
+        Mark = Restarts;
+        Type(Assisted ? "Btn_Sound_Speed_2" : "Btn_Sound_Speed_1", Typed_Speed);
+        Press(Assisted ? "Btn_Pnl_Auto_Parameters_Accept" : "Btn_Pnl_Manual_Parameters_Accept");
+        return true;
+      },
+      [&] {
+        if (In_Panel() || !Cine_Mode || Restarts <= Mark || Execution_Code != 0) return false;
+        EXPECT_EQ(Sound_Speed, Typed_Speed);
+        Press("Btn_Store_As");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        Store_As(Again, "again_5000");
+        return true;
+      },
+      [this] { return !Visible("Pnl_Store"); },
+  };
+  Run();
+  End_Window();
+  ASSERT_EQ(Step, Steps.size());
+  const auto Read = File_Bytes(Files_Dir() + "/" + Recorded().Name[5000]);
+  const auto Stored = File_Bytes(ResolvePath(Again + "/again_5000.BDD"));
+  ASSERT_GE(Typed_Channel, 1);
+  EXPECT_EQ(Block_Words::Word(Stored, Typed_Channel, 19), Typed_Speed) << "the sound speed typed";
+  const auto D = Block_Words::Differences(Read, Stored, 5000, {{Typed_Channel, 19}});
+  EXPECT_TRUE(D.empty()) << "stored again from the replay:" << Block_Words::Lines(D);
+}
+
+// On the 5000, "Update files" over a folder holding the 4000's file and then the
+// 5000's: the 4000 file brings its A/D divider (34, read from its blocks), and the
+// divider goes with it: the 5000 file after it is in force with none (0), as the
+// 5000 has. Each file written again holds every block word as read, outside the
+// run-wide words a store rewrites.
+TEST_F(Files_Stored_Again, UpdateFilesGivesEachFileItsOwnDivider) {
+  Make_Files();
+  ASSERT_FALSE(HasFatalFailure());
+  Use_Instrument(5000, "update");
+  const String Src = Files_Dir() + "/update_src", Dest = Files_Dir() + "/update_dest";
+  Copy_Of(4000, Src);
+  Copy_Of(5000, Src);
+  std::filesystem::create_directories(Dest);
+  ASSERT_LT(Recorded().Name[4000], Recorded().Name[5000]) << "the 4000 file comes first";
+  Integer Model_At_Done = 0, Div_At_Done = -1;
+  Mark = 0;
+  Steps = {
+      [this] {
+        if (!Acquiring_Since(0) || Pause != 0) return false;
+        Press("Btn_Update_Files");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Update_Files")) return false;
+        Set_Edit("Edit_Src_Update_Files", Src);
+        Set_Edit("Edit_Dest_Update_Files", Dest);
+        Press_To("Btn_Ascii_Add_Update_Files", false);
+        Press_To("Btn_Ascii_Stat_Update_Files", false);
+        Press("Btn_Execute_Update_Files");
+        return true;
+      },
+      [&] {
+        auto* Title = dynamic_cast<TLabel*>(Get("Lbl_Update_Files_Proc_Title"));
+        if (!Title || Title->Caption() != "Done") return false;
+        // The last file read, the 5000's, is in force.
+        Model_At_Done = Kel_Model;
+        Div_At_Done = Div_Freq_AD;
+        Mark = Restarts;
+        Press("Btn_Update_Files_Proc_Cancel");
+        return true;
+      },
+      [this] { return !Visible("Pnl_Update_Files_Progress") && Acquiring_Since(Mark); },
+  };
+  Run();
+  End_Window();
+  ASSERT_EQ(Step, Steps.size());
+  EXPECT_EQ(Model_At_Done, 5000);
+  EXPECT_EQ(Div_At_Done, 0) << "the divider the 4000 file brought stayed for the 5000 file";
+  for (int F : {4000, 5000}) {
+    const auto Read = File_Bytes(Src + "/" + Recorded().Name[F]);
+    const auto Written = File_Bytes(ResolvePath(Dest + "/" + Recorded().Name[F]));
+    ASSERT_FALSE(Written.empty()) << "the " << F << " file not written";
+    EXPECT_EQ(Block_Words::Word(Read, 1, 120), F == 4000 ? 34 : 0);
+    const auto D = Block_Words::Differences(Read, Written, F);
+    EXPECT_TRUE(D.empty()) << "the " << F << " file updated:" << Block_Words::Lines(D);
+  }
+}
 
 }  // namespace

@@ -8,6 +8,7 @@
 // file it was read from, outside the bits the program rewrites on purpose.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -19,6 +20,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
+#include "tests/files/block_words.h"
 #include "tests/files/own_block_values.h"
 #include "tests/files/recording_reader.h"
 #include "tests/window/stored_again_file.h"
@@ -301,7 +303,11 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
           // Acquiring in the mode: the profiles as the mode gives them, the time between
           // profiles as the instrument's clock gives it.
           if (!In_Mode(M) || !Inside_Run_Acquisition || No_Profile_In_Block < 12) return false;
-          EXPECT_TRUE(Messages.empty()) << Messages[0];
+          // A group of three channels keeps whole sets of them in a block: the 100
+          // profiles of a block become 102, and the operator is told.
+          const std::vector<String> Told =
+              M == TMode::Group ? std::vector<String>{"The number of recorded profiles 102"} : std::vector<String>{};
+          EXPECT_EQ(Messages, Told);
           Check_Records(M, Block_Records(No_Block));
           if (Allow_Display_TBP) {
             EXPECT_LT(TBP_Max, 1000.0) << "largest time between profiles, ms";
@@ -374,12 +380,27 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
     }
   }
 
+  // What a replay stored again may be given besides: steps from the start before the
+  // mode is entered; marks of their own in words of the file stored first (read as
+  // "marked"); the operator's Typing in the replay (its steps set Mark before the
+  // action whose restart they wait for) and the words it may change (channel, slot).
+  struct TReplay_Case {
+    std::vector<std::function<bool()>> Before;
+    std::function<void(Block_Words::Bytes&)> Marks;
+    std::vector<std::function<bool()>> Typing;
+    const Block_Words::TTyped* Typed = nullptr;
+  };
+
   // Enter, acquire, record (the first records removed in the review for
   // Removed_First), store as "first"; File > "Get data file" of it, and in the replay
   // "Store as" "second". Prf_Changed: between the store and the reading, the operator
-  // types the shortest pulse repetition period the live channel takes.
-  void Store_Read_Store_Again(TMode M, bool Prf_Changed = false) {
+  // types the shortest pulse repetition period the live channel takes. With marks or
+  // typing (C): every word of every block of "second" is the word of the file read
+  // outside the run-wide words a store rewrites and the words typed.
+  void Store_Read_Store_Again(TMode M, bool Prf_Changed = false) { Store_Read_Store_Again(M, Prf_Changed, TReplay_Case{}); }
+  void Store_Read_Store_Again(TMode M, bool Prf_Changed, const TReplay_Case& C) {
     const String Here = Root.path().toStdString();
+    const String Read_Name = C.Marks ? "marked" : "first";
     bool Removed = false;
     int Replay_Points = 0;  // pump points seen in the replay
     std::vector<std::function<bool()>> Live_Change;
@@ -400,7 +421,9 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
                              << "channel " << Ch << ": the period typed leaves the transfer size as recorded";
                        return true;
                      }};
-    Steps = Enter(M);
+    Steps = C.Before;
+    const auto Into = Enter(M);
+    Steps.insert(Steps.end(), Into.begin(), Into.end());
     Steps.insert(Steps.end(), {
         [&, M] {
           if (!In_Mode(M) || !Inside_Run_Acquisition || No_Profile_In_Block < 12) return false;
@@ -431,19 +454,36 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
     Steps.insert(Steps.end(), {
         [&] {
           if (Visible("Pnl_Store") || !Acquiring_Since(Mark) || Pause != 0) return false;
+          if (C.Marks) {
+            auto F = File_Bytes(ResolvePath(Here + "/first.BDD"));
+            EXPECT_GT(F.size(), 548u + 1024u);
+            C.Marks(F);
+            std::ofstream(Here + "/marked.BDD", std::ios::binary)
+                .write(reinterpret_cast<const char*>(F.data()), static_cast<std::streamsize>(F.size()));
+          }
           Press("Btn_Get_File");
           return true;
         },
         [&] {
           if (!Visible("Pnl_GetFile")) return false;
           Mark = Restarts;
-          Pick_File(Here, "first.BDD");
+          Pick_File(Here, Read_Name + ".BDD");
           Press("Btn_Pnl_GetFile_Accept");
           return true;
         },
+    });
+    if (!C.Typing.empty()) {
+      Steps.push_back([&] { return Cine_Mode && !Visible("Pnl_GetFile") && Restarts > Mark && Execution_Code == 0; });
+      Steps.insert(Steps.end(), C.Typing.begin(), C.Typing.end());
+    }
+    Steps.insert(Steps.end(), {
         [&] {
-          // Replaying (a multiplexed file sets its channel up without a restart).
+          // Replaying (a multiplexed file sets its channel up without a restart), after
+          // the restart the typing asked for.
           if (!Cine_Mode || Visible("Pnl_GetFile") || ++Replay_Points < 50) return false;
+          if (!C.Typing.empty() && (Restarts <= Mark || Execution_Code != 0 || Visible("Pnl_Auto_Parameters") ||
+                                    Visible("Pnl_Manual_Parameters")))
+            return false;
           Press("Btn_Store_As");
           return true;
         },
@@ -460,10 +500,15 @@ class Modes_End_To_End : public Virtual_Run_Fixture {
     if (M == TMode::Removed_First) {
       EXPECT_TRUE(Removed) << "the first record was not marked";
     }
-    const auto First = File_Bytes(ResolvePath(Here + "/first.BDD"));
+    const auto First = File_Bytes(ResolvePath(Here + "/" + Read_Name + ".BDD"));
     const auto Second = File_Bytes(ResolvePath(Here + "/second.BDD"));
     ASSERT_GT(First.size(), 548u + 1024u);
-    EXPECT_EQ(Stored_Again_File::Difference(First, Second, Model), "");
+    if (!C.Marks && C.Typing.empty()) {
+      EXPECT_EQ(Stored_Again_File::Difference(First, Second, Model), "");
+      return;
+    }
+    const auto D = Block_Words::Differences(First, Second, Model, C.Typed ? *C.Typed : Block_Words::TTyped{});
+    EXPECT_TRUE(D.empty()) << "stored again from the replay:" << Block_Words::Lines(D);
   }
 
   // The profiles per transfer (slot 60) of channel Ch's block in file F.
@@ -612,6 +657,101 @@ TEST_F(Stored_Again_After_A_Live_Change, KeepsTheTransferSizesRecorded) {
   Model = 4000;
   Fresh_Program_Directory("prog");
   Store_Read_Store_Again(TMode::Mpx_Sequential, true);
+}
+
+// Model 3010, "Use only channel" 3, a recording stored; in the file, the words a
+// 3010 never reads from channel 3's block and the others (the model 5000's mode and
+// group words, the A/D divider, the TGC clock and the transfer size, each
+// instrument-wide, run-wide or derived) get marks of their own. Replayed, the
+// operator types a Doppler angle in the parameter panel (in assisted mode the period
+// and gates of the velocity range follow it), accepted with a restart of the replay,
+// then "Store as": the only word of any block that differs, outside the run-wide
+// words a store rewrites, is channel 3's Doppler angle. The replay's restarts write
+// neither what they derive nor channel 1's run-wide words into channel 3's block.
+class Replay_Restarts : public Modes_End_To_End {};
+
+TEST_F(Replay_Restarts, WriteIntoTheBlockOnlyTheValueTyped) {
+  Model = 3010;
+  Fresh_Program_Directory("prog_3010_typed");
+  Integer Typed_Angle = 0;
+  // Marks a program could have written (the reader holds a mode word it would not
+  // write at the live one).
+  auto Marks = [](Block_Words::Bytes& F) {
+    for (int Ch = 1; Ch <= 10; ++Ch) {
+      for (int Slot : {40, 60, 120}) Block_Words::Set_Word(F, Ch, Slot, 0x5A000000 + Ch * 1000 + Slot);
+      if (Ch == 1) continue;
+      Block_Words::Set_Word(F, Ch, 124, 0x26000000 + Ch * 0x100);
+      Block_Words::Set_Word(F, Ch, 125, Ch * 0x100 + 1);
+      for (int Slot = 127; Slot <= 130; ++Slot) Block_Words::Set_Word(F, Ch, Slot, (Slot - 127) * 16 + Ch);
+    }
+  };
+  const Block_Words::TTyped Typed = {{3, 20}};
+  TReplay_Case C;
+  C.Before = {[this] {
+                if (!Acquiring_Since(0)) return false;
+                Mark = Restarts;
+                Press("Btn_Select_CH3");
+                return true;
+              },
+              [this] { return Acquiring_Since(Mark) && Current_Channel == 3; }};
+  C.Marks = Marks;
+  C.Typing = {[this] {
+                EXPECT_EQ(Current_Channel, 3);
+                Open_Menu("Btn_Menu_Parameters");
+                Press("Btn_General_Parameters");
+                return true;
+              },
+              [&] {
+                const bool Assisted = Visible("Pnl_Auto_Parameters");
+                if (!Assisted && !Visible("Pnl_Manual_Parameters")) return false;
+                Typed_Angle = Doppler_Angle == 20 ? 25 : 20;
+                Mark = Restarts;
+                Type(Assisted ? "Btn_Doppler_Angle_2" : "Btn_Doppler_Angle_1", Typed_Angle);
+                Press(Assisted ? "Btn_Pnl_Auto_Parameters_Accept" : "Btn_Pnl_Manual_Parameters_Accept");
+                return true;
+              }};
+  C.Typed = &Typed;
+  Store_Read_Store_Again(TMode::Single, false, C);
+  const auto Second = File_Bytes(ResolvePath(Root.path().toStdString() + "/second.BDD"));
+  EXPECT_EQ(Block_Words::Word(Second, 3, 20), Typed_Angle) << "the Doppler angle typed";
+}
+
+// Model 5000, "Simultaneous inside a group" on channels 1 to 3, a recording stored;
+// in the file, channels 2 and 3 given pre-recorded profile counts and trigger record
+// counters of their own (words the group's start copies from the current channel to
+// the group's acquiring channels). Replayed, the operator chooses the moving average
+// (the filter of the channel shown, and a restart of the replay), then "Store as":
+// every block keeps its words, the channel shown takes the filter: the group's copy
+// is an acquisition's set-up, and a replay acquires nothing.
+TEST_F(Replay_Restarts, OfAGroupCopyNothingFromOneChannelToAnother) {
+  Model = 5000;
+  Fresh_Program_Directory("prog_5000_group_typed");
+  Block_Words::TTyped Typed;
+  auto Marks = [](Block_Words::Bytes& F) {
+    for (int Ch : {2, 3}) {
+      Block_Words::Set_Word(F, Ch, 39, 5 + Ch);
+      Block_Words::Set_Word(F, Ch, 50, 10 + Ch);
+    }
+  };
+  Integer Filter_Before = 0;
+  int Shown = 0;
+  TReplay_Case C;
+  C.Marks = Marks;
+  C.Typing = {[&] {
+    Shown = Current_Channel;
+    Typed = {{Shown, 36}};
+    Filter_Before = Filter_Selected;
+    Mark = Restarts;
+    Open_Menu("Btn_Menu_Filters");
+    Press_To("Btn_MoveAver", true);
+    return true;
+  }};
+  C.Typed = &Typed;
+  Store_Read_Store_Again(TMode::Group, false, C);
+  ASSERT_GE(Shown, 1);
+  EXPECT_NE(Filter_Before, 1);
+  const auto Second = File_Bytes(ResolvePath(Root.path().toStdString() + "/second.BDD"));
+  EXPECT_EQ(Block_Words::Word(Second, Shown, 36), 1) << "the filter chosen";
 }
 
 // Model 5000, assisted mode, "Simultaneous inside a group" on channels 1 to 3: the

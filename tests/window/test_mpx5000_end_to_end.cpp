@@ -524,6 +524,53 @@ TEST_F(Mpx5000_End_To_End, GroupRecordingReviewNamesOneRecordForCursor2) {
   Run();
 }
 
+// "Simultaneous inside a group" on channels 1 to 3 with "Do not keep in a block more
+// profiles than" at 100: a block holds whole sets of the group's three channels, so
+// the count becomes 102, and the operator is told so, in the multiplexer's words
+// ("The number of recorded profiles 102" / "has been udpated"), once; the recorder
+// then fills its block with 34 sets of channels 1, 2 and 3.
+TEST_F(Mpx5000_End_To_End, GroupOfThreeTellsTheBlockSizeRaisedToWholeSets) {
+  TRecording_Settings_Kept Kept_Recording;
+  Steps = {
+      [this] {
+        if (!Acquiring_Since(0)) return false;
+        Type("Btn_Memory_Size", 100);
+        Panels::Enter_Menu(10);
+        Mark = Restarts;
+        Press("Btn_Mode_Simul_In_Group");
+        return true;
+      },
+      [this] {
+        if (!Acquiring_Since(Mark) || (KEL5000_Mod_Fct1 & 15) != 1) return false;
+        EXPECT_EQ(Nb_Profiles_Max_In_Block, 100) << "a multiple of the two channels of the group chosen first";
+        EXPECT_TRUE(Messages.empty());
+        Panels::Enter_Menu(10);
+        Mark = Restarts;
+        Press("Btn_KEL5000_Ch1_3");
+        return true;
+      },
+      [this] {
+        if (!Acquiring_Since(Mark) || Caption("Btn_Recorder_Record") != "Record") return false;
+        EXPECT_EQ(KEL5000_Group_Mode[static_cast<std::size_t>(Current_Group)] & 3, 2) << "a group of three channels";
+        EXPECT_EQ(Nb_Profiles_Max_In_Block, 102);
+        EXPECT_EQ(Val("Btn_Memory_Size")->Value(), 102);
+        EXPECT_EQ(Messages, std::vector<String>{"The number of recorded profiles 102"});
+        EXPECT_EQ(Second_Lines, std::vector<String>{"has been udpated"});
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [this] {
+        if (Pause >= 0 || !Visible("Btn_Recorder_Store")) return false;
+        const TRecords R = Records_Of_Block(1);
+        EXPECT_EQ(R.size(), 102u);
+        for (std::size_t i = 0; i < R.size(); ++i) EXPECT_EQ(Channel_Of(R[i]), static_cast<int>(i % 3) + 1) << i;
+        EXPECT_EQ(Messages.size(), 1u) << "told once";
+        return true;
+      },
+  };
+  Run();
+}
+
 }  // namespace
 
 namespace {

@@ -116,15 +116,20 @@ TEST_F(Preferences_Test, ValueRules) {
   // The refresh shows the number of skipped profiles again.
   Type("Btn_Skip_Profiles", 3);
   EXPECT_EQ(Get<TNy_Value_Button>("Btn_Skip_Profiles")->Value(), 3);
-  // Model 5000, group of three channels: raised to a multiple of 3.
+  EXPECT_TRUE(Messages.empty());
+  // Model 5000, group of three channels: raised to a multiple of 3, and the operator
+  // told; a multiple is kept without a word.
   Kel_Model = 5000;
   Nb_Max_Channels = 16;
   KEL5000_Mod_Fct1 = 1;
   KEL5000_Group_Mode[1] = 2;
   Type("Btn_Memory_Size", 100);
   EXPECT_EQ(Nb_Profiles_Max_In_Block, 102);
+  EXPECT_EQ(Get<TNy_Value_Button>("Btn_Memory_Size")->Value(), 102);
+  EXPECT_EQ(Messages, std::vector<String>{"Warning|The number of recorded profiles 102"});
   Type("Btn_Memory_Size", 99);
   EXPECT_EQ(Nb_Profiles_Max_In_Block, 99);
+  EXPECT_EQ(Messages.size(), 1u);
 }
 
 TEST_F(Preferences_Test, DisplayInfoBits) {

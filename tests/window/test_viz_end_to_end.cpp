@@ -78,12 +78,21 @@ struct Viz_End_To_End : Virtual_Run_Fixture {
   // Enters VIZ 2D or 3D through its menu (First runs once the program acquires) and
   // ends the program in the mode (In_Mode runs once the mode acquires; the program
   // ends when it returns true).
+  // On Channel ("Use only channel" when not 1) before the mode is entered.
   void End_In_Viz_Mode(bool Three, const std::function<void()>& First,
-                       const std::function<bool()>& In_Mode = [] { return true; }) {
+                       const std::function<bool()>& In_Mode = [] { return true; }, int Channel = 1) {
     int Mark = 0;
     Steps = {
         [&] {
           if (!Acquiring_Since(0)) return false;
+          if (Channel != 1) {
+            Mark = Restarts;
+            Press("Btn_Select_CH" + IntToStr(Channel));
+          }
+          return true;
+        },
+        [&] {
+          if (!Acquiring_Since(Mark) || Current_Channel != Channel) return false;
           First();
           Panels::Enter_Menu(11);
           Mark = Restarts;
@@ -358,35 +367,43 @@ TEST_F(Viz_End_To_End, ChannelBeforeTheVizModesOutlivesTheEndOfTheProgram) {
 }
 
 // Models 3000 and 4000 keep no block of the VIZ modes in their configuration: a
-// program ended in VIZ 2D or 3D starts again in single-beam measurement on channel 1,
-// with channel 1's own emission period and emissions (the set the operator chose for
-// it), and says so, instead of measuring in the mode with a set nobody chose.
+// program ended in VIZ 2D or 3D starts again in single-beam measurement on the channel
+// used before the mode ("Use only channel" 3 on the 4000, the 3000's only channel),
+// with that channel's own emission period and emissions (the set the operator chose
+// for it), and says so, instead of measuring in the mode with a set nobody chose.
 TEST_F(Viz_End_To_End, VizModeWithoutItsBlockStartsInSingleBeamAfterARestart) {
   struct Case {
     int Model;
     bool Three;
+    int Channel;  // used before the mode
   };
-  for (const Case C : {Case{3000, false}, Case{4000, false}, Case{4000, true}}) {
-    SCOPED_TRACE(::testing::Message() << "model " << C.Model << (C.Three ? " VIZ 3D" : " VIZ 2D"));
+  for (const Case C : {Case{3000, false, 1}, Case{4000, false, 3}, Case{4000, true, 2}}) {
+    SCOPED_TRACE(::testing::Message() << "model " << C.Model << (C.Three ? " VIZ 3D" : " VIZ 2D") << " from channel "
+                                      << C.Channel);
     Model = C.Model;
     Fresh_Program_Directory("prog_" + std::to_string(C.Model) + (C.Three ? "_3D" : "_2D"));
-    Integer Prf_1 = 0, Nprf_1 = 0;
-    End_In_Viz_Mode(C.Three, [&] {
-      EXPECT_EQ(Current_Channel, 1);
-      Prf_1 = Prf_Periode_us;
-      Nprf_1 = Nprf;
-    });
+    Integer Prf_Before = 0, Nprf_Before = 0;
+    End_In_Viz_Mode(
+        C.Three,
+        [&] {
+          Prf_Before = Prf_Periode_us;
+          Nprf_Before = Nprf;
+        },
+        [] { return true; }, C.Channel);
     if (HasFatalFailure()) return;
+    Second_Lines.clear();
     Steps = {
         [&] {
           if (!Acquiring_Since(0)) return false;
           EXPECT_EQ(Mpx_Mode & 0xE, 0);
-          EXPECT_EQ(Current_Channel, 1);
+          EXPECT_EQ(Current_Channel, C.Channel);
           EXPECT_EQ(Measured_Data, 0);
-          EXPECT_EQ(Prf_Periode_us, Prf_1);
-          EXPECT_EQ(Nprf, Nprf_1);
+          EXPECT_EQ(Prf_Periode_us, Prf_Before);
+          EXPECT_EQ(Nprf, Nprf_Before);
           EXPECT_EQ(Messages, std::vector<String>{String("The ") + (C.Three ? "VIZ 3D" : "VIZ 2D") +
                                                   " parameters are not kept on this model:"});
+          EXPECT_EQ(Second_Lines,
+                    std::vector<String>{"the measurement starts in VIZ 1D on channel " + IntToStr(C.Channel)});
           return true;
         },
     };
