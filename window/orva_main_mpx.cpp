@@ -114,10 +114,26 @@ bool Ask_Replace() {
   return Info::Ask_Before_Loss("Warning", "All parameters will be replaced", "Are you sure ?", "No", "Yes") == 1;
 }
 
+// A VIZ 2D/3D mode measures with the set-up of its own channel (channel 10 below the
+// model 5000) and the multi-dimensional program. Another channel's parameters put in
+// force there would start a program the instrument cannot run in that mode (the
+// Doppler program with the multi-dimensional multiplexer word): no profile comes, and
+// the program ends on the read time-out. So the channel choices and the parameter
+// copies of the multiplexer panel are refused in these modes, with a word on what to
+// do, and everything stays as it was (the clicked button shows its state again).
+bool Refused_In_Viz_Mode() {
+  if (!Bit(Mpx_Mode, 2)) return false;
+  Info::Show_Info("Sorry", "The channels can not be changed in VIZ 2D/3D mode", "Select VIZ 1D first", "",
+                  "Continue");
+  Refresh();
+  return true;
+}
+
 // "Apply parameters from channel" of Pnl_Mpx_Define: to the current channel or to
 // every included one; the reconfiguration follows also when refused.
 void Copy_From_Combo(TObject* Sender, bool To_All) {
   Back_Off(Sender);
+  if (Refused_In_Viz_Mode()) return;
   if (Ask_Replace()) {
     auto* C = Panels::Host_Control<TComboBox>("Combo_Mpx_Ch_Copy_Para");
     const int Source = C ? C->ItemIndex() + 1 : 0;
@@ -130,7 +146,7 @@ void Copy_From_Combo(TObject* Sender, bool To_All) {
 
 void Btn_Select_ChChange_State(TObject* Sender) {
   const int Ch = Tag_Of(Sender);
-  if (!Channel_Ok(Ch)) return;
+  if (!Channel_Ok(Ch) || Refused_In_Viz_Mode()) return;
   Kel_Init::Check_For_Forbidden_Parameters();
   Store_Current();
   Make_Current(Ch);
@@ -139,7 +155,7 @@ void Btn_Select_ChChange_State(TObject* Sender) {
 }
 
 void Use_Channel(int k) {
-  if (!Channel_Ok(k)) return;
+  if (!Channel_Ok(k) || Refused_In_Viz_Mode()) return;
   Uti::Select_Mpx_Channel(0, Bit(Mpx_Mode, 3 + k) ? -k : k);
   Post_Reconfigure();
 }

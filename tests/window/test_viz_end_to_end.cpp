@@ -75,6 +75,27 @@ struct Viz_End_To_End : Virtual_Run_Fixture {
     };
   }
 
+  // The steps into VIZ 2D or 3D through its menu, the probe panel applied (First runs
+  // once the program acquires since Mark); the mode acquires after more restarts than
+  // Mark.
+  std::vector<std::function<bool()>> Into_Viz_Mode(bool Three, int& Mark, std::function<void()> First = [] {}) {
+    return {
+        [&Mark, Three, First, this] {
+          if (!Acquiring_Since(Mark)) return false;
+          First();
+          Panels::Enter_Menu(11);
+          Mark = Restarts;
+          Press(Three ? "Btn_VIZ_3D" : "Btn_VIZ_2D");
+          return true;
+        },
+        [Three, this] {
+          if (!Visible(Three ? "Pnl_VIZ_3D_Probes" : "Pnl_VIZ_2D_Probes")) return false;
+          Press(Three ? "Btn_VIZ_3D_Apply" : "Btn_VIZ_2D_Apply");
+          return true;
+        },
+    };
+  }
+
   // Enters VIZ 2D or 3D through its menu (First runs once the program acquires) and
   // ends the program in the mode (In_Mode runs once the mode acquires; the program
   // ends when it returns true).
@@ -91,22 +112,11 @@ struct Viz_End_To_End : Virtual_Run_Fixture {
           }
           return true;
         },
-        [&] {
-          if (!Acquiring_Since(Mark) || Current_Channel != Channel) return false;
-          First();
-          Panels::Enter_Menu(11);
-          Mark = Restarts;
-          Press(Three ? "Btn_VIZ_3D" : "Btn_VIZ_2D");
-          return true;
-        },
-        [&] {
-          if (!Visible(Three ? "Pnl_VIZ_3D_Probes" : "Pnl_VIZ_2D_Probes")) return false;
-          Press(Three ? "Btn_VIZ_3D_Apply" : "Btn_VIZ_2D_Apply");
-          return true;
-        },
-        [&] { return Acquiring_Since(Mark) && (Mpx_Mode & 4) != 0; },
-        In_Mode,
+        [&] { return Acquiring_Since(Mark) && Current_Channel == Channel; },
     };
+    for (auto& S : Into_Viz_Mode(Three, Mark, First)) Steps.push_back(std::move(S));
+    Steps.push_back([&] { return Acquiring_Since(Mark) && (Mpx_Mode & 4) != 0; });
+    Steps.push_back(In_Mode);
     Run();
     ASSERT_EQ(Step, Steps.size());
     Messages.clear();
@@ -644,5 +654,85 @@ TEST_F(Viz_End_To_End, BlockOfTheVizSetMadeCurrentAfterTheModeMeasuresVelocity) 
     }};
     Run();
     End_Window();
+  }
+}
+
+// In VIZ 2D the multiplexer panel's channel choices and parameter copies (whatever
+// brings the panel up: its menu is off the bar) are refused with a word on what to do,
+// and nothing changes: the mode's channel stays current with its set-up and nothing
+// is restarted. The mode then goes on as the operator sets it: 96 gates typed in "Nb
+// of gates" restart the multi-dimensional program with 96 gates (ADSP-21262 program
+// slot 5 on models 3000 and 3010, ADSP-21488 slot 2 on model 4000) and profiles come.
+// Before, channel k became current with its Doppler set-up in the VIZ mode: the
+// Doppler program got a multiplexer word naming no channel, and on the 3000 and 3010
+// the next restart read nothing and ended the program on the read time-out.
+TEST_F(Viz_End_To_End, ChannelChoiceInVizTwoDIsRefusedAndTheModeGoesOn) {
+  struct TCase {
+    int Model;
+    int Channel;   // a channel of the model, other than the mode's
+    int Md_Slot;   // the multi-dimensional program's image slot
+  };
+  const TCase Cases[] = {{3000, 1, 5}, {3010, 5, 5}, {4000, 3, 2}};
+  const String Refused = "The channels can not be changed in VIZ 2D/3D mode";
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(::testing::Message() << "model " << C.Model);
+    Model = C.Model;
+    Fresh_Program_Directory("prog_viz_channel_" + std::to_string(C.Model));
+    auto Dsp = [this]() -> const D2xx::TDsp_Setup& { return Bridge ? Bridge->A->Setup : Board->Setup; };
+    const String K = IntToStr(C.Channel);
+    int Mark = 0;
+    Steps = Into_Viz_Mode(false, Mark);
+    Steps.insert(Steps.end(), {
+        [&] {
+          if (!Acquiring_Since(Mark) || (Mpx_Mode & 4) == 0) return false;
+          EXPECT_EQ(Current_Channel, 10);
+          EXPECT_FALSE(Visible("Btn_Menu_Mpx")) << "the multiplexer menu stays off the bar in a VIZ mode";
+          const Integer Mode = Mpx_Mode;
+          const std::vector<Integer> Blocks = Channels_Para_Fct;
+          Panels::Enter_Menu(10);
+          for (const String& B : {"Btn_Mpx_Channel_Use" + K, "Btn_Select_CH" + K, String("Btn_Mpx_SamePara_Current"),
+                                  String("Btn_Mpx_SamePara_All")}) {
+            SCOPED_TRACE(B);
+            Messages.clear();
+            Press(B);
+            EXPECT_EQ(Messages, std::vector<String>{Refused});
+            EXPECT_EQ(Second_Lines.back(), "Select VIZ 1D first");
+            EXPECT_EQ(Execution_Code, 0) << "nothing restarted";
+            EXPECT_EQ(Current_Channel, 10);
+            EXPECT_EQ(Measured_Data, 40);
+            EXPECT_EQ(Mpx_Mode, Mode);
+            EXPECT_TRUE(Channels_Para_Fct == Blocks) << "a parameter block changed";
+          }
+          EXPECT_EQ(Btn("Btn_Mpx_Channel_Use" + K)->Status(), Uti::Channel_Is_Included(C.Channel) ? Btn_On : Btn_Off)
+              << "the button shows the inclusion again";
+          Panels::Leave_Current_Menu();
+          Mark = Restarts;
+          if (Visible("Btn_MD_Nb_Gates_2")) {
+            Type("Btn_MD_Nb_Gates_2", 96);
+          } else {  // model 3000: no fast-access panel, the operating parameters
+            Panels::Enter_Menu(3);
+            Press("Btn_General_Parameters");
+          }
+          return true;
+        },
+        [&] {
+          if (!Visible("Pnl_MD_Manual_Parameters")) return Nb_Gates == 96;
+          Type("Btn_MD_Nb_Gates", 96);
+          Press("Btn_MD_Manual_Parameters_Accept");
+          return true;
+        },
+        [&] {
+          if (!Acquiring_Since(Mark) || Nb_Gates != 96) return false;
+          EXPECT_EQ(Current_Channel, 10);
+          EXPECT_NE(Mpx_Mode & 4, 0);
+          EXPECT_EQ(Dsp().Slot, C.Md_Slot);
+          EXPECT_EQ(Dsp().Measured_Data, 40);
+          EXPECT_EQ(Dsp().Nb_Gates, 96);
+          return true;
+        },
+    });
+    Run();
+    End_Window();
+    if (HasFatalFailure()) return;
   }
 }
