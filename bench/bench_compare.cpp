@@ -90,7 +90,7 @@ void Per_Gate_Mean(const Compare::TCompPro& C, std::vector<double>& Y) {
   TSection_Place S;
   Locate_Section(First.Ptr, Uti::Record_Length_In_Block(First.Ptr, C.From_Block), 1, Sample_Width(C.Data_Type), 1,
                  false, S);
-  TCurve_Walk W{C.No_Channel, C.From_Block, C.To_Block, C.From_Profile, C.To_Profile, Step_Records(C.No_Channel)};
+  TCurve_Walk W{C.No_Channel, C.From_Block, C.To_Block, C.From_Profile, C.To_Profile};
   Y.assign(static_cast<std::size_t>(Gates), 0.0);
   for (int k = 0; k < Gates; ++k) {
     double Sum = 0;

@@ -129,16 +129,6 @@ int Sample_Width(int T) {
   }
 }
 
-int Step_Records(int No_Channel) {
-  if (Uti::Mpx_Simultaneous()) return std::max<int>(Mpx_Nb_Used_Channels, 1);
-  if (Kel_Model == 5000 && (KEL5000_Mod_Fct1 & 15) == 1) {
-    const int G = std::clamp<int>(Current_Group, 1, 4);
-    return (KEL5000_Group_Mode[static_cast<std::size_t>(G)] & 3) + 1;
-  }
-  (void)No_Channel;
-  return 1;
-}
-
 int Locate_Section(const std::uint8_t* Rec, int L, int Nc, int Width, int From_Gate, bool Q, TSection_Place& S) {
   if (Rec == nullptr || Nc < 1) return -4;
   const int End = L - 14;  // the sections end before the closing zero and the trailer
@@ -165,6 +155,15 @@ bool Advance_In_Block(std::uint8_t*& P, int B, std::int64_t N) {
     if (L == 0) return false;
     P += L;
     if (Uti::Record_Length_In_Block(P, B) == 0) return false;
+  }
+  return true;
+}
+
+bool Advance_In_Block_For_Channel(std::uint8_t*& P, int B, int Ch, std::int64_t N) {
+  for (std::int64_t i = 0; i < N; ++i) {
+    do {
+      if (!Advance_In_Block(P, B, 1)) return false;
+    } while (Uti::Get_No_Channel_In_Profile(P) != Ch);
   }
   return true;
 }
@@ -232,7 +231,6 @@ int Make_Curve(int c, int Nc) {
   W.To_Block = C.To_Block;
   W.From_Profile = C.From_Profile;
   W.To_Profile = C.To_Profile;
-  W.Step = Step_Records(Ch);
   const std::size_t Np = static_cast<std::size_t>(N);
   auto Sample = [&S](const std::uint8_t* Rec, std::size_t k, double& V, int Type) {
     const int Ofs = S.Ofs + static_cast<int>(k) * S.Width;
@@ -290,10 +288,10 @@ int Make_Curve(int c, int Nc) {
     for (std::size_t k = 0; k < Np; ++k) C.Y[k] = Count[k] ? C.Multiply * Sum[k] / static_cast<double>(Count[k]) : 0.0;
     return 0;
   }
-  // 9. IQ traces from the record of profile From_Profile.
+  // 9. IQ traces from the record of the channel's profile From_Profile.
   std::uint8_t* P = First.Ptr;
   const int B = C.From_Block;
-  if (!Advance_In_Block(P, B, (static_cast<std::int64_t>(std::max(C.From_Profile, 1)) - 1) * W.Step)) return -2;
+  if (!Advance_In_Block_For_Channel(P, B, Ch, static_cast<std::int64_t>(std::max(C.From_Profile, 1)) - 1)) return -2;
   for (std::size_t k = 0; k < Np; ++k) {
     double V = 0;
     const int L = P ? Uti::Record_Length_In_Block(P, B) : 0;

@@ -82,8 +82,8 @@ bool MD_Mode() { return (static_cast<std::uint32_t>(Mpx_Mode) >> 2 & 1u) != 0; }
 bool Mpx_Running() { return (Mpx_Mode & 2) != 0; }
 bool Dealiasing_On() { return (Aliasing_Ctrl_1 & 1) != 0; }
 bool Group_Mode() { return Kel_Model == 5000 && (KEL5000_Mod_Fct1 & 15) == 1; }
-int Group_Extra_Channels() {
-  return KEL5000_Group_Mode[static_cast<std::size_t>(std::clamp<Integer>(Current_Group, 1, 4))] & 3;
+int Group_Extra_Channels(int Ch) {
+  return KEL5000_Group_Mode[static_cast<std::size_t>(std::clamp<Integer>((Ch - 1) / 4 + 1, 1, 4))] & 3;
 }
 
 double Depth_Of(int Gate, bool From_MD) {
@@ -167,18 +167,10 @@ int Detail::Recorded_IQ_Gates(int Section_Bytes) {
 
 namespace {
 
-// Writes the depth record of Ref, then on a model 5000 in group mode one copy per
-// further channel of the group, its channel byte counting up.
-void Write_Depth_Records_Of(const std::uint8_t* Ref) {
-  std::vector<std::uint8_t> Rec = Make_Depth_Record(Ref);
-  if (Rec.empty()) return;
-  Write_Bytes(Bin_File, Rec.data(), Rec.size());
-  if (!Group_Mode()) return;
-  const int M = Group_Extra_Channels();
-  for (int k = 1; k <= M; ++k) {
-    ++Rec[Rec.size() - 3];
-    Write_Bytes(Bin_File, Rec.data(), Rec.size());
-  }
+// Writes the depth record of Ref (at the current depths).
+void Write_Depth_Record_Of(const std::uint8_t* Ref) {
+  const std::vector<std::uint8_t> Rec = Make_Depth_Record(Ref);
+  if (!Rec.empty()) Write_Bytes(Bin_File, Rec.data(), Rec.size());
 }
 
 // ---- header, parameter blocks, gain tables ----
@@ -268,6 +260,23 @@ void Make_Current(int Ch) {
   Links.Mpx_Orva_Update(3);
 }
 
+// Channel Ch made current with its gates at the depths of its own block (the depths of
+// a channel header or a depth record): the channels of a multiplexer or a group each
+// have their sound speed, first gate and spacing. The gates are those the block holds
+// (its first gate and spacing, as its profiles were measured with), not those the
+// assisted mode would derive for the channel now. The multi-dimensional depths are the
+// set-up's own.
+void Make_Current_With_Depths(int Ch) {
+  Make_Current(Ch);
+  if (MD_Mode() || Current_Channel != Ch) return;
+  constexpr int Slot_First_Gate = 9, Slot_Skip_Gate = 10;
+  const Integer Kept_First_Gate = Indice_First_Gate;
+  Indice_First_Gate = Parameter::Read_Para_Slot(Ch, Slot_First_Gate);
+  const Integer Skip = Parameter::Read_Para_Slot(Ch, Slot_Skip_Gate);
+  for (int i = 1; i <= Max_Gates; ++i) Depths[static_cast<std::size_t>(i)] = Compute::No_Gate_To_Depth_mm(i, Skip);
+  Indice_First_Gate = Kept_First_Gate;
+}
+
 struct TPass {
   bool Set_Up = false;  // the channel of the records converted so far has been set up
   Int64 Total = 0;
@@ -301,7 +310,7 @@ void Block_Text_Headers(int B, TPass& Pass) {
   std::uint8_t* First = Block_Info[static_cast<std::size_t>(B)].Start_Address;
   if (Uti::Record_Length_In_Block(First, B) == 0) return;
   if (Mpx_Running()) {
-    Make_Current(Channel_Of(First));
+    Make_Current_With_Depths(Channel_Of(First));
     Ptr_Mem_Pro = First;
     if (Add_File == nullptr) return;
     Write_Text(Add_File, Make_String_Depth_And_Legende());
@@ -315,7 +324,7 @@ void Block_Text_Headers(int B, TPass& Pass) {
       std::uint8_t* Q = P + L;
       if (Q > Block_Info[static_cast<std::size_t>(B)].End_Address || Uti::Record_Length_In_Block(Q, B) == 0) break;
       P = Q;
-      Make_Current(Channel_Of(P));
+      Make_Current_With_Depths(Channel_Of(P));
       Ptr_Mem_Pro = P;
       Write_Text(Add_File, Make_String_Depth_And_Legende());
     }
@@ -324,12 +333,12 @@ void Block_Text_Headers(int B, TPass& Pass) {
   }
   if (Add_File == nullptr) return;
   // The first record's channel is set up before its header and values, whatever
-  // the statistics or the replay last converted with.
-  if (!Pass.Set_Up) {
-    Make_Current(Channel_Of(First));
-    Pass.Set_Up = true;
-  }
-  if (Kel_Model == 5000 && Pass.Written > 0) return;
+  // the statistics or the replay last converted with; a header gives the depths of
+  // the channel it heads.
+  const bool Header = !(Kel_Model == 5000 && Pass.Written > 0);
+  if (Header || !Pass.Set_Up) Make_Current_With_Depths(Channel_Of(First));
+  Pass.Set_Up = true;
+  if (!Header) return;
   Ptr_Mem_Pro = First;
   Write_Text(Add_File, Make_String_Depth_And_Legende());
 }
@@ -376,7 +385,7 @@ void Write_Stat_File(TSafe_File* F, int Last_Block, Int64 Total) {
       if (Mpx_Running() || (!Group_Mode() && Order.size() > 1)) {
         const int Was_Current = Current_Channel;
         for (const int C : Order) {
-          Make_Current(C);
+          Make_Current_With_Depths(C);
           Ptr_Mem_Pro = First_Of[static_cast<std::size_t>(C)];
           Write_Text(F, Make_String_Depth_And_Legende());
           Write_Text(F, Compute::Compute_Stat_For_A_Block(B, C));
@@ -387,10 +396,10 @@ void Write_Stat_File(TSafe_File* F, int Last_Block, Int64 Total) {
         // each with the factors of its own block, the first channel's set up again
         // after them.
         const int First_Channel = Channel_Of(First);
-        Make_Current(First_Channel);
+        Make_Current_With_Depths(First_Channel);
         Ptr_Mem_Pro = First;
         Write_Text(F, Make_String_Depth_And_Legende());
-        const int G = Group_Mode() ? Group_Extra_Channels() + 1 : 1;
+        const int G = Group_Mode() ? Group_Extra_Channels(First_Channel) + 1 : 1;
         for (int k = 0; k < G; ++k) {
           if (k > 0) Make_Current(First_Channel + k);
           Write_Text(F, Compute::Compute_Stat_For_A_Block(B, First_Channel + k));
@@ -535,15 +544,35 @@ void Record_Gate_Depths_On_Binary_File() {
   std::uint8_t* Ref = First_Record_Of(Reference, 0);
   if (Ref == nullptr) return;
   const int Start = Channel_Of(Ref);
-  Current_Channel = Start;
   if (!Mpx_Running()) {
-    Write_Depth_Records_Of(Ref);
+    // Each record at the depths of its channel's own block, whichever channel a
+    // replay or the live display shows.
+    if (!MD_Mode()) Make_Current_With_Depths(Start);
+    Current_Channel = Start;
+    Write_Depth_Record_Of(Ref);
+    if (!Group_Mode()) return;
+    // A model 5000 group: one record per further channel of the group, its channel
+    // byte counting up, each at the depths of that channel's own block (the channels
+    // of a group have their own sound speed), built from that channel's first record
+    // written (from Ref when the file holds none of it).
+    const int M = Group_Extra_Channels(Start);
+    for (int k = 1; k <= M; ++k) {
+      const int Ch = Start + k;
+      const std::uint8_t* Own = First_Written_Of(Reference, Ch);
+      Make_Current_With_Depths(Ch);
+      std::vector<std::uint8_t> Rec = Make_Depth_Record(Own != nullptr ? Own : Ref);
+      if (Rec.empty()) continue;
+      Rec[Rec.size() - 3] = static_cast<std::uint8_t>(Ch);
+      Write_Bytes(Bin_File, Rec.data(), Rec.size());
+    }
+    if (M > 0) Make_Current_With_Depths(Start);
     return;
   }
+  Current_Channel = Start;
   Links.Mpx_Orva_Update(3);
   Parameter::Compute_Para();
   Depths_From_Parameters();
-  Write_Depth_Records_Of(Ref);
+  Write_Depth_Record_Of(Ref);
   // The other included channels in cycle order, each from its first record written; a
   // channel the recording does not hold is skipped. The cycle ends on meeting the
   // starting channel again, and after at most Nb_Max_Channels channels when the
@@ -562,7 +591,7 @@ void Record_Gate_Depths_On_Binary_File() {
     Links.Mpx_Orva_Update(3);
     Parameter::Compute_Para();
     Depths_From_Parameters();
-    Write_Depth_Records_Of(First);
+    Write_Depth_Record_Of(First);
   }
   Current_Channel = Start;
   Uti::Point_To_First_Profile_In_Block_For_Channel(Ptr_Mem_Pro, 1, Start);
@@ -599,6 +628,7 @@ int Record_Measure() {
   String Failed_Name;
   bool Created = false, Too_Long = false;
   int Was_Current = Current_Channel;
+  const auto Depths_Before = Depths;
   try {
     // 2. Create the enabled files (under temporary names until complete).
     if (Binary) Open_Or_Throw(Bin, Base + ".BDD");
@@ -632,7 +662,10 @@ int Record_Measure() {
     // outside a running multiplexer (whose cycle goes on from where the pass left
     // it), the channel current before goes on, and the set-up that follows does not
     // derive another channel's block nor copy a group's set from it.
-    if (!Mpx_Running() && Current_Channel != Was_Current) Make_Current(Was_Current);
+    if (!Mpx_Running()) {
+      if (Current_Channel != Was_Current) Make_Current(Was_Current);
+      Depths = Depths_Before;
+    }
     // 10. Every file complete on disk, then each takes its name.
     for (TSafe_File* F : {&Bin, &Add, &Sta})
       if (F->Is_Open() && !F->Finish()) throw EWrite_Error{F->Target_Path()};

@@ -21,9 +21,9 @@ bool MD_Mode();        // Mpx_Mode bit 2
 bool Mpx_Running();    // Mpx_Mode bit 1
 bool Dealiasing_On();  // Aliasing_Ctrl_1 bit 0
 bool Group_Mode();     // model 5000, KEL5000_Mod_Fct1 bits 0-3 equal to 1
-// Channels of the current model 5000 group beyond the first: KEL5000_Group_Mode
-// element Current_Group and 3.
-int Group_Extra_Channels();
+// Channels of channel Ch's model 5000 group beyond the first: KEL5000_Group_Mode
+// element (Ch - 1) div 4 + 1 and 3.
+int Group_Extra_Channels(int Ch);
 // Depth of gate G in mm (MD_Depths in the multi-dimensional mode), 0 outside 1..1000.
 double Depth_Of(int Gate, bool From_MD);
 

@@ -90,9 +90,12 @@ class Disk_Writer : public ::testing::Test {
     };
     Disk::Reset_Links();
     Disk::Links.Comment_Lines = [this] { return Comment; };
+    // The channel's parameters loaded and its set-up derived, as the engine's switch
+    // does (its display and instrument left out).
     Disk::Links.Mpx_Orva_Update = [this](int Mode) {
       Switches.push_back(Current_Channel * 10 + Mode);
       Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+      Parameter::Compute_Para();
       return 0;
     };
     Disk::Links.Show_Wait_Panel = [](bool) {};
@@ -142,6 +145,27 @@ class Disk_Writer : public ::testing::Test {
     for (std::size_t i = 0; i < Channels_Tgc.size(); ++i) Channels_Tgc[i] = static_cast<std::uint8_t>(i * 7 + 3);
     Parameter::Read_Para_Fct(Channels_Para_Fct, 1);
   }
+
+  // The current channel's gates at depths exact in binary, its block holding them:
+  // model 3000's 6 MHz clock, the analog filter 0 (10500 ns), the first gate 186
+  // samples (31 us) after the emission, a gate every 6 samples (1 us), 1000 m/s in
+  // echo mode: gate g at (31 + g - 1 - 10.5) x 1000 x 0.0005 = 10.25 + 0.5 (g - 1) mm.
+  static void Exact_Gates() {
+    Assisted_Mode = false;
+    No_Flt_ispPAC = 0;
+    Freq_AD_Info = 0x280C0600;
+    Indice_First_Gate = 186;
+    Skip_Gate = 5;
+    Sound_Speed = 1000;
+    Channel_Mod_Fct = (Channel_Mod_Fct | 2) & ~Integer{4};
+    Parameter::Compute_Para();
+    Parameter::Write_Para_Fct(Channels_Para_Fct, Current_Channel);
+    ASSERT_EQ(Freq_AD, 6000.0);
+    ASSERT_EQ(Indice_First_Gate, 186);
+    ASSERT_EQ(Skip_Gate, 5);
+    ASSERT_EQ(Retard_analog_ns, 10500);
+  }
+  static double Exact_Depth(int g) { return 10.25 + 0.5 * (g - 1); }
 
   // The profile memory holding Blocks (each a list of records), in order.
   void Store(const std::vector<std::vector<Bytes>>& Blocks) {

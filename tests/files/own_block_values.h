@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -73,6 +75,186 @@ inline std::optional<double> Value(const TBlock& B, int Type, const Bytes& Data,
     case 2: return static_cast<double>(B[21] * static_cast<std::int32_t>(Data[Ofs]) / 256);
     default: return Recording_Reader::Physical(Type, Data, Ofs);
   }
+}
+
+// The depth in mm of gate g (from 1) of a channel whose block is B, in a file of
+// Model: t = ((g - 1)(Skip_Gate + 1) + Indice_First_Gate) x 1000 / Freq_AD - the
+// analog delay - the time through the layers (microseconds), depth = t x Sound_Speed /
+// 2000 in echo mode, / 1000 in transmission. Freq_AD and the analog delay are the
+// model's: 3000 and 3010 the byte of Freq_AD_Info (slot 29) its low byte selects x
+// 1000 and the delay of the analog filter (slot 27); 4000 400000 / (2 Div_Freq_AD)
+// (slot 120) and 1200 ns; 5000 6250 kHz and 300 ns. The layers (bit 2 of
+// Channel_Mod_Fct, slot 6): couplant (slots 117, 118) and wall (115, 116), their
+// lengths in 0.1 mm crossed twice in echo mode.
+inline double Gate_Depth_mm(const TBlock& B, int Model, int g) {
+  const std::int32_t Mod_Fct = B[6], First = B[9], Skip = B[10], Sound = B[19];
+  const bool Echo = (Mod_Fct & 2) != 0;
+  double Freq_AD = 0, Delay_ns = 0;
+  if (Model == 3000 || Model == 3010) {
+    const int Selector = B[29] & 0xFF;
+    EXPECT_LE(Selector, 2) << "an A/D clock the block does not carry";
+    Freq_AD = ((static_cast<std::uint32_t>(B[29]) >> (8 * (std::min(Selector, 2) + 1))) & 0xFF) * 1000.0;
+    constexpr int Delays[] = {10500, 6300, 3500, 2800, 2100, 1800};
+    EXPECT_TRUE(B[27] >= 0 && B[27] <= 5) << "analog filter " << B[27];
+    Delay_ns = Delays[std::clamp<std::int32_t>(B[27], 0, 5)];
+  } else if (Model == 4000) {
+    Freq_AD = 400000.0 / (2.0 * B[120]);
+    Delay_ns = 1200;
+  } else {
+    Freq_AD = 6250.0;
+    Delay_ns = 300;
+  }
+  double Layers_us = 0;
+  if ((Mod_Fct & 4) != 0) {
+    const double f = Echo ? 0.2 : 0.1;
+    Layers_us = (B[118] * f / B[117] + B[116] * f / B[115]) * 1000.0;
+  }
+  const double t = ((g - 1) * (Skip + 1.0) + First) * 1000.0 / Freq_AD - Delay_ns * 0.001 - Layers_us;
+  return t * Sound * (Echo ? 0.0005 : 0.001);
+}
+
+// What the file panel's preview says of a channel whose block is B and whose records
+// hold Gates gates: "Depth range = " its first and last gates' depths as its depth
+// record keeps them (tenths of mm, halves to even), with one decimal.
+inline std::string Depth_Range_Text(const TBlock& B, int Model, int Gates) {
+  auto Tenths = [&](int g) {
+    char T[32];
+    std::snprintf(T, sizeof T, "%.1f", std::nearbyint(10 * Gate_Depth_mm(B, Model, g)) / 10);
+    return std::string(T);
+  };
+  return "Depth range = " + Tenths(1) + " - " + Tenths(Gates) + " mm";
+}
+
+// The depth records of a data file beside its channels' own blocks: one record per
+// channel recorded (and no channel twice), each depth (tenths of mm) of channel c's
+// record the depth its block gives that gate, for as many gates as c's records hold.
+inline void Expect_Depth_Records_From_Own_Blocks(const std::string& Bdd, int Model, const std::string& What) {
+  const auto F = Recording_Reader::Read_Data_File(Bdd, Model);
+  ASSERT_TRUE(F.Whole) << What;
+  const auto Blocks = Blocks_Of_File(Bdd, Model);
+  std::map<int, const TRecord*> First_Of;  // each channel's first profile record
+  for (const TRecord& R : F.Profiles) First_Of.emplace(R.Channel, &R);
+  std::map<int, int> Records_Of;
+  int Reported = 0;
+  for (const TRecord& D : F.Depths) {
+    const std::string Of = What + ", depth record of channel " + std::to_string(D.Channel);
+    ++Records_Of[D.Channel];
+    ASSERT_TRUE(D.Channel >= 1 && static_cast<std::size_t>(D.Channel) < Blocks.size()) << Of;
+    const TBlock& B = Blocks[static_cast<std::size_t>(D.Channel)];
+    const auto Own = First_Of.find(D.Channel);
+    for (std::size_t s = 0; s < D.Sections.size(); ++s) {
+      const Recording_Reader::TSection& S = D.Sections[s];
+      if (S.Type != 25) continue;  // a spectrum's velocities, a pipe diameter
+      const std::size_t N = S.Data.size() / 2;
+      if (Own != First_Of.end() && s < Own->second->Sections.size()) {
+        const auto& P = Own->second->Sections[s];
+        const std::size_t Gates = P.Data.size() / static_cast<std::size_t>(Recording_Reader::Width_Of(P.Type));
+        EXPECT_EQ(Gates, N) << Of << ", section " << s + 1 << ": depths for the channel's gates";
+      }
+      for (std::size_t g = 1; g <= N; ++g) {
+        const double Got = Recording_Reader::I16(&S.Data[2 * (g - 1)]) / 10.0;
+        const double Want = Gate_Depth_mm(B, Model, static_cast<int>(g));
+        if (std::fabs(Got - Want) > 0.05 + 1e-6 && Reported++ < 5)
+          ADD_FAILURE() << Of << ", gate " << g << ": " << Got << " mm where its block gives " << Want << " mm";
+      }
+    }
+  }
+  for (const auto& [Ch, R] : First_Of) EXPECT_EQ(Records_Of[Ch], 1) << What << ": depth records of channel " << Ch;
+}
+
+// A depth row of a channel header beside the depths channel Ch's block gives: each
+// section of R (a record of Ch) heads its columns from gate 1 on; spectrum and
+// diameter cells are not depths.
+inline void Expect_Depth_Row(const std::vector<std::string>& Row, const TRecord& R, const TBlock& B, int Model,
+                             const std::string& What) {
+  const Recording_Reader::TMode Plain;
+  std::size_t Pos = 0;
+  int Reported = 0;
+  for (const auto& S : R.Sections) {
+    const int Columns = Recording_Reader::Header_Columns(Plain, S.Type, static_cast<int>(S.Data.size()));
+    for (int j = 1; j <= Columns; ++j, ++Pos) {
+      if (Pos >= Row.size()) {
+        ADD_FAILURE() << What << ": the depth row ends at column " << Pos;
+        return;
+      }
+      if (S.Type == 3 || S.Type == 18) continue;
+      const auto P = Recording_Reader::Printed_Number(Row[Pos]);
+      const double Want = Gate_Depth_mm(B, Model, j);
+      if (!(std::fabs(P.Value - Want) <= P.Half_Unit + 1e-9) && Reported++ < 1)
+        ADD_FAILURE() << What << ", column " << Pos + 1 << " (gate " << j << "): " << Row[Pos]
+                      << " where the channel's block gives " << Want;
+    }
+  }
+  EXPECT_EQ(Pos, Row.size()) << What << ": columns of the depth row";
+}
+
+// The channel headers of the value file and the statistics file beside the depths of
+// each channel's own block: a run of headers in the value file heads the channels of
+// the value lines that follow, in their order (one header a block; one per channel of
+// a simultaneous multiplexer's cycle); a header of the statistics file the channel of
+// the statistics that follow it. Stat "" when there is no statistics file.
+inline void Expect_Header_Depths_From_Own_Blocks(const std::string& Bdd, const std::string& Add, const std::string& Stat,
+                                                 int Model, const std::string& What) {
+  const auto F = Recording_Reader::Read_Data_File(Bdd, Model);
+  ASSERT_TRUE(F.Whole) << What;
+  const auto Blocks = Blocks_Of_File(Bdd, Model);
+  auto Block_Of = [&](int Ch) -> const TBlock& { return Blocks.at(static_cast<std::size_t>(Ch)); };
+  // The value file: headers (title, depth row, unit row) and value lines in file order.
+  const auto L = Recording_Reader::Lines_After_Header(Recording_Reader::Read_Text(Add));
+  ASSERT_FALSE(L.empty()) << What;
+  std::vector<std::vector<std::string>> Pending;  // depth rows waiting for their lines
+  std::size_t Line = 0;                           // value lines met
+  int Headers = 0;
+  for (std::size_t i = 0; i < L.size(); ++i) {
+    if (L[i].rfind("Gate Depth [mm]", 0) == 0 || L[i].rfind("Spectrum at gate depth", 0) == 0) {
+      const std::size_t Row = i + (L[i].rfind("Spectrum", 0) == 0 ? 2 : 1);
+      ASSERT_LT(Row + 1, L.size()) << What;
+      Pending.push_back(Recording_Reader::Cells(L[Row]));
+      i = Row + 1;
+      continue;
+    }
+    ASSERT_LT(Line, F.Profiles.size()) << What << ": more value lines than records";
+    if (!Pending.empty()) {
+      // The k-th header of the run heads the k-th line from here.
+      for (std::size_t k = 0; k < Pending.size() && Line + k < F.Profiles.size(); ++k) {
+        const TRecord& R = F.Profiles[Line + k];
+        Expect_Depth_Row(Pending[k], R, Block_Of(R.Channel), Model,
+                         What + ", value file header " + std::to_string(++Headers) + " (channel " +
+                             std::to_string(R.Channel) + ")");
+      }
+      Pending.clear();
+    }
+    ++Line;
+  }
+  EXPECT_GT(Headers, 0) << What;
+  if (Stat.empty()) return;
+  const auto S = Recording_Reader::Parse_Stat_File(Recording_Reader::Read_Text(Stat));
+  ASSERT_TRUE(S.Sound) << What;
+  int Stat_Headers = 0;
+  for (const auto& [Header, Stats] : S.Parts) {
+    ++Stat_Headers;
+    ASSERT_FALSE(Stats.empty()) << What << ": statistics header " << Stat_Headers << " heads nothing";
+    const int Ch = Stats.front().Channel, Bl = Stats.front().Block;
+    const TRecord* R = nullptr;
+    for (const TRecord& P : F.Profiles)
+      if (P.Channel == Ch && P.Block == Bl) {
+        R = &P;
+        break;
+      }
+    ASSERT_NE(R, nullptr) << What << ": no record of block " << Bl << " channel " << Ch;
+    Expect_Depth_Row(Header.Depths, *R, Block_Of(Ch), Model,
+                     What + ", statistics header " + std::to_string(Stat_Headers) + " (channel " + std::to_string(Ch) +
+                         ")");
+  }
+  EXPECT_GT(Stat_Headers, 0) << What;
+}
+
+// Sample Ofs of section S of record R converted with R's own channel's block (the
+// comparison's mean, Recording_Reader::Expected_Mean).
+inline auto Converter(const std::vector<TBlock>& Blocks) {
+  return [&Blocks](const TRecord& R, const Recording_Reader::TSection& S, std::size_t Ofs) {
+    return Value(Blocks.at(static_cast<std::size_t>(R.Channel)), S.Type, S.Data, Ofs);
+  };
 }
 
 // The values of record R's value line, each with its own channel's block.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -499,11 +500,15 @@ inline std::vector<std::vector<std::string>> Value_Lines(const std::string& Text
   return V;
 }
 
+// A sample's value: record, section, offset of the sample in the section's data.
+using TConvert = std::function<std::optional<double>(const TRecord&, const TSection&, std::size_t)>;
+
 // Mean of section Nc (from 1) at each gate over profiles From..To (from 1) of the
 // channel in every block From_Block..To_Block, each sample in its own record's
-// unit; a profile of the block is the channel's p-th record in it.
+// unit (or as Convert gives it); a profile of the block is the channel's p-th record
+// in it.
 inline std::vector<double> Expected_Mean(const TData_File& F, int Channel, int Nc, int From_Block, int To_Block,
-                                         int From, int To) {
+                                         int From, int To, const TConvert& Convert = {}) {
   std::vector<double> Sum;
   std::vector<long> Count;
   for (int B = From_Block; B <= To_Block; ++B) {
@@ -520,7 +525,8 @@ inline std::vector<double> Expected_Mean(const TData_File& F, int Channel, int N
         Count.resize(N, 0);
       }
       for (std::size_t g = 0; g < N; ++g) {
-        const std::optional<double> X = Physical(S.Type, S.Data, g * static_cast<std::size_t>(W));
+        const std::size_t Ofs = g * static_cast<std::size_t>(W);
+        const std::optional<double> X = Convert ? Convert(R, S, Ofs) : Physical(S.Type, S.Data, Ofs);
         if (!X) continue;
         Sum[g] += *X;
         ++Count[g];

@@ -2,7 +2,10 @@
 // vertical range.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "disk_fixture.h"
+#include "tests/kept_values.h"
 #include "files/Compare.h"
 
 namespace {
@@ -99,6 +102,48 @@ TEST_F(Compare_Curves, TheWalkStaysInsideEachBlock) {
   Curve(3, 9, 31, 50);
   ASSERT_EQ(0, Compare::Make_Curve(1, 1));
   EXPECT_DOUBLE_EQ(C.Y[1], 0);
+}
+
+// The profiles of a curve are its channel's own, however the recording interleaves
+// the channels, and whatever set-up is left in force (here a model 5000 group word
+// and a current group that name none of these layouts). Profile p (from 1) of channel
+// c holds the code 10 c + p at every gate; the curve of channel 2 over its profiles 3
+// to 7 of each block is the mean 20 + 5 = 25, in each of two blocks.
+TEST_F(Compare_Curves, EachCurveTakesItsOwnChannelsProfilesOnly) {
+  struct TLayout {
+    const char* Name;
+    std::vector<int> Cycle;  // the channels of the records, repeated
+  };
+  const TLayout Layouts[] = {
+      {"group of three", {1, 2, 3}},
+      {"two channels simultaneous", {2, 1}},
+      {"sequential runs of four", {1, 1, 1, 1, 2, 2, 2, 2}},
+      {"a channel twice in a cycle", {1, 2, 3, 2}},
+  };
+  const TKept_Values<Integer, Integer, std::array<Integer, 5>, Integer> Kept(Kel_Model, KEL5000_Mod_Fct1,
+                                                                            KEL5000_Group_Mode, Current_Group);
+  Kel_Model = 5000;
+  KEL5000_Mod_Fct1 = 1;
+  KEL5000_Group_Mode = {0, 16, 16, 16, 16};
+  Current_Group = 2;
+  for (const TLayout& L : Layouts) {
+    SCOPED_TRACE(L.Name);
+    std::vector<std::vector<Bytes>> Blocks(2);
+    for (int b = 1; b <= 2; ++b) {
+      std::map<int, int> Count;
+      for (int r = 0; Count[2] < 12; ++r) {
+        const int Ch = L.Cycle[static_cast<std::size_t>(r) % L.Cycle.size()];
+        const int p = ++Count[Ch];
+        Blocks[static_cast<std::size_t>(b - 1)].push_back(
+            Make_Record({{0, Bytes(G, static_cast<std::uint8_t>(10 * Ch + p))}}, static_cast<std::uint32_t>(r), b, Ch));
+      }
+    }
+    Store(Blocks);
+    TCompPro& C = Curve(1, 2, 3, 7);
+    C.No_Channel = 2;
+    ASSERT_EQ(0, Compare::Make_Curve(1, 1));
+    for (int k = 1; k <= G; ++k) EXPECT_DOUBLE_EQ(C.Y[k - 1], 25.0) << "gate " << k;
+  }
 }
 
 TEST_F(Compare_Curves, EchoAndFlowSectionsAreConverted) {

@@ -43,14 +43,16 @@ std::vector<String> Lines(const String& Text) {
 }
 
 TEST_F(Disk_Ascii, Golden_Value_Statistics_And_Time_Files) {
-  // 3 gates of coded velocity at 0.5 mm/s per code; depths 10 + 0.75 (g - 1) mm.
+  // 3 gates of coded velocity at 0.5 mm/s per code; the channel's block puts them at
+  // 10.25 + 0.5 (g - 1) mm.
   // Record 1: codes 10, -10, 0 -> 5, -5, 0 mm/s, stamp 123 x 0.1 ms = 12.3 ms.
   // Record 2: codes 6, -6, 2 -> 3, -3, 1 mm/s, stamp 456 -> 45.6 ms.
+  Exact_Gates();
   Store({{Make_Record({{0, {10, 0xF6, 0}}}, 123, 1, 1), Make_Record({{0, {6, 0xFA, 2}}}, 456, 1, 1)}});
   Record_Format = 7;
   ASSERT_EQ(0, Disk::Record_Measure());
   const String Head = "ASCORVAV7.02.1\r\n\r\n";  // empty memo: two line ends
-  const String Channel = "Gate Depth [mm]\r\n10.00\t10.75\t11.50\t\r\nmm/s\tmm/s\tmm/s\tTBD [ms]\tNo block\tChannel\r\n";
+  const String Channel = "Gate Depth [mm]\r\n10.25\t10.75\t11.25\t\r\nmm/s\tmm/s\tmm/s\tTBD [ms]\tNo block\tChannel\r\n";
   EXPECT_EQ(Head + Channel + "5.000\t-5.000\t0.000\t12.30\t1\t1\r\n3.000\t-3.000\t1.000\t45.60\t1\t1\r\n",
             Read_Text(Path("run.ADD")));
   // Statistics: the same header, the channel header, then the block's statistics

@@ -66,6 +66,7 @@ TEST_F(Disk_Writer, Golden_Model_3000_File_Of_Ten_Velocity_Records) {
   Pld_Signature.SN_Low = 0x34;
   Pld_Signature.SN_High = 0x12;
   for (int i = 0; i < 11; ++i) Pld_Signature.Other[i] = static_cast<std::uint8_t>(i + 1);
+  Exact_Gates();
   Nb_Profiles_Max_In_Block = 500;
   Trigger_Mode = 4;
   Pre_Trigger_Nb_Profiles = 3;
@@ -96,12 +97,13 @@ TEST_F(Disk_Writer, Golden_Model_3000_File_Of_Ten_Velocity_Records) {
   for (int k = 0; k < 256; ++k) Put32(E, static_cast<std::uint32_t>(Blocks[static_cast<std::size_t>(k)]));
   for (int i = 0; i < 2048; ++i) E.push_back(static_cast<std::uint8_t>(i * 7 + 3));
   ASSERT_EQ(3620u, E.size());
-  // Depth record: depth of gate g = 10 + 0.75 (g - 1) mm, written x 10 as
-  // 100 + 7.5 (g - 1) rounded half to even (gate 2: 107.5 -> 108, gate 4: 122.5 -> 122).
+  // Depth record: depth of gate g = 10.25 + 0.5 (g - 1) mm (the channel's block),
+  // written x 10 as 102.5 + 5 (g - 1) rounded half to even (gate 1: 102.5 -> 102,
+  // gate 2: 107.5 -> 108).
   Put16(E, 219);
   Put16(E, 200);
   E.push_back(25);
-  for (int g = 1; g <= 100; ++g) Put16(E, Half_Even(200 + 15 * (g - 1)));
+  for (int g = 1; g <= 100; ++g) Put16(E, Half_Even(205 + 10 * (g - 1)));
   Put16(E, 0);
   Put32(E, 5);  // trailer of the first record: stamp 5, block 1, mark 0, sync 0x40, 0, channel 1
   Put16(E, 1);
@@ -111,8 +113,8 @@ TEST_F(Disk_Writer, Golden_Model_3000_File_Of_Ten_Velocity_Records) {
   E.push_back(1);
   Put16(E, 219);
   ASSERT_EQ(3839u, E.size());
+  EXPECT_EQ(102, E[3620 + 5]);
   EXPECT_EQ(108, E[3620 + 5 + 2]);
-  EXPECT_EQ(122, E[3620 + 5 + 6]);
   for (const Bytes& R : Recs) E.insert(E.end(), R.begin(), R.end());
   ASSERT_EQ(5029u, E.size());
 

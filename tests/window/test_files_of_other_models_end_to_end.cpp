@@ -20,6 +20,7 @@
 #include "files/Compare.h"
 #include "platform/win/Paths.h"
 #include "tests/files/block_words.h"
+#include "tests/files/own_block_values.h"
 #include "tests/files/kel2000_fixture.h"
 #include "tests/window/virtual_run_fixture.h"
 
@@ -54,35 +55,12 @@ Integer Block_Slot(const std::vector<std::uint8_t>& F, int Ch, int S) {
   return static_cast<Integer>(U32_At(F, 548 + std::size_t(Ch - 1) * 1024 + std::size_t(S) * 4));
 }
 
-// The depth in mm of gate g of channel Ch of a file of Model, from its block: t = ((g -
-// 1)(Skip_Gate + 1) + Indice_First_Gate) x 1000 / Freq_AD - Retard_analog_ns / 1000
-// (microseconds), depth = t x Sound_Speed / 2000 in echo mode, / 1000 in
-// transmission. Freq_AD and the analog delay are the model's: 3000 and 3010 the byte of
-// Freq_AD_Info its low byte selects x 1000 and the delay of the analog filter; 4000
-// 400000 / (2 Div_Freq_AD) and 1200 ns; 5000 6250 kHz and 300 ns. The layers (bit 2 of
-// Channel_Mod_Fct) are off in these recordings.
+// The depth in mm of gate g of channel Ch of a file of Model, from its block with the
+// depth formula of the file's model (Own_Block_Values::Gate_Depth_mm).
 double Gate_Depth_mm(const std::vector<std::uint8_t>& F, int Model, int Ch, int g) {
-  const Integer Mod_Fct = Block_Slot(F, Ch, 6), First = Block_Slot(F, Ch, 9), Skip = Block_Slot(F, Ch, 10),
-                Sound = Block_Slot(F, Ch, 19), AD_Info = Block_Slot(F, Ch, 29), Filter = Block_Slot(F, Ch, 27),
-                Div_AD = Block_Slot(F, Ch, 120);
-  EXPECT_EQ(Mod_Fct & 4, 0) << "the layers are on in the recording";
-  double Freq_AD = 0, Delay_ns = 0;
-  if (Model == 3000 || Model == 3010) {
-    const int Selector = AD_Info & 0xFF;
-    EXPECT_LE(Selector, 2);
-    Freq_AD = ((static_cast<std::uint32_t>(AD_Info) >> (8 * (Selector + 1))) & 0xFF) * 1000.0;
-    constexpr int Delays[] = {10500, 6300, 3500, 2800, 2100, 1800};
-    EXPECT_TRUE(Filter >= 0 && Filter <= 5);
-    Delay_ns = Delays[std::clamp<Integer>(Filter, 0, 5)];
-  } else if (Model == 4000) {
-    Freq_AD = 400000.0 / (2.0 * Div_AD);
-    Delay_ns = 1200;
-  } else {
-    Freq_AD = 6250.0;
-    Delay_ns = 300;
-  }
-  const double t = ((g - 1) * (Skip + 1) + First) * 1000.0 / Freq_AD - Delay_ns * 0.001;
-  return t * Sound * ((Mod_Fct & 2) ? 0.0005 : 0.001);
+  Own_Block_Values::TBlock B{};
+  for (int S = 0; S < 256; ++S) B[static_cast<std::size_t>(S)] = Block_Slot(F, Ch, S);
+  return Own_Block_Values::Gate_Depth_mm(B, Model, g);
 }
 
 class Files_Of_Other_Models : public Virtual_Run_Fixture, public ::testing::WithParamInterface<int> {

@@ -43,14 +43,6 @@ class Mpx5000_End_To_End : public Virtual_Run_Fixture {
     Model = 5000;
     Fresh_Program_Directory("prog_5000");
   }
-  void Choose(const String& Combo, const String& Item) {
-    auto* C = Get<TComboBox>(Combo);
-    ASSERT_NE(C, nullptr);
-    const int I = C->Items()->IndexOf(Item);
-    ASSERT_GE(I, 0) << Combo << " lists no " << Item;
-    C->SetItemIndex(I);
-    if (C->OnChange) C->OnChange(C);
-  }
 
   // A whole sequence in block B: five records of channel 1, then five of channel 5,
   // then five of channel 6, filling the block to its last byte (the memory holds one

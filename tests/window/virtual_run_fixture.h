@@ -21,6 +21,7 @@
 #include "platform/d2xx/Virtual_D2xx.h"
 #include "platform/d2xx/Virtual_Instrument.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Windows.h"
 #include "state/Orva_Data.h"
@@ -119,6 +120,39 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
     return Restarts > Mark && Orva_Data::Inside_Run_Acquisition && Orva_Data::No_Profile > 3;
   }
   bool Visible(const String& Name) { return Get(Name)->Visible(); }
+  // The operator's choice of Item in a combo box, its change handler run.
+  void Choose(const String& Combo, const String& Item) {
+    auto* C = Get<TComboBox>(Combo);
+    ASSERT_NE(C, nullptr);
+    const int I = C->Items()->IndexOf(Item);
+    ASSERT_GE(I, 0) << Combo << " lists no " << Item;
+    C->SetItemIndex(I);
+    if (C->OnChange) C->OnChange(C);
+  }
+  // A step: once acquiring after more restarts than Mark, "Enable multiplexer" pressed
+  // on the multiplexer panel, which starts it without a word.
+  std::function<bool()> Multiplexer_Enabled(int& Mark) {
+    return [this, &Mark] {
+      if (!Acquiring_Since(Mark)) return false;
+      Panels::Enter_Menu(10);
+      Messages.clear();
+      Press("Btn_Mpx_Run");
+      EXPECT_TRUE(Messages.empty()) << Messages[0];
+      EXPECT_EQ(Orva_Data::Execution_Code, 5);
+      return true;
+    };
+  }
+  // A step: once acquiring after more restarts than Mark, menu Menu opened and Name
+  // pressed; Mark moves on.
+  std::function<bool()> Press_In_Menu(int Menu, const String& Name, int& Mark) {
+    return [this, Menu, Name, &Mark] {
+      if (!Acquiring_Since(Mark)) return false;
+      Panels::Enter_Menu(Menu);
+      Mark = Restarts;
+      Press(Name);
+      return true;
+    };
+  }
   // The virtual bus of the run (its driver calls can be made to fail).
   static D2xx::TVirtual_D2xx& Bus() { return dynamic_cast<D2xx::TVirtual_D2xx&>(D2xx::Backend()); }
   // The program's error log as it stands.
