@@ -1,6 +1,7 @@
 // Execute: the command dispatcher (see execute.h).
 #include "engine/execute.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/Engine_Services.h"
@@ -10,6 +11,7 @@
 #include "engine/execute_internal.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
+#include "pack/Ny_Sliding_Bar.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
 #include "state/Panels.h"
@@ -77,12 +79,23 @@ TExecute_Window::TExecute_Window() {
     C->SetItemIndex(N - 1);
   };
   Size_Recorder_Slide_Bar = [] {
-    TControl* Bar = Window_Controls::Find("Slide_Bar_Pnl_Recorder");
     TControl* Pnl = Window_Controls::Find("Pnl_Recorder");
+    if (Pnl == nullptr) return;
+    // The bar was sized to its buttons: it widens to hold the choosers shown below them
+    // (the channel chooser lies right of a short button row).
+    int Right = 0;
+    for (const char* Name : {"Combo_Show_Block", "Lbl_Recorder_Channel", "Combo_Mpx_Show_Channel"})
+      if (TControl* C = Window_Controls::Find(Name); C != nullptr && C->Visible())
+        Right = std::max(Right, C->Left() + C->Width());
+    if (Pnl->Width() < Right + 10) Pnl->SetWidth(Right + 10);
+    Panels::Keep_Whole_In_Window(Pnl);  // cursor 2 and its read-out inside the window
+    // The sliding bar sizes its own control from its length at every paint: the length
+    // is what follows the recorder bar.
+    auto* Bar = dynamic_cast<TNy_Sliding_Bar*>(Window_Controls::Find("Slide_Bar_Pnl_Recorder"));
     TControl* Unit = Window_Controls::Find("Lbl_Recorder_History_Unit");
-    if (Bar == nullptr || Pnl == nullptr || Unit == nullptr) return;
-    const int W = Pnl->Width() - (Unit->Left() + Unit->Width()) - 30;
-    if (W > 0) Bar->SetWidth(W);
+    if (Bar == nullptr || Unit == nullptr) return;
+    const int Length = Pnl->Width() - (Unit->Left() + Unit->Width()) - 30;
+    if (Length > 0) Bar->SetBar_Length(Length);
   };
 }
 
