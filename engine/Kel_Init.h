@@ -52,6 +52,13 @@ int Initialize_General();
 // Parameter limits and menu bar for the instrument, file or state in force.
 void Instal_Options();
 
+// The menu buttons of the model in force (the instrument's, or a replayed file's):
+// on a model 5000 the multiplexer menu is the operating-mode panel, captioned "VIZ
+// Mode", which holds the VIZ modes, and the VIZ menu is hidden; on the other models
+// "Mpx Mode" opens the multiplexer panel and the VIZ menu "VIZ mode" is shown. While
+// the multiplexer runs its menu keeps opening the panel that stops it.
+void Model_Menu_Buttons();
+
 // Last call of the program: releases the large buffers, the timers and the
 // file-selection components, stops the DSP and closes the instrument, and (once the
 // configuration was read) stores the parameters as setting 1 and saves the

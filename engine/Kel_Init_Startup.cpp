@@ -453,6 +453,33 @@ int Initialize_General() {
 
 // ---- parameter limits and menu bar ----
 
+namespace {
+
+// A menu left open on a panel its button no longer opens closes with that panel
+// (without letting the window's messages run: the set-up is under way).
+void Close_Menu_Of(TNy_Button* Button, const String& Panel) {
+  if (Button == nullptr || !Panels::Menu_Open(Button->Name())) return;
+  Set_Visible(Panel, false);
+  Button->SetStatus(Btn_Off);
+  Flg_Menu.NoMenu = 0;
+}
+
+}  // namespace
+
+void Model_Menu_Buttons() {
+  const bool Model_5000 = Kel_Model == 5000;
+  if (auto* B = Panels::Host_Control<TNy_Button>("Btn_Menu_Mpx")) {
+    B->SetCaption(Model_5000 ? "VIZ Mode" : "Mpx Mode");
+    const String Was = B->Tag_Str(), Panel = Model_5000 ? "Pnl_Mpx5000" : "Pnl_Mpx";
+    if (Was != "Pnl_Mpx_Off" && Was != Panel) {
+      Close_Menu_Of(B, Was);
+      B->SetTag_Str(Panel);
+    }
+  }
+  if (Model_5000) Close_Menu_Of(Panels::Host_Control<TNy_Button>("Btn_Menu_VIZ_MD"), "Pnl_VIZ_MD");
+  Set_Visible("Btn_Menu_VIZ_MD", !Model_5000);
+}
+
 void Instal_Options() {
   auto& W = Services::Window;
   if (Kel_Model == 3000) Display_Info_Byte &= ~4;
@@ -482,12 +509,10 @@ void Instal_Options() {
   Set_Visible("Btn_Menu_Mpx", true);
   Set_Visible("Btn_Default_Para_all", true);
   Set_Visible("Btn_Default_Para_ch", true);
+  Model_Menu_Buttons();
   if (Kel_Model == 5000) {
-    Set_Visible("Btn_Menu_VIZ_MD", false);
     Set_Enabled("Btn_Mode_VIZ_2D_In_Group", true);
     Set_Enabled("Btn_Mode_VIZ_3D_In_Group", true);
-  } else {
-    Set_Visible("Btn_Menu_VIZ_MD", true);
   }
   Set_Visible("Btn_Menu_Simul", Simul);
   // Menu bar, left to right, 10 pixels apart.

@@ -1,6 +1,7 @@
 // Execute: the command dispatcher (see execute.h).
 #include "engine/execute.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/Engine_Services.h"
@@ -10,6 +11,7 @@
 #include "engine/execute_internal.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Panel.h"
+#include "pack/Ny_Sliding_Bar.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
 #include "state/Panels.h"
@@ -77,12 +79,23 @@ TExecute_Window::TExecute_Window() {
     C->SetItemIndex(N - 1);
   };
   Size_Recorder_Slide_Bar = [] {
-    TControl* Bar = Window_Controls::Find("Slide_Bar_Pnl_Recorder");
     TControl* Pnl = Window_Controls::Find("Pnl_Recorder");
+    if (Pnl == nullptr) return;
+    // The bar was sized to its buttons: it widens to hold the choosers shown below them
+    // (the channel chooser lies right of a short button row).
+    int Right = 0;
+    for (const char* Name : {"Combo_Show_Block", "Lbl_Recorder_Channel", "Combo_Mpx_Show_Channel"})
+      if (TControl* C = Window_Controls::Find(Name); C != nullptr && C->Visible())
+        Right = std::max(Right, C->Left() + C->Width());
+    if (Pnl->Width() < Right + 10) Pnl->SetWidth(Right + 10);
+    Panels::Keep_Whole_In_Window(Pnl);  // cursor 2 and its read-out inside the window
+    // The sliding bar sizes its own control from its length at every paint: the length
+    // is what follows the recorder bar.
+    auto* Bar = dynamic_cast<TNy_Sliding_Bar*>(Window_Controls::Find("Slide_Bar_Pnl_Recorder"));
     TControl* Unit = Window_Controls::Find("Lbl_Recorder_History_Unit");
-    if (Bar == nullptr || Pnl == nullptr || Unit == nullptr) return;
-    const int W = Pnl->Width() - (Unit->Left() + Unit->Width()) - 30;
-    if (W > 0) Bar->SetWidth(W);
+    if (Bar == nullptr || Unit == nullptr) return;
+    const int Length = Pnl->Width() - (Unit->Left() + Unit->Width()) - 30;
+    if (Length > 0) Bar->SetBar_Length(Length);
   };
 }
 
@@ -580,6 +593,11 @@ int Code_23() {
 
 int Simul_Window_And_Closing_Steps();
 
+// The state pushed last is no longer needed: dropped without restoring it.
+void Drop_Saved_Kel_State() {
+  if (Save_Kel_State_Counter > 0) --Save_Kel_State_Counter;
+}
+
 // Set by the simulation window's closing steps for the VIZ entry they post: that
 // entry continues a VIZ mode (the simulated one) rather than leaving single beam.
 bool Entry_After_Simulation = false;
@@ -634,10 +652,20 @@ int Code_24_25(bool Three) {
   if (Closing()) return Close_Program;
   if (A != 1) {  // cancelled (a missing panel answers 0: not accepted either)
     if ((Mpx_Mode & Integer(0x80000000u)) != 0) Parameter::Recall_Saved_Kel_State();
-    if (Kel_Model == 5000) return Post(23);
+    if (Kel_Model == 5000) {
+      // A model 5000 measures VIZ on its group's own channels: the set-up simulated
+      // went into the block of the group's first channel, a single-beam channel too.
+      // Cancelled, the state from before the simulation comes back, that channel as
+      // the operator left it.
+      if (After_Simulation) Parameter::Recall_Saved_Kel_State();
+      return Post(23);
+    }
+    // Channel 10 holds the simulated set-up alone: the simulated mode goes on.
+    if (After_Simulation) Drop_Saved_Kel_State();
     Load_Block_Of(Channel_Before);
     Mpx_Mode = Mpx_Mode_Before;
   } else {
+    if (After_Simulation) Drop_Saved_Kel_State();
     // The geometry applied stays with the mode's block: entering the mode again loads it.
     Parameter::Write_Para_Probe_Geometry(Current_Channel);
   }
@@ -654,9 +682,10 @@ int Simul_Window_And_Closing_Steps() {
     Parameter::Recall_Saved_Kel_State();
     return Post(2);
   }
-  // Enter the live mode of the same kind; the state pushed on entry is dropped.
+  // Enter the live mode of the same kind. The state pushed on entry stays until the
+  // operator answers the live mode's geometry panel: applied, it is dropped; cancelled
+  // on a model 5000, it comes back.
   const bool Three = (Mpx_Mode & 0xC) == 0xC;
-  if (Save_Kel_State_Counter > 0) --Save_Kel_State_Counter;
   // The set-up simulated (geometry, gates and all) is the live mode's. The simulation
   // sizes its gates to the range it simulates (one gate or none for a range beyond
   // the probes, a spacing beyond the instrument's for a long one): live measurement

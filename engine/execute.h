@@ -94,7 +94,9 @@ struct TExecute_Window {
   std::function<int(const String& Panel_Name)> Open_Panel;
   // Combo_Show_Block: items "1" .. N, item N selected.
   std::function<void(int N)> Fill_Block_Selector;
-  // Slide_Bar_Pnl_Recorder as long as the recorder bar leaves room for: width of
+  // The review laid out on the recorder bar once its buttons are: the bar widened to
+  // hold the block and channel choosers shown below them and kept whole inside the
+  // window, then Slide_Bar_Pnl_Recorder as long as the bar leaves room for: width of
   // Pnl_Recorder - right end of Lbl_Recorder_History_Unit - 30.
   std::function<void()> Size_Recorder_Slide_Bar;
 

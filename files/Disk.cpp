@@ -617,7 +617,11 @@ int Record_Measure() {
     Total += Block_Info[static_cast<std::size_t>(Last_Block)].Nb_Profiles;
   }
   if (Total == 0) {
-    Services::Info.Show_Info("Error", "No profiles found in memory", "", "", "Continue");
+    // The batch update lists the file as it goes; the message would stop it.
+    if (Batch_Process_In_Progress)
+      Services::Info.Err_Log(0, "In Record_Measure: no profiles found in memory");
+    else
+      Services::Info.Show_Info("Error", "No profiles found in memory", "", "", "Continue");
     Links.Show_Wait_Panel(false);
     return 0;
   }
@@ -684,10 +688,12 @@ int Record_Measure() {
     Services::Info.Err_Log(0, Created ? String("In Record_Measure at line 695")
                                            : "In Record_Measure: cannot create " + Failed_Name);
     Links.Show_Wait_Panel(false);
-    Services::Info.Show_Info("Error",
-                             Too_Long ? "The file name is too long for the disk:"
-                                      : "The file could not be written:",
-                             Too_Long ? ExtractFileName(Failed_Name) : Failed_Name, "", "Continue");
+    // The batch update says "Failed" on its list and goes on with the next file.
+    if (!Batch_Process_In_Progress)
+      Services::Info.Show_Info("Error",
+                               Too_Long ? "The file name is too long for the disk:"
+                                        : "The file could not be written:",
+                               Too_Long ? ExtractFileName(Failed_Name) : Failed_Name, "", "Continue");
     return Write_Failed;
   }
   Links.Show_Wait_Panel(false);

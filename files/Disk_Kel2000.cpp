@@ -611,8 +611,16 @@ class TRecords {
   std::size_t Used = 0, Cap = 0;
 };
 
+// The batch update lists the file as failed and goes on: no message stops it.
+void Tell(const String& Title, const String& Line1, const String& Line2) {
+  if (Batch_Process_In_Progress)
+    Services::Info.Err_Log(0, "In Translate_File: " + Line1 + (Line2.empty() ? String() : ", " + Line2));
+  else
+    Services::Info.Show_Info(Title, Line1, Line2, "", "Continue");
+}
+
 int No_Memory() {
-  Services::Info.Show_Info("ERROR", "Could not allocate memory", "", "", "Continue");
+  Tell("ERROR", "Could not allocate memory", "");
   return -10;
 }
 
@@ -687,8 +695,7 @@ int Translate_File(const String& Src_Path, int Read_Mode, String& Out_Path) {
     Records.Grow_By(static_cast<std::size_t>(L));
   }
   if (R == -2 || R == -3)
-    Services::Info.Show_Info("Error", "corrupted profile", "Profiles read = " + IntToStr(Count), "",
-                             "Continue");
+    Tell("Error", "corrupted profile", "Profiles read = " + IntToStr(Count));
 
   // 9. The recording words into every channel's block.
   for (int Ch = 1; Ch <= 10; ++Ch) {

@@ -232,15 +232,6 @@ void Fill_Blocks(TComboBox* Combo, int N) {
   Combo->SetItems(Items);
 }
 
-// Bar length: what the recorder bar leaves right of the history-unit label.
-void Size_Slide_Bar(TNy_Sliding_Bar* Bar) {
-  auto* Pnl = Ctl<TNy_Panel>("Pnl_Recorder");
-  auto* Lbl = Ctl<TControl>("Lbl_Recorder_History_Unit");
-  if (!Bar || !Pnl || !Lbl) return;
-  const int Len = Pnl->Width() - (Lbl->Left() + Lbl->Width()) - 30;
-  if (Len > 0) Bar->SetBar_Length(Len);
-}
-
 void Open_Review(const String& T1, const String& T2, const String& T3, const String& T4, const String& T5) {
   Engine_Services::Restart.Init_Pnl_Recorder(T1, T2, T3, T4, T5);
   auto* Combo_Block = Ctl<TComboBox>("Combo_Show_Block");
@@ -279,15 +270,6 @@ void Open_Review(const String& T1, const String& T2, const String& T3, const Str
   if (Combo_Block) Combo_Block->SetItemIndex(No_Block - 1);
   auto* Pnl = Ctl<TNy_Panel>("Pnl_Recorder");
   if (Pnl && Combo_Block) Pnl->SetHeight(Combo_Block->Top() + Combo_Block->Height() + 10);
-  // The bar was sized to its buttons: it widens to hold the choosers shown below them
-  // (the channel chooser lies right of a short button row).
-  if (Pnl) {
-    int Right = 0;
-    for (const char* Name : {"Combo_Show_Block", "Lbl_Recorder_Channel", "Combo_Mpx_Show_Channel"})
-      if (auto* C = Ctl<TControl>(Name); C && C->Visible()) Right = std::max(Right, C->Left() + C->Width());
-    if (Pnl->Width() < Right + 10) Pnl->SetWidth(Right + 10);
-  }
-  Panels::Keep_Whole_In_Window(Pnl);  // cursor 2 and its read-out inside the window
   Set_Label_Visible("Lbl_Recorder_History_Unit", true);
   if (auto* Bar = Ctl<TNy_Sliding_Bar>("Slide_Bar_Pnl_Recorder")) {
     Bar->SetVisible(true);
@@ -296,8 +278,9 @@ void Open_Review(const String& T1, const String& T2, const String& T3, const Str
     Bar->SetColor_Bar_Between_Cursors(0x008000);
     Bar->SetCursor1_Visible(true);
     Bar->SetCursor2_Visible(true);
-    Size_Slide_Bar(Bar);
   }
+  // The bar holds its choosers and the review bar its length, as after a removed block.
+  Execute::Window.Size_Recorder_Slide_Bar();
   if (!Has_Block(No_Block)) return;
   Ptr_Mem_Pro = Bl(No_Block).Start_Address;
   No_Profile = 1;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "instrument/FTDI_USB.h"
-#include "state/Info.h"
+#include "state/Services.h"
 
 namespace Sharc {
 
@@ -69,14 +69,14 @@ bool Tgc_Exists(int Nb_Channels) {
 void Start_Build() { Replaced_Words = 0; }
 
 int Refuse(const char* Routine, const std::string& Why) {
-  Info::Err_Log(0, std::string("In ") + Routine + ": " + Why + "; table not built");
+  Services::Info.Err_Log(0, std::string("In ") + Routine + ": " + Why + "; table not built");
   return Table_Error;
 }
 
 int Finish_Build(const char* Routine, int Nb_Words) {
   if (Replaced_Words > 0)
-    Info::Err_Log(0, std::string("In ") + Routine + ": " + std::to_string(Replaced_Words) +
-                         " words without a valid frequency or scale angle sent as 0 or full range");
+    Services::Info.Err_Log(0, std::string("In ") + Routine + ": " + std::to_string(Replaced_Words) +
+                                   " words without a valid frequency or scale angle sent as 0 or full range");
   return Nb_Words;
 }
 

@@ -190,11 +190,7 @@ void TMain_Scr::GoInitialize(TObject* Sender, bool& Done) {
   // Menus and the user's manual of the model.
   if (auto* B = dynamic_cast<TControl*>(FindComponent("Btn_Menu_Simul"))) B->SetVisible(Simul);
   const bool Model_5000 = Kel_Model == 5000;
-  if (auto* B = dynamic_cast<TNy_Button*>(FindComponent("Btn_Menu_Mpx"))) {
-    B->SetCaption(Model_5000 ? "VIZ Mode" : "Mpx Mode");
-    B->SetTag_Str(Model_5000 ? "Pnl_Mpx5000" : "Pnl_Mpx");
-  }
-  if (auto* B = dynamic_cast<TControl*>(FindComponent("Btn_Menu_VIZ_MD"))) B->SetVisible(!Model_5000);
+  Kel_Init::Model_Menu_Buttons();
   Help_File = Orva_Dir + (Kel_Model == 3000 || Kel_Model == 3010 ? "orva_3000.chm"
                           : Kel_Model == 4000                    ? "orva_4000.chm"
                           : Model_5000                           ? "orva_5000.chm"

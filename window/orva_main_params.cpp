@@ -561,14 +561,20 @@ void Register_Handlers(TFormBindings& B) {
          Put_Bit(Nb_Gates_Mode, 1, Is_On(S));
          Refresh();
        }},
+      // The panel's read-outs (depth, velocity scale) follow the value at once, not
+      // only after the panel is accepted.
       {"Btn_Resolution_mmNewValue",
        [](TObject* S) {
          Set_Resolution_mm(Value_Of(S));
+         Derive();
+         Refresh();
          Restart();
        }},
       {"Btn_Scale_AngleNewValue",
        [](TObject* S) {
          Set_Scale_Angle(Value_Of(S));
+         Derive();
+         Refresh();
          Restart();
        }},
       {"Btn_Sound_Speed_1NewValue", Btn_Sound_Speed_1NewValue},

@@ -628,6 +628,60 @@ TEST_F(Dispatcher_Detail, Geometry_Cancelled_After_The_Simulation_Leaves_The_Viz
   EXPECT_EQ(102, Nb_Gates);
 }
 
+// A model 5000 in single beam on channel 1, assisted, 260 gates; the simulation window
+// switched to 2D (the group's first channel, channel 1, manual, its own gates and
+// period), left with "Exit". The live VIZ 2D geometry panel that follows, cancelled:
+// channel 1 comes back as the operator left it (variables and block), single beam,
+// nothing left pushed. Applied: the live VIZ 2D measures with the set-up simulated,
+// nothing left pushed either.
+TEST_F(Dispatcher_Detail, Geometry_After_The_Simulation_On_5000_Cancelled_Gives_Channel_1_Back) {
+  for (const int Answer : {2, 1}) {
+    SCOPED_TRACE(Answer == 2 ? "cancelled" : "applied");
+    Default_Model(5000, 16);
+    Load_Block(1);
+    Current_Group = 1;
+    Current_Channel_Before_VIZ_MD = 0;
+    Assisted_Mode = true;
+    Nb_Gates = 260;
+    Parameter::Write_Para_Fct(Channels_Para_Fct, 1);
+    const std::vector<Integer> Channel_1(Channels_Para_Fct.begin(), Channels_Para_Fct.begin() + 256);
+    const Integer Mode_Before = Mpx_Mode;
+    Services::MD.Show_MD_Simul_Window = [this] {
+      Calls.push_back("Simul_Window");
+      // "2D" from single beam on a model 5000: the group's first channel, no message.
+      Current_Channel = (Current_Group - 1) * 4 + 1;
+      Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+      Assisted_Mode = false;
+      Sound_Speed = 1500;
+      Mpx_Mode = (Mpx_Mode | 4) & ~Integer((1 << 22) | 8);
+      Measured_Data = 40;
+      Nb_Gates = 93;
+      Prf_Periode_us = 284;
+    };
+    Codes.clear();
+    Calls.clear();
+    Win.Panel_Answers = {Answer};
+    EXPECT_EQ(2, Dispatch(26));
+    EXPECT_EQ(0, Save_Kel_State_Counter);
+    EXPECT_EQ(-1, MD_Execution_Mode);
+    EXPECT_EQ(1, Current_Channel);
+    if (Answer == 2) {
+      EXPECT_EQ(std::vector<int>({26, 24, 23, 2}), Codes);
+      EXPECT_TRUE(Assisted_Mode);
+      EXPECT_EQ(260, Nb_Gates);
+      EXPECT_EQ(Channel_1, std::vector<Integer>(Channels_Para_Fct.begin(), Channels_Para_Fct.begin() + 256));
+      EXPECT_EQ(Mode_Before, Mpx_Mode);
+      EXPECT_EQ(0, KEL5000_Mod_Fct1 & 15);
+    } else {
+      EXPECT_EQ(std::vector<int>({26, 24, 2}), Codes);
+      EXPECT_EQ(4, Mpx_Mode & Integer(0x8040000E));
+      EXPECT_FALSE(Assisted_Mode);
+      EXPECT_EQ(93, Nb_Gates);
+      EXPECT_EQ(3, KEL5000_Mod_Fct1 & 15);
+    }
+  }
+}
+
 TEST_F(Dispatcher_Detail, Probe_Panel_Cancelled_Goes_Back_To_The_Channel) {
   Current_Channel = 3;
   Win.Panel_Answers = {2};

@@ -112,15 +112,21 @@ TEST_F(Kel_Init_Test, OptionsSetTheLimitsAndTheMenuBar) {
   EXPECT_EQ(Skip_Gate_Inc, 1);
   EXPECT_EQ(Nb_Gates_max, 1000);
   EXPECT_EQ(Form_Resizes, 1);
-  // Filters at 100, 50 wide: each next button 10 pixels right of the one before.
+  // Filters at 100, 50 wide: each next button 10 pixels right of the one before (the
+  // multiplexer menu as wide as its caption makes it).
+  auto* Mpx = Find<TNy_Button>("Btn_Menu_Mpx");
+  EXPECT_EQ(Mpx->Caption(), "Mpx Mode");
+  EXPECT_EQ(Mpx->Tag_Str(), "Pnl_Mpx");
   EXPECT_EQ(Find<TNy_Button>("Btn_Menu_Tools")->Left(), 160);
-  EXPECT_EQ(Find<TNy_Button>("Btn_Menu_Mpx")->Left(), 220);
-  EXPECT_EQ(Find<TNy_Button>("Btn_Menu_VIZ_MD")->Left(), 280);
-  EXPECT_EQ(Find<TNy_Button>("Btn_Menu_Simul")->Left(), 340);
-  EXPECT_EQ(Find<TNy_Button>("Btn_Menu_Display")->Left(), 400);
+  EXPECT_EQ(Mpx->Left(), 220);
+  const int After_Mpx = 220 + Mpx->Width() + 10;
+  EXPECT_EQ(Find<TNy_Button>("Btn_Menu_VIZ_MD")->Left(), After_Mpx);
+  EXPECT_EQ(Find<TNy_Button>("Btn_Menu_Simul")->Left(), After_Mpx + 60);
+  EXPECT_EQ(Find<TNy_Button>("Btn_Menu_Display")->Left(), After_Mpx + 120);
   EXPECT_TRUE(Find<TNy_Button>("Btn_Menu_Simul")->Visible());
 
-  // Model 5000 with an instrument: no multi-dimensional menu, no simulation menu.
+  // Model 5000 with an instrument: no multi-dimensional menu, no simulation menu; its
+  // multiplexer menu is the mode panel "VIZ Mode".
   Simul = false;
   Kel_Model = 3000;
   Kel_Init::Instal_Options();
@@ -129,7 +135,42 @@ TEST_F(Kel_Init_Test, OptionsSetTheLimitsAndTheMenuBar) {
   Kel_Init::Instal_Options();
   EXPECT_FALSE(Find<TNy_Button>("Btn_Menu_VIZ_MD")->Visible());
   EXPECT_FALSE(Find<TNy_Button>("Btn_Menu_Simul")->Visible());
-  EXPECT_EQ(Find<TNy_Button>("Btn_Menu_Display")->Left(), 280);
+  EXPECT_EQ(Mpx->Caption(), "VIZ Mode");
+  EXPECT_EQ(Mpx->Tag_Str(), "Pnl_Mpx5000");
+  EXPECT_EQ(Find<TNy_Button>("Btn_Menu_Display")->Left(), 220 + Mpx->Width() + 10);
+
+  // A file of another model read on the 5000 (and the 5000's state back after it):
+  // one button for each menu, the model in force's. A running multiplexer's menu
+  // keeps opening the panel that stops it.
+  for (const Integer Model : {4000, 5000, 3000, 5000}) {
+    Kel_Model = Model;
+    Kel_Init::Instal_Options();
+    EXPECT_EQ(Mpx->Caption(), Model == 5000 ? "VIZ Mode" : "Mpx Mode") << Model;
+    EXPECT_EQ(Mpx->Tag_Str(), Model == 5000 ? "Pnl_Mpx5000" : "Pnl_Mpx") << Model;
+    EXPECT_EQ(Find<TNy_Button>("Btn_Menu_VIZ_MD")->Visible(), Model != 5000) << Model;
+  }
+  // Left open on the panel of a file's model (the pointer went from the button onto
+  // the plots), the multiplexer menu closes when the instrument's model is back: its
+  // button opens the other panel now, and nothing else would hide this one.
+  auto* Pnl_Mpx = Add<TNy_Panel>("Pnl_Mpx", 500, 30, 300, 300);
+  const auto Kept_Menu = Flg_Menu;
+  Flg_Menu.Btn_Name[10] = "Btn_Menu_Mpx";
+  Kel_Model = 3000;
+  Kel_Init::Instal_Options();
+  Flg_Menu.NoMenu = 10;
+  Mpx->SetStatus(Btn_On);
+  Pnl_Mpx->SetVisible(true);
+  Kel_Model = 5000;
+  Kel_Init::Instal_Options();
+  EXPECT_FALSE(Pnl_Mpx->Visible());
+  EXPECT_EQ(Flg_Menu.NoMenu, 0);
+  EXPECT_EQ(Mpx->Status(), Btn_Off);
+  Flg_Menu = Kept_Menu;
+
+  Mpx->SetTag_Str("Pnl_Mpx_Off");
+  Kel_Model = 4000;
+  Kel_Init::Instal_Options();
+  EXPECT_EQ(Mpx->Tag_Str(), "Pnl_Mpx_Off");
 }
 
 TEST_F(Kel_Init_Test, StartUpLaysOutTheWindowAndFixesTheLimits) {

@@ -2,6 +2,7 @@
 // from the earlier format's table read through the translation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -391,6 +392,22 @@ TEST_F(Kel2000_Read, Damaged_Files) {
     }
     EXPECT_EQ(Translated_Files_Left(), 0);
   }
+  // In the batch update the same damaged file stops nothing: the profiles before the
+  // damage are read, no message waits for its button, the error log says it.
+  std::vector<String> Log;
+  Services::Info.Err_Log = [&Log](int Code, const String& Txt) {
+    Log.push_back(Txt);
+    return Code;
+  };
+  Messages.clear();
+  Batch_Process_In_Progress = true;
+  const int R = Read(Cases[0].File, 0);
+  Batch_Process_In_Progress = false;
+  EXPECT_EQ(R, 0);
+  EXPECT_EQ(Records().size(), 2u);
+  EXPECT_TRUE(Messages.empty()) << Messages[0][1];
+  EXPECT_NE(std::find(Log.begin(), Log.end(), "In Translate_File: corrupted profile, Profiles read = 2"), Log.end());
+  EXPECT_EQ(Translated_Files_Left(), 0);
 }
 
 // A divisor of 0 or a value out of range keeps the default set: no division by 0,

@@ -666,6 +666,31 @@ TEST_F(Batch_Files, Same_Directory_Rewrites_Each_File_Once) {
   EXPECT_EQ(10, Block_Info[1].Nb_Profiles);
 }
 
+// A destination the writer cannot write (the files cannot be created there): each file
+// is listed as failed and the walk goes on to the next, without a message waiting for
+// its button at every file; the error log keeps what failed.
+TEST_F(Batch_Files, Unwritable_Destination_Lists_Each_File_Failed_Without_A_Message) {
+  ASSERT_EQ(0, Write_Run_File());
+  Last_Used_FileName = "run2";
+  ASSERT_EQ(0, Disk::Record_Measure());
+  const String Dest = Root + "/out";
+  ForceDirectories(Dest);
+  Messages.clear();
+  Log_Lines.clear();
+  TSafe_File::Faults.Fail_Create = true;
+  Run(Dir, Dest);
+  TSafe_File::Faults = {};
+  const std::vector<String> Expected = {"Processing: run", "Failed", "Processing: run2", "Failed"};
+  EXPECT_EQ(Expected, Lines());
+  EXPECT_EQ(std::vector<String>{}, Messages);
+  EXPECT_EQ("Done", Title->Caption());
+  for (const char* Name : {"run", "run2"})
+    EXPECT_NE(std::find(Log_Lines.begin(), Log_Lines.end(),
+                        "In Record_Measure: cannot create " + Dest + "/" + String(Name) + ".BDD"),
+              Log_Lines.end())
+        << Name;
+}
+
 
 }  // namespace
 

@@ -271,6 +271,9 @@ TEST_F(Sharc21262_Tables, MissingBlocksOrChannelLeaveTheTableAsItWas) {
   Current_Channel = 11;
   EXPECT_EQ(Sharc::Sharc21262_Make_Para_Sharc_Table(), Table_Error);
   EXPECT_EQ(Para_Sharc_Table[0], 12345);
+  EXPECT_EQ(Log, (std::vector<std::string>{
+                     "In Sharc21262_Make_Para_Sharc_Table: no parameter block for channel 10; table not built",
+                     "In Sharc21262_Make_Para_Sharc_Table: current channel 11 out of range; table not built"}));
 }
 
 TEST(Sharc_Table_Words, BoardRevisionAndLittleEndianWords) {

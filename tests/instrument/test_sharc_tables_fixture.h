@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "instrument/FTDI_USB.h"
 #include "instrument/Sharc.h"
 #include "state/Orva_Data.h"
 #include "state/Parameter.h"
+#include "state/Services.h"
 
 class Sharc_Tables_Test : public ::testing::Test {
  protected:
@@ -21,7 +23,16 @@ class Sharc_Tables_Test : public ::testing::Test {
     Orva_Data::Para_Sharc21489_Table.fill(0);
     Orva_Data::Orva_Curves[1].Kel_Plot = nullptr;
     Orva_Data::Orva_Cursors[1].No_Cursor = 0;
+    // What the builders log is kept here, not written beside the program.
+    Services::Reset_All();
+    Services::Info.Err_Log = [this](int Code, const std::string& Text) {
+      Log.push_back(Text);
+      return Code;
+    };
   }
+  void TearDown() override { Services::Reset_All(); }
+
+  std::vector<std::string> Log;  // error-log lines, in order
 
   // Model constants, defaults, hand-derived values, blocks of every channel.
   static void Set_Model_Defaults(int Model) {

@@ -265,6 +265,49 @@ TEST_F(Review_Choosers, Channel_Chooser_Inside_The_Recorder_Bar) {
   EXPECT_LE(Bar->Left() + Bar->Width(), Form->ClientWidth());
 }
 
+// "Remove current block" on a paused recording of two blocks: the recorder bar loses
+// its remove button and narrows; the review bar follows it, cursor 2 inside the
+// recorder bar where the operator can reach it, the choosers still inside too.
+TEST_F(Review_Choosers, Review_Bar_Follows_The_Recorder_Bar_After_A_Removed_Block) {
+  auto Rec = [](int Block, std::uint32_t Stamp) { return Make_Record({{0, Velocity(8, Block)}}, Stamp, Block, 1); };
+  Use_Model(3000, 1);
+  Store({{Rec(1, 10), Rec(1, 20), Rec(1, 30)}, {Rec(2, 40), Rec(2, 50), Rec(2, 60)}});
+  Cine_Mode = true;  // the blocks are closed already: only the review opens
+  No_Block = 2;
+  const Integer Saved_Info = Display_Info_Byte;
+  Display_Info_Byte |= 1;  // no question before the block goes
+  auto Saved_Bar = Engine_Services::Restart.Init_Pnl_Recorder;
+  Engine_Services::Restart.Init_Pnl_Recorder = Affi_Kel::Init_Pnl_Recorder;  // as the start-up installs it
+  RW_Settings::Install_Services();
+  RW_Settings::Enter_In_Pause("Resume", "", "Do store", "Clear and restart", "Remove current block");
+  auto* Pnl = Get("Pnl_Recorder");
+  auto* Slide = Get<TNy_Sliding_Bar>("Slide_Bar_Pnl_Recorder");
+  const TControl* Unit = Get("Lbl_Recorder_History_Unit");
+  const int Wide = Pnl->Width();
+  Execution_Code = 31;
+  const int R = Execute::Execute_Function();
+  Engine_Services::Restart.Init_Pnl_Recorder = Saved_Bar;
+  Display_Info_Byte = Saved_Info;
+  Cine_Mode = false;
+  Pause = 0;
+  Execution_Code = 0;
+  EXPECT_EQ(R, 1);
+  EXPECT_EQ(No_Block, 1);
+  ASSERT_FALSE(Get("Btn_Recorder_RemoveBlock")->Visible());
+  ASSERT_LT(Pnl->Width(), Wide);  // the recorder bar did narrow
+  EXPECT_EQ(Slide->Bar_Length(), Pnl->Width() - (Unit->Left() + Unit->Width()) - 30);
+  Form->Show();
+  Slide->Repaint();  // the sliding bar takes its size from its length when it paints
+  EXPECT_LE(Slide->Left() + Slide->Width(), Pnl->Width());
+  EXPECT_LE(Slide->Left() + Slide->Cursor2_Rect().Right, Pnl->Width())
+      << "cursor 2 ends at " << Slide->Left() + Slide->Cursor2_Rect().Right << ", the recorder bar is " << Pnl->Width()
+      << " wide";
+  for (const char* Name : {"Combo_Show_Block", "Lbl_Cap_Combo_Show_Block"}) {
+    const TControl* C = Get(Name);
+    EXPECT_LE(C->Left() + C->Width(), Pnl->Width()) << Name;
+  }
+}
+
 }  // namespace
 
 #include "files/RW_Settings.h"

@@ -140,8 +140,8 @@ class Files_Of_Other_Models : public Virtual_Run_Fixture, public ::testing::With
   }
 
   // Steps: "Get data file", the file of model F accepted and replayed, then "Measure";
-  // Then runs once the acquisition is back.
-  void Replay_Then_Measure(int F, std::function<void()> Then) {
+  // While runs during the replay, Then once the acquisition is back.
+  void Replay_Then_Measure(int F, std::function<void()> While, std::function<void()> Then) {
     Steps.insert(Steps.end(), {
         [this] {
           if (!Acquiring_Since(Mark) || Pause != 0) return false;
@@ -155,8 +155,9 @@ class Files_Of_Other_Models : public Virtual_Run_Fixture, public ::testing::With
           Click("Btn_Pnl_GetFile_Accept");
           return true;
         },
-        [this] {
+        [this, While] {
           if (Visible("Pnl_GetFile") || !Cine_Mode || Restarts <= Mark) return false;
+          While();
           Mark = Restarts;
           Click("Btn_Cimena_Exit");
           return true;
@@ -301,6 +302,22 @@ TEST_P(Files_Of_Other_Models, LeaveEverySettingWholeAndCompareAtTheirOwnDepths) 
       if (Tgc != Settings_Channels_Tgc) Faults.push_back(Case + ": the settings' gain tables changed");
     };
   };
+  // One button for one menu: the menu bar of the model in force (the file's while it
+  // is replayed, the instrument's after): on a model 5000 "VIZ Mode" opens its mode
+  // panel, which holds the VIZ modes, and there is no "VIZ mode" menu; on the others
+  // "Mpx Mode" opens the multiplexer panel beside the "VIZ mode" menu.
+  auto Menus = [&](int F, const char* How) {
+    return [&, F, How] {
+      const String Case = std::to_string(F) + " file " + How + " on the " + std::to_string(Model) + ", model " +
+                          std::to_string(Kel_Model) + " in force";
+      const bool M5000 = Kel_Model == 5000;
+      const String Mpx = Caption("Btn_Menu_Mpx"), Panel = Btn("Btn_Menu_Mpx")->Tag_Str();
+      if (Mpx != (M5000 ? "VIZ Mode" : "Mpx Mode") || Panel != (M5000 ? "Pnl_Mpx5000" : "Pnl_Mpx"))
+        Faults.push_back(Case + ": the multiplexer menu reads \"" + Mpx + "\" and opens " + Panel);
+      if (Visible("Btn_Menu_VIZ_MD") == M5000)
+        Faults.push_back(Case + ": the VIZ mode menu is " + (M5000 ? "shown" : "hidden"));
+    };
+  };
   Mark = 0;
   Steps = {[&] {
     if (!Acquiring_Since(0)) return false;
@@ -309,7 +326,12 @@ TEST_P(Files_Of_Other_Models, LeaveEverySettingWholeAndCompareAtTheirOwnDepths) 
     return true;
   }};
   for (int F : File_Models) {
-    Replay_Then_Measure(F, Check(F, "replayed"));
+    const auto Replayed = Check(F, "replayed");
+    const auto Back = Menus(F, "replayed, then measuring");
+    Replay_Then_Measure(F, Menus(F, "replayed"), [Replayed, Back] {
+      Replayed();
+      Back();
+    });
     Compare_Then_Exit(F, Curve_Depths_Checked(F, Faults), Check(F, "compared"));
   }
   Run();

@@ -485,6 +485,7 @@ TEST_F(Mpx_Panels, CopyFromAChannelTheModelLacksIsRefused) {
   EXPECT_EQ(Channels_Para_Fct, Blocks);
   EXPECT_EQ(Channels_Tgc, Rows);
   EXPECT_EQ(Execution_Code, 2);
+  EXPECT_EQ(Log, std::vector<String>{"Parameter copy from channel 8 refused"});
 }
 
 // ---------------------------------------------------------------- model 5000 handlers

@@ -173,6 +173,36 @@ TEST_F(Param_Panels, ResolutionStepsBySamples) {
   EXPECT_EQ(Skip_Gate, 119);
 }
 
+// The operating parameters panel's read-outs follow the values typed in it, before
+// the panel is accepted. Model 3000, echo mode: 150 gates, then a resolution of 0.5 mm
+// (the spacing of the nearest whole number of A/D samples, r = Sound_Speed x (Skip_Gate
+// + 1) / (2 x Freq_AD)): the depth the gates reach is first gate + 149 x r. A velocity
+// scale factor halved (1 -> 0.5, 3141 -> 1570, half to even) scales the velocity
+// read-out with it.
+TEST_F(Param_Panels, ManualPanelReadOutsFollowTheValuesTyped) {
+  Use_Model(3000);
+  Affi_Kel::Update_Button_Value();
+  auto Caption = [this](const char* Name) { return Get<TLabel>(Name)->Caption(); };
+  Type("Btn_Nb_Gates", 150);
+  ASSERT_EQ(Nb_Gates, 150);
+  Type("Btn_Resolution_mm_2", 0.5);
+  const double r = Sound_Speed * (Skip_Gate + 1) / (2.0 * Freq_AD);
+  ASSERT_NEAR(r, 0.5, Sound_Speed / (2.0 * Freq_AD));
+  EXPECT_EQ(Caption("Lbl_Depth"), "Depth = " + IntToStr(std::lround(Premier_Canal_mm + 149 * r)) + " mm");
+  Type("Btn_Scale_Angle", 1);
+  ASSERT_EQ(Scale_Angle, 3141);
+  const String Full = Caption("Lbl_Velocity_Scale");
+  Type("Btn_Scale_Angle", 0.5);
+  ASSERT_EQ(Scale_Angle, 1570);
+  const String Prefix = "Velocity scale = ";
+  ASSERT_EQ(Full.rfind(Prefix, 0), 0u) << Full;
+  const double V1 = std::stod(Full.substr(Prefix.size()));
+  const String Half = Caption("Lbl_Velocity_Scale");
+  ASSERT_EQ(Half.rfind(Prefix, 0), 0u) << Half;
+  EXPECT_NEAR(std::stod(Half.substr(Prefix.size())), V1 * 1570 / 3141, 0.1) << Full << " -> " << Half;
+  EXPECT_EQ(Execution_Code, 2);  // and the instrument is set up again with them
+}
+
 // A 800 ns sampling volume cannot hold a burst of 8 cycles at 4000 kHz (2000 ns):
 // refused with the burst-length message, the combo back to item 0; 5000 ns holds it.
 TEST_F(Param_Panels, SamplingVolumeShorterThanTheBurstIsRefused) {

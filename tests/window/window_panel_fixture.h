@@ -28,6 +28,11 @@ class Window_Panel_Test : public ::testing::Test, public TForm_Driver {
     UseFakePointer(true);
     Form = new TMain_Scr(nullptr);
     Application->SetOnIdle(nullptr);
+    // What the handlers log is kept here, not written beside the program.
+    Services::Info.Err_Log = [this](int Code, const std::string& Text) {
+      Log.push_back(Text);
+      return Code;
+    };
     Main_Initialize = false;
     Initialize_In_Progress = false;
     Execution_Code = 0;
@@ -51,4 +56,5 @@ class Window_Panel_Test : public ::testing::Test, public TForm_Driver {
 
   int Answer = 1;
   std::vector<TMessage> Messages;
+  std::vector<String> Log;  // error-log lines, in order
 };
