@@ -346,13 +346,13 @@ const TRoad Roads[] = {
          T.Store_As(T.Dir(), "taken");
          // Refused: the panel waits for another name.
          EXPECT_TRUE(T.Visible("Pnl_Store"));
-         EXPECT_EQ(T.File_Bytes(T.Dir() + "/taken.BDD"), Taken) << "the file was replaced";
+         EXPECT_TRUE(T.File_Bytes(T.Dir() + "/taken.BDD") == Taken) << "the file was replaced";
          T.Press("Btn_Pnl_Store_Cancel");
          return true;
        });
        T.Then_Check([&T] {
          T.Expect_Recording_Kept();
-         EXPECT_EQ(T.File_Bytes(T.Dir() + "/taken.BDD"), Taken) << "the file was replaced";
+         EXPECT_TRUE(T.File_Bytes(T.Dir() + "/taken.BDD") == Taken) << "the file was replaced";
        });
      }},
     {"ExitOverARecording", Remove_All, "Warning", "from memory", "Cancel", "Confirm",
