@@ -153,8 +153,11 @@ void Restart_After_Pause();
 // the review's controls hidden.
 void Lay_Out_Recorder_Bar();
 // True while the recording memory holds profiles the operator has not stored or
-// cleared: a recording under way, a paused or reviewed one, or earlier blocks kept
-// (trigger sequences, multiplexer sequences). A reconfiguration would clear them.
+// cleared: a recording under way, a paused or reviewed one, earlier blocks kept
+// (trigger sequences, multiplexer sequences, a new acquisition after a stop), or a
+// triggered sequence being acquired. A reconfiguration, a file read into the memory
+// or the program's end would lose them. A replayed file is none of these, nor the
+// beam-field tool's slices (its own store).
 bool Recording_Held();
 // The plots laid out again for the window's present size, and the profile under
 // review drawn again, without the reconfiguration that clears the recording memory.

@@ -10,6 +10,7 @@
 #include "engine/Kel_Init_Graph.h"
 #include "engine/Mpx_Recovery.h"
 #include "engine/Run_Applic_Loop.h"
+#include "engine/execute.h"
 #include "instrument/Analog.h"
 #include "instrument/FTDI_USB.h"
 #include "instrument/Sharc_Simul.h"
@@ -647,6 +648,8 @@ void Velocity_Outside_Viz() {
 void Update_And_Restart() {
   if (Initialize_In_Progress) return;
   TRun_Guard Guard;
+  // The recording memory starts again: no recording is held from here.
+  Execute::Forget_Recording_Answers();
   // Commands posted while the reconfiguration pumps messages stay pending.
   Clear_Command();
   Flt_First_Gate = 1;
@@ -734,8 +737,18 @@ void Update_And_Restart() {
 }
 
 bool Recording_Held() {
-  if (Cine_Mode || Ptr_Mem_Pro_Base == nullptr) return false;
-  return Record_future || Pause != 0 || Uti::Get_No_Block_In_Profile(Ptr_Mem_Pro) > 1;
+  // The beam-field tool's measurements are its slices, kept in its own store (the
+  // tool asks before they go); the profile memory then holds no recording.
+  if (Cine_Mode || Measured_Data == 6 || Ptr_Mem_Pro_Base == nullptr) return false;
+  if (Record_future || Pause != 0) return true;
+  // A triggered sequence being acquired: the trigger has come (no longer waited for).
+  if ((Trigger_Mode & 2) != 0 && (Trigger_Mode & 8) == 0) return true;
+  // A running multiplexer keeps its sequences only up to the last one (recorded, or
+  // stopping there); sequences that roll over are a live display.
+  if ((Mpx_Mode & 2) != 0 && (Mpx_Mode & 1) == 0) return false;
+  // Earlier blocks. (Not the block number under the pointer: outside a review that is
+  // the place of the next record, which holds older memory, not this acquisition's.)
+  return No_Block > 1;
 }
 
 void Lay_Out_Plots_Again() {

@@ -2,6 +2,8 @@
 #include "engine/execute.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "engine/Engine_Services.h"
@@ -116,6 +118,8 @@ int Confirm(const String& Title, const String& Line1, const String& Line2) {
   return Services::Ask_Before_Loss(Title, Line1, Line2, "Cancel", "Confirm");
 }
 
+int Confirm_Remove_All_Data() { return Confirm("Warning", "This will remove all the data", "from memory"); }
+
 void Enter_In_Pause(const TRecorder_Bar& B) { Services::File.Enter_In_Pause(B[0], B[1], B[2], B[3], B[4]); }
 void Leave_Pause(const TRecorder_Bar& B) { Services::File.Leave_Pause(B[0], B[1], B[2], B[3], B[4]); }
 void Init_Pnl_Recorder(const TRecorder_Bar& B) {
@@ -130,6 +134,40 @@ void Load_Block_Of(Integer Channel) {
 }
 
 }  // namespace Detail
+
+// ---- a recording not stored ----
+
+namespace {
+
+// The operator let the recording go during the command under way (or for the
+// command a handler has just posted); forgotten when the dispatcher's call ends.
+bool Recording_Let_Go = false;
+// The command posted is a handler's restart after a value changed.
+bool Operator_Restart = false;
+// The parameters as the last call of the dispatcher left them: those the acquisition
+// runs with, which a restart refused by the operator brings back; and whether the
+// memory then held a recording not stored (a handler's restart is judged by what the
+// operator saw before the handler changed anything: the handler may have left the
+// multiplexer, a tool or a mode that told a live display from a recording).
+std::optional<Para_Snapshot::TParameters> In_Force;
+bool Held_In_Force = false;
+
+// The question, unless the recording was let go already for this command.
+bool Let_Go_Asked() {
+  if (!Recording_Let_Go) Recording_Let_Go = Confirm_Remove_All_Data() == 1;
+  return Recording_Let_Go;
+}
+
+}  // namespace
+
+bool Recording_May_Go() { return !Kel_Init::Recording_Held() || Let_Go_Asked(); }
+
+void Restart_Asked_By_Operator() { Operator_Restart = true; }
+
+void Forget_Recording_Answers() {
+  Recording_Let_Go = false;
+  Held_In_Force = false;
+}
 
 // ---- automatic trigger recordings ----
 
@@ -432,12 +470,25 @@ int Code_16() {
   Gain_ispPAC_Saved = Gain_ispPAC;
   // What the panel's Cancel puts back, every channel's block included.
   Para_Snapshot::Take();
+  const Para_Snapshot::TParameters Opened = Para_Snapshot::TParameters::Now();
   const char* Panel = Assisted_Mode              ? "Pnl_Auto_Parameters"
                       : (Mpx_Mode & 4) != 0      ? "Pnl_MD_Manual_Parameters"
                                                  : "Pnl_Manual_Parameters";
   Window.Open_Panel(Panel);
   if (Closing()) return Close_Program;
-  if (No_Block == 1) return Post(2);
+  if (No_Block == 1) {
+    if (!Kel_Init::Recording_Held()) return Post(2);
+    // A recording not stored in block 1, made with the values the panel opened on:
+    // nothing changed, nothing restarts; a change clears the recording only when the
+    // operator confirms, else those values come back and the panel opens again.
+    if (Opened.Same_As_Now()) return Post(7);
+    if (Recording_May_Go()) return Post(2);
+    if (Closing()) return Close_Program;
+    Opened.Put_Back();
+    Parameter::Compute_Para();
+    Services::Window.Update_Button_Value();
+    return Post(16);
+  }
   if (Current_Channel != Current_Channel_Saved) {
     Load_Block_Of(Current_Channel_Saved);
     Parameter::Compute_Para();
@@ -451,9 +502,10 @@ int Code_16() {
       return Post(4);
     case 4:
       // The change is refused: it is dropped (the channel's block still holds what
-      // the recording was made with) and the panel reopens.
+      // the recording was made with) and the panel reopens, showing those values.
       Load_Block_Of(Current_Channel);
       Parameter::Compute_Para();
+      Services::Window.Update_Button_Value();
       return Post(16);
     default:  // 3: the memory may be erased
       return Post(2);
@@ -724,6 +776,31 @@ int Code_40() {
   return Post(2);
 }
 
+// The operator's command, first of the chain, asked about a recording not stored
+// before anything of it happens: a file panel, the comparison tool and the batch
+// conversion read files into the memory, the other panels and modes end in a
+// reconfiguration; a restart a handler asked for comes after its value changed, and
+// "Cancel" brings back the parameters the acquisition runs with. Chain: go on with
+// the command.
+int Ask_Before_Command_Loses_Recording(Integer Code) {
+  static constexpr Integer Opening[] = {11, 12, 13, 17, 18, 19, 21, 22, 23, 24, 25, 26, 40};
+  const bool Restart = Operator_Restart && (Code == 2 || Code == 5);
+  if (Restart) {
+    if (!Held_In_Force || Let_Go_Asked()) return Chain;
+  } else {
+    if (std::find(std::begin(Opening), std::end(Opening), Code) == std::end(Opening)) return Chain;
+    if (Recording_May_Go()) return Chain;
+  }
+  if (Closing()) return Close_Program;
+  if (Restart) {
+    if (In_Force) In_Force->Put_Back();
+    else Load_Block_Of(Current_Channel);
+    Parameter::Compute_Para();
+    Services::Window.Update_Button_Value();
+  }
+  return Acquire_Again;
+}
+
 // One step of the chain: a result for the run cycle, or Chain.
 int Run_Code(Integer Code) {
   switch (Code) {
@@ -770,15 +847,28 @@ int Execute_Function() {
     return Close_Program;
   }
   const TParameters_Snapshot Before = Take_Snapshot();
+  // What the operator let go, or asked for, holds for this call only; the parameters
+  // it leaves are those the acquisition goes on with.
+  struct TCall_End {
+    int Result = Acquire_Again;
+    ~TCall_End() {
+      Recording_Let_Go = false;
+      Operator_Restart = false;
+      In_Force = Para_Snapshot::TParameters::Now();
+      // A reconfiguration starts the recording memory again.
+      Held_In_Force = Result == Acquire_Again && Kel_Init::Recording_Held();
+    }
+  } Call_End;
+  if (const int R = Ask_Before_Command_Loses_Recording(Execution_Code); R != Chain) return Call_End.Result = R;
   for (int Step = 0; Step < Max_Chain_Steps; ++Step) {
     Links.On_Command(Execution_Code);
     const int R = Run_Code(Execution_Code);
     if (Closing()) {
       // Closed from inside a panel of the chain: nothing the chain changed stays.
       Restore_Snapshot(Before);
-      return Close_Program;
+      return Call_End.Result = Close_Program;
     }
-    if (R != Chain) return R;
+    if (R != Chain) return Call_End.Result = R;
   }
   // Nothing is reconfigured (that would start the recording memory again).
   Services::Info.Err_Log(Execution_Code, "In Execute_Function: command chain does not end");

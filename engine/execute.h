@@ -40,6 +40,30 @@ constexpr int Close_Program = -1;
 // Carries out Execution_Code (and the commands it chains to).
 int Execute_Function();
 
+// ---- a recording not stored ----
+// While the recording memory holds what the operator recorded and did not store
+// (Kel_Init::Recording_Held), it goes only when the operator answers "Confirm" to the
+// recorder's question "Warning" / "This will remove all the data" / "from memory"
+// ("Cancel" / "Confirm"; Enter does not answer it). Asked before the program ends by
+// "Exit" or the window's close, before a command whose panel or mode reads files into
+// the memory or ends in a reconfiguration (the question comes before its panel opens,
+// since even a cancelled one restarts), before a restart a handler asked for after a
+// value changed (with "Cancel" the parameters the acquisition ran with come back), and
+// after a parameter panel that changed what the recording in block 1 was made with.
+
+// True when the recording may go: nothing is held, it was let go already for the
+// command under way, or the operator confirms now (asked here). False: "Cancel", or
+// the question could not be asked (another message is waiting); nothing may change.
+bool Recording_May_Go();
+// A window handler asks for a reconfiguration (2) or a multiplexer start (5) after a
+// value changed: the dispatcher asks before the recording goes. Restarts the engine
+// asks for itself (an instrument that cannot follow the set) ask nothing.
+void Restart_Asked_By_Operator();
+// What the operator answered about a recording, and whether one was held when the
+// dispatcher last handed back to the acquisition, forgotten: the recording memory
+// starts again (the reconfiguration calls it).
+void Forget_Recording_Answers();
+
 // The five captions of the recorder bar: pause, record, store, clear all, remove
 // block; an empty caption hides its button.
 using TRecorder_Bar = std::array<String, 5>;

@@ -28,6 +28,9 @@ int Message(const String& Title, const String& Line1, const String& Line2);
 // Message panel asking Cancel (2) / Confirm (1) before data is removed (Enter does not
 // answer it).
 int Confirm(const String& Title, const String& Line1, const String& Line2);
+// The recorder's question before everything the memory holds goes: "Warning" / "This
+// will remove all the data" / "from memory", Cancel (2) / Confirm (1).
+int Confirm_Remove_All_Data();
 
 // The recorder bar through the data-file unit's pause routines or the window's bar.
 void Enter_In_Pause(const TRecorder_Bar& Bar);

@@ -474,7 +474,7 @@ int Recorder_Clear_All() {
   // No trigger (or a triggered sequence being acquired): earlier blocks are only
   // erased when the operator confirms.
   if (!Earlier_Blocks()) return Post(2);
-  const int A = Confirm("Warning", "This will remove all the data", "from memory");
+  const int A = Confirm_Remove_All_Data();
   if (Closing()) return Close_Program;
   return Post(A == 1 ? 2 : 7);
 }

@@ -1,10 +1,8 @@
 // Para_Snapshot: the state a parameter panel's Cancel restores (see Para_Snapshot.h).
 #include "state/Para_Snapshot.h"
 
-#include <array>
-#include <vector>
+#include <optional>
 
-#include "state/Orva_Data.h"
 #include "state/Parameter.h"
 
 using namespace Orva_Data;
@@ -12,70 +10,73 @@ using namespace Orva_Data;
 namespace Para_Snapshot {
 
 namespace {
-
-struct TKept {
-  bool Valid = false;
-  std::vector<Integer> Blocks;
-  std::vector<std::uint8_t> Tgc;
-  Integer Channel = 0, Group = 0;
-  Integer Gates_Mode = 0, Info_Byte = 0;
-  Integer Mod_5000 = 0, Mpx = 0, Mpx_5000 = 0;
-  std::array<Integer, 5> Group_Mode{};
-  Boolean Prf_Locked = false;
-  Integer Resol_ns = 0, Freq_Incr = 0;
-  Double Latch_kHz = 0;
-  Integer Pro_DMA = 0;
-};
-
-TKept Kept;
-
+std::optional<TParameters> Kept;
 }  // namespace
 
-void Take() {
-  Kept.Valid = true;
-  Kept.Blocks = Channels_Para_Fct;
-  Kept.Tgc = Channels_Tgc;
-  Kept.Channel = Current_Channel;
-  Kept.Group = Current_Group;
-  Kept.Gates_Mode = Nb_Gates_Mode;
-  Kept.Info_Byte = Display_Info_Byte;
-  Kept.Mod_5000 = KEL5000_Mod_Fct1;
-  Kept.Mpx = Mpx_Mode;
-  Kept.Mpx_5000 = Mpx5000_Mode_1;
-  Kept.Group_Mode = KEL5000_Group_Mode;
-  Kept.Prf_Locked = Force_Prf;
-  Kept.Resol_ns = Resolution_ns;
-  Kept.Freq_Incr = Freq_Emi_Incr;
-  Kept.Latch_kHz = Freq_Latch_Tgc_kHz;
-  Kept.Pro_DMA = Nb_Pro_DMA;
+TParameters TParameters::Now() {
+  TParameters P;
+  P.Blocks = Channels_Para_Fct;
+  // The current channel's variables, which the handlers set before (or without)
+  // writing its block.
+  P.Current.assign(Para_Block_Size, 0);
+  Parameter::Write_Para_Fct(P.Current, 1);
+  P.Tgc = Channels_Tgc;
+  P.Channel = Current_Channel;
+  P.Group = Current_Group;
+  P.Gates_Mode = Nb_Gates_Mode;
+  P.Info_Byte = Display_Info_Byte;
+  P.Mod_5000 = KEL5000_Mod_Fct1;
+  P.Mpx = Mpx_Mode;
+  P.Mpx_5000 = Mpx5000_Mode_1;
+  P.Group_Mode = KEL5000_Group_Mode;
+  P.Prf_Locked = Force_Prf;
+  P.Resol_ns = Resolution_ns;
+  P.Freq_Incr = Freq_Emi_Incr;
+  P.Latch_kHz = Freq_Latch_Tgc_kHz;
+  P.Pro_DMA = Nb_Pro_DMA;
+  return P;
 }
 
-bool Taken() { return Kept.Valid; }
+bool TParameters::Same_As_Now() const {
+  const TParameters N = Now();
+  return Blocks == N.Blocks && Current == N.Current && Tgc == N.Tgc && Channel == N.Channel && Group == N.Group &&
+         Gates_Mode == N.Gates_Mode && Info_Byte == N.Info_Byte && Mod_5000 == N.Mod_5000 && Mpx == N.Mpx &&
+         Mpx_5000 == N.Mpx_5000 && Group_Mode == N.Group_Mode && Prf_Locked == N.Prf_Locked &&
+         Resol_ns == N.Resol_ns && Freq_Incr == N.Freq_Incr && Latch_kHz == N.Latch_kHz && Pro_DMA == N.Pro_DMA;
+}
+
+void TParameters::Put_Back() const {
+  // Blocks resized meanwhile (a file read) are not these: the sizes must agree.
+  if (Blocks.size() == Channels_Para_Fct.size()) Channels_Para_Fct = Blocks;
+  if (Tgc.size() == Channels_Tgc.size()) Channels_Tgc = Tgc;
+  Current_Channel = Channel;
+  Current_Group = Group;
+  Nb_Gates_Mode = Gates_Mode;
+  Display_Info_Byte = Info_Byte;
+  KEL5000_Mod_Fct1 = Mod_5000;
+  Mpx_Mode = Mpx;
+  Mpx5000_Mode_1 = Mpx_5000;
+  KEL5000_Group_Mode = Group_Mode;
+  Force_Prf = Prf_Locked;
+  Parameter::Read_Para_Fct(Current, 1);
+  // Read back after the block: these are not slots of it, or only derived ones.
+  Resolution_ns = Resol_ns;
+  Freq_Emi_Incr = Freq_Incr;
+  Nb_Gates_Mode = Gates_Mode;
+  Freq_Latch_Tgc_kHz = Latch_kHz;
+  Nb_Pro_DMA = Pro_DMA;
+}
+
+void Take() { Kept = TParameters::Now(); }
+
+bool Taken() { return Kept.has_value(); }
 
 bool Restore() {
-  if (!Kept.Valid) return false;
-  // Blocks resized meanwhile (a file read) are not this panel's: the sizes must agree.
-  if (Kept.Blocks.size() == Channels_Para_Fct.size()) Channels_Para_Fct = Kept.Blocks;
-  if (Kept.Tgc.size() == Channels_Tgc.size()) Channels_Tgc = Kept.Tgc;
-  Current_Channel = Kept.Channel;
-  Current_Group = Kept.Group;
-  Nb_Gates_Mode = Kept.Gates_Mode;
-  Display_Info_Byte = Kept.Info_Byte;
-  KEL5000_Mod_Fct1 = Kept.Mod_5000;
-  Mpx_Mode = Kept.Mpx;
-  Mpx5000_Mode_1 = Kept.Mpx_5000;
-  KEL5000_Group_Mode = Kept.Group_Mode;
-  Force_Prf = Kept.Prf_Locked;
-  Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
-  // Read back after the block: these are not slots of it, or only derived ones.
-  Resolution_ns = Kept.Resol_ns;
-  Freq_Emi_Incr = Kept.Freq_Incr;
-  Nb_Gates_Mode = Kept.Gates_Mode;
-  Freq_Latch_Tgc_kHz = Kept.Latch_kHz;
-  Nb_Pro_DMA = Kept.Pro_DMA;
+  if (!Kept) return false;
+  Kept->Put_Back();
   return true;
 }
 
-void Drop() { Kept = TKept{}; }
+void Drop() { Kept.reset(); }
 
 }  // namespace Para_Snapshot

@@ -9,6 +9,7 @@
 
 #include "engine/Kel_Init.h"
 #include "engine/Run_Applic_Loop.h"
+#include "engine/execute.h"
 #include "engine/Us_Field.h"
 #include "files/Disk_uti.h"
 #include "instrument/FTDI_USB.h"
@@ -239,7 +240,10 @@ void TMain_Scr::Btn_Pnl_Info_AcceptChange_State(TObject* Sender) {
 }
 
 void Post_Command(int Code) {
-  if (Orva_Data::Execution_Code != 1) Orva_Data::Execution_Code = Code;
+  if (Orva_Data::Execution_Code == 1) return;
+  // A restart after a value changed: asked before a recording not stored goes.
+  if (Code == 2 || Code == 5) Execute::Restart_Asked_By_Operator();
+  Orva_Data::Execution_Code = Code;
 }
 
 namespace {

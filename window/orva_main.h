@@ -3,6 +3,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "pack/Ny_Button.h"
 #include "pack/vector_plot.h"
@@ -25,10 +26,14 @@ class TMain_Scr : public TForm {
   // reconfiguration unless a command is already pending.
   void FormResize(TObject* Sender);
   // Closing the window (or the "Exit" button) only asks the run cycle to end the
-  // program: refused until the cycle has shut the instrument down.
+  // program: refused until the cycle has shut the instrument down. A recording not
+  // stored is asked about first (May_Close); "Cancel" leaves everything as it was.
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void Btn_ExitChange_State(TObject* Sender);
+  // The program may end: no recording is held unstored, or the operator confirmed
+  // its loss, or the session asked the program to end.
+  bool May_Close();
   // Every key reaches the window first: the space bar takes a point of the beam-field
   // slice being measured; the key still goes on to the control with the focus.
   void FormKeyPress(TObject* Sender, char& Key);
@@ -180,6 +185,12 @@ class TMain_Scr : public TForm {
   std::array<int, 6> Cfg_Panel_Top{}, Cfg_Panel_Left{};
   // The operator asked to end the program (set by closing and by "Exit").
   bool Close_Requested = false;
+  // The end asked for: the run cycle ends the program.
+  void Close_Program_Now();
+  // The window's close over a recording not stored: its question is asked once the
+  // close event has been handled (a second close inside it would close the window).
+  bool Close_Question_Posted = false;
+  std::shared_ptr<int> Life = std::make_shared<int>(0);  // gone with the window
   // A resize while a recording is held: the plots are laid out again before the next
   // acquisition pass, without the reconfiguration that would clear the recording.
   bool Plots_Layout_Pending = false;

@@ -5,6 +5,7 @@
 #include "engine/execute.h"
 #include "instrument/FTDI_USB.h"
 #include "instrument/ZKRB_Uti.h"
+#include "platform/win/Termination.h"
 #include "pack/Ny_Button.h"
 #include "state/Info.h"
 #include "state/Orva_Data.h"
@@ -43,9 +44,20 @@ TMain_Scr::TRun_Cycle TMain_Scr::Engine_Run_Cycle() {
   return C;
 }
 
+// A recording not stored goes with the program only when the operator confirms it;
+// the session's termination request (no one may be there to answer) is not asked.
+bool TMain_Scr::May_Close() { return Termination_Requested() || Execute::Recording_May_Go(); }
+
 void TMain_Scr::Btn_ExitChange_State(TObject* Sender) {
   if (auto* B = dynamic_cast<TNy_Button*>(Sender)) B->SetStatus(Btn_Off);
+  if (!May_Close()) return;
   Close_Requested = true;
+  Execution_Code = 1;
+}
+
+void TMain_Scr::Close_Program_Now() {
+  Close_Requested = true;
+  if (auto* P = FindComponent("Pnl_CompPro"); auto* C = dynamic_cast<TControl*>(P)) C->SetVisible(false);
   Execution_Code = 1;
 }
 
@@ -56,9 +68,19 @@ void TMain_Scr::FormCloseQuery(TObject* Sender, bool& CanClose) {
     return;
   }
   CanClose = false;
-  Close_Requested = true;
-  if (auto* P = FindComponent("Pnl_CompPro"); auto* C = dynamic_cast<TControl*>(P)) C->SetVisible(false);
-  Execution_Code = 1;
+  if (Termination_Requested() || !Kel_Init::Recording_Held()) {
+    Close_Program_Now();
+    return;
+  }
+  // The question waits on the operator: never inside the close event.
+  if (Close_Question_Posted || !Application) return;
+  Close_Question_Posted = true;
+  Application->PostCall([this, Alive = std::weak_ptr<int>(Life)] {
+    if (Alive.expired()) return;
+    const bool Go = May_Close();  // a close meanwhile is this one
+    Close_Question_Posted = false;
+    if (Go) Close_Program_Now();
+  });
 }
 
 void TMain_Scr::FormClose(TObject* Sender, TCloseAction& Action) {}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Kel_Init.h"
+#include "engine/execute.h"
 #include "orva_main_mpx.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_Value_Button.h"
@@ -191,9 +192,9 @@ void Btn_Mpx_RunChange_State(TObject*) {
 // away when the operator confirms; "Cancel" leaves the multiplexer running and the
 // recording as it was.
 void Btn_Mpx_OffChange_State(TObject* Sender) {
-  if (Bit(Mpx_Mode, 1) && (Record_future || Pause != 0 || Bit(Mpx_Mode, 0))) {
+  if (Kel_Init::Recording_Held()) {
     Back_Off(Sender);
-    if (Info::Ask_Before_Loss("Warning", "This will remove all the data", "from memory", "Cancel", "Confirm") != 1) return;
+    if (!Execute::Recording_May_Go()) return;
   }
   Stop_Multiplexer();
 }

@@ -5,7 +5,8 @@
 #  - the Simulation menu opened over the recorder bar stays whole in front of it after
 #    a click in the menu restarts the acquisition;
 #  - the recorder bar's review (after "Pause"): its buttons, "Clear and restart" the
-#    last, and cursor 2 of its sliding bar (blue) inside the window.
+#    last, and cursor 2 of its sliding bar (blue) inside the window; "Clear and
+#    restart" then ends the review.
 # Pictures are kept as panels_<size>_<step>.png in the output directory.
 #
 #   run_panels_screen.sh ORVA_BINARY [OUT_DIR]
@@ -134,8 +135,11 @@ for size in "1335 730" "1920 1181"; do
   blue=$(count "${S}_review" 0000FF 0 "$BY" "$W" 140)
   echo "$S: cursor 2 pixels: $blue"
   [ "$blue" -ge 20 ] || fail "$S: cursor 2 of the review is not inside the window"
-  # "Resume" (the same first button) ends the review.
-  xdotool mousemove $((X0 + BX)) $((Y0 + BY)); sleep 0.3; xdotool click 1; sleep 1.5
+  # "Clear and restart" (the last button) ends the review and lets the paused
+  # profiles go: "Resume" would keep them in memory as a block not stored, and the
+  # next restart (the menu's click) and "Exit" would first ask about them.
+  read -r LS LE < <(echo "$Faces" | tail -1)
+  xdotool mousemove $((X0 + (LS + LE) / 2)) $((Y0 + BY)); sleep 0.3; xdotool click 1; sleep 1.5
 done
 
 # "Exit", 50 pixels from the right end of the status bar.

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "../state/test_memory_fixture.h"
+#include "engine/Kel_Init.h"
 #include "engine/execute.h"
 #include "state/Uti.h"
+#include "tests/kept_values.h"
 #include "test_execute_fixture.h"
 
 namespace Execute_Test {
@@ -428,6 +430,50 @@ TEST_F(Recorder, Usb_Recovery_In_Raw_Data_Ends_In_The_New_Block) {
   EXPECT_EQ(2, No_Block);
   EXPECT_EQ(0, USB_Recovery_Flag & 1) << "the recovery goes on after raw data's new block";
   EXPECT_FALSE(Show_Info_In_Progress) << "the recovery's notice stays after raw data's new block";
+}
+
+}  // namespace
+}  // namespace Execute_Test
+
+namespace Execute_Test {
+namespace {
+
+// What the memory holds is told from the recorder's state: a recording not stored
+// (under way, reviewed, earlier blocks, a triggered sequence once its trigger came,
+// multiplexer sequences kept up to the last one), or a live display (the ring before
+// Record, a trigger still waited for, sequences rolling over), or no recording at all
+// (a replayed file, the beam-field tool's own slices).
+TEST_F(Recorder, Held_Recording_Told_From_A_Live_Display) {
+  struct Case {
+    const char* What;
+    bool Cine;
+    Integer Measured, Pause_State, Block, Trigger, Mpx;
+    bool Recording, Held;
+  };
+  const Case Cases[] = {
+      {"live ring", false, 0, 0, 1, 0, 0x10, false, false},
+      {"recording", false, 0, 0, 1, 0, 0x10, true, true},
+      {"stopped, reviewed", false, 0, -1, 1, 0, 0x10, false, true},
+      {"new acquisition after a stop", false, 0, 0, 2, 0, 0x10, false, true},
+      {"trigger waited for", false, 0, 0, 1, 2 | 8, 0x10, false, false},
+      {"triggered sequence acquired", false, 0, 0, 1, 2, 0x10, false, true},
+      {"second trigger sequence waited for", false, 0, 0, 2, 2 | 8, 0x10, false, true},
+      {"sequences rolling over", false, 0, 0, 2, 0, 0x12, false, false},
+      {"sequences kept to the last one", false, 0, 0, 2, 0, 0x13, false, true},
+      {"replayed file", true, 0, -1, 2, 0, 0x10, false, false},
+      {"beam-field tool", false, 6, 1, 1, 0, 0x10, false, false},
+  };
+  const TKept_Values Kept(Cine_Mode, Measured_Data, Pause, No_Block, Trigger_Mode, Mpx_Mode, Record_future);
+  for (const Case& C : Cases) {
+    Cine_Mode = C.Cine;
+    Measured_Data = C.Measured;
+    Pause = C.Pause_State;
+    No_Block = C.Block;
+    Trigger_Mode = C.Trigger;
+    Mpx_Mode = C.Mpx;
+    Record_future = C.Recording;
+    EXPECT_EQ(Kel_Init::Recording_Held(), C.Held) << C.What;
+  }
 }
 
 }  // namespace

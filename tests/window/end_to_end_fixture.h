@@ -56,8 +56,9 @@ class End_To_End : public ::testing::Test, public TForm_Driver {
     // Message panels answered; each pump point runs the script's current step.
     Application->SetPumpHook([this](long Point) {
       if (Show_Info_In_Progress) {
+        if (On_Message && Exit_Panel == 0) On_Message();
         Messages.push_back(Text("Lbl_Info_Msg1"));
-        Exit_Panel = 1;
+        if (Exit_Panel == 0) Exit_Panel = 1;  // unless On_Message answered
       }
       // A step whose state never comes fails with the state seen, not hangs: once
       // the acquisition has gone on for Max_Profiles_A_Step profiles without it, or
@@ -168,6 +169,7 @@ class End_To_End : public ::testing::Test, public TForm_Driver {
   bool In_Step = false;
   int Restarts = 0;
   std::vector<String> Messages;  // the first line of each message shown
+  std::function<void()> On_Message;  // what a step sees of (or answers in) the window while a message shows
   // The bounds of a step: far more profiles than any step waits for (a block of 100
   // at most), and far more pump points than come between two profiles (about 2000 at
   // the simulation's pace on an idle machine, fewer on a busy one) or than a file's

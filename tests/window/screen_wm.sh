@@ -13,7 +13,8 @@
 # resize: the window resized while recording (Record on the recorder bar); the
 #   recording must go on (the bar still shows its one button, "Stop") where a
 #   reconfiguration would have cleared it (the bar back to "Pause", "Record", "Clear
-#   and restart"); then closed by the window manager.
+#   and restart"); then closed by the window manager, which asks about the recording
+#   not stored: Escape keeps it going, Enter answers nothing, "Confirm" ends.
 # show: STARTS starts of PROGRAM ARGS (the operator program, or tests/tools/orva_virtual
 #   with a model); each must map its window (a window left unmapped fails the test),
 #   and map it once: the window manager takes it into a frame once and never sees it
@@ -136,13 +137,17 @@ unwatch_windows() {
 framed() { awk -v w="$(printf 'window 0x%x,' "$1")" '/^ReparentNotify/ { r = 1; next } r && index($0, w) { n++ } { r = 0 } END { print n + 0 }' xev.log; }
 withdrawn() { awk -v w="$(printf 'window 0x%x,' "$1")" '/^UnmapNotify/ { u = 1; next } u && index($0, w) { n++ } { u = 0 } END { print n + 0 }' xev.log; }
 
-# Ends the program: "close" by the window manager, "exit" by its status bar's button.
+# Ends the program: "close" by the window manager, "exit" by its status bar's button,
+# "asked" by the "Confirm" of the question on screen (on row ROW).
 end_program() {  # end_program WINDOW HOW
-  local X Y W H
+  local X Y W H L R
   read -r X Y W H < <(geometry "$1")
   if [ "$2" = close ]; then
     xdotool windowactivate --sync "$1" >/dev/null 2>&1
     xdotool key alt+F4
+  elif [ "$2" = asked ]; then
+    read -r L R < <(buttons $ROW $X $((X + W)) | tail -1)  # "Confirm", the rightmost
+    xdotool mousemove $(((L + R) / 2)) $ROW click 1
   else
     xdotool mousemove $((X + W - 50)) $((Y + H - 15)) click 1  # "Exit", 20 from the right end
   fi
@@ -255,7 +260,47 @@ case $MODE in
       echo "resized to ${W2}x${H2}, look $n: $N recorder button(s)"
       [ "$N" = 1 ] || fail "the recording ended when the window was resized ($N recorder buttons)"
     done
-    end_program "$W" close
+    # The recording is not stored: the window's close asks "This will remove all the
+    # data" / "from memory" first, its "Cancel" and "Confirm" the only buttons on their
+    # row (the recorder bar's "Stop" may share it, left of them). Escape ("Cancel")
+    # leaves the recording going; Enter answers nothing; "Confirm" ends the program.
+    # asked_row: the question's row of buttons found (ROW), within five minutes.
+    asked_row() {
+      for _ in $(seq 1 600); do
+        find_bar 2 && return 0
+        kill -0 "$P" 2>/dev/null || fail "the program ended without asking ($1)"
+        sleep 0.5
+      done
+      fail "no question on the window's close ($1)"
+    }
+    xdotool windowactivate --sync "$W" >/dev/null 2>&1
+    xdotool key alt+F4
+    asked_row "first close"
+    echo "the close asked first ($N buttons on the row)"
+    # A second close while the question waits is no answer (asked inside the first
+    # close's own handling, it was taken as done: the window went, the program ran on).
+    xdotool key alt+F4
+    sleep 1
+    xwininfo -id "$W" 2>/dev/null | grep -q 'Map State: IsViewable' || fail "the window went on a second close"
+    asked_row "second close while asked"
+    xdotool key Escape
+    for n in 1 2 3; do
+      sleep 1
+      kill -0 "$P" 2>/dev/null || fail "the program ended on Cancel"
+      find_bar 2 && fail "the question stayed after Escape"
+      find_bar 1 || N=0
+      [ "$N" = 1 ] || fail "the recording ended on Cancel ($N recorder buttons)"
+    done
+    echo "Cancel: still recording"
+    xdotool windowactivate --sync "$W" >/dev/null 2>&1
+    xdotool key alt+F4
+    asked_row "second close"
+    xdotool key Return
+    sleep 2
+    kill -0 "$P" 2>/dev/null || fail "Enter confirmed the close"
+    find_bar 2 || fail "the question went on Enter"
+    echo "Enter: the question waits"
+    end_program "$W" asked
     SIZE=$(stat -c %s ORVACFG_KEL5000__7021.BIN 2>/dev/null)
     [ "$SIZE" = 500748 ] || fail "configuration not written whole: ${SIZE:-none} bytes"
     ;;

@@ -325,7 +325,8 @@ TEST_F(Mpx_Panels, MenusAfterStopKeepTheChannel) {
 // operator is asked first. "Cancel" leaves the multiplexer running on the channel in
 // use, "Confirm" stops as ever; with nothing recorded nothing is asked. A recording
 // past its first sequence runs with the recording flag cleared (each sequence's block
-// opens without it) and its sequences kept up to the last one (Mpx_Mode bit 0).
+// opens without it) and its sequences kept up to the last one (Mpx_Mode bit 0);
+// sequences that roll over are a live display, asked about at no block.
 TEST_F(Mpx_Panels, DisableOverARecordingAsksFirst) {
   struct Case {
     const char* What;
@@ -334,6 +335,7 @@ TEST_F(Mpx_Panels, DisableOverARecordingAsksFirst) {
     int Answer;
     bool Asked, Stops;
     bool Kept = false;  // stop after the last sequence
+    Integer Block = 1;
   };
   const Case Cases[] = {
       {"pre-recording", false, 0, 2, false, true},
@@ -341,9 +343,14 @@ TEST_F(Mpx_Panels, DisableOverARecordingAsksFirst) {
       {"recording, confirmed", true, 0, 1, true, true},
       {"recording ended, paused for review, cancelled", true, -1, 2, true, false},
       {"pre-recording paused, cancelled", false, -1, 2, true, false},
-      {"recording in its second sequence, cancelled", false, 0, 2, true, false, true},
-      {"recording in its second sequence, confirmed", false, 0, 1, true, true, true},
+      {"recording in its second sequence, cancelled", false, 0, 2, true, false, true, 2},
+      {"recording in its second sequence, confirmed", false, 0, 1, true, true, true, 2},
+      {"sequences rolling over, in the second", false, 0, 2, false, true, false, 2},
   };
+  // The recording memory (whatever it holds: the recorder's state tells).
+  std::vector<std::uint8_t> Memory(4096);
+  const TKept_Values Kept_Memory(Ptr_Mem_Pro_Base, Ptr_Mem_Pro, No_Block);
+  Ptr_Mem_Pro_Base = Ptr_Mem_Pro = Memory.data();
   for (int M : {3010, 5000}) {
     for (const Case& C : Cases) {
       const String What = IntToStr(M) + " " + C.What;
@@ -353,6 +360,8 @@ TEST_F(Mpx_Panels, DisableOverARecordingAsksFirst) {
       Current_Channel = 1;
       Record_future = C.Recording;
       Pause = C.Paused;
+      No_Block = C.Block;
+      Execute::Forget_Recording_Answers();  // the dispatcher's call after the case before
       Answer = C.Answer;
       Messages.clear();
       Execution_Code = 0;

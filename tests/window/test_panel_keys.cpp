@@ -192,35 +192,13 @@ TEST_F(Panel_Keys, EscapeTakesTheFirstGivingUpCaptionInItsOrder) {
   }
 }
 
-// Enter never gives an answer that loses data: in a question asked as one (each
-// question of the program that removes, replaces, overwrites or clears data, below
-// with its own texts and buttons), in the default-parameter panel, in the settings
-// panel (saving over a setting or recalling one over the parameters) and in the file
-// panel recalling a file's parameters, Enter presses nothing and the panel waits on
-// (a question is then cancelled with Escape). The same question asked plainly, and a
-// panel whose accept loses nothing, take Enter.
+// Enter never gives an answer that loses data: a question asked as one (each of the
+// program's is driven through the running program in test_loss_questions_end_to_end)
+// presses nothing on Enter and waits on (then Escape cancels it), and so do the
+// default-parameter panel, the settings panel (saving over a setting or recalling one
+// over the parameters) and the file panel recalling a file's parameters. The same
+// question asked plainly, and a panel whose accept loses nothing, take Enter.
 TEST_F(Panel_Keys, EnterNeverGivesAnAnswerThatLosesData) {
-  struct Question {
-    const char* Title;
-    const char* Msg1;
-    const char* Msg2;
-    const char* Left;
-    const char* Right;
-  };
-  const Question Losing[] = {
-      {"WARNING", "All profiles marked in red will be removed", "", "Cancel", "Yes: remove"},
-      {"Warning", "This will remove all the data", "from memory", "Cancel", "Confirm"},
-      {"WARNING", "All data contained in the current block will be", "removed from memory", "Cancel", "Confirm"},
-      {"Warning", "All parameters will be replaced", "Are you sure ?", "No", "Yes"},
-      {"All used channels", "will have the same paramaters", "Are you sure?", "No", "Yes"},
-      {"WARNING", "All data profils contained in the memory will be", "erased if the changes are accpeted", "Cancel",
-       "Accept"},
-      {"Warning", "The selected file alreday exists", "Do you want to relpace it?", "No", "Yes"},
-      {"WARNING", "The current data has not been saved", "Would you like to exit anyway?", "No", "Yes"},
-      {"WARNING", "The current depth has already been measured", "Would you like to replace it or remove it?", "No",
-       "Yes"},
-      {"WARNING", "All custom probes will be", "erased", "Cancel", "Accept"},
-  };
   // Enter at the first pass of the wait, Escape at the next one: the answer, and
   // whether the panel still waited after the Enter.
   auto Ask = [&](const std::function<int()>& Question_Asked, bool& Waited_After_Enter) {
@@ -240,17 +218,12 @@ TEST_F(Panel_Keys, EnterNeverGivesAnAnswerThatLosesData) {
     Execution_Code = 0;
     return Answer;
   };
-  for (const Question& Q : Losing) {
-    SCOPED_TRACE(Q.Msg1);
-    bool Waited = false;
-    EXPECT_EQ(Ask([&] { return Info::Ask_Before_Loss(Q.Title, Q.Msg1, Q.Msg2, Q.Left, Q.Right); }, Waited), 2);
-    EXPECT_TRUE(Waited) << "Enter answered";
-    EXPECT_EQ(Ask([&] { return Services::Ask_Before_Loss(Q.Title, Q.Msg1, Q.Msg2, Q.Left, Q.Right); }, Waited), 2);
-    EXPECT_TRUE(Waited) << "Enter answered";
-    EXPECT_FALSE(Services::Question_Loses_Data());
-    EXPECT_EQ(Ask([&] { return Info::Show_Info(Q.Title, Q.Msg1, Q.Msg2, Q.Left, Q.Right); }, Waited), 1);
-    EXPECT_FALSE(Waited) << "asked plainly, Enter answers";
-  }
+  bool Waited = false;
+  EXPECT_EQ(Ask([] { return Info::Ask_Before_Loss("Warning", "A question", "", "No", "Yes"); }, Waited), 2);
+  EXPECT_TRUE(Waited) << "Enter answered";
+  EXPECT_FALSE(Services::Question_Loses_Data());
+  EXPECT_EQ(Ask([] { return Info::Show_Info("Warning", "A question", "", "No", "Yes"); }, Waited), 1);
+  EXPECT_FALSE(Waited) << "asked plainly, Enter answers";
 
   struct Panel_Case {
     const char* Panel;

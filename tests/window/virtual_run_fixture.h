@@ -276,7 +276,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
         };
         Messages.push_back(Line("Lbl_Info_Msg1"));
         Second_Lines.push_back(Line("Lbl_Info_Msg2"));
-        Exit_Panel = Panel_Answer;
+        if (Exit_Panel == 0) Exit_Panel = Panel_Answer;  // unless On_Message answered
       }
       if (!Main_Initialize) {
         if (Bridge)
@@ -320,7 +320,7 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
   std::vector<String> Messages;
   std::vector<String> Second_Lines;  // of the same messages
   TForm* Message_Form_Beside = nullptr;  // a window beside the operator's with its own message panel
-  std::function<void()> On_Message;  // what a step sees of the window while a message shows
+  std::function<void()> On_Message;  // what a step sees of (or answers in) the window while a message shows
   std::function<void()> Before_Pass;  // run as each acquisition pass begins
   int Panel_Answer = 1;
   int Store_Mark = 0;
