@@ -104,8 +104,14 @@ int Playback_Step() {
       Cine::Point_To_Previous_Profile_In_CineMode();
     }
   } else if ((Cine_Run_Mode & 12) == 12) {
+    const Integer Block_Before = No_Block;
     Cine_Previous_TBP = Uti::Read_Time_Stamp(Ptr_Mem_Pro);
     Cine::Point_To_Next_Profile_In_CineMode();
+    // Another block's first record starts the replay's time again, as the time read-out
+    // beside the plots does: a block is an acquisition of its own, and the time between
+    // two blocks (the link recovered, the instrument started again, or the counter a
+    // file of an earlier version kept across them) is not waited.
+    if (No_Block != Block_Before) Cine_Previous_TBP = Uti::Read_Time_Stamp(Ptr_Mem_Pro);
     const double Dt = Stamp_Difference(Cine_Previous_TBP, Uti::Read_Time_Stamp(Ptr_Mem_Pro));
     std::int64_t Ms = std::isfinite(Dt) ? static_cast<std::int64_t>(std::nearbyint(std::clamp(Dt, -1.0, 10001.0))) : 1;
     if (Ms < 0) Ms = 1;

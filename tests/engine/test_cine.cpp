@@ -242,6 +242,31 @@ TEST_F(Replay_Pace, RealTimeTakesAStampBelowTheOriginAsBefore) {
   }
 }
 
+// Real time over all blocks: another block's first record starts the replay's time
+// again, whatever lies between the blocks (a recovery's 38 s that a file of an earlier
+// version kept, an instrument started again, 100 ms before the origin): no wait.
+TEST_F(Replay_Pace, RealTimeStartsAgainInAnotherBlock) {
+  for (const std::uint32_t Next_Block_Starts : {384140u, 0xFFFFFC18u}) {
+    Set_On("Btn_Cinema_Block_Selected", false);
+    Cine_Run_Mode = 12;
+    Memory(3, 2);
+    Block(2, 3, 1);
+    Block_Info[3].Start_Address = nullptr;
+    Put(1, 1, 1, 0, 1);
+    Put(2, 1, 1, 50, 2);
+    Put(3, 1, 2, Next_Block_Starts, 3);
+    At(2, 1);
+    const Int64 Start = Clock.Now();
+    EXPECT_EQ(run_applic_uti::Next_profile_And_Action(), 0);
+    const Int64 Took = Clock.Now() - Start;
+    EXPECT_EQ(Ptr_Mem_Pro, Rec(3));
+    EXPECT_EQ(No_Block, 2);
+    EXPECT_LT(Took, 3 * kMs) << Next_Block_Starts << ": the step took " << Took / kMs << " ms";
+    TearDown();
+    SetUp();
+  }
+}
+
 // The operator changes the pace or the place while the replay waits (a jump of 15 s in
 // real time, or a chosen time of 100 s): the wait ends at once, without a command, and
 // the replay goes on as now set.
