@@ -5,7 +5,8 @@
 // instrument's program does; or it runs on from a power-on 55 hours before), the
 // stamps of the recording go on with its time: from 0 at its origin, up at every record,
 // by the instrument's own spacing inside a run, and across the recovery by no more
-// than the time the host saw pass during the whole recording.
+// than the time the host saw pass during the whole recording (or the time one profile
+// takes, where the virtual instrument's profiles came faster than that).
 #include <algorithm>
 #include <cstdint>
 #include <vector>
