@@ -14,6 +14,7 @@
 #include "Filters.h"
 #include "Kel_Init.h"
 #include "Run_Applic_Uti_Step.h"
+#include "Stamp_Clock.h"
 #include "execute.h"
 #include "instrument/Auto_Tgc.h"
 #include "instrument/Sharc.h"
@@ -447,7 +448,10 @@ int Store_Profiles() {
 
     // Time stamp and status byte, shared by the records of a group.
     const Byte* Tail = Frame + Src + G * Data;
-    const std::uint32_t Stamp = Get_U32(Tail + Stamp_Offset());
+    // The instrument's stamp, on the recording's time; a translated file's and the
+    // emulation's stamps are kept as they come.
+    const std::uint32_t DSP_Stamp = Get_U32(Tail + Stamp_Offset());
+    const std::uint32_t Stamp = Translating || Simul ? DSP_Stamp : Stamp_Clock::Recorded(DSP_Stamp, Pos[0]);
     Apply_Status(Tail[Status_Offset()]);
     TTrailer T{Stamp, static_cast<std::uint16_t>(Translating ? KEL2000_Block : No_Block), Sync_Status, 0};
     for (int j = 0; j < K; ++j) {

@@ -68,6 +68,33 @@ Integer Round_Int(double V) {
 
 // ---- 1. playback ----
 
+// Time in ms from the stamp Previous to the stamp Next of the replay. Stamps are 32-bit
+// counts of 0.1 ms: a record before the recording's origin (pre-recorded profiles, an
+// instrument's clock started again) wrapped round below 0, so a difference of more than
+// half the count's range is one that went back.
+double Stamp_Difference(double Previous, double Next) {
+  constexpr double Span = 4294967296.0 * 0.1;
+  double D = Next - Previous;
+  if (D >= Span / 2) D -= Span;
+  if (D < -Span / 2) D += Span;
+  return D;
+}
+
+// The continuous replay's wait of Ms milliseconds, pumping messages. It ends early when
+// the operator changes the replay's pace (real time, the chosen time, step mode) or
+// its place (a block chosen, rewind, the end): the replay goes on at once as now set.
+// False when a command ended it.
+bool Wait_Replay_Pace(std::int64_t Ms) {
+  constexpr std::int64_t Slice_Ms = 50;
+  const Integer Mode = Cine_Run_Mode, Chosen = Cine_Waiting_Time;
+  const std::uint8_t* const At = Ptr_Mem_Pro;
+  for (std::int64_t Left = Ms; Left > 0; Left -= Slice_Ms) {
+    if (!Wait_Ms(std::min(Left, Slice_Ms))) return false;
+    if (Cine_Run_Mode != Mode || Cine_Waiting_Time != Chosen || Ptr_Mem_Pro != At || Pause != 0 || !Cine_Mode) break;
+  }
+  return true;
+}
+
 int Playback_Step() {
   if ((Cine_Run_Mode & 1) != 0) {
     if (Cine_Step_Speed_ms > 0) {
@@ -78,16 +105,22 @@ int Playback_Step() {
       Cine::Point_To_Previous_Profile_In_CineMode();
     }
   } else if ((Cine_Run_Mode & 12) == 12) {
+    const Integer Block_Before = No_Block;
     Cine_Previous_TBP = Uti::Read_Time_Stamp(Ptr_Mem_Pro);
     Cine::Point_To_Next_Profile_In_CineMode();
-    const double Dt = Uti::Read_Time_Stamp(Ptr_Mem_Pro) - Cine_Previous_TBP;
+    // Another block's first record starts the replay's time again, as the time read-out
+    // beside the plots does: a block is an acquisition of its own, and the time between
+    // two blocks (the link recovered, the instrument started again, or the counter a
+    // file of an earlier version kept across them) is not waited.
+    if (No_Block != Block_Before) Cine_Previous_TBP = Uti::Read_Time_Stamp(Ptr_Mem_Pro);
+    const double Dt = Stamp_Difference(Cine_Previous_TBP, Uti::Read_Time_Stamp(Ptr_Mem_Pro));
     std::int64_t Ms = std::isfinite(Dt) ? static_cast<std::int64_t>(std::nearbyint(std::clamp(Dt, -1.0, 10001.0))) : 1;
     if (Ms < 0) Ms = 1;
     if (Ms > 10000) Ms = 10000;
-    if (!Wait_Ms(Ms)) return -6;
+    if (!Wait_Replay_Pace(Ms)) return -6;
   } else {
     Cine::Point_To_Next_Profile_In_CineMode();
-    if (!Wait_Ms(Cine_Waiting_Time)) return -6;
+    if (!Wait_Replay_Pace(Cine_Waiting_Time)) return -6;
   }
   Buffer_Status("Memory : Full ");
   return 0;

@@ -282,6 +282,7 @@ bool TVirtual_Board::Measuring() const {
 
 void TVirtual_Board::Boot_From_Fifo() {
   ++FBoot.Count;
+  FStarted = FProduced;
   FBoot.Error = false;
   const TBytes F = std::move(FFifo);
   FFifo.clear();
@@ -324,6 +325,7 @@ void TVirtual_Board::On_Read(std::size_t Wanted) {
 void TVirtual_Board::Run_Program(const TDsp_Setup& S) {
   FPort_A &= ~1;
   ++FBoot.Count;
+  FStarted = FProduced;
   FBoot.Error = false;
   Setup = S;
   FMpx_Count = 0;
@@ -333,7 +335,7 @@ void TVirtual_Board::Run_Program(const TDsp_Setup& S) {
 void TVirtual_Board::Produce(int Count) {
   if (!Measuring() || Silent()) return;
   for (int i = 0; i < Count && !FMpx_Waiting; ++i) {
-    TBytes P = Producer(Setup, FProduced++);
+    TBytes P = Producer(Setup, Clock_No(FProduced++));
     const int Channel = Setup.Channel;
     if (Setup.Mpx_Profiles > 0 && ++FMpx_Count >= Setup.Mpx_Profiles) {
       // The last profile of the channel's run asks for the next channel (status bit
@@ -480,6 +482,7 @@ void TVirtual_Bridge_A::Set_Low(std::uint8_t V, std::uint8_t Dir) {
 void TVirtual_Bridge_A::End_Of_Stream() {
   FBooting = false;
   ++FBoot.Count;
+  FStarted = FProduced;
   FBoot.Error = false;
   const TBytes S = std::move(FStream);
   FStream.clear();
@@ -507,6 +510,7 @@ void TVirtual_Bridge_A::Run_Program(const TDsp_Setup& S) {
   FBooting = false;
   FBoot.Error = false;
   ++FBoot.Count;
+  FStarted = FProduced;
   FRunning = true;
   Setup = S;
   FMpx_Count = 0;
@@ -533,14 +537,14 @@ TBytes TVirtual_Bridge_A::Batch(int Count) {
         Doppler_Channel_2148x(FBoot.Parameters, C, Ch);
         // Each profile of the cycle is followed by the next included channel's: its
         // status asks for that channel (bit 1), the cycle's last for the first one.
-        TBytes P = Producer(Ch, FProduced + i);
+        TBytes P = Producer(Ch, Clock_No(FProduced + i));
         if (!P.empty()) P.back() |= 2;
         if (On_The_Way) On_The_Way(C, P);
         Data.insert(Data.end(), P.begin(), P.end());
       }
       continue;
     }
-    TBytes P = Producer(Setup, FProduced + i);
+    TBytes P = Producer(Setup, Clock_No(FProduced + i));
     const int Channel = Setup.Channel;
     Step_Multiplexer(P);
     if (On_The_Way) On_The_Way(Channel, P);

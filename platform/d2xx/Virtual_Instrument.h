@@ -28,7 +28,9 @@
 // sends block after block while the host goes on reading; the bridge pulls its
 // data-ready line low while results wait. A DSP held in reset makes nothing and
 // loses what it had not sent. Every model's processor counts its profiles from
-// power-on, so the time stamps run on across program starts.
+// power-on, so the time stamps run on across program starts; with
+// Clock_From_Program_Start it counts them, as the instrument's program does, from the
+// start of the program it runs.
 //
 // Multiplexing, as the tables tell it. Sequential (21262: word 20 bit 1; 21488:
 // word 0 bit 1, bits 4..7 the included channels, bits 16..19 the first channel
@@ -112,8 +114,9 @@ TDsp_Setup Decode_Setup(int Family, const TDsp_Boot& Boot);
 // then one time stamp and status byte for them all.
 int Dsp_Profile_Bytes(const TDsp_Setup& S);
 
-// One profile's bytes (Profile_No counts the profiles since power-on, from 0; the
-// channels of a simultaneous multiplexer's cycle share one number).
+// One profile's bytes (Profile_No counts the profiles since power-on, from 0, or
+// since the program's start with Clock_From_Program_Start; the channels of a
+// simultaneous multiplexer's cycle share one number).
 using TFrame_Producer = std::function<TBytes(const TDsp_Setup& Setup, int Profile_No)>;
 // What the link does to a profile on its way to the host, once the program has made
 // it whole (its status byte too): Channel is the channel it was measured on. Tests
@@ -172,6 +175,9 @@ class TVirtual_Board : public TVirtual_Device, public TDsp_Silence {
   TDsp_Setup Setup;
   TFrame_Producer Producer = Pattern_Profile;
   TOn_The_Way On_The_Way;
+  // The DSP's clock counts the profiles from the start of the program it runs (as the
+  // instrument's does), not from power-on.
+  bool Clock_From_Program_Start = false;
   // The DSP delivers Count profiles into the result FIFO (raw IQ: Count frames), when
   // it runs a measuring program: nothing while it is held in reset, after a failed
   // boot, with the holding, fixed-frequency or parameter-change program, or while it
@@ -200,6 +206,8 @@ class TVirtual_Board : public TVirtual_Device, public TDsp_Silence {
   TBytes FIn;
   std::size_t FStream_Block = 0;  // block length of the read in progress; 0: none
   int FProduced = 0;   // profiles since power-on
+  int FStarted = 0;    // FProduced when the running program started
+  int Clock_No(int Produced) const { return Clock_From_Program_Start ? Produced - FStarted : Produced; }
   int FMpx_Count = 0;  // profiles of the multiplexer channel's run so far
   // A run ended: no profile until the host starts the next channel's acquisition.
   bool FMpx_Waiting = false;
@@ -250,6 +258,9 @@ class TVirtual_Bridge_A : public TVirtual_Device, public TDsp_Silence {
   TDsp_Setup Setup;
   TFrame_Producer Producer = Pattern_Profile;
   TOn_The_Way On_The_Way;
+  // The DSP's clock counts the profiles from the start of the program it runs (as the
+  // instrument's does), not from power-on.
+  bool Clock_From_Program_Start = false;
   // The DSP sends Count profiles (simultaneous multiplexer: Count cycles) as one
   // batch: transport head, profiles, padding; nothing while it is silent, held in
   // reset or after a failed boot.
@@ -289,6 +300,8 @@ class TVirtual_Bridge_A : public TVirtual_Device, public TDsp_Silence {
   TDsp_Boot FBoot;
   TBytes FResult;
   int FProduced = 0;   // profiles since power-on
+  int FStarted = 0;    // FProduced when the running program started
+  int Clock_No(int Produced) const { return Clock_From_Program_Start ? Produced - FStarted : Produced; }
   int FMpx_Count = 0;  // profiles of the multiplexer channel's run so far
 };
 

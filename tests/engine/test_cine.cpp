@@ -175,6 +175,7 @@ class Replay_Pace : public Replay {
     Timer = std::make_unique<TNy_Timer>();
     Waiting_Timer = Timer.get();
     Set_On("Btn_Cinema_Block_Selected", true);
+    Pause = 0;  // the continuous replay steps while nothing holds it
   }
   void TearDown() override {
     Waiting_Timer = nullptr;
@@ -213,6 +214,87 @@ TEST_F(Replay_Pace, RealTimeFollowsTheTimeStamps) {
     EXPECT_EQ(Ptr_Mem_Pro, Rec(2));
     EXPECT_DOUBLE_EQ(Cine_Previous_TBP, C.T1 * 0.1);
     EXPECT_EQ(Caption("Lbl_Buffer_Status"), "Memory : Full ");
+    TearDown();
+    SetUp();
+  }
+}
+
+// A stamp is a 32-bit count of 0.1 ms: a record before the recording's origin
+// (pre-recorded, or an instrument's clock started again) wrapped round below 0, and a
+// step to it or from it is a step back or a small step on, not a jump of 119 hours.
+// -10 ms after 50 ms: back, 1 ms; 10 ms after -10 ms: 20 ms; across the middle of the
+// count, 3.2 ms on: 3 ms.
+TEST_F(Replay_Pace, RealTimeTakesAStampBelowTheOriginAsBefore) {
+  struct TCase {
+    std::uint32_t T1, T2;
+    Int64 Wait_ms;
+  };
+  for (const TCase C : {TCase{500, 0xFFFFFF9Cu, 1}, TCase{0xFFFFFF9Cu, 100, 20}, TCase{0x7FFFFFF0u, 0x80000010u, 3}}) {
+    Cine_Run_Mode = 12;
+    int R = 1;
+    const Int64 Took = Step_Between(C.T1, C.T2, R);
+    EXPECT_EQ(R, 0);
+    EXPECT_GE(Took, C.Wait_ms * kMs) << C.T1 << " -> " << C.T2;
+    EXPECT_LT(Took, (C.Wait_ms + 3) * kMs) << C.T1 << " -> " << C.T2;
+    EXPECT_EQ(Ptr_Mem_Pro, Rec(2));
+    TearDown();
+    SetUp();
+  }
+}
+
+// Real time over all blocks: another block's first record starts the replay's time
+// again, whatever lies between the blocks (a recovery's 38 s that a file of an earlier
+// version kept, an instrument started again, 100 ms before the origin): no wait.
+TEST_F(Replay_Pace, RealTimeStartsAgainInAnotherBlock) {
+  for (const std::uint32_t Next_Block_Starts : {384140u, 0xFFFFFC18u}) {
+    Set_On("Btn_Cinema_Block_Selected", false);
+    Cine_Run_Mode = 12;
+    Memory(3, 2);
+    Block(2, 3, 1);
+    Block_Info[3].Start_Address = nullptr;
+    Put(1, 1, 1, 0, 1);
+    Put(2, 1, 1, 50, 2);
+    Put(3, 1, 2, Next_Block_Starts, 3);
+    At(2, 1);
+    const Int64 Start = Clock.Now();
+    EXPECT_EQ(run_applic_uti::Next_profile_And_Action(), 0);
+    const Int64 Took = Clock.Now() - Start;
+    EXPECT_EQ(Ptr_Mem_Pro, Rec(3));
+    EXPECT_EQ(No_Block, 2);
+    EXPECT_LT(Took, 3 * kMs) << Next_Block_Starts << ": the step took " << Took / kMs << " ms";
+    TearDown();
+    SetUp();
+  }
+}
+
+// The operator changes the pace or the place while the replay waits (a jump of 15 s in
+// real time, or a chosen time of 100 s): the wait ends at once, without a command, and
+// the replay goes on as now set.
+TEST_F(Replay_Pace, AChangeOfPaceOrPlaceEndsTheWait) {
+  struct TCase {
+    const char* Change;
+    int Run_Mode;
+    std::function<void()> Do;
+  };
+  const TCase Cases[] = {
+      {"the chosen time instead of real time", 12, [] { Cine_Run_Mode &= ~8; }},
+      {"real time instead of the chosen time", 0, [] { Cine_Run_Mode |= 12; }},
+      {"another chosen time", 0, [] { Cine_Waiting_Time = 20; }},
+      {"step mode, the replay stopped on its profile", 12, [] { Pause = No_Profile; }},
+      {"a block chosen", 0, [] { Ptr_Mem_Pro = Rec(1); }},
+  };
+  for (const TCase& C : Cases) {
+    Cine_Run_Mode = C.Run_Mode;
+    Cine_Waiting_Time = 100000;
+    Application->SetPumpHook([&C](long n) {
+      if (n == 5) C.Do();
+    });
+    int R = 1;
+    const Int64 Took = Step_Between(0, 150000, R);
+    EXPECT_EQ(R, 0) << C.Change;
+    EXPECT_EQ(Execution_Code, 0) << C.Change;
+    EXPECT_LT(Took, 100 * kMs) << C.Change << ": the wait took " << Took / kMs << " ms";
+    Pause = 0;
     TearDown();
     SetUp();
   }

@@ -7,8 +7,10 @@
 // Starts the program exactly as orva does (the same start-up: operator and simulation
 // windows, signals, end of run), after putting one instrument of the chosen model
 // (default 3010) on the virtual USB bus; the instrument's DSP delivers a profile every
-// 20 ms. The program folder holds a test firmware bundle and the files the program
-// writes (configuration, probe database, error log):
+// 20 ms, its clock counting the profiles (a millisecond a profile) from the start of
+// each program it runs, as the instrument's does. The program folder holds a test
+// firmware bundle and the files the program writes (configuration, probe database,
+// error log):
 //   (default)  a temporary folder, removed when the program ends;
 //   --keep     a temporary folder, kept; its path is written on standard error;
 //   --dir DIR  the folder DIR (made when missing, kept): a second start with the same
@@ -81,6 +83,7 @@ struct TVirtual_Instrument {
     if (Model == 3000 || Model == 3010) {
       auto Board = std::make_shared<D2xx::TVirtual_Board>("12ABA107", Model == 3000 ? "KEL3000" : "KEL3010");
       Board->Keep_Log = false;
+      Board->Clock_From_Program_Start = true;
       const String Version = "12ABA1C";
       std::copy(Version.begin(), Version.end(), Board->Signature.begin());
       Board->Signature[7] = 7;
@@ -95,6 +98,7 @@ struct TVirtual_Instrument {
       // models.
       Bridge.emplace(Model == 4000 ? "13ABCD0421234X" : "14ABCD0421234X", Model == 4000 ? "KEL4000" : "KEL5000");
       Bridge->A->Keep_Log = false;
+      Bridge->A->Clock_From_Program_Start = true;
       Bridge->B->Keep_Log = false;
       Bridge->Plug_Into(*Bus);
       Bridge->A->Producer = Damaging(Bridge->A->Producer);

@@ -150,6 +150,8 @@ class Mode_Walk : public Virtual_Run_Fixture {
     Failed = Start_Due = In_Action = false;
     Pending.clear();
     Last_File.clear();
+    Stored_Files.clear();
+    Replayed_Through.clear();
     Trace.clear();
     Faults.clear();
     Set_Aside.clear();
@@ -504,6 +506,16 @@ class Mode_Walk : public Virtual_Run_Fixture {
   std::deque<TPart> Fault_Parts(TFault F);
   TFault Pick_Fault();
   D2xx::TDsp_Silence& Dsp();
+
+  // --- the replay through to the last record (mode_walk_replay.h) ---------------
+  String File_To_Replay() const;
+  void Stored_File(const String& File);
+  std::deque<TPart> Replay_Through_Parts(const String& File);
+  // Pump points a replay at 1 ms a profile may stand on one record: far more than a
+  // step of the replay takes (a pump point or two a millisecond).
+  static constexpr int Replay_Stall_Ceiling = 5000;
+  std::vector<String> Stored_Files;    // every file stored, the newest last
+  std::set<String> Replayed_Through;  // those replayed through to their last record
 
   // --- the checks (mode_walk_checks.h) ------------------------------------------
   void Check_After();

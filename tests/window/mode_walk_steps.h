@@ -614,6 +614,7 @@ inline std::deque<TPart> Mode_Walk::Store_Parts(const String& Name) {
               return Next;
             }
             Last_File = Name + ".bdd";
+            Stored_File(Last_File);
             Check_Stored(File, Stored_Memory);
             if (Stored_Set_Up) Check_Sequences(File, *Stored_Set_Up);
             Check_Simultaneous_Stored(File);
@@ -625,21 +626,24 @@ inline std::deque<TPart> Mode_Walk::Store_Parts(const String& Name) {
           }};
 }
 
-// The last file stored, read through the file panel and replayed: memory holds what
-// the file holds; sometimes stored again from the replay ("Store as"), the second file
-// the first outside the words the store refreshes.
+// A file stored (the newest not yet replayed through, else the last), read through the
+// file panel and replayed: memory holds what the file holds; the replay runs through to
+// the file's last record; sometimes stored again from the replay ("Store as"), the
+// second file the first outside the words the store refreshes.
 inline void Mode_Walk::Build_Replay() {
   Touched.clear();  // playback left, the live state is back whole
   const bool Store_Again = Coin();
   const String Again = "walk" + std::to_string(Done) + "_again";
+  const String File = File_To_Replay();
+  if (File != Last_File) Trace += "     " + File + " (not yet replayed through)\n";
   if (Store_Again) Trace += "     stored again as " + Again + "\n";
   auto Shown = std::make_shared<int>(0);  // profiles the replay has shown
   Pending = {Then([this] { Menu_Entry("Btn_Menu_File", "Btn_Get_File"); }),
-             [this] {
+             [this, File] {
                if (!Visible("Pnl_GetFile")) return Wait;
-               Pick_File(Files_Dir, Last_File);
+               Pick_File(Files_Dir, File);
                if (!Visible("Btn_Pnl_GetFile_Accept")) {
-                 Fault(Last_File + " is not offered by the file panel");
+                 Fault(File + " is not offered by the file panel");
                  Press("Btn_Pnl_GetFile_Cancel");
                  return End;
                }
@@ -647,19 +651,20 @@ inline void Mode_Walk::Build_Replay() {
                Press("Btn_Pnl_GetFile_Accept");
                return Next;
              },
-             [this, Shown] {
+             [this, Shown, File] {
                if (Visible("Pnl_GetFile") || Show_Info_In_Progress) return Wait;
                if (!Cine_Mode) {
                  if (Messages.size() > Messages_Seen) {
-                   Fault(Last_File + " refused: " + Messages.back());
+                   Fault(File + " refused: " + Messages.back());
                    return End;
                  }
                  return Wait;
                }
                if (!Replay_Shown_Since(Mark, *Shown)) return Wait;
-               Check_Read_Back(ResolvePath(Files_Dir + "/" + Last_File));
+               Check_Read_Back(ResolvePath(Files_Dir + "/" + File));
                return Next;
              }};
+  for (const TPart& P : Replay_Through_Parts(File)) Pending.push_back(P);
   if (Store_Again)
     Pending.insert(Pending.end(),
                    {[this] {
@@ -671,10 +676,11 @@ inline void Mode_Walk::Build_Replay() {
                       Store_As(Files_Dir, Again);
                       return Next;
                     },
-                    [this, Again] {
+                    [this, Again, File] {
                       if (Visible("Pnl_Store") || Show_Info_In_Progress) return Wait;
-                      Check_Stored_Again(ResolvePath(Files_Dir + "/" + Last_File),
+                      Check_Stored_Again(ResolvePath(Files_Dir + "/" + File),
                                          ResolvePath(Files_Dir + "/" + Again + ".bdd"));
+                      if (FileExists(ResolvePath(Files_Dir + "/" + Again + ".bdd"))) Stored_File(Again + ".bdd");
                       return Next;
                     }});
   Pending.insert(Pending.end(), {[this] {

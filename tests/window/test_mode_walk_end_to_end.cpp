@@ -11,8 +11,10 @@
 //    mode where the model keeps it, the multiplexer stopped.
 // After every store: each block in memory counts the records its span holds, time
 // goes forward inside it, the file holds what memory held record for record, the file
-// is offered by the file panel and replays as it was stored, and stored again from
-// the replay it is the same file outside the words the store refreshes. A recording of
+// is offered by the file panel and replays as it was stored, the replay runs at a
+// fast pace through to the file's last record (a replay reads the newest file not yet
+// replayed through), and stored again from the replay it is the same file outside the
+// words the store refreshes. A recording of
 // the multiplexer's sequences the walk set up (each channel its own profile count and
 // gates, a fault inside the sequences more often than not) holds, in the file, every
 // sequence set up with every channel's count in turn from the start channel; records a
@@ -25,6 +27,7 @@
 
 #include "tests/window/mode_walk.h"
 #include "tests/window/mode_walk_checks.h"
+#include "tests/window/mode_walk_replay.h"
 #include "tests/window/mode_walk_restart.h"
 #include "tests/window/mode_walk_simultaneous.h"
 #include "tests/window/mode_walk_steps.h"

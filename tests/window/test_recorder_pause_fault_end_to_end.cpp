@@ -167,8 +167,9 @@ TEST_P(Call_Fails, TheNextRecordingIsBlockOneAsWithoutTheFault) {
   ASSERT_TRUE(Armed);
   const String Log = Error_Log();
   EXPECT_NE(Log.find("Successfull USB re-initialisation"), String::npos) << Log;
-  if (C.When == TWhen::First_Read)
+  if (C.When == TWhen::First_Read) {
     EXPECT_TRUE(Message_Seen("The current block will be closed")) << "recovered during the acquisition\n" << Log;
+  }
   EXPECT_FALSE(Message_Seen("All data will be saved in a file")) << Log;
   Expect_One_Whole_Block(Stored(Path("first.BDD"), Model), "the recording stored before the fault");
   EXPECT_EQ(Blocks_At_Second, 1) << "memory holds the second recording alone";

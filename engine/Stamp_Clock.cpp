@@ -1,0 +1,89 @@
+// Stamp_Clock: the time stamps the records of a recording carry.
+#include "engine/Stamp_Clock.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "instrument/Sharc.h"
+#include "platform/win/Windows.h"
+#include "state/Orva_Data.h"
+#include "state/Profile_Record.h"
+
+namespace Stamp_Clock {
+
+using namespace Orva_Data;
+using Byte = std::uint8_t;
+
+namespace {
+
+struct TClock {
+  std::uint64_t Program = 0;  // Sharc::Program_Starts() the offset was taken for
+  std::uint32_t Offset = 0;   // added to the DSP's stamps (0.1 ms, modulo 2^32)
+  Int64 Last_Us = -1;         // the host's time when the last profile was stamped
+};
+TClock Clock;
+
+Int64 Now_Us() { return MonotonicNanoseconds() / 1000; }
+
+const TBlock_Info* Block(int N) {
+  if (N < 1 || N > Max_Blocks || static_cast<std::size_t>(N) >= Block_Info.size()) return nullptr;
+  const TBlock_Info& B = Block_Info[static_cast<std::size_t>(N)];
+  return B.Start_Address != nullptr && B.End_Address >= B.Start_Address ? &B : nullptr;
+}
+
+// The whole record whose last byte is Last, lying at or after Lo; nullptr when the
+// length words there do not make one.
+const Byte* Record_Ending_At(const Byte* Last, const Byte* Lo) {
+  if (Last == nullptr || Lo == nullptr || Last - Lo + 1 < Profile_Record::Min_Record_Length) return nullptr;
+  const int L = Profile_Record::Get_U16(Last - 1);
+  if (L < Profile_Record::Min_Record_Length || Last - Lo + 1 < L) return nullptr;
+  const Byte* P = Last - L + 1;
+  return Profile_Record::Get_U16(P) == L ? P : nullptr;
+}
+
+// The record stored before the one written at At: the one before it in its block,
+// the block's last one when the block's ring has turned, else the last record of the
+// block before.
+const Byte* Record_Before(const Byte* At) {
+  const TBlock_Info* B = Block(No_Block);
+  if (B == nullptr || At < B->Start_Address || At > B->End_Address) return nullptr;
+  if (At > B->Start_Address) return Record_Ending_At(At - 1, B->Start_Address);
+  if (Block_Buffer_Profile_Full) return Record_Ending_At(B->End_Address, B->Start_Address);
+  if (const TBlock_Info* A = Block(No_Block - 1)) return Record_Ending_At(A->End_Address, A->Start_Address);
+  return nullptr;
+}
+
+// The recording position is the memory's first record, its ring not yet turned: what
+// the memory held before is gone.
+bool Memory_Starts_At(const Byte* At) {
+  const TBlock_Info* B = Block(1);
+  return No_Block == 1 && B != nullptr && At == B->Start_Address && !Block_Buffer_Profile_Full;
+}
+
+}  // namespace
+
+std::uint32_t Recorded(std::uint32_t Raw, const std::uint8_t* At) {
+  const Int64 Now = Now_Us();
+  const std::uint64_t Program = Sharc::Program_Starts();
+  if (Memory_Starts_At(At)) {
+    Clock.Offset = 0;
+    Clock.Program = Program;
+  } else if (Program != Clock.Program) {
+    // The first profile of a program started while the memory holds what was
+    // recorded before it: one period at least after the record before.
+    Clock.Program = Program;
+    Clock.Offset = 0;
+    if (const Byte* Before = Record_Before(At)) {
+      const Int64 Seen = Clock.Last_Us >= 0 && Now > Clock.Last_Us ? (Now - Clock.Last_Us) / 100 : 0;
+      const Int64 Gap = std::clamp<Int64>(std::max<Int64>(Seen, Int64{Approx_TBP_us} / 100), 1,
+                                          std::numeric_limits<std::int32_t>::max());
+      Clock.Offset = Profile_Record::Get_Time_Stamp(Before) + static_cast<std::uint32_t>(Gap) - Raw;
+    }
+  }
+  Clock.Last_Us = Now;
+  return Raw + Clock.Offset;
+}
+
+void Reset() { Clock = TClock{}; }
+
+}  // namespace Stamp_Clock

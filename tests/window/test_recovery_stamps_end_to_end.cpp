@@ -1,0 +1,224 @@
+// The time stamps of a recording that goes on across a recovery, end to end on the
+// virtual models: two reads fail while the recorder records, the link is recovered and
+// the instrument started again, the recording goes on in a new block. Whatever the
+// instrument's clock does at its new start (it counts again from 0, as the
+// instrument's program does; or it runs on from a power-on 55 hours before), the
+// stamps of the recording go on with its time: from 0 at its origin, up at every record,
+// by the instrument's own spacing inside a run, and across the recovery by no more
+// than the time the host saw pass during the whole recording (or the time one profile
+// takes, where the virtual instrument's profiles came faster than that).
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/win/Windows.h"
+#include "state/Parameter.h"
+#include "state/Profile_Record.h"
+#include "tests/window/virtual_run_fixture.h"
+
+namespace {
+
+using namespace Orva_Data;
+
+enum class TClock { From_Program_Start, From_An_Early_Power_On };
+
+struct TStamp_Case {
+  int Model;
+  TClock Clock;
+  bool Sequences;  // a sequential multiplexer's recorded sequences, else a plain recording
+};
+
+// Profiles the DSP had counted at power-on long before: 200,000,000 ms (55 hours)
+// ahead, its stamps near the top of the 32-bit count.
+constexpr int Early_Power_On = 200'000'000;
+
+// One record of the recording in memory.
+struct TStamped {
+  int Block;
+  std::uint32_t Stamp;  // 0.1 ms
+};
+
+// Every record of the blocks in memory, block after block, in memory order.
+std::vector<TStamped> Recording() {
+  std::vector<TStamped> R;
+  for (int b = 1; b <= Uti::Nb_Blocks(); ++b) {
+    const TBlock_Info& B = Block_Info[static_cast<std::size_t>(b)];
+    const std::uint8_t* P = B.Start_Address;
+    for (int i = 0; P != nullptr && i < B.Nb_Profiles && P + Profile_Record::Min_Record_Length - 1 <= B.End_Address;
+         ++i) {
+      const int L = Profile_Record::Get_U16(P);
+      if (L < Profile_Record::Min_Record_Length || Profile_Record::Get_U16(P + L - 2) != L) break;
+      R.push_back({b, Profile_Record::Get_Time_Stamp(P)});
+      P += L;
+    }
+  }
+  return R;
+}
+
+class Recovery_Stamps : public Virtual_Run_Fixture, public ::testing::WithParamInterface<TStamp_Case> {
+ protected:
+  TRecording_Settings_Kept Kept_Settings;
+
+  // The instrument's clock as the case asks, on the DSP of the model run.
+  void Set_Clock(TClock Clock) {
+    const bool From_Start = Clock == TClock::From_Program_Start;
+    const D2xx::TFrame_Producer Early = [](const D2xx::TDsp_Setup& S, int No) {
+      return D2xx::Pattern_Profile(S, No + Early_Power_On);
+    };
+    if (Bridge) {
+      Bridge->A->Clock_From_Program_Start = From_Start;
+      if (!From_Start) Bridge->A->Producer = Early;
+    } else {
+      Board->Clock_From_Program_Start = From_Start;
+      if (!From_Start) Board->Producer = Early;
+    }
+  }
+  // Steps: channels 1 (20 profiles, 100 gates) and 2 (30 profiles, 200 gates) in three
+  // sequences that stop after the last, the multiplexer enabled and recording.
+  std::vector<std::function<bool()>> Sequences_Recorded() {
+    return {[this] {
+              if (!Acquiring_Since(0)) return false;
+              Assisted_Mode = false;
+              const int Profiles[] = {20, 30}, Gates[] = {100, 200};
+              for (int Ch = 1; Ch <= 2; ++Ch) {
+                Parameter::Write_Para_Slot(Ch, 1, 0);
+                Parameter::Write_Para_Slot(Ch, 51, Profiles[Ch - 1]);
+                Parameter::Write_Para_Slot(Ch, 13, Gates[Ch - 1]);
+              }
+              Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+              Mpx_Mode &= ~Integer(15 << 16);
+              Mpx_Mode &= ~Integer(0x3FF << 4);
+              Mpx_Mode |= Integer(3) << 4;  // channels 1 and 2, from channel 1
+              Mpx_Nb_Sequences = 3;
+              Mpx_Mode |= 1;
+              Mark = Restarts;
+              Post_Command(2);
+              return true;
+            },
+            [this] {
+              if (!Acquiring_Since(Mark)) return false;
+              Panels::Enter_Menu(10);
+              Press("Btn_Mpx_Run");
+              return true;
+            },
+            [this] {
+              if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Caption("Btn_Recorder_Record") != "Record")
+                return false;
+              Recording_From_Ns = MonotonicNanoseconds();
+              Press("Btn_Recorder_Record");
+              return true;
+            },
+            // Two reads fail while channel 2 of the first sequence is acquired.
+            [this] {
+              if (!Inside_Run_Acquisition || No_Block != 1 || Current_Channel != 2 || No_Profile_In_Block < 20 + 6)
+                return false;
+              Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
+              return true;
+            },
+            // The sequences end in their review.
+            Review_Taken()};
+  }
+  // Steps: a plain recording; two reads fail after 10 records; Stop once the new block
+  // holds 12.
+  std::vector<std::function<bool()>> Plain_Recording() {
+    return {[this] {
+              if (!Acquiring_Since(0)) return false;
+              Pre_Recorded_Nb_Profiles = 0;
+              Nb_Profiles_Max_In_Block = 200;
+              Mark = Restarts;
+              Post_Command(2);
+              return true;
+            },
+            [this] {
+              if (!Acquiring_Since(Mark) || Caption("Btn_Recorder_Record") != "Record") return false;
+              Recording_From_Ns = MonotonicNanoseconds();
+              Press("Btn_Recorder_Record");
+              return true;
+            },
+            [this] {
+              if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 10) return false;
+              Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
+              return true;
+            },
+            [this] {
+              if (Show_Info_In_Progress || Caption("Btn_Recorder_Record") != "Stop" || No_Block < 2 ||
+                  No_Profile_In_Block < 12)
+                return false;
+              Press("Btn_Recorder_Record");
+              return true;
+            },
+            Review_Taken()};
+  }
+  // A step: the recorder paused on its review, "Do store" offered; the recording in
+  // memory taken.
+  std::function<bool()> Review_Taken() {
+    return [this] {
+      if (Pause == 0 || Show_Info_In_Progress || !Visible("Btn_Recorder_Store")) return false;
+      Recording_To_Ns = MonotonicNanoseconds();
+      Reviewed = Recording();
+      Reviewed_Blocks = Uti::Nb_Blocks();
+      return true;
+    };
+  }
+
+  int Mark = 0;
+  Int64 Recording_From_Ns = 0, Recording_To_Ns = 0;
+  std::vector<TStamped> Reviewed;
+  int Reviewed_Blocks = 0;
+};
+
+TEST_P(Recovery_Stamps, GoOnWithTheRecordingsTime) {
+  const TStamp_Case C = GetParam();
+  Model = C.Model;
+  Steps = C.Sequences ? Sequences_Recorded() : Plain_Recording();
+  // The clock is set on the DSP of the run as soon as the program has started.
+  Steps.insert(Steps.begin(), [this, C] {
+    Set_Clock(C.Clock);
+    return true;
+  });
+  // The longest emission period the instrument was set to (the time a profile takes).
+  Integer Longest_Period_Us = 0;
+  Before_Pass = [&Longest_Period_Us] { Longest_Period_Us = std::max(Longest_Period_Us, Approx_TBP_us); };
+  Run();
+  Before_Pass = nullptr;
+  ASSERT_EQ(Step, Steps.size());
+  ASSERT_GE(Reviewed_Blocks, 2) << "the recording went on in a new block after the recovery";
+  ASSERT_GE(Reviewed.size(), 20u);
+  // Across the recovery the stamps go on by no more than the time the host saw pass
+  // from Record to the review, or than the time of a profile where the host saw less
+  // (the virtual instrument's profiles come faster than the instrument's would).
+  const Int64 Host_Tenths = (Recording_To_Ns - Recording_From_Ns) / 100'000;
+  const Int64 Most = std::max<Int64>(Host_Tenths, Longest_Period_Us / 100) + 10;
+  EXPECT_EQ(Reviewed.front().Stamp, 0u) << "the recording's origin is its first record";
+  int Recoveries = 0;
+  for (std::size_t i = 1; i < Reviewed.size(); ++i) {
+    const TStamped& A = Reviewed[i - 1];
+    const TStamped& B = Reviewed[i];
+    const auto Step_Tenths = static_cast<std::int32_t>(B.Stamp - A.Stamp);
+    const String Where = "record " + std::to_string(i + 1) + " (block " + std::to_string(B.Block) + ") at " +
+                         std::to_string(static_cast<std::int32_t>(B.Stamp) / 10.0) + " ms after " +
+                         std::to_string(static_cast<std::int32_t>(A.Stamp) / 10.0) + " ms (block " +
+                         std::to_string(A.Block) + "); the host saw " + std::to_string(Host_Tenths / 10.0) + " ms";
+    EXPECT_GT(Step_Tenths, 0) << Where;
+    EXPECT_LE(Step_Tenths, Most) << Where;
+    if (Step_Tenths != 10) ++Recoveries;  // the instrument's own spacing: 1 ms a profile
+  }
+  EXPECT_LE(Recoveries, 2) << "only the recovery's steps leave the instrument's spacing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, Recovery_Stamps,
+    ::testing::Values(TStamp_Case{3010, TClock::From_Program_Start, false},
+                      TStamp_Case{3010, TClock::From_An_Early_Power_On, false},
+                      TStamp_Case{4000, TClock::From_Program_Start, false},
+                      TStamp_Case{4000, TClock::From_An_Early_Power_On, false},
+                      TStamp_Case{5000, TClock::From_Program_Start, false},
+                      TStamp_Case{5000, TClock::From_An_Early_Power_On, false},
+                      TStamp_Case{4000, TClock::From_Program_Start, true},
+                      TStamp_Case{4000, TClock::From_An_Early_Power_On, true}),
+    [](const ::testing::TestParamInfo<TStamp_Case>& I) {
+      return "Model" + std::to_string(I.param.Model) + (I.param.Sequences ? "_Sequences" : "_Recording") +
+             (I.param.Clock == TClock::From_Program_Start ? "_ClockFromProgramStart" : "_ClockFromEarlyPowerOn");
+    });
+
+}  // namespace
