@@ -68,6 +68,10 @@ std::uint32_t Recorded(std::uint32_t Raw, const std::uint8_t* At) {
   if (Memory_Starts_At(At)) {
     Clock.Offset = 0;
     Clock.Program = Program;
+    // The time between profiles is measured again from this record: a stamp kept from
+    // what the memory held before (a simultaneous run keeps its statistics across
+    // restarts) would make the new recording's time go back, and a record rewritten.
+    Old_Time_Stamp = 0;
   } else if (Program != Clock.Program) {
     // The first profile of a program started while the memory holds what was
     // recorded before it: one period at least after the record before.

@@ -10,7 +10,7 @@
 // its time from the record before it in memory, as that record now stands, plus the
 // time the host saw pass since that record was read; the later profiles of the program
 // keep the DSP's own spacing from there. A recording begun at the start of the memory
-// takes the DSP's stamps as they come.
+// takes the DSP's stamps as they come, and the time between profiles starts again.
 #pragma once
 
 #include <cstdint>

@@ -158,6 +158,34 @@ TEST_F(Profile_Read_Memory, SimultaneousChannelsEachWithTheirGates) {
   EXPECT_DOUBLE_EQ(2 * CVTV(), Y(2, 5));
 }
 
+// A simultaneous recording begun at the start of a memory cleared while the
+// time-between-profiles statistics still hold a later stamp (a live display's, which
+// went on across a recovery): the records of a set keep the one stamp the instrument
+// gave them, set after set, and the statistics start again from the new recording.
+TEST_F(Profile_Read_Memory, ARecordingFromAClearedMemoryKeepsEachSetsStamp) {
+  Approx_TBP_us = 1000;
+  Nb_Max_Channels = 4;
+  Mpx_Mode = 2 | (1 << 30) | (1 << 4) | (1 << 5);
+  Mpx_Nb_Used_Channels = 2;
+  First_Orva_Curve[2] = 2;
+  Old_Time_Stamp = 500.0;  // ms, from before the memory was cleared
+  Start(16, 22);
+  Run_Applic::Links.Mpx_Orva_Update = [](int) { return 0; };
+  Reader_Returns(2);
+  constexpr int Sets = 7;
+  for (int s = 1; s <= Sets; ++s) {
+    const std::uint32_t Stamp = 100u + 10u * static_cast<std::uint32_t>(s);
+    TFrame().Bytes({1, 1, 1}).U32(Stamp).Bytes({0}).Bytes({2, 2, 2}).U32(Stamp).Bytes({0});
+    ASSERT_EQ(2, Run_Applic::Get_Data_Profile()) << "set " << s;
+    Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+    Current_Channel = 1;
+  }
+  for (int r = 1; r <= 2 * Sets; ++r)
+    EXPECT_EQ(100u + 10u * static_cast<std::uint32_t>((r + 1) / 2), Profile_Record::Get_Time_Stamp(Record_No(r, 22)))
+        << "record " << r;
+  EXPECT_LT(Old_Time_Stamp, 500.0);
+}
+
 // Playback decodes the record shown, reads nothing (also in the sound-speed
 // measured view, whose stored measures are shown) and gives its time in TBP_Mean.
 TEST_F(Profile_Read_Memory, PlaybackShowsTheStoredRecord) {
