@@ -29,6 +29,10 @@ cmake --build "$build" -j"$jobs" --target fuzz_seeds "${targets[@]}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
+# The targets run side by side (libFuzzer takes one core each), each into its own log,
+# shown when it ends; the run fails when any target found something.
+mkdir -p "$build/fuzz-logs"
+pids=()
 for t in "${targets[@]}"; do
   # The largest input worth trying: a whole file of the format's largest kind and a
   # few records more.
@@ -45,6 +49,16 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t"
   options=(-max_total_time="$seconds" -print_final_stats=1 -max_len="$max_len")
   if [ -f "fuzz/dict/$t.dict" ]; then options+=(-dict="fuzz/dict/$t.dict"); fi
-  echo "== $t: ${seconds} s"
-  "./$build/fuzz/$t" "${options[@]}" "$build/corpus/$t" "$build/fuzz/seeds/$t"
+  "./$build/fuzz/$t" "${options[@]}" "$build/corpus/$t" "$build/fuzz/seeds/$t" >"$build/fuzz-logs/$t.log" 2>&1 &
+  pids+=($!)
 done
+failed=0
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  rc=0
+  wait "${pids[$i]}" || rc=$?
+  echo "== $t: ${seconds} s, status $rc"
+  cat "$build/fuzz-logs/$t.log"
+  [ $rc -eq 0 ] || failed=1
+done
+exit $failed
