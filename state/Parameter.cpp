@@ -240,6 +240,10 @@ int Write_Para_Fct(Integer* Buf_Para, int High_Index, int Channel_No) {
   return 0;
 }
 
+// The slots Read_Para_Fct reads into variables of their own, beside the table's: the
+// assisted mode, the gates mode bit, the gain, the blocks and gates shown.
+constexpr int Unpacked_Slots[] = {1, 12, 28, 44, 45};
+
 int Read_Para_Fct(const Integer* Buf_Para, int High_Index, int Channel_No) {
   if (Buf_Para == nullptr || !Block_Inside(High_Index, Channel_No)) return -1;
   Replay_Variables_Loaded(Buf_Para == Channels_Para_Fct.data() ? Channel_No : 0);
@@ -276,7 +280,7 @@ bool Slot_Read_Back(int Slot) {
   static const std::array<bool, Para_Block_Size> Read_Back = [] {
     std::array<bool, Para_Block_Size> R{};
     for (const TSlot& S : Integer_Slots()) R[static_cast<std::size_t>(S.Slot)] = S.Read_Back;
-    for (int k : {1, 12, 28, 44, 45}) R[static_cast<std::size_t>(k)] = true;
+    for (int k : Unpacked_Slots) R[static_cast<std::size_t>(k)] = true;
     return R;
   }();
   return Slot >= 0 && Slot < Para_Block_Size && Read_Back[static_cast<std::size_t>(Slot)];
