@@ -40,8 +40,18 @@ bool Trigger_On() { return (Trigger_Mode & 2) != 0; }
 bool Mpx_Running() { return (Mpx_Mode & 2) != 0; }
 bool Raw_IQ() { return Measured_Data == 29; }
 
-// Earlier blocks exist: the block number stored in the current record is above 1.
-bool Earlier_Blocks() { return Uti::Get_No_Block_In_Profile(Ptr_Mem_Pro) > 1; }
+// The current block holds no whole record: the first read into it has not ended.
+bool Nothing_Read_In_Block() { return !Profiles_Completed && !Block_Buffer_Profile_Full && No_Profile_In_Block == 1; }
+
+// Blocks before the current one are held. Paused, the table ends after the last block,
+// whichever one the review shows. Acquiring, the acquisition writes the current block,
+// and the place of the next record holds older memory (a fresh block's bytes, or a
+// ring's older turn), whose block number tells nothing; a block the first read has not
+// ended in is given up when it closes, and the one before it is the current one again.
+bool Earlier_Blocks() {
+  if (Pause != 0) return Uti::Nb_Blocks() > 1;
+  return (Nothing_Read_In_Block() ? No_Block - 1 : No_Block) > 1;
+}
 
 // Opens the next block; its answer (4, or 2 when the memory is short) is the next
 // command.
@@ -194,9 +204,13 @@ int Recording_Goes_On() {
 // not ended (a later block in that state is given up when it is closed, and the
 // block before it goes on).
 bool Nothing_In_First_Block() {
-  return No_Block == 1 && !Profiles_Completed && !Block_Buffer_Profile_Full && No_Profile_In_Block == 1 &&
-         Ptr_Mem_Pro != nullptr && Ptr_Mem_Pro == Block_Info[1].Start_Address;
+  return No_Block == 1 && Nothing_Read_In_Block() && Ptr_Mem_Pro != nullptr &&
+         Ptr_Mem_Pro == Block_Info[1].Start_Address;
 }
+
+// The current block is the live display's ring: nothing recorded in it, no trigger
+// sequence, no multiplexer run.
+bool Live_Ring() { return !Record_future && !Trigger_On() && !Mpx_Running(); }
 
 // Step 6 of a pause: after a USB recovery the acquisition goes on in a new block. A
 // recording goes on recording there (a new block otherwise starts as a ring).
@@ -259,12 +273,14 @@ int Recorder_Pause() {
     End_Recovery();
     return Acquire_Again;
   }
-  if ((USB_Recovery_Flag & 1) && Nothing_In_First_Block() && !Raw_IQ() &&
-      !(Mpx_Running() && !Uti::Mpx_Simultaneous() && !Trigger_On())) {
-    // The link failed before the acquisition started afresh (after a store, a clear
-    // or a start) had put one record into block 1: there is nothing to close, and a
-    // block opened after it would leave block 1 empty before the recording. The DSP
-    // program starts again at the start of block 1, as if the fault had not come.
+  if ((USB_Recovery_Flag & 1) && !Raw_IQ() &&
+      (Live_Ring() || (Nothing_In_First_Block() && !(Mpx_Running() && !Uti::Mpx_Simultaneous() && !Trigger_On())))) {
+    // The link failed while the live display filled its ring, or before the
+    // acquisition started afresh (after a store, a clear or a start) had put one
+    // record into block 1: nothing was recorded, and a block opened after it would
+    // keep a live display as a recording to store (or leave block 1 empty before the
+    // recording). The DSP program starts again at the start of the current block, as
+    // if the fault had not come; earlier blocks stay as they were.
     End_Recovery();
     if (Uti::Mpx_Simultaneous()) Mpx_Recovery::Cycle_Starts_Again();
     return Post(4);

@@ -24,12 +24,14 @@ class Recorder : public Memory_Test::Memory, protected Exec_Base {
     Nb_Profiles_Max_In_Block = 5;
     Nbytes_By_Profile = L;
     Start(40, 5);
+    Profiles_Completed = false;  // the reads of the records below have each been stepped after
     Append(1);
     Append(2);
     Trigger_Root_FileName = "run";
   }
 
-  // Blocks 1 .. N of 3 records each (the acquisition paused after the last one).
+  // Blocks 1 .. N of 3 records each, the acquisition at the place of the next record
+  // of block N.
   void Blocks(int N) {
     Append(3);
     Close_Block();
@@ -38,7 +40,19 @@ class Recorder : public Memory_Test::Memory, protected Exec_Base {
       for (int r = 0; r < 3; ++r) Append(static_cast<std::uint8_t>(10 * b + r));
       Close_Block();
     }
-    Uti::Point_To_First_Profile_In_Block(Ptr_Mem_Pro, No_Block);
+  }
+  // A record of block Block written at the acquisition's place, which stays where it
+  // is: what the memory ahead of the acquisition holds from before.
+  void Ahead(int Block) {
+    std::vector<std::uint8_t> R(L, 0);
+    if (Block != 0) R = Memory_Test::Make_Record(G, 99, 1, 9900, Block);
+    std::copy(R.begin(), R.end(), Ptr_Mem_Pro);
+  }
+  // Each block's records, as far as the table reaches.
+  static std::vector<std::vector<int>> Memory_Now() {
+    std::vector<std::vector<int>> M;
+    for (int B = 1; B <= Uti::Nb_Blocks(); ++B) M.push_back(Tags(B));
+    return M;
   }
 };
 
@@ -243,6 +257,17 @@ TEST_F(Recorder, Clear_All) {
   EXPECT_EQ(Strings(2, "Warning|This will remove all the data|from memory"), Messages);
 }
 
+// The review shows block 1 of two: clearing them both is asked all the same.
+TEST_F(Recorder, Clear_All_While_Block_1_Of_Two_Is_Reviewed_Asks) {
+  Blocks(2);
+  Pause = -1;
+  Uti::Point_To_First_Profile_In_Block(Ptr_Mem_Pro, 1);
+  No_Block = 1;
+  Info_Answers = {2};
+  EXPECT_EQ(1, Dispatch(30));
+  EXPECT_EQ(Strings{"Warning|This will remove all the data|from memory"}, Messages);
+}
+
 TEST_F(Recorder, Clear_All_Fires_The_Emulated_Trigger) {
   Simul = true;
   Trigger_Mode = 2 | 8;
@@ -380,14 +405,104 @@ TEST_F(Recorder, Trigger_Sequences_Captions) {
   EXPECT_EQ(std::vector<int>({27, 4}), Codes);
 }
 
-TEST_F(Recorder, Usb_Recovery_Resumes_In_A_New_Block) {
+// The live display's ring (nothing recorded in it) goes on in its own block after the
+// recovery, from the block's start: no block is closed or opened, the bar stays, and
+// the memory holds a recording to store only where it did before (earlier blocks).
+TEST_F(Recorder, Usb_Recovery_Of_The_Live_Display_Goes_On_In_Its_Block) {
+  struct TCase {
+    const char* What;
+    int Blocks;  // the live ring is the last
+    bool Held;
+  };
+  const TCase Cases[] = {
+      {"the live display of block 1", 1, false},
+      {"the live display after a new acquisition, block 1 recorded", 2, true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    if (C.Blocks > 1) Blocks(C.Blocks);
+    Bars.clear();
+    Codes.clear();
+    Calls.clear();
+    const std::vector<std::vector<int>> Memory_Before = Memory_Now();
+    USB_Recovery_Flag = 1;
+    Show_Info_In_Progress = true;
+    EXPECT_EQ(1, Dispatch(27));
+    EXPECT_TRUE(Bars.empty());
+    EXPECT_EQ(std::vector<int>({27, 4}), Codes);
+    EXPECT_EQ(Strings{"Restart_After_Pause"}, Calls);
+    EXPECT_EQ(C.Blocks, No_Block);
+    EXPECT_EQ(Memory_Before, Memory_Now());
+    EXPECT_EQ(0, USB_Recovery_Flag & 1);
+    EXPECT_FALSE(Show_Info_In_Progress);
+    EXPECT_EQ(C.Held, Kel_Init::Recording_Held());
+    TearDown();
+    SetUp();
+  }
+}
+
+// Stop, or a pause, offers "Remove current block" when blocks before the current one
+// are kept, whatever the memory ahead of the acquisition holds from before; a block
+// the first read has not ended in is given up at the close, and counts for none.
+TEST_F(Recorder, Removal_Offered_By_The_Blocks_Kept) {
+  struct TCase {
+    const char* What;
+    int Blocks;           // 3 records each
+    bool Block_Read;      // a read has ended in the last block (else it was just opened)
+    int Ahead_Block;      // block number of what lies at the next record's place (0: fresh memory)
+    bool Removal;
+  };
+  const TCase Cases[] = {
+      {"block 1 only", 1, true, 0, false},
+      {"block 1 only, an older block 2's record ahead", 1, true, 2, false},
+      {"two blocks, fresh memory ahead", 2, true, 0, true},
+      {"two blocks, block 1's older record ahead", 2, true, 1, true},
+      {"block 2 just opened, given up: block 1 only", 2, false, 2, false},
+      {"block 3 just opened, given up: blocks 1 and 2", 3, false, 0, true},
+  };
+  for (const int Command : {27, 28}) {
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(std::string(C.What) + (Command == 27 ? ", Pause" : ", Stop"));
+      Blocks(C.Blocks - (C.Block_Read ? 0 : 1));
+      if (!C.Block_Read) ASSERT_EQ(4, Uti::Initialize_A_New_Block());
+      Ahead(C.Ahead_Block);
+      Bars.clear();
+      Win.Captions["Btn_Recorder_Record"] = Command == 28 ? "Stop" : "";
+      EXPECT_EQ(1, Dispatch(Command));
+      ASSERT_EQ(1u, Bars.size());
+      const std::string Removal = C.Removal ? "Remove current block" : "";
+      EXPECT_EQ(Command == 27 ? "Enter:Resume//Do store/Clear and restart/" + Removal
+                              : "Enter:New acquisition//Do store/Clear and restart/" + Removal,
+                Bars[0]);
+      TearDown();
+      SetUp();
+    }
+  }
+}
+
+// A recording interrupted by a USB error goes on in a new block; stopped there, the
+// bar offers the removal of that block, and the removal takes it, the earlier blocks
+// as they were.
+TEST_F(Recorder, Stop_After_A_Recovery_Offers_And_Removes_The_Current_Block) {
+  Blocks(2);
+  Record_future = true;
   USB_Recovery_Flag = 1;
-  Show_Info_In_Progress = true;
   EXPECT_EQ(1, Dispatch(27));
-  EXPECT_EQ(Strings({"Enter:Resume//Do store/Clear and restart/", "Leave:Pause//Do store/Clear and restart/"}), Bars);
-  EXPECT_EQ(0, USB_Recovery_Flag & 1);
-  EXPECT_FALSE(Show_Info_In_Progress);
+  ASSERT_EQ(3, No_Block);
+  Append(40);
+  Append(41);
+  const std::vector<int> Block_1 = Tags(1), Block_2 = Tags(2);
+  Bars.clear();
+  Win.Captions["Btn_Recorder_Record"] = "Stop";
+  EXPECT_EQ(1, Dispatch(28));
+  EXPECT_EQ(Strings{"Enter:New acquisition//Do store/Clear and restart/Remove current block"}, Bars);
+  Close_Block();
+  Info_Answers = {1};
+  EXPECT_EQ(1, Dispatch(31));
   EXPECT_EQ(2, No_Block);
+  EXPECT_EQ(2, Uti::Nb_Blocks());
+  EXPECT_EQ(Block_1, Tags(1));
+  EXPECT_EQ(Block_2, Tags(2));
 }
 
 // A recording interrupted by the recovery goes on recording in its new block, which
