@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/vcl/Forms.h"
+#include "tests/folders_kept.h"
 
 namespace {
 
@@ -27,40 +28,48 @@ const bool Pump_Ceiling_Set = [] {
 
 // The working folder and the program's folder (where the program writes its
 // configuration, error log and probe database beside itself) hold at the end of the
-// run what they held at its start: a test that writes there works in a temporary
-// folder of its own instead.
+// run what they held at its start, but for the build's own outputs: a test that
+// writes there works in a temporary folder of its own instead. What is left is named
+// with the test it appeared in.
+std::vector<std::filesystem::path> Kept_Folders() {
+  std::vector<std::filesystem::path> Folders;
+  std::error_code Ec;
+  for (const std::filesystem::path& F :
+       {std::filesystem::current_path(Ec), std::filesystem::read_symlink("/proc/self/exe", Ec).parent_path()}) {
+    std::error_code E2;
+    const std::filesystem::path C = std::filesystem::weakly_canonical(F, E2);
+    if (!C.empty() && std::find(Folders.begin(), Folders.end(), C) == Folders.end()) Folders.push_back(C);
+  }
+  return Folders;
+}
+
+// Tells the watch where each test begins and ends.
+class TTests_Watched : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override { Watch.Test_Starts(); }
+  void OnTestEnd(const ::testing::TestInfo& T) override {
+    Watch.Test_Ends(std::string(T.test_suite_name()) + "." + T.name());
+  }
+  Folders_Kept::TFolder_Watch Watch{Kept_Folders()};
+};
+
 class TFolders_Kept : public ::testing::Environment {
  public:
-  void SetUp() override {
-    std::error_code Ec;
-    Folders.clear();
-    for (const std::filesystem::path& F :
-         {std::filesystem::current_path(Ec), std::filesystem::read_symlink("/proc/self/exe", Ec).parent_path()}) {
-      std::error_code E2;
-      const std::filesystem::path C = std::filesystem::weakly_canonical(F, E2);
-      if (!C.empty() && std::find(Folders.begin(), Folders.end(), C) == Folders.end()) Folders.push_back(C);
-    }
-    Before = Listing();
-  }
+  explicit TFolders_Kept(TTests_Watched* Tests) : Tests(Tests) {}
+  void SetUp() override { Tests->Watch.Start(); }
   void TearDown() override {
-    for (const std::string& Name : Listing())
-      if (Before.count(Name) == 0) ADD_FAILURE() << "the tests left " << Name;
+    for (const std::string& Left : Tests->Watch.Left()) ADD_FAILURE() << Left;
   }
 
  private:
-  std::set<std::string> Listing() const {
-    std::set<std::string> Names;
-    for (const std::filesystem::path& F : Folders) {
-      std::error_code Ec;
-      for (std::filesystem::directory_iterator It(F, Ec), End; !Ec && It != End; It.increment(Ec))
-        Names.insert(It->path().string());
-    }
-    return Names;
-  }
-  std::vector<std::filesystem::path> Folders;
-  std::set<std::string> Before;
+  TTests_Watched* Tests;  // owned by the listeners' list, which outlives the run
 };
 
-::testing::Environment* const Folders_Kept = ::testing::AddGlobalTestEnvironment(new TFolders_Kept);
+const bool Folders_Watched = [] {
+  auto* Tests = new TTests_Watched;
+  ::testing::UnitTest::GetInstance()->listeners().Append(Tests);
+  ::testing::AddGlobalTestEnvironment(new TFolders_Kept(Tests));
+  return true;
+}();
 
 }  // namespace

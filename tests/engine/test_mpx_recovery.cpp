@@ -90,9 +90,27 @@ TEST_F(Mpx_Recovery_Test, MissingSetsInTheOperatorsWords) {
 // once; a sequential sequence going on restarts on the channel in use. A start of the
 // sequences forgets the note and any restart due.
 TEST_F(Mpx_Recovery_Test, TheRestartsChannelAndAStartForgetsAll) {
-  Mpx_Recovery::Cycle_Starts_Again();
-  EXPECT_EQ(Mpx_Recovery::Take_Restart_Channel(), 1);
-  EXPECT_EQ(Mpx_Recovery::Take_Restart_Channel(), 0) << "once";
+  // The fault came while another channel of the cycle than its first was acquired.
+  struct TCase {
+    const char* What;
+    Integer Included;  // channel bits of the multiplexer word
+    Integer Channel_In_Use;
+    int First;
+  };
+  const TCase Cases[] = {
+      {"channels 1, 3, 4 on channel 4", (1 << 4) | (1 << 6) | (1 << 7), 4, 1},
+      {"channels 1, 3, 4 on channel 3", (1 << 4) | (1 << 6) | (1 << 7), 3, 1},
+      {"channels 2, 4 on channel 4", (1 << 5) | (1 << 7), 4, 2},
+  };
+  const TKept_Values<Integer> Kept_Channel{Current_Channel};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Mpx_Mode = 2 | (1 << 30) | C.Included;
+    Current_Channel = C.Channel_In_Use;
+    Mpx_Recovery::Cycle_Starts_Again();
+    EXPECT_EQ(Mpx_Recovery::Take_Restart_Channel(), C.First);
+    EXPECT_EQ(Mpx_Recovery::Take_Restart_Channel(), 0) << "once";
+  }
   Mpx_Mode = 2 | (1 << 5) | (1 << 6) | (2 << 16);  // sequential, channels 2 and 3, from 3
   Current_Channel = 2;
   Mpx_Recovery::Sequence_Goes_On(false);

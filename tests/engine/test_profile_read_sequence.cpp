@@ -187,7 +187,6 @@ TEST_F(Sequence_Read, AProgramStartBetweenReadsStartsTheRunAgain) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    SetUp();
     std::uint64_t Starts = 7;
     Run_Applic::Links.Program_Starts = [&Starts] { return Starts; };
     Start(8, Record_Bytes, 0);
@@ -199,6 +198,9 @@ TEST_F(Sequence_Read, AProgramStartBetweenReadsStartsTheRunAgain) {
     EXPECT_EQ(static_cast<int>(C.Recorded.size()), Read(C.After));
     EXPECT_EQ(C.Recorded, Recorded(8));
     EXPECT_EQ(C.Refused, Run_Applic::Refused_Profiles());
+    // The next case starts as the test did (the links to Starts go with the case).
+    TearDown();
+    SetUp();
   }
 }
 

@@ -10,9 +10,11 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 #include <fstream>
 
+#include "engine/execute.h"
 #include "multidim/MD_Compute.h"
 #include "pack/Ny_Panel.h"
 #include "pack/Ny_Sliding_Bar.h"
@@ -691,5 +693,112 @@ TEST_P(Loss_Questions_Simulated, EnterLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, Loss_Questions_Simulated, ::testing::ValuesIn(Simulated_Roads),
                          [](const ::testing::TestParamInfo<TSimulated_Road>& I) { return String(I.param.Name); });
+
+
+// ---------------------------------------------------------------- commands over a recording
+
+// The commands that end in a reconfiguration (or read files into the memory), chosen
+// over a recording stopped and not stored: each asks the recorder's question first.
+// Escape keeps the recording and the command never runs; "Confirm" lets the recording
+// go and the command runs (the panels it opens given up with Escape in their turn).
+class Loss_Question_Before_Command : public Loss_Questions {
+ public:
+  std::vector<Integer> Ran;  // the commands the dispatcher carried out, in order
+  bool Confirming = false;
+  bool Command_Ran(Integer Code) const { return std::find(Ran.begin(), Ran.end(), Code) != Ran.end(); }
+
+ protected:
+  void SetUp() override {
+    Loss_Questions::SetUp();
+    Execute::Links.On_Command = [this](Integer Code) { Ran.push_back(Code); };
+  }
+  void TearDown() override {
+    Execute::Links.On_Command = [](Integer) {};
+    Loss_Questions::TearDown();
+  }
+};
+
+// The road of command Code: a recording stopped in its review, then the command chosen
+// with Button of Menu (the operator's road), or posted as its handler posts it when
+// Button is none; then the question's answer checked.
+template <Integer Code>
+void Command_Over_A_Recording(Loss_Questions& Road, const char* Menu, const char* Button) {
+  auto& T = static_cast<Loss_Question_Before_Command&>(Road);
+  T.Record_Until_Paused();
+  T.Steps.push_back([&T, Menu, Button] {
+    T.Ran.clear();
+    if (Button == nullptr) {
+      Post_Command(Code);
+    } else {
+      if (Menu != nullptr) T.Open_Menu(Menu);
+      T.Press(Button);
+    }
+    return true;
+  });
+  // The panels the command opened are given up.
+  T.Steps.push_back([&T] {
+    if (T.Asked.Times == 0 || Show_Info_In_Progress) return false;
+    if (Current_Open_Panel_Indice > 0) {
+      Key(T.Form, Qt::Key_Escape, 27);
+      return false;
+    }
+    return true;
+  });
+  T.Then_Check([&T] {
+    if (T.Confirming) {
+      EXPECT_TRUE(T.Command_Ran(Code)) << "the command did not go on after \"Confirm\"";
+    } else {
+      T.Expect_Recording_Kept();
+      EXPECT_FALSE(T.Command_Ran(Code)) << "the command ran after Escape";
+    }
+  });
+}
+
+#define COMMAND_ROAD(Name, Code, Menu, Button)                                                              \
+  TRoad {                                                                                                 \
+    Name, Remove_All, "Warning", "from memory", "Cancel", "Confirm",                                     \
+        [](Loss_Questions& T) { Command_Over_A_Recording<Code>(T, Menu, Button); }                        \
+  }
+
+const TRoad Command_Roads[] = {
+    COMMAND_ROAD("CompareProfiles", 11, "Btn_Menu_File", "Btn_CompPro"),
+    COMMAND_ROAD("DefaultParameters", 17, "Btn_Menu_Parameters", "Btn_Force_Default_Para"),
+    COMMAND_ROAD("SaveParameters", 18, "Btn_Menu_Parameters", "Btn_Save_Para"),
+    COMMAND_ROAD("RecallParameters", 19, "Btn_Menu_Parameters", "Btn_Recall_Para"),
+    COMMAND_ROAD("TriggerPanel", 21, "Btn_Menu_Parameters", "Btn_Trigger_Parameters"),
+    COMMAND_ROAD("BeamFieldTool", 22, nullptr, nullptr),
+    COMMAND_ROAD("SingleBeam", 23, nullptr, "Btn_VIZ_1D"),
+    COMMAND_ROAD("Viz2D", 24, nullptr, "Btn_VIZ_2D"),
+    COMMAND_ROAD("Viz3D", 25, nullptr, "Btn_VIZ_3D"),
+    COMMAND_ROAD("MultiDimensionalSimulation", 26, nullptr, "Btn_VIZ_MD_Simul"),
+    COMMAND_ROAD("SyncPanel", 40, "Btn_Menu_Parameters", "Btn_KEL4000_SYnc_Def"),
+};
+
+#undef COMMAND_ROAD
+
+TEST_P(Loss_Question_Before_Command, EscapeKeepsTheRecording) { Run_Road(GetParam()); }
+
+TEST_P(Loss_Question_Before_Command, ConfirmLetsTheCommandGoOn) {
+  const TRoad& R = GetParam();
+  Confirming = true;
+  On_Message = [this, Q = String(R.Question)] {
+    if (Text("Lbl_Info_Msg1") != Q) return;
+    ++Asked.Times;
+    Key(Form, Qt::Key_Return, '\r');
+    Asked.Waited_After_Enter = Exit_Panel == 0 && Get("Pnl_Info")->Visible();
+    if (Asked.Waited_After_Enter) Press("Btn_Pnl_Info_Accept");
+    Asked.Answer = Exit_Panel;
+  };
+  R.Road(*this);
+  Run();
+  On_Message = nullptr;
+  EXPECT_EQ(Asked.Times, 1) << "the question was not asked once";
+  EXPECT_TRUE(Asked.Waited_After_Enter) << "Enter answered \"" << R.Right << "\"";
+  EXPECT_EQ(Asked.Answer, 1) << "\"Confirm\" did not answer";
+  EXPECT_TRUE(Kept_Seen) << "the road never came back to the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, Loss_Question_Before_Command, ::testing::ValuesIn(Command_Roads),
+                         [](const ::testing::TestParamInfo<TRoad>& I) { return String(I.param.Name); });
 
 }  // namespace
