@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 
+#include "engine/Kel_Init.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Profile_Record.h"
 #include "tests/files/recording_reader.h"
@@ -144,5 +145,132 @@ INSTANTIATE_TEST_SUITE_P(Models, Recorder_Fault,
                            return "Model" + std::to_string(I.param.Model) + "_FailingReads" +
                                   std::to_string(I.param.Failing_Reads);
                          });
+
+
+// ---------------------------------------------------------------- the recorder bar after a recovery
+
+class Recorder_Recovery : public Virtual_Run_Fixture {
+ protected:
+  TRecording_Settings_Kept Kept_Settings;
+  int Mark = 0;
+  void TearDown() override {
+    On_Message = nullptr;
+    Virtual_Run_Fixture::TearDown();
+  }
+  // A step: the block 200 profiles long, no pre-recording; the acquisition started again.
+  std::function<bool()> Small_Blocks() {
+    return [this] {
+      if (!Acquiring_Since(0)) return false;
+      Pre_Recorded_Nb_Profiles = 0;
+      Nb_Profiles_Max_In_Block = 200;
+      Mark = Restarts;
+      Post_Command(2);
+      return true;
+    };
+  }
+  // A step: two reads fail one after the other once Ready holds; each is recovered.
+  std::function<bool()> Two_Reads_Fail(std::function<bool()> Ready) {
+    return [this, Ready] {
+      if (!Ready()) return false;
+      Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
+      return true;
+    };
+  }
+  // Both recoveries are over: their messages answered, the acquisition going on.
+  bool Recovered() const {
+    return std::count(Messages.begin(), Messages.end(), "The current block will be closed") >= 2 &&
+           !Show_Info_In_Progress && Inside_Run_Acquisition && Execution_Code == 0 && No_Profile_In_Block > 10;
+  }
+};
+
+// A recording stopped, "New acquisition", recorded again, interrupted by two failing
+// reads and going on in a new block, stopped: the bar offers the removal of the
+// current block (blocks 1 and 2 are kept before it), which takes that block alone.
+TEST_F(Recorder_Recovery, StopAfterARecoveryOffersTheRemovalOfTheCurrentBlock) {
+  std::vector<Integer> Counts_Before;
+  int Silent_From = 0;
+  Steps = {
+      Small_Blocks(),
+      // The live display's ring turns before Record: the memory after the recording
+      // holds its older records (of block 1).
+      [this] {
+        if (!Acquiring_Since(Mark) || Caption("Btn_Recorder_Record") != "Record" || !Block_Buffer_Profile_Full)
+          return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [this] {
+        if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 20) return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [this] {
+        if (Pause == 0 || Caption("Btn_Recorder_Pause") != "New acquisition" || Execution_Code != 0) return false;
+        EXPECT_FALSE(Visible("Btn_Recorder_RemoveBlock")) << "block 1 alone offers a removal";
+        Press("Btn_Recorder_Pause");
+        return true;
+      },
+      [this] {
+        if (Pause != 0 || No_Block != 2 || Caption("Btn_Recorder_Record") != "Record" || Execution_Code != 0)
+          return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      Two_Reads_Fail([this] { return Caption("Btn_Recorder_Record") == "Stop" && No_Profile_In_Block >= 10; }),
+      // Stop while the acquisition waits for the instrument's next profile (as it
+      // mostly does): the place of the next record holds the ring's older records.
+      [&] {
+        if (!Recovered() || Caption("Btn_Recorder_Record") != "Stop" || No_Block < 3) return false;
+        Board->Fall_Silent(600'000);
+        Silent_From = Pumps;
+        return true;
+      },
+      [&] {
+        if (Pumps < Silent_From + 200) return false;
+        Press("Btn_Recorder_Record");
+        Board->Fall_Silent(0);
+        return true;
+      },
+      [&] {
+        if (Pause == 0 || Caption("Btn_Recorder_Pause") != "New acquisition" || Execution_Code != 0) return false;
+        EXPECT_EQ(No_Block, 3);
+        EXPECT_TRUE(Visible("Btn_Recorder_RemoveBlock")) << "no removal offered over blocks 1 and 2";
+        EXPECT_EQ(Caption("Btn_Recorder_RemoveBlock"), "Remove current block");
+        for (int B = 1; B <= Uti::Nb_Blocks(); ++B) Counts_Before.push_back(Block_Info[static_cast<std::size_t>(B)].Nb_Profiles);
+        Press("Btn_Recorder_RemoveBlock");  // its question answered "Confirm"
+        return true;
+      },
+      [&] {
+        if (Uti::Nb_Blocks() != 2 || Execution_Code != 0 || !Inside_Run_Acquisition) return false;
+        EXPECT_EQ(No_Block, 2);
+        const std::vector<Integer> Kept(Counts_Before.begin(), Counts_Before.begin() + 2);
+        EXPECT_EQ(std::vector<Integer>({Block_Info[1].Nb_Profiles, Block_Info[2].Nb_Profiles}), Kept)
+            << "the removal took another block than the current one";
+        return true;
+      },
+  };
+  Run();
+}
+
+// The live display (nothing recorded) interrupted by two failing reads goes on as a
+// live display in block 1: nothing to store is held, and Exit asks nothing.
+TEST_F(Recorder_Recovery, ALiveDisplayRecoveredHoldsNoRecording) {
+  Steps = {
+      Small_Blocks(),
+      Two_Reads_Fail([this] { return Acquiring_Since(Mark) && Caption("Btn_Recorder_Record") == "Record"; }),
+      [this] {
+        if (!Recovered()) return false;
+        EXPECT_EQ(No_Block, 1);
+        EXPECT_FALSE(Kel_Init::Recording_Held());
+        EXPECT_EQ(Caption("Btn_Recorder_Record"), "Record");
+        EXPECT_FALSE(Visible("Btn_Recorder_Store"));
+        Press("Btn_Exit");
+        EXPECT_EQ(Execution_Code, 1) << "Exit asked about a live display";
+        return true;
+      },
+  };
+  Run();
+  for (const String& M : Messages) EXPECT_NE(M, "This will remove all the data");
+}
 
 }  // namespace
