@@ -70,14 +70,7 @@ TEST_P(Recorder_Fault, EveryBlockKeepsWhatWasRecordedInIt) {
       At_Fault = Delivered_In_Block(1);
   };
   Steps = {
-      [&] {
-        if (!Acquiring_Since(0)) return false;
-        Pre_Recorded_Nb_Profiles = 0;
-        Nb_Profiles_Max_In_Block = 200;
-        Mark = Restarts;
-        Post_Command(2);
-        return true;
-      },
+      Blocks_Of(200, Mark),
       [&] {
         if (!Acquiring_Since(Mark) || Caption("Btn_Recorder_Record") != "Record") return false;
         Press("Btn_Recorder_Record");
@@ -157,17 +150,6 @@ class Recorder_Recovery : public Virtual_Run_Fixture {
     On_Message = nullptr;
     Virtual_Run_Fixture::TearDown();
   }
-  // A step: the block 200 profiles long, no pre-recording; the acquisition started again.
-  std::function<bool()> Small_Blocks() {
-    return [this] {
-      if (!Acquiring_Since(0)) return false;
-      Pre_Recorded_Nb_Profiles = 0;
-      Nb_Profiles_Max_In_Block = 200;
-      Mark = Restarts;
-      Post_Command(2);
-      return true;
-    };
-  }
   // A step: two reads fail one after the other once Ready holds; each is recovered.
   std::function<bool()> Two_Reads_Fail(std::function<bool()> Ready) {
     return [this, Ready] {
@@ -190,32 +172,29 @@ TEST_F(Recorder_Recovery, StopAfterARecoveryOffersTheRemovalOfTheCurrentBlock) {
   std::vector<Integer> Counts_Before;
   int Silent_From = 0;
   Steps = {
-      Small_Blocks(),
+      Blocks_Of(200, Mark),
       // The live display's ring turns before Record: the memory after the recording
       // holds its older records (of block 1).
-      [this] {
-        if (!Acquiring_Since(Mark) || Caption("Btn_Recorder_Record") != "Record" || !Block_Buffer_Profile_Full)
-          return false;
-        Press("Btn_Recorder_Record");
-        return true;
-      },
-      [this] {
-        if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 20) return false;
-        Press("Btn_Recorder_Record");
-        return true;
-      },
-      [this] {
-        if (Pause == 0 || Caption("Btn_Recorder_Pause") != "New acquisition" || Execution_Code != 0) return false;
-        EXPECT_FALSE(Visible("Btn_Recorder_RemoveBlock")) << "block 1 alone offers a removal";
-        Press("Btn_Recorder_Pause");
-        return true;
-      },
-      [this] {
-        if (Pause != 0 || No_Block != 2 || Caption("Btn_Recorder_Record") != "Record" || Execution_Code != 0)
-          return false;
-        Press("Btn_Recorder_Record");
-        return true;
-      },
+      Press_When(
+          [this] {
+            return Acquiring_Since(Mark) && Caption("Btn_Recorder_Record") == "Record" && Block_Buffer_Profile_Full;
+          },
+          "Btn_Recorder_Record"),
+      Press_When([this] { return Caption("Btn_Recorder_Record") == "Stop" && No_Profile_In_Block >= 20; },
+                 "Btn_Recorder_Record"),
+      // Stopped: block 1 alone offers no removal; "New acquisition".
+      Press_When(
+          [this] {
+            if (Pause == 0 || Caption("Btn_Recorder_Pause") != "New acquisition" || Execution_Code != 0) return false;
+            EXPECT_FALSE(Visible("Btn_Recorder_RemoveBlock")) << "block 1 alone offers a removal";
+            return true;
+          },
+          "Btn_Recorder_Pause"),
+      Press_When(
+          [this] {
+            return Pause == 0 && No_Block == 2 && Caption("Btn_Recorder_Record") == "Record" && Execution_Code == 0;
+          },
+          "Btn_Recorder_Record"),
       Two_Reads_Fail([this] { return Caption("Btn_Recorder_Record") == "Stop" && No_Profile_In_Block >= 10; }),
       // Stop while the acquisition waits for the instrument's next profile (as it
       // mostly does): the place of the next record holds the ring's older records.
@@ -256,7 +235,7 @@ TEST_F(Recorder_Recovery, StopAfterARecoveryOffersTheRemovalOfTheCurrentBlock) {
 // live display in block 1: nothing to store is held, and Exit asks nothing.
 TEST_F(Recorder_Recovery, ALiveDisplayRecoveredHoldsNoRecording) {
   Steps = {
-      Small_Blocks(),
+      Blocks_Of(200, Mark),
       Two_Reads_Fail([this] { return Acquiring_Since(Mark) && Caption("Btn_Recorder_Record") == "Record"; }),
       [this] {
         if (!Recovered()) return false;

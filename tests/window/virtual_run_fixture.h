@@ -153,6 +153,26 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
       return true;
     };
   }
+  // A step: once Ready holds, Button pressed.
+  std::function<bool()> Press_When(std::function<bool()> Ready, const String& Button) {
+    return [this, Ready, Button] {
+      if (!Ready()) return false;
+      Press(Button);
+      return true;
+    };
+  }
+  // A step: once acquiring, blocks of Profiles profiles without pre-recording; the
+  // acquisition starts again (after more restarts than Mark, which moves on).
+  std::function<bool()> Blocks_Of(Integer Profiles, int& Mark) {
+    return [this, Profiles, &Mark] {
+      if (!Acquiring_Since(0)) return false;
+      Orva_Data::Pre_Recorded_Nb_Profiles = 0;
+      Orva_Data::Nb_Profiles_Max_In_Block = Profiles;
+      Mark = Restarts;
+      Post_Command(2);
+      return true;
+    };
+  }
   // The virtual bus of the run (its driver calls can be made to fail).
   static D2xx::TVirtual_D2xx& Bus() { return dynamic_cast<D2xx::TVirtual_D2xx&>(D2xx::Backend()); }
   // The program's error log as it stands.
