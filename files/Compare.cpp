@@ -79,6 +79,21 @@ String Combo_Text(TComboBox* C) {
 // The channel named by the selected text of Combo_CompPro_Channel (0: none).
 int Selected_Channel() { return StrToIntDef(Combo_Text(Ctl<TComboBox>("Combo_CompPro_Channel")), 0); }
 
+// Channel Ch's parameters put in force as a replay shows a channel: its block as the
+// file recorded it (the gates, the skip, the first gate, the emission period and
+// phase scale its profiles were measured with), none of it derived again from the
+// assisted mode's depth and velocity entries, and the block itself left as it is (the
+// curve's conversion factors are taken from it).
+void Channel_As_Recorded(int Ch) {
+  Current_Channel = Ch;
+  struct TAs_Replay {
+    const bool Was = Cine_Mode;
+    TAs_Replay() { Cine_Mode = true; }
+    ~TAs_Replay() { Cine_Mode = Was; }
+  } As_Replay;
+  Links.Mpx_Orva_Update(3);
+}
+
 // True when channel Ch has a record in block 1.
 bool Has_Record_In_Block_1(int Ch) {
   Uti::TMem_Cursor C;
@@ -447,7 +462,7 @@ int Add_Curve() {
       Services::MD.Init_VIZ_MD_Mode();
       Parameter::Compute_Para();
     } else {
-      Links.Mpx_Orva_Update(0);
+      Channel_As_Recorded(Current_Channel);
     }
     Nc = (Curves ? std::max(Curves->ItemIndex(), 0) : 0) + 1;
   }

@@ -21,6 +21,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Paths.h"
 #include "state/Panels.h"
+#include "state/Parameter.h"
 #include "state/Services.h"
 #include "state/Uti.h"
 
@@ -571,23 +572,73 @@ void NewDirValueExit(TObject*) {
 
 // ---------------------------------------------------------------- preview
 
-Integer Preview_Velocity_Prf() {
-  const double Cos_A = std::cos(Doppler_Angle * Pi / 180.0);
-  double Den = Prf_Periode_us * 4.0 * Pi * Freq_Emi * Cos_A;
+namespace {
+
+// The words of a channel's parameters its velocity range is made of.
+struct TVelocity_Words {
+  Integer Doppler_Angle, Prf_Periode_us, Freq_Emi, Aliasing_Ctrl_1, Aliasing_Ctrl_2, Scale_Angle, Sound_Speed;
+};
+
+Integer Velocity_Prf_Of(const TVelocity_Words& W) {
+  const double Cos_A = std::cos(W.Doppler_Angle * Pi / 180.0);
+  double Den = W.Prf_Periode_us * 4.0 * Pi * W.Freq_Emi * Cos_A;
   double Factor = 1;
-  const std::uint32_t A1 = static_cast<std::uint32_t>(Aliasing_Ctrl_1);
+  const std::uint32_t A1 = static_cast<std::uint32_t>(W.Aliasing_Ctrl_1);
   if (A1 & 1) {
     const int Method = (A1 >> 2) & 3;
     const double X = ((A1 >> 8) & 255) / 10.0;
     if (Method == 0 && X > 0) {
-      const double D = static_cast<double>(Trunc(Prf_Periode_us / X + Prf_Periode_us)) - Prf_Periode_us;
-      Den = D * 4.0 * Pi * Freq_Emi * Cos_A;
+      const double D = static_cast<double>(Trunc(W.Prf_Periode_us / X + W.Prf_Periode_us)) - W.Prf_Periode_us;
+      Den = D * 4.0 * Pi * W.Freq_Emi * Cos_A;
     } else if (Method == 1) {
-      Factor = (static_cast<std::uint32_t>(Aliasing_Ctrl_2) >> 24) & 15;
+      Factor = (static_cast<std::uint32_t>(W.Aliasing_Ctrl_2) >> 24) & 15;
     }
   }
-  const double V = Den != 0 ? Factor * Scale_Angle * 100000.0 * Sound_Speed / Den : 0;
+  const double V = Den != 0 ? Factor * W.Scale_Angle * 100000.0 * W.Sound_Speed / Den : 0;
   return std::isfinite(V) ? static_cast<Integer>(std::clamp<double>(Round(V), INT32_MIN, INT32_MAX)) : 0;
+}
+
+// The velocity range of channel Ch of the file read: the parameters in force hold the
+// current channel's block (the channel the reading put in force); another channel's
+// are its own block's.
+Integer Channel_Velocity_Prf(int Ch) {
+  if (Ch == Current_Channel || Ch < 1 || Ch > Parameter::Nb_Channel_Blocks()) return Preview_Velocity_Prf();
+  auto Slot = [Ch](int S) { return Parameter::Read_Para_Slot(Ch, S); };
+  return Velocity_Prf_Of({Slot(20), Slot(5), Slot(0), Slot(113), Slot(114), Slot(15), Slot(19)});
+}
+
+// The channel the preview describes: for a comparison curve the channel chosen in
+// "using channel" when the file holds records of it, else the file's first record's.
+int Preview_Channel(const std::uint8_t* First, int Length) {
+  const int Of_File = First && Length >= 16 ? Uti::Get_No_Channel_In_Profile(First) : 0;
+  if ((static_cast<std::uint32_t>(CompPro_Mode) & 0x13) != 0x03) return Of_File;
+  auto* Channels = Ctl<TComboBox>("Combo_CompPro_Channel");
+  if (Channels == nullptr || Channels->ItemIndex() < 0 || Channels->ItemIndex() >= Channels->Items()->Count())
+    return Of_File;
+  const int Ch = StrToIntDef(Channels->Items()->Strings(Channels->ItemIndex()), 0);
+  Uti::TMem_Cursor C;
+  return Ch >= 1 && Uti::Point_To_First_Profile_In_Block_For_Channel(C, 1, Ch) == 0 ? Ch : Of_File;
+}
+
+// The summary's depth and velocity ranges of channel Ch of the file read.
+void Show_Channel_Ranges(int Ch) {
+  const Integer V = Channel_Velocity_Prf(Ch);
+  Caption("Lbl_Pnl_GetFile_Velocity", "Velocity range = " + FloatToStrF(V / 100.0, ffFixed, 4, 1) + " mm/s");
+  Caption("Lbl_Pnl_GetFile_Depth", Depth_Range_Text(Ch));
+}
+
+}  // namespace
+
+Integer Preview_Velocity_Prf() {
+  return Velocity_Prf_Of(
+      {Doppler_Angle, Prf_Periode_us, Freq_Emi, Aliasing_Ctrl_1, Aliasing_Ctrl_2, Scale_Angle, Sound_Speed});
+}
+
+void Comparison_Channel_Changed() {
+  if ((static_cast<std::uint32_t>(CompPro_Mode) & 0x13) != 0x03 || !GetFile_Preview || Ptr_Mem_Pro_Base == nullptr)
+    return;
+  const int Length = U16(Ptr_Mem_Pro_Base);
+  Show_Channel_Ranges(Preview_Channel(Ptr_Mem_Pro_Base, Length));
 }
 
 TPreview Preview_Of_Record(const std::uint8_t* R, int Length, int Mode) {
@@ -679,8 +730,7 @@ void Update_Preview_Display() {
   // 4. Summary.
   Caption("Lbl_Pnl_GetFile_Nb_Prof", "Nb profiles = " + IntToStr(Length > 0 ? Nb_Bytes_of_Data_In_File / Length : 0));
   Caption("Lbl_Pnl_GetFile_Femi", "Emitting frequency = " + FloatToStrF(Freq_Emi / 1000.0, ffFixed, 3, 1) + " MHz");
-  Caption("Lbl_Pnl_GetFile_Velocity", "Velocity range = " + FloatToStrF(Velocity_Prf / 100.0, ffFixed, 4, 1) + " mm/s");
-  Caption("Lbl_Pnl_GetFile_Depth", Depth_Range_Text(R && Length >= 16 ? Uti::Get_No_Channel_In_Profile(R) : 0));
+  Show_Channel_Ranges(Preview_Channel(R, Length));
   Show("Lbl_Pnl_GetFile_Mpx", true);
   Show("Lbl_Pnl_GetFile_Channel", true);
   if (Kel_Model == 5000 && (KEL5000_Mod_Fct1 & 15) == 1) {

@@ -70,6 +70,10 @@ String Folder_Being_Named();
 // included when Aliasing_Ctrl_1 bit 0 is set.
 Integer Preview_Velocity_Prf();
 
+// "using channel" of a comparison curve changed while the panel previews the data file
+// read: the summary's depth and velocity ranges become the chosen channel's.
+void Comparison_Channel_Changed();
+
 // One thumbnail curve taken from a profile record.
 struct TPreview_Curve {
   ColorRef Color = 0;

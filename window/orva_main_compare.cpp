@@ -137,8 +137,12 @@ void Btn_CompProChange_State(TObject* Sender) {
   Post_Command(11);
 }
 
-// The file panel's selection for a comparison curve and an IQ trace.
-void Combo_CompPro_ChannelChange(TObject*) { Compare::Comp_Channel_Change(); }
+// The file panel's selection for a comparison curve and an IQ trace. Another channel
+// chosen: its curves listed, and the preview's ranges become its own.
+void Combo_CompPro_ChannelChange(TObject*) {
+  Compare::Comp_Channel_Change();
+  File_Browse::Comparison_Channel_Changed();
+}
 
 void IQ_Option(TObject* Sender, Integer Bit, bool Set, const char* On, const char* Off) {
   Back_Off(Sender);

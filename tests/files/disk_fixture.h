@@ -167,6 +167,58 @@ class Disk_Writer : public ::testing::Test {
   }
   static double Exact_Depth(int g) { return 10.25 + 0.5 * (g - 1); }
 
+  // "group.BDD": a model 5000 group of channels 5 to 8 (the second group), two blocks
+  // of 40 profiles of each channel, 226 gates of coded velocities, profile p of channel
+  // c coding 10 c + p + g at gate g. The group imposed its emission frequency, period,
+  // phase scale, gates, skip and first gate on its four channels; each channel's block
+  // still holds the assisted mode on with depth and velocity entries of its own (from
+  // which the assisted mode would derive another period and other gates) and its own
+  // sound speed.
+  void Assisted_Group_File() {
+    Use_Model(5000, 16);
+    KEL5000_Mod_Fct1 = 1;
+    KEL5000_Group_Mode = {0, 3, 3, 0, 0};
+    Current_Group = 2;
+    Measured_Data = 0;
+    Mpx_Mode = 0;
+    struct TOwn {
+      int Depth, Velocity, Sound;
+    };
+    const TOwn Own[] = {{100, 100000, 1500}, {60, 60000, 1420}, {40, 30000, 1480}, {80, 150000, 1450}};
+    for (int c = 5; c <= 8; ++c) {
+      const TOwn& O = Own[c - 5];
+      Assisted_Mode = true;
+      User_Depth = O.Depth;
+      User_Velocity = O.Velocity;
+      Sound_Speed = O.Sound;
+      Freq_Emi = 4000;
+      Prf_Periode_us = 250;
+      Scale_Angle = 3141;
+      Doppler_Angle = 0;
+      Nb_Gates = Group_Gates;
+      Skip_Gate = 2;
+      Indice_First_Gate = 80;
+      Parameter::Write_Para_Fct(Channels_Para_Fct, c);
+    }
+    std::vector<std::vector<Bytes>> Blocks(2);
+    std::uint32_t Stamp = 0;
+    for (int b = 1; b <= 2; ++b)
+      for (int p = 1; p <= 40; ++p)
+        for (int c = 5; c <= 8; ++c) {
+          Bytes V(static_cast<std::size_t>(Group_Gates));
+          for (int g = 0; g < Group_Gates; ++g) V[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(10 * c + p + g);
+          Blocks[static_cast<std::size_t>(b - 1)].push_back(Make_Record({{0, V}}, Stamp += 1000, b, c));
+        }
+    Store(Blocks);
+    Current_Channel = 5;
+    Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+    Data_Write_Directory = Dir;
+    Last_Used_FileName = "group";
+    Record_Format = 1;
+    ASSERT_EQ(0, Disk::Record_Measure());
+  }
+  static constexpr int Group_Gates = 226;
+
   // The profile memory holding Blocks (each a list of records), in order.
   void Store(const std::vector<std::vector<Bytes>>& Blocks) {
     std::int64_t Size = 0;

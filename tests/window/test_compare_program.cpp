@@ -16,6 +16,8 @@
 #include "state/Compute.h"
 #include "state/Profile_Record.h"
 #include "tests/files/disk_fixture.h"
+#include "tests/files/own_block_values.h"
+#include "tests/files/recording_reader.h"
 #include "tests/window/form_driver.h"
 #include "window/orva_main.h"
 #include "window_test_app.h"
@@ -75,6 +77,10 @@ class Compare_Program : public Disk_Writer, public TForm_Driver {
       Data_Read_Directory = Dir;
       Last_Used_FileName = Choices.front();
       Choices.pop_front();
+      if (!Means.empty()) {
+        Choose_Mean(Means.front());
+        Means.pop_front();
+      }
       Exit_Panel = 1;
     } else if (Visible("Pnl_Store")) {
       if (Stores++ > 0) {  // stored once: a panel still open is left
@@ -102,7 +108,29 @@ class Compare_Program : public Disk_Writer, public TForm_Driver {
     ASSERT_EQ(Disk::Record_Measure(), 0);
   }
 
+  // A velocity mean of a group file: "using channel" Channel, blocks 1 and 2, profiles
+  // From to To of each.
+  struct TMean {
+    int Channel, From, To;
+  };
+  // The curve choice of the file panel set to M (the channels of the group file).
+  void Choose_Mean(const TMean& M) {
+    auto* Ch = Get<TComboBox>("Combo_CompPro_Channel");
+    Ch->SetItems({"5", "6", "7", "8"});
+    Ch->SetItemIndex(M.Channel - 5);
+    auto* Curve = Get<TComboBox>("Combo_CompPro_Curve");
+    Curve->SetItems({Measured_Data_Txt[0]});
+    Curve->SetItemIndex(0);
+    for (const auto& [Name, Max, Value] : {std::tuple{"Btn_CompPro_FRom_Block", 2, 1}, std::tuple{"Btn_CompPro_To_Block", 2, 2},
+                                           std::tuple{"Btn_CompPro_From_Profile", 40, M.From},
+                                           std::tuple{"Btn_CompPro_To_Profile", 40, M.To}}) {
+      Val(Name)->SetMax(Max);
+      Val(Name)->SetValue(Value);
+    }
+  }
+
   std::deque<String> Choices;
+  std::deque<TMean> Means;
   int Stores = 0;
 };
 
@@ -191,5 +219,67 @@ TEST_F(Compare_Program, TwoRecordingsComparedSavedAndGotBack) {
     Get("Pnl_CompPro")->Widget()->grab().save(QDir(Gallery).filePath("Pnl_CompPro_two_runs.png"));
   }
 }
+
+// A model 5000 group file whose channels' blocks hold the assisted mode with depth
+// and velocity entries of their own beside the set-up the group imposed, compared live
+// on a model 5000 and on a model 3010: "New comparison" of channel 6, profiles 3 to
+// 20, and "Add Curve" of channel 7, profiles 3 to 30. Each curve is its channel's mean
+// as the file recorded it, set beside a reader of the file: the coded velocities
+// converted with the channel's own block, one point per gate its block and its records
+// hold, at the depths its block gives.
+class Compare_Group_File : public Compare_Program, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Compare_Group_File, CurvesTakeTheirChannelsRecordedBlocks) {
+  Assisted_Group_File();
+  const String Rec = Path("group.BDD");
+  const auto F = Recording_Reader::Read_Data_File(Rec, 5000);
+  ASSERT_TRUE(F.Whole);
+  const auto Blocks = Own_Block_Values::Blocks_Of_File(Rec, 5000);
+  // The case is made: the assisted mode on in each block, with entries of its own,
+  // under the group's period.
+  constexpr int Slot_Assisted = 1, Slot_Velocity = 3, Slot_Period = 5, Slot_Gates = 13;
+  for (int c : {6, 7}) ASSERT_EQ(Blocks[static_cast<std::size_t>(c)][Slot_Assisted], 1) << c;
+  ASSERT_NE(Blocks[6][Slot_Velocity], Blocks[7][Slot_Velocity]);
+  ASSERT_EQ(Blocks[6][Slot_Period], Blocks[7][Slot_Period]);
+
+  // Live: channel 1 of the instrument, outside any group.
+  const int Model = GetParam();
+  Use_Model(Model, Model == 5000 ? 16 : 10);
+  KEL5000_Mod_Fct1 = 0;
+  Current_Channel = 1;
+  CompPro_Mode = 1;
+  const TMean Wanted[] = {{6, 3, 20}, {7, 3, 30}};
+  Choices = {"group"};
+  Means = {Wanted[0]};
+  Press("Btn_CompPro_New");
+  Choices = {"group"};
+  Means = {Wanted[1]};
+  Press("Btn_CompPro_Add");
+  EXPECT_EQ(Messages, std::vector<String>{});
+  for (int Slot : {1, 2}) {
+    const TMean& M = Wanted[Slot - 1];
+    const Compare::TCompPro& C = Compare::CompPro[static_cast<std::size_t>(Slot)];
+    const Own_Block_Values::TBlock& B = Blocks[static_cast<std::size_t>(M.Channel)];
+    SCOPED_TRACE("channel " + std::to_string(M.Channel));
+    ASSERT_TRUE(Compare::Used(C));
+    EXPECT_EQ(C.No_Channel, M.Channel);
+    const std::vector<double> Want =
+        Recording_Reader::Expected_Mean(F, M.Channel, 1, 1, 2, M.From, M.To, Own_Block_Values::Converter(Blocks));
+    ASSERT_EQ(Want.size(), static_cast<std::size_t>(Group_Gates));
+    EXPECT_EQ(C.Nb_Points, B[Slot_Gates]) << "the gates of the channel's block";
+    EXPECT_EQ(static_cast<std::size_t>(C.Nb_Points), Want.size()) << "the gates of the channel's records";
+    int Reported = 0;
+    for (std::size_t k = 0; k < std::min(Want.size(), static_cast<std::size_t>(std::max(C.Nb_Points, 0))); ++k) {
+      if (std::fabs(C.Y[k] - Want[k]) > 1e-9 * std::max(1.0, std::fabs(Want[k])) && Reported++ < 3)
+        ADD_FAILURE() << "gate " << k + 1 << ": " << C.Y[k] << " where the channel's block gives " << Want[k];
+      const double Depth = Own_Block_Values::Gate_Depth_mm(B, 5000, static_cast<int>(k) + 1);
+      if (std::fabs(C.X[k] - Depth) > 1e-6 && Reported++ < 6)
+        ADD_FAILURE() << "gate " << k + 1 << " at " << C.X[k] << " mm where the channel's block gives " << Depth;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Live, Compare_Group_File, ::testing::Values(5000, 3010),
+                         [](const auto& I) { return "Model" + std::to_string(I.param); });
 
 }  // namespace

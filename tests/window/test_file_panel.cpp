@@ -308,4 +308,53 @@ TEST_F(File_Panel, Comparison_Source_Panel_Before_A_File_Is_Chosen) {
   CompPro_Mode = 0;
 }
 
+// The comparison's source panel on a model 5000 group file of channels 5 to 8, each
+// at its own sound speed: the summary's depth and velocity ranges are those of the
+// channel "using channel" names, the file's first channel when the file is chosen, the
+// channel chosen as soon as "using channel" changes, and the first again when the file
+// is chosen again (which chooses its first channel again). Both set beside a reader of
+// the file: the depths of the channel's block for its gates, and the Nyquist velocity
+// of its block's period, emission frequency, phase scale, sound speed and angle.
+TEST_F(File_Panel, Comparison_Source_Ranges_Are_The_Chosen_Channels) {
+  Install_Read_Window_Services(Form);
+  Assisted_Group_File();
+  const auto Blocks = Own_Block_Values::Blocks_Of_File(Dir + "/group.BDD", 5000);
+  auto Ranges_Of = [&](int Ch) {
+    const Own_Block_Values::TBlock& B = Blocks.at(static_cast<std::size_t>(Ch));
+    // 128 codes of the channel's velocity scale.
+    return std::pair{Own_Block_Values::Depth_Range_Text(B, 5000, Group_Gates), 128 * Own_Block_Values::Mm_s_Per_Code(B)};
+  };
+  ASSERT_NE(Ranges_Of(5), Ranges_Of(6)) << "the case is made: the channels' ranges differ";
+  auto Expect_Ranges_Of = [&](int Ch) {
+    SCOPED_TRACE("channel " + std::to_string(Ch));
+    const auto [Depth, Velocity] = Ranges_Of(Ch);
+    EXPECT_EQ(Depth, Text("Lbl_Pnl_GetFile_Depth"));
+    const String V = Text("Lbl_Pnl_GetFile_Velocity");
+    const String Head = "Velocity range = ", Tail = " mm/s";
+    ASSERT_TRUE(V.rfind(Head, 0) == 0 && V.size() > Head.size() + Tail.size() &&
+                V.compare(V.size() - Tail.size(), Tail.size(), Tail) == 0)
+        << V;
+    EXPECT_NEAR(std::stod(V.substr(Head.size(), V.size() - Head.size() - Tail.size())), Velocity, 0.05 + 1e-9) << V;
+  };
+  CompPro_Mode = 3;
+  Last_Used_FileName = "group";
+  ASSERT_TRUE(Open_Panel());
+  auto* Channels = Get<TComboBox>("Combo_CompPro_Channel");
+  ASSERT_EQ(4, Channels->Items()->Count());
+  EXPECT_EQ("5", Channels->Items()->Strings(Channels->ItemIndex()));
+  Expect_Ranges_Of(5);
+  for (const int Ch : {6, 8, 7}) {
+    Channels->SetItemIndex(Ch - 5);
+    Channels->OnChange(Channels);
+    Expect_Ranges_Of(Ch);
+  }
+  // The file chosen again: its first channel, and its ranges.
+  auto* Files = Get<TFileListBox>("Files_List");
+  Files->SetFileName("group.BDD");
+  File_Browse::Files_List_Change(Files);
+  EXPECT_EQ("5", Channels->Items()->Strings(Channels->ItemIndex()));
+  Expect_Ranges_Of(5);
+  CompPro_Mode = 0;
+}
+
 }  // namespace
