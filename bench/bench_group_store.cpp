@@ -16,8 +16,8 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "bench/bench_window.h"
@@ -38,6 +38,8 @@ using namespace Orva_Data;
 constexpr int Gates = 250;
 constexpr int Rec_Len = Gates + 19;
 
+// A folder of the run's own (the program's configuration and the files stored),
+// removed with everything in it when the program ends.
 String Bench_Dir() {
   struct TDir {
     String Path;
@@ -47,7 +49,8 @@ String Bench_Dir() {
       ForceDirectories(Path + "/prog");
     }
     ~TDir() {
-      for (const char* N : {"/group.BDD", "/group.ADD", "/again.BDD", "/again.ADD"}) std::remove((Path + N).c_str());
+      std::error_code E;
+      std::filesystem::remove_all(Path, E);  // the files stored and the program's own
     }
   };
   static TDir Dir;
