@@ -185,6 +185,13 @@ void Initialize_Sweep_Prf();
 // 0, or -1 (message shown, nothing changed) when the memory for mode 1 cannot be
 // reserved. A pending "close the program" (1) is never cleared.
 int Mpx_Orva_Update(int Ini_Mode);
+// A store converting its records channel after channel (a group's records alternate
+// channels at every record): while the hold is on, mode 3 loads and derives each
+// channel's parameters and conversion factors as ever but lays out no plot and leaves
+// the channel strip as it is. Holding off answers whether a switch was made meanwhile;
+// the holder then brings the window to the channel in force once (mode 3 again).
+void Hold_Channel_Display();
+bool Release_Channel_Display();
 // Tells the operator that the block size of a recording of whole profile sets (a
 // simultaneous multiplexer, a model 5000 group) has become Count:
 // "The number of recorded profiles " + Count / "has been udpated".

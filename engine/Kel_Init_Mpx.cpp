@@ -486,6 +486,26 @@ void Restart_Counters() {
 
 }  // namespace
 
+namespace {
+
+// The store's hold on the channel display (Hold_Channel_Display), and whether a
+// switch made while it held left the window behind.
+bool Display_Held = false;
+bool Display_Behind = false;
+
+}  // namespace
+
+void Hold_Channel_Display() {
+  Display_Held = true;
+  Display_Behind = false;
+}
+
+bool Release_Channel_Display() {
+  const bool Behind = Display_Held && Display_Behind;
+  Display_Held = Display_Behind = false;
+  return Behind;
+}
+
 void Tell_Recorded_Profiles_Updated(Integer Count) {
   Services::Info.Show_Info("Warning", "The number of recorded profiles " + IntToStr(Count), "has been udpated", "",
                            "Continue");
@@ -534,7 +554,10 @@ int Mpx_Orva_Update(int Ini_Mode) {
   // 4.
   if ((KEL2000_Flg & 2) != 0 || (CompPro_Mode & 1) != 0) return 0;
   // 5., 6.
-  Display(Ini_Mode);
+  if (Ini_Mode == 3 && Display_Held)
+    Display_Behind = true;
+  else
+    Display(Ini_Mode);
   if (Ini_Mode == 3 || Ini_Mode == 4) return 0;
   // 7.
   if (Simul) Simulation(Ini_Mode);

@@ -42,6 +42,8 @@ TDisk_Links::TDisk_Links() {
     return Lines;
   };
   Mpx_Orva_Update = [](int Ini_Mode) { return Kel_Init::Mpx_Orva_Update(Ini_Mode); };
+  Hold_Channel_Display = [] { Kel_Init::Hold_Channel_Display(); };
+  Release_Channel_Display = [] { return Kel_Init::Release_Channel_Display(); };
   Show_Wait_Panel = [](bool Visible) {
     TControl* P = Window_Controls::Find("Pnl_Wait_Info");
     if (P == nullptr) return;
@@ -633,6 +635,7 @@ int Record_Measure() {
   bool Created = false, Too_Long = false;
   int Was_Current = Current_Channel;
   const auto Depths_Before = Depths;
+  bool Display_Held = false;
   try {
     // 2. Create the enabled files (under temporary names until complete).
     if (Binary) Open_Or_Throw(Bin, Base + ".BDD");
@@ -658,18 +661,22 @@ int Record_Measure() {
     if (Binary) Record_Gate_Depths_On_Binary_File();
     // 8. Statistics.
     if (Stat) Write_Stat_File(&Sta, Last_Block, Total);
-    // 9. Data pass.
+    // 9. Data pass. A group's records alternate channels at every record: each switch
+    // sets up the channel's conversion alone, and the window is laid out once, for the
+    // channel in force, when the pass is done.
     TPass Pass;
     Pass.Total = Total;
+    Links.Hold_Channel_Display();
+    Display_Held = true;
     Data_Pass(Last_Block, Pass);
     // The channels set up to convert their records were set up for that alone:
     // outside a running multiplexer (whose cycle goes on from where the pass left
     // it), the channel current before goes on, and the set-up that follows does not
     // derive another channel's block nor copy a group's set from it.
-    if (!Mpx_Running()) {
-      if (Current_Channel != Was_Current) Make_Current(Was_Current);
-      Depths = Depths_Before;
-    }
+    if (!Mpx_Running() && Current_Channel != Was_Current) Make_Current(Was_Current);
+    Display_Held = false;
+    if (Links.Release_Channel_Display()) Links.Mpx_Orva_Update(3);
+    if (!Mpx_Running()) Depths = Depths_Before;
     // 10. Every file complete on disk, then each takes its name.
     for (TSafe_File* F : {&Bin, &Add, &Sta})
       if (F->Is_Open() && !F->Finish()) throw EWrite_Error{F->Target_Path()};
@@ -684,6 +691,8 @@ int Record_Measure() {
   Bin.Abort();
   Add.Abort();
   Sta.Abort();
+  // A pass cut short by a failure: the window shows the channel it stopped on.
+  if (Display_Held && Links.Release_Channel_Display()) Links.Mpx_Orva_Update(3);
   if (!Failed_Name.empty()) {
     Services::Info.Err_Log(0, Created ? String("In Record_Measure at line 695")
                                            : "In Record_Measure: cannot create " + Failed_Name);

@@ -31,6 +31,11 @@ struct TDisk_Links {
   std::function<std::vector<String>()> Comment_Lines;
   // Kel_Init.Mpx_Orva_Update(Ini_Mode): makes Current_Channel the working channel.
   std::function<int(int Ini_Mode)> Mpx_Orva_Update;
+  // Kel_Init.Hold_Channel_Display / Release_Channel_Display: the channel switches of
+  // the data pass set up each channel's conversion without laying out the window;
+  // the release answers whether the window was left behind.
+  std::function<void()> Hold_Channel_Display;
+  std::function<bool()> Release_Channel_Display;
   // The wait panel: shown in front / hidden, and its progress text.
   std::function<void(bool Visible)> Show_Wait_Panel;
   std::function<void(const String& Text)> Show_Progress;
