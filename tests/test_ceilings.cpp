@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include <stdlib.h>
+
 #include "platform/vcl/Forms.h"
 #include "tests/folders_kept.h"
 
@@ -64,6 +66,37 @@ class TFolders_Kept : public ::testing::Environment {
  private:
   TTests_Watched* Tests;  // owned by the listeners' list, which outlives the run
 };
+
+// The run's own home folder, empty at its start: the file panels open on the home
+// folder when no data folder is set, and what the operator keeps there (a recording
+// stored by hand) must not choose a file for a test. Removed with what the tests left
+// in it when the run ends.
+class TPrivate_Home : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    std::error_code Ec;
+    Home.clear();
+    std::string Pattern = (std::filesystem::temp_directory_path(Ec) / "orva_home_XXXXXX").string();
+    if (::mkdtemp(Pattern.data()) == nullptr) return;
+    Home = Pattern;
+    if (const char* Was = std::getenv("HOME")) Home_Before = Was;
+    ::setenv("HOME", Home.c_str(), 1);
+  }
+  void TearDown() override {
+    if (Home.empty()) return;
+    if (Home_Before.empty())
+      ::unsetenv("HOME");
+    else
+      ::setenv("HOME", Home_Before.c_str(), 1);
+    std::error_code Ec;
+    std::filesystem::remove_all(Home, Ec);
+  }
+
+ private:
+  std::string Home, Home_Before;
+};
+
+::testing::Environment* const Private_Home = ::testing::AddGlobalTestEnvironment(new TPrivate_Home);
 
 const bool Folders_Watched = [] {
   auto* Tests = new TTests_Watched;
