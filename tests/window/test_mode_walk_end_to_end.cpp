@@ -89,9 +89,10 @@ TEST_F(Mode_Walk, LongerRunAskedForByTheEnvironment) {
       Walk(M, S, Actions);
       for (const String& F : Faults) All_Faults.push_back(F);
       std::printf("model %d seed %u: %d actions, %zu faults, %d recordings of sequences checked (%d whole), "
-                  "%d simultaneous recordings checked (%d whole)\n",
+                  "%d simultaneous or group recordings checked (%d whole), %d with profiles of random bytes, "
+                  "%d recoveries while paused\n",
                   M, S, Done, Faults.size(), Sequences_Checked, Sequences_Whole, Simultaneous_Checked,
-                  Simultaneous_Whole);
+                  Simultaneous_Whole, Damaged_Checked, Paused_Recoveries);
       if (std::getenv("ORVA_MODE_WALK_TRACE")) std::printf("%s", Trace.c_str());  // the walk, action by action
       std::fflush(stdout);
     }
