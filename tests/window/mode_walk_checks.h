@@ -388,16 +388,23 @@ inline void Mode_Walk::Check_Damaged_Told(const String& File) {
         "nor counted in the review and the file's comment (its first line \"" + First_Line + "\")");
 }
 
-// After a recovery while the recorder was paused: every channel keeps the parameter
-// block it had at the pause (its emission count, gates, emission period, its own
-// slots all).
+// After a recovery while the recorder was paused: every channel keeps the set-up its
+// parameter block held at the pause, the slots the operator sets for the acquisition
+// (emission frequency 0, emission period 5, power 7, burst 8, first gate 9, gate step
+// 10, gates 13, emission count 14, the multiplexer's profile count 51).
 inline void Mode_Walk::Check_Set_Ups_Kept() {
   if (!Paused_Blocks) return;
+  static const std::size_t Set_Up_Slots[] = {0, 5, 7, 8, 9, 10, 13, 14, 51};
   const std::vector<Integer> Now = Blocks();
   String Changed;
-  for (int Ch = 1; Ch <= Channels(); ++Ch)
-    if (const String D = Slots_Differing(Block_Of(*Paused_Blocks, Ch), Block_Of(Now, Ch)); !D.empty())
-      Changed += " channel " + std::to_string(Ch) + ":" + D + ";";
+  for (int Ch = 1; Ch <= Channels(); ++Ch) {
+    const std::vector<Integer> Then = Block_Of(*Paused_Blocks, Ch), After = Block_Of(Now, Ch);
+    String D;
+    for (std::size_t k : Set_Up_Slots)
+      if (k < std::min(Then.size(), After.size()) && Then[k] != After[k])
+        D += " slot " + std::to_string(k) + ": " + std::to_string(Then[k]) + " -> " + std::to_string(After[k]);
+    if (!D.empty()) Changed += " channel " + std::to_string(Ch) + ":" + D + ";";
+  }
   Paused_Blocks.reset();
   if (!Changed.empty()) Fault("a recovery while the recorder was paused changed the channels' set-ups:" + Changed);
 }

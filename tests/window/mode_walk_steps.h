@@ -249,7 +249,8 @@ inline void Mode_Walk::Build_Viz(bool Three) {
 // off and on again when it was included already) and given a profile count and gates
 // of its own, its assisted mode switched off as the operator does; a sequential run
 // gets a number of sequences and a start channel among them. Then the multiplexer
-// runs, and the walk keeps what it set up for the checks after each store.
+// runs, the walk keeps what it set up for the checks after each store, and more often
+// than not records it at once.
 inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
   std::vector<int> All;
   const bool Five = Model == 5000;
@@ -439,8 +440,26 @@ inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
     if (Really_Simultaneous) Keep_Simultaneous_Set_Up();
     return Next;
   });
+  if (Pick(3) != 0) Pending.push_back(Record_At_Once());
 }
 
+// The set-up an action has just made, recorded and stored at once as the last part of
+// that action (a recording that ends the parts left).
+inline TPart Mode_Walk::Record_At_Once() {
+  return [this] {
+    // A multiplexer that stops after its last sequence pauses on its review first: the
+    // walk answers it once the action is over.
+    if (Sequence_Over()) return Next;
+    if (!Settled()) return Wait;
+    Trace += "     recorded at once\n";
+    Build_Record();
+    Pending.push_front([] { return Next; });  // in place of this part, taken off as it ends
+    return Next;
+  };
+}
+
+// The model 5000's "Simultaneous inside a group" on a group's first channels, more
+// often than not recorded at once.
 inline void Mode_Walk::Build_Group() {
   const int G = 1 + static_cast<int>(Pick(4));
   const int K = 1 + static_cast<int>(Pick(3));
@@ -456,6 +475,7 @@ inline void Mode_Walk::Build_Group() {
                Panels::Enter_Menu(10);
                Press("Btn_KEL5000_Ch1_" + std::to_string(K + 1));
              })};
+  if (Pick(3) != 0) Pending.push_back(Record_At_Once());
 }
 
 inline void Mode_Walk::Build_Raw() {
@@ -600,6 +620,7 @@ inline void Mode_Walk::Build_Record(bool After_Paused_Recovery) {
     Pending.push_back([this] {
       if (!Settled() && !Sequence_Over()) return Wait;
       Check_Set_Ups_Kept();
+      if (Sequence_Over()) return Next;
       Trace += "     recorded again after the recovery\n";
       Build_Record(true);
       Pending.push_front([] { return Next; });  // in place of this part, taken off as it ends

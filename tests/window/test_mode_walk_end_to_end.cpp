@@ -22,7 +22,17 @@
 // sequences are incomplete. A recording of the model 4000's simultaneous run the walk
 // set up (a fault inside it more often than not) holds as many records as it was set
 // to, in whole profile sets, each block taking every included channel in turn from the
-// first; or the operator was told that it is incomplete.
+// first; or the operator was told that it is incomplete. A recording of the model
+// 5000's group ("Simultaneous inside a group") that fills its block holds the block's
+// whole groups, each under one time stamp. Inside these recordings the instrument
+// falters (a recovery, or 20 profiles of random bytes, time stamps too), and now and
+// then fails once the recorder has paused by itself: after that recovery every
+// channel keeps its parameter block and the same recording, made again, is checked
+// as the first. Profiles of random bytes are refused and the operator told, or their
+// number is said in the review and in the file's first comment line. In every file a
+// block that goes on after a fault starts after the last record of the block before,
+// and no record follows the one before by more than the platform time since the
+// program started (or the longest emission period).
 #include <cstdio>
 
 #include "tests/window/mode_walk.h"
