@@ -544,6 +544,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
   void Build_Record(bool After_Paused_Recovery = false);
   std::deque<TPart> Paused_Recovery_Parts();
   TPart Record_At_Once();
+  void Assisted_Off();
   std::deque<TPart> Store_Parts(const String& Name);
   static std::int64_t Set_Up_Profiles(const TSequences& S);
   void Build_Replay();

@@ -249,13 +249,16 @@ inline void Mode_Walk::Check_Stored_Again(const String& First, const String& Sec
 namespace Mode_Walk_Test {
 
 // The operator was told that the recording does not hold every sequence set up: a
-// message since the sequences started naming sequences or channels left incomplete.
+// message since the sequences started naming sequences or channels left incomplete,
+// or the runs damaged profiles refused were taken from.
 // The one place that knows how the program says it.
 inline bool Mode_Walk::Told_Incomplete() const {
   for (std::size_t i = std::min(Sequence_Messages_From, Messages.size()); i < Messages.size(); ++i) {
     String Said = Messages[i] + " " + (i < Second_Lines.size() ? Second_Lines[i] : String());
     std::transform(Said.begin(), Said.end(), Said.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (Said.find("incomplete") != String::npos) return true;
+    // The review of sequences names the runs that damaged profiles refused left short.
+    if (Said.find("incomplete") != String::npos || Said.find("damaged profiles were refused") != String::npos)
+      return true;
   }
   return false;
 }

@@ -344,7 +344,7 @@ inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
       if (Current_Channel != Ch) Trace += "     channel " + std::to_string(Ch) + " included, channel " +
                                          std::to_string(Current_Channel) + " current\n";
       Mark = Restarts;
-      if (Assisted_Mode && Shown("Btn_Assisted_Mode")) Press("Btn_Assisted_Mode");
+      Assisted_Off();
       return Next;
     });
     Pending.push_back([this, Quiet, Ch, Set_Up, Gates_Pick, Five] {
@@ -367,7 +367,7 @@ inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
   Pending.push_back([this, Quiet] {
     if (!Quiet()) return Wait;
     Mark = Restarts;
-    if (Assisted_Mode && Shown("Btn_Assisted_Mode")) Press("Btn_Assisted_Mode");
+    Assisted_Off();
     return Next;
   });
   if (Five)
@@ -456,6 +456,16 @@ inline TPart Mode_Walk::Record_At_Once() {
     Pending.push_front([] { return Next; });  // in place of this part, taken off as it ends
     return Next;
   };
+}
+
+// The current channel's assisted mode switched off from the Preferences menu, as the
+// operator does before a multiplexer run: a channel left in assisted mode has the run
+// refused ("The assisted mode is not allowed").
+inline void Mode_Walk::Assisted_Off() {
+  if (!Assisted_Mode) return;
+  Open_Menu("Btn_Menu_Preferences");
+  if (Shown("Btn_Assisted_Mode")) Press("Btn_Assisted_Mode");
+  Panels::Close_All_Menu_Panels();
 }
 
 // The model 5000's "Simultaneous inside a group" on a group's first channels, more
