@@ -249,8 +249,8 @@ inline void Mode_Walk::Build_Viz(bool Three) {
 // off and on again when it was included already) and given a profile count and gates
 // of its own, its assisted mode switched off as the operator does; a sequential run
 // gets a number of sequences and a start channel among them. Then the multiplexer
-// runs, the walk keeps what it set up for the checks after each store, and more often
-// than not records it at once.
+// runs, the walk keeps what it set up for the checks after each store, and every
+// other time records it at once.
 inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
   std::vector<int> All;
   const bool Five = Model == 5000;
@@ -440,7 +440,7 @@ inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
     if (Really_Simultaneous) Keep_Simultaneous_Set_Up();
     return Next;
   });
-  if (Pick(3) != 0) Pending.push_back(Record_At_Once());
+  if (Coin()) Pending.push_back(Record_At_Once());
 }
 
 // The set-up an action has just made, recorded and stored at once as the last part of
@@ -468,8 +468,8 @@ inline void Mode_Walk::Assisted_Off() {
   Panels::Close_All_Menu_Panels();
 }
 
-// The model 5000's "Simultaneous inside a group" on a group's first channels, more
-// often than not recorded at once.
+// The model 5000's "Simultaneous inside a group" on a group's first channels, every
+// other time recorded at once.
 inline void Mode_Walk::Build_Group() {
   const int G = 1 + static_cast<int>(Pick(4));
   const int K = 1 + static_cast<int>(Pick(3));
@@ -485,7 +485,7 @@ inline void Mode_Walk::Build_Group() {
                Panels::Enter_Menu(10);
                Press("Btn_KEL5000_Ch1_" + std::to_string(K + 1));
              })};
-  if (Pick(3) != 0) Pending.push_back(Record_At_Once());
+  if (Coin()) Pending.push_back(Record_At_Once());
 }
 
 inline void Mode_Walk::Build_Raw() {
