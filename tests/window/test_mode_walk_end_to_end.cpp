@@ -58,19 +58,20 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Mode_Walk_Of_A_Model,
                                            TWalk_Case{3010, 3, 40}, TWalk_Case{4000, 3, 40}, TWalk_Case{5000, 3, 40},
                                            // ends on the replay of a VIZ 3D recording of three records
                                            TWalk_Case{3000, 112, 48},
-                                           // multiplexers set up and run without a recording of
-                                           // their sequences
+                                           // multiplexers set up and run, one recorded at once
+                                           // with a silent DSP inside and the link dropped once
+                                           // its sequences paused (action 16)
                                            TWalk_Case{3010, 255, 40},
-                                           // the sequences set up recorded with a fault inside
-                                           // them: on the 4000 between two channels' runs; on the
-                                           // 3010 (seed 3, action 30) and the 5000 (seed 300, action
-                                           // 40) inside a channel's run of a sequence before the
-                                           // last, so that the last sequence must still hold every
-                                           // channel's count
+                                           // on the 4000, simultaneous recordings: the link
+                                           // dropped once one paused (action 35), failing writes
+                                           // inside one (action 39); on the 5000, sequences with
+                                           // 20 profiles of random bytes inside (action 2) and
+                                           // failing reads once they paused (action 39)
                                            TWalk_Case{4000, 410, 40}, TWalk_Case{5000, 300, 44},
-                                           // simultaneous recordings on the 4000 with a failing
-                                           // write (action 35) and failing reads (action 37)
-                                           // inside them
+                                           // on the 4000, sequences with the link dropped inside
+                                           // and again once they paused (action 17), a
+                                           // simultaneous recording with failing reads inside
+                                           // (action 22)
                                            TWalk_Case{4000, 202, 40}),
                          [](const ::testing::TestParamInfo<TWalk_Case>& I) {
                            return "Model" + std::to_string(I.param.Model) + "Seed" + std::to_string(I.param.Seed);
