@@ -337,11 +337,11 @@ namespace Mode_Walk_Test {
 
 // A recording's time across its blocks: a block that goes on after a fault starts
 // after the last record of the block before (never at 0 again, never earlier; a block
-// closed before "Record" has a time of its own), and no
-// record follows the one before by more than the platform time since the program
-// started, or the longest emission period it was set to where that is longer, give or
-// take the instrument's own clock over the profiles a fault may have cut off (it stamps
-// a profile a millisecond). A stamp of random bytes leaps by hours.
+// closed before "Record" has a time of its own), and no record follows the one before
+// by more than the platform time since the program started, or the longest emission
+// period it was set to where that is longer, give or take the instrument's own clock
+// over the profiles a fault may have cut off (it stamps a profile a millisecond). A
+// stamp of random bytes leaps by hours.
 inline void Mode_Walk::Check_Stamps(const String& What, const std::vector<Recording_Reader::TRecord>& Records) {
   const Int64 Host = (MonotonicNanoseconds() - Run_Start_Ns) / 100'000;  // 0.1 ms
   const Int64 Most = std::max<Int64>(Host, Longest_Period_Us / 100) + 10 * 64;
