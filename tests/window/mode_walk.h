@@ -92,7 +92,7 @@ inline const char* Act_Name(TAct A) {
 }
 
 // The instrument's faults the walk brings about.
-enum class TFault { Read, Write, Silence, Damaged_Profiles, Unplug };
+enum class TFault { Read, Write, Silence, Damaged_Profiles, Unplug, Random_Profiles };
 
 inline const char* Fault_Name(TFault F) {
   switch (F) {
@@ -101,6 +101,7 @@ inline const char* Fault_Name(TFault F) {
     case TFault::Silence: return "a silent DSP";
     case TFault::Damaged_Profiles: return "damaged profiles";
     case TFault::Unplug: return "the link dropped";
+    case TFault::Random_Profiles: return "20 profiles of random bytes";
   }
   return "";
 }
@@ -119,11 +120,16 @@ struct TSequences {
   int First = 0;
 };
 
-// A simultaneous multiplexer's recording as the walk set it up: the included channels
-// in the cycle's order, the records a recording makes.
+// A recording of channels acquired together as the walk set it up (the model 4000's
+// simultaneous multiplexer, the model 5000's "Simultaneous inside a group"): the
+// channels in the cycle's order, the records a recording makes; what it is, and
+// whether the walk stopped it before it paused by itself (its records then fall short
+// of those set).
 struct TSimultaneous {
   std::vector<int> Channels;
   int Records = 0;
+  String What = "simultaneous recording";
+  bool Stopped = false;
 };
 
 struct TWalk_Case {
@@ -156,10 +162,15 @@ class Mode_Walk : public Virtual_Run_Fixture {
     Faults.clear();
     Set_Aside.clear();
     Log_Lines_Seen = 0;
+    Notices.clear();
+    Notice_Up = false;
     Mpx_Set_Up.reset();
     Simultaneous_Set_Up.reset();
+    Group_Set_Up.reset();
+    Paused_Blocks.reset();
     Sequences_Checked = Sequences_Whole = 0;
     Simultaneous_Checked = Simultaneous_Whole = 0;
+    Damaged_Checked = Paused_Recoveries = 0;
     int Runs = 0;
     while ((Done < Actions_Total || Start_Due) && !Failed && Runs < Actions_Total + 2) {
       ++Runs;
@@ -204,7 +215,13 @@ class Mode_Walk : public Virtual_Run_Fixture {
       // a silence that ended in the last run must not last into this one.
       Run_Fresh = false;
       if (Board) Board->Fall_Silent(0);
+      Run_Start_Ns = MonotonicNanoseconds();
+      Longest_Period_Us = 0;
+      Notice_Panel = nullptr;
     }
+    Longest_Period_Us = std::max(Longest_Period_Us, Approx_TBP_us);
+    if (Pause == 0) Random_At_Store = *Random_Made;  // those made until the recorder paused
+    Note_Notice();
     if (Failed) return true;
     if (!Simul_Window) {
       // The simulation window beside the operator window, as the program makes it.
@@ -247,6 +264,24 @@ class Mode_Walk : public Virtual_Run_Fixture {
     Profiles_At_Last_Part = Profiles_Seen;
   }
 
+  // A notice that needs no answer (the message panel shown without a button, its
+  // first line changed in place as it counts): its lines kept when it first shows.
+  void Note_Notice() {
+    if (!Notice_Panel) Notice_Panel = Ctl("Pnl_Info");
+    const bool Up = Notice_Panel && Notice_Panel->Visible();
+    if (Up && !Notice_Up) Notices.push_back(Text("Lbl_Info_Title") + " " + Text("Lbl_Info_Msg1"));
+    Notice_Up = Up;
+  }
+
+  // A recording begins ("Record", or sequences started again): the messages, notices
+  // and profiles of random bytes from here on are its own.
+  void Recording_Begins() {
+    Sequence_Messages_From = Messages.size();
+    Recording_Notices_From = Notices.size();
+    Random_At_Record = *Random_Made;
+    Recording_First_Block = 1;
+  }
+
   // The window has answered the action's last part: a pump point later no command
   // waits for the dispatcher and no restart is due, the acquisition goes on (two
   // profiles made since), no message or panel waits, the recorder is live.
@@ -269,15 +304,25 @@ class Mode_Walk : public Virtual_Run_Fixture {
     Not_Offered = false;
     if (Coin()) {
       Trace += "     the sequences ended: cleared and restarted\n";
-      Sequence_Messages_From = Messages.size();
+      Recording_Begins();
       // The multiplexer starts again without a reconfiguration: the command taken is
       // the sign.
       Pending = {Then([this] { Press("Btn_Recorder_ClearAll"); }), Until_Cleared()};
       return;
     }
     const String Name = "walk" + std::to_string(Done) + "_sequences";
+    // Now and then the link fails while the review waits, before the store.
+    const bool Recovery_Paused = Mpx_Set_Up && Pick(3) == 0;
     Trace += "     the sequences ended: stored as " + Name + "\n";
-    Pending = Store_Parts(Name);
+    Pending.clear();
+    if (Recovery_Paused) Pending = Paused_Recovery_Parts();
+    for (const TPart& P : Store_Parts(Name)) Pending.push_back(P);
+    if (Recovery_Paused)
+      Pending.push_back([this] {
+        if (!Settled() && !Sequence_Over()) return Wait;
+        Check_Set_Ups_Kept();
+        return Next;
+      });
   }
   // An action that never completes ends the walk with what was seen.
   bool Over_Ceiling() {
@@ -423,6 +468,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
       Mpx_Set_Up.reset();
       Simultaneous_Set_Up.reset();
     }
+    Group_Set_Up.reset();
     ++Done;
     In_Action = true;
     Action_Pump = Pumps;
@@ -495,7 +541,10 @@ class Mode_Walk : public Virtual_Run_Fixture {
   void Build_Group();
   void Build_Raw();
   void Build_Dealiasing();
-  void Build_Record();
+  void Build_Record(bool After_Paused_Recovery = false);
+  std::deque<TPart> Paused_Recovery_Parts();
+  TPart Record_At_Once();
+  void Assisted_Off();
   std::deque<TPart> Store_Parts(const String& Name);
   static std::int64_t Set_Up_Profiles(const TSequences& S);
   void Build_Replay();
@@ -504,7 +553,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
   void Build_Type();
   void Build_Fault();
   std::deque<TPart> Fault_Parts(TFault F);
-  TFault Pick_Fault();
+  TFault Pick_Fault(bool Random = false);
   D2xx::TDsp_Silence& Dsp();
 
   // --- the replay through to the last record (mode_walk_replay.h) ---------------
@@ -531,12 +580,16 @@ class Mode_Walk : public Virtual_Run_Fixture {
   void Check_Stored_Again(const String& First, const String& Second);
   void Check_Sequences(const String& File, const TSequences& Set_Up);
   bool Told_Incomplete() const;
+  void Check_Stamps(const String& What, const std::vector<Recording_Reader::TRecord>& Records);
+  void Check_Damaged_Told(const String& File);
+  void Check_Set_Ups_Kept();
 
   // --- the simultaneous multiplexer's recording (mode_walk_simultaneous.h) -------
   void Simultaneous_Run_Asked();
   void Keep_Simultaneous_Set_Up();
   std::int64_t Simultaneous_Recording_Sets() const;
   void Keep_Simultaneous_For_Store();
+  void Keep_Group_Set_Up();
   void Check_Simultaneous_Stored(const String& File);
 
   // --- Exit and start (mode_walk_restart.h) -------------------------------------
@@ -582,6 +635,30 @@ class Mode_Walk : public Virtual_Run_Fixture {
   std::optional<TSimultaneous> Simultaneous_Set_Up, Stored_Simultaneous;
   Integer Simultaneous_Asked_Records = 0, Simultaneous_Asked_Max = 0;
   int Simultaneous_Checked = 0, Simultaneous_Whole = 0;
+  // The model 5000's group recording under way (none outside one), kept from its
+  // "Record" to its store.
+  std::optional<TSimultaneous> Group_Set_Up;
+  // Time stamps: the platform time at the program's start, the longest emission period
+  // the instrument was set to since (a bound for the step between two records).
+  Int64 Run_Start_Ns = 0;
+  Integer Longest_Period_Us = 0;
+  // Profiles of random bytes the instrument made (every one, since the walk began),
+  // and how many at the recording's "Record"; the messages from there on, the notices
+  // seen; recordings checked for them.
+  std::shared_ptr<long> Random_Made = std::make_shared<long>(0);
+  long Random_At_Record = 0, Random_At_Store = 0;
+  // The block the recording began in: those before it (a live block a recovery closed
+  // before "Record") hold no time of the recording's.
+  int Recording_First_Block = 1;
+  std::size_t Recording_Notices_From = 0;
+  std::vector<String> Notices;
+  TControl* Notice_Panel = nullptr;
+  bool Notice_Up = false;
+  int Damaged_Checked = 0;
+  // The channels' parameter blocks when the recorder paused with a fault to come,
+  // checked once the recovery and the store are over; such recoveries brought about.
+  std::optional<std::vector<Integer>> Paused_Blocks;
+  int Paused_Recoveries = 0;
   String Trace;
   std::vector<String> Faults;
   std::set<String> Set_Aside;  // configuration files set aside so far

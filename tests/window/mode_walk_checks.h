@@ -105,6 +105,16 @@ inline std::vector<Recording_Reader::Bytes> Mode_Walk::Memory_Records(String* Tr
     if (Trouble && I.Nb_Profiles > 0 && N != I.Nb_Profiles)
       *Trouble += " block " + std::to_string(B) + " counts " + std::to_string(I.Nb_Profiles) + " records, " +
                   std::to_string(N) + " hold together from its start;";
+    // A closed block's records are its own: a count one too many reaches into the next.
+    if (Trouble && I.Nb_Profiles > 0)
+      for (int k = 0; k < N; ++k) {
+        const Recording_Reader::Bytes& Rec = R[R.size() - static_cast<std::size_t>(N - k)];
+        if (const int In = Profile_Record::Get_U16(Rec.data() + Rec.size() - 8); In != static_cast<int>(B)) {
+          *Trouble += " block " + std::to_string(B) + " counts " + std::to_string(I.Nb_Profiles) + " records, its record " +
+                      std::to_string(k + 1) + " is of block " + std::to_string(In) + ";";
+          break;
+        }
+      }
   }
   return R;
 }
@@ -209,6 +219,7 @@ inline void Mode_Walk::Check_Stored(const String& File, const std::vector<Record
   if (const String D = Walk_Records::Records_Differing(Walk_Records::Parsed(Memory), F.Profiles); !D.empty())
     Fault(File + " is not what memory held: " + D);
   if (const String Back = Walk_Records::Stamps_Back(F.Profiles); !Back.empty()) Fault(File + ": " + Back);
+  Check_Stamps(File, F.Profiles);
 }
 
 // The file replayed: memory holds its profile records, record for record.
@@ -238,13 +249,16 @@ inline void Mode_Walk::Check_Stored_Again(const String& First, const String& Sec
 namespace Mode_Walk_Test {
 
 // The operator was told that the recording does not hold every sequence set up: a
-// message since the sequences started naming sequences or channels left incomplete.
+// message since the sequences started naming sequences or channels left incomplete,
+// or the runs damaged profiles refused were taken from.
 // The one place that knows how the program says it.
 inline bool Mode_Walk::Told_Incomplete() const {
   for (std::size_t i = std::min(Sequence_Messages_From, Messages.size()); i < Messages.size(); ++i) {
     String Said = Messages[i] + " " + (i < Second_Lines.size() ? Second_Lines[i] : String());
     std::transform(Said.begin(), Said.end(), Said.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (Said.find("incomplete") != String::npos) return true;
+    // The review of sequences names the runs that damaged profiles refused left short.
+    if (Said.find("incomplete") != String::npos || Said.find("damaged profiles were refused") != String::npos)
+      return true;
   }
   return false;
 }
@@ -315,6 +329,87 @@ inline void Mode_Walk::Check_Sequences(const String& File, const TSequences& Set
     return;
   }
   Fault(File + " does not hold the sequences set up (" + Set_Up_Text + "), nothing said: " + Trouble + "; held: " + Held);
+}
+
+}  // namespace Mode_Walk_Test
+
+namespace Mode_Walk_Test {
+
+// A recording's time across its blocks: a block that goes on after a fault starts
+// after the last record of the block before (never at 0 again, never earlier; a block
+// closed before "Record" has a time of its own), and no record follows the one before
+// by more than the platform time since the program started, or the longest emission
+// period it was set to where that is longer, give or take the instrument's own clock
+// over the profiles a fault may have cut off (it stamps a profile a millisecond). A
+// stamp of random bytes leaps by hours.
+inline void Mode_Walk::Check_Stamps(const String& What, const std::vector<Recording_Reader::TRecord>& Records) {
+  const Int64 Host = (MonotonicNanoseconds() - Run_Start_Ns) / 100'000;  // 0.1 ms
+  const Int64 Most = std::max<Int64>(Host, Longest_Period_Us / 100) + 10 * 64;
+  const auto Ms = [](Int64 Tenths) { return std::to_string(Tenths / 10) + "." + std::to_string(std::abs(Tenths % 10)) + " ms"; };
+  for (std::size_t i = 1; i < Records.size(); ++i) {
+    const auto& A = Records[i - 1];
+    const auto& B = Records[i];
+    const Int64 From = Walk_Records::Signed(A.Stamp), To = Walk_Records::Signed(B.Stamp);
+    const String Where = What + ": record " + std::to_string(i + 1) + " (block " + std::to_string(B.Block) + ") at " +
+                         Ms(To) + " after " + Ms(From) + " (block " + std::to_string(A.Block) + ")";
+    if (B.Block != A.Block && A.Block >= Recording_First_Block && To <= From) {
+      Fault(Where + ": block " + std::to_string(B.Block) + " starts back in time");
+      return;
+    }
+    if (To - From > Most) {
+      Fault(Where + ": a leap of more than " + Ms(Most) + " (the platform time since the program started, " + Ms(Host) +
+            "; the longest emission period " + std::to_string(Longest_Period_Us) + " us)");
+      return;
+    }
+  }
+}
+
+// A recording of the sequences, of the simultaneous run or of a group during which the
+// instrument made profiles of random bytes: they were refused and the operator told
+// (a message or a notice naming damaged profiles since the recording began), or their
+// number is said in the review and in the first line of the file's comment.
+inline void Mode_Walk::Check_Damaged_Told(const String& File) {
+  const long Made = Random_At_Store - Random_At_Record;
+  if (Made <= 0 || (!Stored_Set_Up && !Stored_Simultaneous)) return;
+  ++Damaged_Checked;
+  const auto Names_Damage = [](String Said) {
+    std::transform(Said.begin(), Said.end(), Said.begin(), [](unsigned char c) { return std::tolower(c); });
+    return Said.find("damaged") != String::npos;
+  };
+  for (std::size_t i = std::min(Sequence_Messages_From, Messages.size()); i < Messages.size(); ++i)
+    if (Names_Damage(Messages[i] + " " + (i < Second_Lines.size() ? Second_Lines[i] : String()))) return;
+  for (std::size_t i = std::min(Recording_Notices_From, Notices.size()); i < Notices.size(); ++i)
+    if (Names_Damage(Notices[i])) return;
+  // The comment: from byte 16 of the file, lines ended by CR LF.
+  const auto Bytes = File_Bytes(File);
+  String First_Line;
+  for (std::size_t i = 16; i < std::min<std::size_t>(Bytes.size(), 526) && Bytes[i] != 0 && Bytes[i] != '\r' && Bytes[i] != '\n'; ++i)
+    First_Line += static_cast<char>(Bytes[i]);
+  if (Names_Damage(First_Line) && std::any_of(First_Line.begin(), First_Line.end(), [](unsigned char c) { return std::isdigit(c); }))
+    return;
+  Fault(File + ": " + std::to_string(Made) + " profiles of random bytes made during the recording, none refused and told, " +
+        "nor counted in the review and the file's comment (its first line \"" + First_Line + "\")");
+}
+
+// After a recovery while the recorder was paused: every channel keeps the set-up its
+// parameter block held at the pause, the slots the operator sets for the acquisition
+// (emission frequency 0, emission period 5, power 7, burst 8, first gate 9, gate step
+// 10, gates 13, emission count 14, the multiplexer's profile count 51).
+inline void Mode_Walk::Check_Set_Ups_Kept() {
+  if (!Paused_Blocks) return;
+  static const std::size_t Set_Up_Slots[] = {0, 5, 7, 8, 9, 10, 13, 14, 51};
+  const std::vector<Integer> Now = Blocks();
+  String Changed;
+  for (int Ch = 1; Ch <= Channels(); ++Ch) {
+    const std::vector<Integer> Then = Block_Of(*Paused_Blocks, Ch), After = Block_Of(Now, Ch);
+    String D;
+    for (std::size_t k : Set_Up_Slots)
+      if (k < std::min(Then.size(), After.size()) && Then[k] != After[k])
+        D += " slot " + std::to_string(k) + ": " + std::to_string(Then[k]) + " -> " + std::to_string(After[k]);
+    if (!D.empty()) Changed += " channel " + std::to_string(Ch) + ":" + D + ";";
+  }
+  Paused_Blocks.reset();
+  if (!Changed.empty()) Fault("a recovery while the recorder was paused changed the channels' set-ups:" + Changed);
 }
 
 }  // namespace Mode_Walk_Test

@@ -249,7 +249,8 @@ inline void Mode_Walk::Build_Viz(bool Three) {
 // off and on again when it was included already) and given a profile count and gates
 // of its own, its assisted mode switched off as the operator does; a sequential run
 // gets a number of sequences and a start channel among them. Then the multiplexer
-// runs, and the walk keeps what it set up for the checks after each store.
+// runs, the walk keeps what it set up for the checks after each store, and every
+// other time records it at once.
 inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
   std::vector<int> All;
   const bool Five = Model == 5000;
@@ -343,7 +344,7 @@ inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
       if (Current_Channel != Ch) Trace += "     channel " + std::to_string(Ch) + " included, channel " +
                                          std::to_string(Current_Channel) + " current\n";
       Mark = Restarts;
-      if (Assisted_Mode && Shown("Btn_Assisted_Mode")) Press("Btn_Assisted_Mode");
+      Assisted_Off();
       return Next;
     });
     Pending.push_back([this, Quiet, Ch, Set_Up, Gates_Pick, Five] {
@@ -366,7 +367,7 @@ inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
   Pending.push_back([this, Quiet] {
     if (!Quiet()) return Wait;
     Mark = Restarts;
-    if (Assisted_Mode && Shown("Btn_Assisted_Mode")) Press("Btn_Assisted_Mode");
+    Assisted_Off();
     return Next;
   });
   if (Five)
@@ -434,13 +435,41 @@ inline void Mode_Walk::Build_Mpx(bool Simultaneous) {
     // The sequences the walk set up run: kept for the checks after each store.
     if (Mpx_On() && !Really_Simultaneous) {
       Mpx_Set_Up = *Set_Up;
-      Sequence_Messages_From = Messages.size();
+      Recording_Begins();
     }
     if (Really_Simultaneous) Keep_Simultaneous_Set_Up();
     return Next;
   });
+  if (Coin()) Pending.push_back(Record_At_Once());
 }
 
+// The set-up an action has just made, recorded and stored at once as the last part of
+// that action (a recording that ends the parts left).
+inline TPart Mode_Walk::Record_At_Once() {
+  return [this] {
+    // A multiplexer that stops after its last sequence pauses on its review first: the
+    // walk answers it once the action is over.
+    if (Sequence_Over()) return Next;
+    if (!Settled()) return Wait;
+    Trace += "     recorded at once\n";
+    Build_Record();
+    Pending.push_front([] { return Next; });  // in place of this part, taken off as it ends
+    return Next;
+  };
+}
+
+// The current channel's assisted mode switched off from the Preferences menu, as the
+// operator does before a multiplexer run: a channel left in assisted mode has the run
+// refused ("The assisted mode is not allowed").
+inline void Mode_Walk::Assisted_Off() {
+  if (!Assisted_Mode) return;
+  Open_Menu("Btn_Menu_Preferences");
+  if (Shown("Btn_Assisted_Mode")) Press("Btn_Assisted_Mode");
+  Panels::Close_All_Menu_Panels();
+}
+
+// The model 5000's "Simultaneous inside a group" on a group's first channels, every
+// other time recorded at once.
 inline void Mode_Walk::Build_Group() {
   const int G = 1 + static_cast<int>(Pick(4));
   const int K = 1 + static_cast<int>(Pick(3));
@@ -456,6 +485,7 @@ inline void Mode_Walk::Build_Group() {
                Panels::Enter_Menu(10);
                Press("Btn_KEL5000_Ch1_" + std::to_string(K + 1));
              })};
+  if (Coin()) Pending.push_back(Record_At_Once());
 }
 
 inline void Mode_Walk::Build_Raw() {
@@ -499,35 +529,50 @@ inline void Mode_Walk::Build_Dealiasing() {
 // sequential multiplexer recording offers no "Stop": one whose sequences would run
 // past what the walk waits for is cleared and restarted from the recorder bar instead,
 // and nothing is stored.
-inline void Mode_Walk::Build_Record() {
-  const String Name = "walk" + std::to_string(Done);
+inline void Mode_Walk::Build_Record(bool After_Paused_Recovery) {
+  const String Name = "walk" + std::to_string(Done) + (After_Paused_Recovery ? "_next" : "");
   const bool Wrapped_First = !Mpx_On() && Coin();
   const int Stop_After = 1 + static_cast<int>(Pick(150));
   const std::int64_t Sequences_Profiles = Sequential_Recording_Profiles();
   const bool Cleared = Sequences_Profiles > Sequences_Wait_Limit;
-  // A recording of the sequences the walk set up meets a fault inside them more often
-  // than not, at any of their profiles.
+  // A recording of the sequences the walk set up, of the simultaneous run or of a
+  // group meets a fault inside them more often than not, at any of their profiles.
   const std::int64_t Simultaneous_Sets = Simultaneous_Recording_Sets();
-  const bool In_Sequences = (Mpx_Set_Up && Sequences_Profiles > 1 && !Cleared) || Simultaneous_Sets > 1;
-  const bool With_Fault = In_Sequences ? Pick(4) != 0 : Pick(3) == 0;
+  Keep_Group_Set_Up();
+  const std::int64_t Group_Sets =
+      Group_Set_Up ? Group_Set_Up->Records / static_cast<int>(Group_Set_Up->Channels.size()) : 0;
+  // A group recording the walk waits for is left to fill its block more often than not.
+  const bool Group_Fills = Group_Sets > 1 && Group_Sets <= Sequences_Wait_Limit && Pick(4) != 0;
+  const bool In_Sequences =
+      (Mpx_Set_Up && Sequences_Profiles > 1 && !Cleared) || Simultaneous_Sets > 1 || Group_Fills;
+  const bool With_Fault = After_Paused_Recovery ? false : In_Sequences ? Pick(4) != 0 : Pick(3) == 0;
   const std::int64_t Fault_Range = Simultaneous_Sets > 1 ? Simultaneous_Sets - 1
+                                   : Group_Fills          ? Group_Sets - 1
                                    : In_Sequences         ? Set_Up_Profiles(*Mpx_Set_Up) - 1
                                                           : Stop_After;
   const int Fault_After =
       With_Fault ? 1 + static_cast<int>(Pick(static_cast<std::size_t>(std::max<std::int64_t>(Fault_Range, 1)))) : 0;
-  const TFault Kind = With_Fault ? Pick_Fault() : TFault::Read;
+  const TFault Kind = With_Fault ? Pick_Fault(In_Sequences) : TFault::Read;
+  // Once such a recording has paused by itself (its sequences over, its block full),
+  // the link fails now and then before it is stored.
+  const bool Recovery_Paused = !After_Paused_Recovery && In_Sequences && Pick(3) == 0;
   Trace += String("     ") + (Wrapped_First ? "the live ring wrapped, " : "") +
-           (Cleared ? "clear after " : "stop after ") + std::to_string(Stop_After) + " profiles" +
+           (Cleared       ? "clear after "
+            : Group_Fills ? "the group's block filled (" + std::to_string(Group_Sets) + " sets), else stop after "
+                          : "stop after ") +
+           std::to_string(Stop_After) + " profiles" +
            (Cleared ? " (" + std::to_string(Mpx_Nb_Sequences) + " sequences of " + std::to_string(Sequences_Profiles) +
                           " profiles in all, no Stop offered)"
                     : String()) +
-           (With_Fault ? String(", ") + Fault_Name(Kind) + " after " + std::to_string(Fault_After) : String()) + "\n";
+           (With_Fault ? String(", ") + Fault_Name(Kind) + " after " + std::to_string(Fault_After) : String()) +
+           (Recovery_Paused ? ", a recovery while paused" : "") + "\n";
   auto Recorded = std::make_shared<long>(0);  // profiles seen since "Record"
   Pending = {[this, Wrapped_First] {
                // The live ring wraps by itself (the acquisition goes on over its start).
                if (Wrapped_First && !Block_Buffer_Profile_Full) return Wait;
                if (Caption("Btn_Recorder_Record") != "Record") return End;
-               Sequence_Messages_From = Messages.size();
+               Recording_Begins();
+               Recording_First_Block = No_Block;  // the blocks closed before are not the recording's
                Press("Btn_Recorder_Record");
                return Next;
              },
@@ -564,17 +609,49 @@ inline void Mode_Walk::Build_Record() {
     for (const TPart& P : Store_Parts(Name)) Pending.push_back(P);
     return;
   }
-  Pending.push_back([this, Recorded, Stop_After] {
+  Pending.push_back([this, Recorded, Stop_After, Group_Fills] {
     // A multiplexed recording pauses by itself after its sequences, a block that
     // fills up by itself too.
     if (Pause != 0 && Visible("Btn_Recorder_Store")) return Next;
-    if (Show_Info_In_Progress || Caption("Btn_Recorder_Record") != "Stop" || Profiles_Seen - *Recorded < Stop_After)
+    if (Group_Fills || Show_Info_In_Progress || Caption("Btn_Recorder_Record") != "Stop" ||
+        Profiles_Seen - *Recorded < Stop_After)
       return Wait;
+    if (Group_Set_Up) Group_Set_Up->Stopped = true;
     Press("Btn_Recorder_Record");
     return Next;
   });
   Pending.push_back([this] { return Pause != 0 && Visible("Btn_Recorder_Store") ? Next : Wait; });
+  if (Recovery_Paused)
+    for (const TPart& P : Paused_Recovery_Parts()) Pending.push_back(P);
   for (const TPart& P : Store_Parts(Name)) Pending.push_back(P);
+  if (Recovery_Paused)
+    // The channels as set up once the recovery is over, and the same recording again:
+    // the run after the recovery records every channel set up.
+    Pending.push_back([this] {
+      if (!Settled() && !Sequence_Over()) return Wait;
+      Check_Set_Ups_Kept();
+      if (Sequence_Over()) return Next;
+      Trace += "     recorded again after the recovery\n";
+      Build_Record(true);
+      Pending.push_front([] { return Next; });  // in place of this part, taken off as it ends
+      return Next;
+    });
+}
+
+// The recorder paused by itself with its store offered: the channels' parameter
+// blocks taken, and the link fails at its next use (a read or a write, or two reads
+// that find no device). Checked once the recovery is over (Check_Set_Ups_Kept).
+inline std::deque<TPart> Mode_Walk::Paused_Recovery_Parts() {
+  static const TFault Kinds[] = {TFault::Read, TFault::Write, TFault::Unplug};
+  const TFault Kind = Kinds[Pick(std::size(Kinds))];
+  Trace += String("     paused: ") + Fault_Name(Kind) + "\n";
+  std::deque<TPart> Parts = {[this] {
+    Paused_Blocks = Blocks();
+    ++Paused_Recoveries;
+    return Next;
+  }};
+  for (const TPart& P : Fault_Parts(Kind)) Parts.push_back(P);
+  return Parts;
 }
 
 // The profiles of all the sequences set up.
@@ -617,8 +694,9 @@ inline std::deque<TPart> Mode_Walk::Store_Parts(const String& Name) {
             Stored_File(Last_File);
             Check_Stored(File, Stored_Memory);
             if (Stored_Set_Up) Check_Sequences(File, *Stored_Set_Up);
+            Check_Damaged_Told(File);
             Check_Simultaneous_Stored(File);
-            Sequence_Messages_From = Messages.size();
+            Recording_Begins();
             if (Current_Channel != Channel_At_Store)
               Fault("the store made channel " + std::to_string(Current_Channel) + " current, not " +
                     std::to_string(Channel_At_Store));
@@ -755,9 +833,12 @@ inline D2xx::TDsp_Silence& Mode_Walk::Dsp() {
   return *Board;
 }
 
-inline TFault Mode_Walk::Pick_Fault() {
-  static const TFault All[] = {TFault::Read, TFault::Write, TFault::Silence, TFault::Damaged_Profiles, TFault::Unplug};
-  return All[Pick(std::size(All))];
+// Profiles of random bytes, time stamps too, only inside a recording of sequences, of
+// the simultaneous run or of a group (Random).
+inline TFault Mode_Walk::Pick_Fault(bool Random) {
+  static const TFault All[] = {TFault::Read,   TFault::Write,           TFault::Silence,
+                               TFault::Damaged_Profiles, TFault::Unplug, TFault::Random_Profiles};
+  return All[Pick(std::size(All) - (Random ? 0 : 1))];
 }
 
 // The instrument faltering at a random moment of whatever runs (a sequence, a group,
@@ -831,6 +912,25 @@ inline std::deque<TPart> Mode_Walk::Fault_Parts(TFault F) {
           if (*Left <= 0) return B;
           --*Left;
           for (std::size_t i = 0; i + 6 < B.size(); ++i) B[i] = static_cast<std::uint8_t>((*Noise)());
+          return B;
+        };
+        return Next;
+      }};
+    }
+    case TFault::Random_Profiles: {
+      // The virtual instrument's damage: its next 20 profiles random bytes, the time
+      // stamp and the status byte too. Counted as they are made.
+      const unsigned Noise_Seed = static_cast<unsigned>(Rng());
+      return {[this, Noise_Seed] {
+        D2xx::TFrame_Producer& Producer = Bridge ? Bridge->A->Producer : Board->Producer;
+        auto Left = std::make_shared<int>(20);
+        auto Noise = std::make_shared<std::mt19937>(Noise_Seed);
+        Producer = [Real = Producer, Left, Noise, Made = Random_Made](const D2xx::TDsp_Setup& Setup, int No) {
+          D2xx::TBytes B = Real(Setup, No);
+          if (*Left <= 0) return B;
+          --*Left;
+          ++*Made;
+          for (auto& Byte : B) Byte = static_cast<std::uint8_t>((*Noise)());
           return B;
         };
         return Next;

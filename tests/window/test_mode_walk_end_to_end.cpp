@@ -22,7 +22,17 @@
 // sequences are incomplete. A recording of the model 4000's simultaneous run the walk
 // set up (a fault inside it more often than not) holds as many records as it was set
 // to, in whole profile sets, each block taking every included channel in turn from the
-// first; or the operator was told that it is incomplete.
+// first; or the operator was told that it is incomplete. A recording of the model
+// 5000's group ("Simultaneous inside a group") that fills its block holds the block's
+// whole groups, each under one time stamp. Inside these recordings the instrument
+// falters (a recovery, or 20 profiles of random bytes, time stamps too), and now and
+// then fails once the recorder has paused by itself: after that recovery every
+// channel keeps its parameter block and the same recording, made again, is checked
+// as the first. Profiles of random bytes are refused and the operator told, or their
+// number is said in the review and in the file's first comment line. In every file a
+// block that goes on after a fault starts after the last record of the block before,
+// and no record follows the one before by more than the platform time since the
+// program started (or the longest emission period).
 #include <cstdio>
 
 #include "tests/window/mode_walk.h"
@@ -48,19 +58,20 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Mode_Walk_Of_A_Model,
                                            TWalk_Case{3010, 3, 40}, TWalk_Case{4000, 3, 40}, TWalk_Case{5000, 3, 40},
                                            // ends on the replay of a VIZ 3D recording of three records
                                            TWalk_Case{3000, 112, 48},
-                                           // multiplexers set up and run without a recording of
-                                           // their sequences
+                                           // multiplexers set up and run, one recorded at once
+                                           // with a silent DSP inside and the link dropped once
+                                           // its sequences paused (action 16)
                                            TWalk_Case{3010, 255, 40},
-                                           // the sequences set up recorded with a fault inside
-                                           // them: on the 4000 between two channels' runs; on the
-                                           // 3010 (seed 3, action 30) and the 5000 (seed 300, action
-                                           // 40) inside a channel's run of a sequence before the
-                                           // last, so that the last sequence must still hold every
-                                           // channel's count
+                                           // on the 4000, simultaneous recordings: the link
+                                           // dropped once one paused (action 35), failing writes
+                                           // inside one (action 39); on the 5000, sequences with
+                                           // 20 profiles of random bytes inside (action 2) and
+                                           // failing reads once they paused (action 39)
                                            TWalk_Case{4000, 410, 40}, TWalk_Case{5000, 300, 44},
-                                           // simultaneous recordings on the 4000 with a failing
-                                           // write (action 35) and failing reads (action 37)
-                                           // inside them
+                                           // on the 4000, sequences with the link dropped inside
+                                           // and again once they paused (action 17), a
+                                           // simultaneous recording with failing reads inside
+                                           // (action 22)
                                            TWalk_Case{4000, 202, 40}),
                          [](const ::testing::TestParamInfo<TWalk_Case>& I) {
                            return "Model" + std::to_string(I.param.Model) + "Seed" + std::to_string(I.param.Seed);
@@ -89,9 +100,10 @@ TEST_F(Mode_Walk, LongerRunAskedForByTheEnvironment) {
       Walk(M, S, Actions);
       for (const String& F : Faults) All_Faults.push_back(F);
       std::printf("model %d seed %u: %d actions, %zu faults, %d recordings of sequences checked (%d whole), "
-                  "%d simultaneous recordings checked (%d whole)\n",
+                  "%d simultaneous or group recordings checked (%d whole), %d with profiles of random bytes, "
+                  "%d recoveries while paused\n",
                   M, S, Done, Faults.size(), Sequences_Checked, Sequences_Whole, Simultaneous_Checked,
-                  Simultaneous_Whole);
+                  Simultaneous_Whole, Damaged_Checked, Paused_Recoveries);
       if (std::getenv("ORVA_MODE_WALK_TRACE")) std::printf("%s", Trace.c_str());  // the walk, action by action
       std::fflush(stdout);
     }
