@@ -25,6 +25,7 @@ struct TClock {
   std::uint32_t Base_Raw = 0;
   Int64 Base_Us = -1;
   std::uint32_t Given = 0;  // the stamp given to the last profile
+  std::uint32_t Step = 0;   // the instrument's last step forward between good profiles
   // Profiles in a row that leapt from the base, the last one's DSP stamp and host time.
   int Leaps = 0;
   std::uint32_t Leap_Raw = 0;
@@ -69,8 +70,12 @@ bool Memory_Starts_At(const Byte* At) {
   return No_Block == 1 && B != nullptr && At == B->Start_Address && !Block_Buffer_Profile_Full;
 }
 
-// One emission period in 0.1 ms, at least 1.
-std::uint32_t Period_Tenths() { return static_cast<std::uint32_t>(std::max<Int64>(Int64{Approx_TBP_us} / 100, 1)); }
+// The time of one profile in 0.1 ms, at least 1: the instrument's last step between
+// two good profiles, else the emission period.
+std::uint32_t Period_Tenths() {
+  if (Clock.Step > 0) return Clock.Step;
+  return static_cast<std::uint32_t>(std::max<Int64>(Int64{Approx_TBP_us} / 100, 1));
+}
 
 // The DSP's stamp Raw lies within the time that can have passed since the profile
 // stamped From at the host's time From_Us: forward by no more than the host saw plus
@@ -115,6 +120,10 @@ TStamp Take(std::uint32_t Raw, const std::uint8_t* At) {
     Clock.Last_Us = Now;
     Clock.Given = Raw + Clock.Offset;
     return {Clock.Given, false, 0};
+  }
+  if (!First_Of_Program) {
+    const Int64 D = static_cast<std::int32_t>(Raw - Clock.Base_Raw);
+    if (D > 0 && D <= Ahead_Slack_Tenths()) Clock.Step = static_cast<std::uint32_t>(D);
   }
   Clock.Given = Recorded(Raw, At);
   Take_As_Base(Raw, Now);

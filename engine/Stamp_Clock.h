@@ -35,7 +35,8 @@ struct TStamp {
 
 // The stamp for the record of a profile the DSP stamped Raw, written at At (the
 // recording position, in the current block). A damaged profile's Stamp is the one
-// before it plus one emission period (at least 0.1 ms).
+// before it plus the instrument's last step between good profiles (the emission
+// period before there is one; at least 0.1 ms).
 TStamp Take(std::uint32_t Raw, const std::uint8_t* At);
 std::uint32_t Recorded(std::uint32_t Raw, const std::uint8_t* At);
 

@@ -190,9 +190,9 @@ TEST_F(Profile_Read_Memory, ARecordingFromAClearedMemoryKeepsEachSetsStamp) {
 // A profile damaged on the way carries a stamp anywhere in the 32-bit count. One that
 // leaps out of the recording's time (here: the 1 ms profiles read at once, no host
 // time to speak of between them, so anything beyond 10 s ahead or back) is kept with
-// the stamp before it plus one period, counted; the good stamps after it keep the
-// instrument's own time. A small step back stays the counter going back, rewritten to
-// previous + period. A damaged first profile (the clock's base) is found out by the
+// the stamp before it plus the instrument's step (1 ms), counted; the good stamps
+// after it keep the instrument's own time. A small step back stays the counter going
+// back, rewritten to previous + period. A damaged first profile (the clock's base) is found out by the
 // three good ones after it, which follow one another: from the third on the
 // instrument's spacing goes on from the stamps given.
 struct TLeap_Case {

@@ -83,6 +83,11 @@ void Expect_Refused_Told(const String& Told, const std::map<std::pair<int, int>,
       << Told << " tells none of the cuts of " << Whole;
 }
 
+// The damaged profiles a recording keeps, in the operator's words.
+String Kept_Words(int N) {
+  return std::to_string(N) + (N == 1 ? " profile" : " profiles") + " kept, the time stamps set from the profiles before";
+}
+
 void PrintTo(const Damage_Case& C, std::ostream* Os) {
   *Os << "model " << C.Model << ",";
   for (const auto& [Ch, N] : C.Counts) *Os << " channel " << Ch << " x" << N;
@@ -197,6 +202,7 @@ TEST_P(Damaged_Status, ProfilesOutOfTurnAreRefusedAndTheSequencesEndWhole) {
   auto Log = std::make_shared<TDelivered_Log>();
   auto Real_Show_Info = std::make_shared<decltype(Services::Info.Show_Info)>();
   int Notices = 0, Refused_Seen = -1;
+  String Kept_Line;
   std::vector<TDelivered> Delivered;
   TExpected E;
   if (Model == 5000)
@@ -223,6 +229,7 @@ TEST_P(Damaged_Status, ProfilesOutOfTurnAreRefusedAndTheSequencesEndWhole) {
         Delivered = Log->Last_Program();
         E = Expected_Recording(Delivered, C.Counts, C.Counts.begin()->first, C.Sequences);
         Expect_Memory_Holds(E);
+        Expect_Stamps_Keep_The_Instruments_Time(E, C.Model == 3010 ? 6 : 5);
         Refused_Seen = Run_Applic::Refused_Profiles();
         EXPECT_EQ(E.Refused, Refused_Seen) << "refused profiles";
         EXPECT_GT(E.Refused, 0) << "the damage asked for no channel out of turn: choose another seed";
@@ -231,6 +238,10 @@ TEST_P(Damaged_Status, ProfilesOutOfTurnAreRefusedAndTheSequencesEndWhole) {
                                        [](const String& L) { return L.rfind("Refused: ", 0) == 0; });
         EXPECT_NE(Told, Second_Lines.end()) << "the review told no refused profile";
         if (Told != Second_Lines.end()) Expect_Refused_Told(Told->substr(9), E.Refused_In, 110 - 9);
+        // And how many damaged profiles it keeps.
+        if (E.Kept_Damaged > 0) Kept_Line = "Damaged: " + Kept_Words(E.Kept_Damaged);
+        EXPECT_EQ(E.Kept_Damaged > 0 ? 1 : 0, std::count(Second_Lines.begin(), Second_Lines.end(), Kept_Line))
+            << "the review tells the damaged profiles kept";
         Get<TMemo>("Memo_Comments")->SetText(String(static_cast<std::size_t>(C.Comment_Bytes), 'c'));
         Press("Btn_Recorder_Store");
         return true;
@@ -266,8 +277,11 @@ TEST_P(Damaged_Status, ProfilesOutOfTurnAreRefusedAndTheSequencesEndWhole) {
   ASSERT_NE(End, String::npos) << Field;
   const String First = Field.substr(0, End);
   ASSERT_EQ(First.rfind("Refused: ", 0), 0u) << Field;
-  EXPECT_EQ(End + 2 + Operator.size(), Field.size()) << "one line before the operator's comment";
   Expect_Refused_Told(First.substr(9), E.Refused_In, 510 - Operator.size() - 2 - 9);
+  // Then, where the room is left, how many damaged profiles the recording keeps.
+  const String Notes = Field.substr(0, Field.size() - Operator.size());
+  const bool Room = !Kept_Line.empty() && First.size() + Kept_Line.size() + 4 + Operator.size() <= 510;
+  EXPECT_EQ(Notes, First + "\r\n" + (Room ? Kept_Line + "\r\n" : "")) << "the lines before the operator's comment";
   // The error log keeps the whole list.
   EXPECT_NE(Error_Lines.find("damaged profiles refused: "), String::npos) << Error_Lines;
 }
