@@ -485,7 +485,9 @@ int Store_Profiles() {
     // emulation's stamps are kept as they come.
     const std::uint32_t DSP_Stamp = Get_U32(Tail + Stamp_Offset());
     Stamp_Clock::TStamp Clocked{DSP_Stamp};
-    if (!Translating && !Simul) Clocked = Stamp_Clock::Take(DSP_Stamp, Pos[0]);
+    // The later channels of a simultaneous set share the set's stamp.
+    const bool In_Set = Uti::Mpx_Simultaneous() && Current_Channel != Uti::Get_First_Mpx_Channel();
+    if (!Translating && !Simul) Clocked = Stamp_Clock::Take(DSP_Stamp, Pos[0], In_Set);
     if (Clocked.Damaged) {
       if (Group) {
         Tell_Refused_Group(Group_Channel(1), G, DSP_Stamp);
@@ -494,8 +496,6 @@ int Store_Profiles() {
         continue;
       }
       Tell_Kept(DSP_Stamp);
-      // The later channels of a simultaneous set share the set's stamp.
-      if (Uti::Mpx_Simultaneous() && Current_Channel != Uti::Get_First_Mpx_Channel()) Clocked.Stamp = Clocked.Previous;
     }
     const std::uint32_t Stamp = Clocked.Stamp;
     Apply_Status(Tail[Status_Offset()]);

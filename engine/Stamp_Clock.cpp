@@ -97,7 +97,7 @@ void Take_As_Base(std::uint32_t Raw, Int64 Now) {
 
 std::int64_t Ahead_Slack_Tenths() { return std::max<Int64>(100'000, Int64{Approx_TBP_us}); }
 
-TStamp Take(std::uint32_t Raw, const std::uint8_t* At) {
+TStamp Take(std::uint32_t Raw, const std::uint8_t* At, bool Same_Time) {
   const Int64 Now = Now_Us();
   const std::uint64_t Program = Sharc::Program_Starts();
   const bool First_Of_Program = Memory_Starts_At(At) || Program != Clock.Program || !Clock.Has_Base;
@@ -109,9 +109,8 @@ TStamp Take(std::uint32_t Raw, const std::uint8_t* At) {
     Clock.Leap_Raw = Raw;
     Clock.Leap_Us = Now;
     if (Clock.Leaps < 3) {
-      TStamp T{Clock.Given + Period_Tenths(), true, Clock.Given};
-      Clock.Given = T.Stamp;
-      return T;
+      if (!Same_Time) Clock.Given += Period_Tenths();
+      return {Clock.Given, true};
     }
     // The base was the damaged one: the instrument's spacing goes on from the stamps
     // given so far.
@@ -119,7 +118,7 @@ TStamp Take(std::uint32_t Raw, const std::uint8_t* At) {
     Take_As_Base(Raw, Now);
     Clock.Last_Us = Now;
     Clock.Given = Raw + Clock.Offset;
-    return {Clock.Given, false, 0};
+    return {Clock.Given, false};
   }
   if (!First_Of_Program) {
     const Int64 D = static_cast<std::int32_t>(Raw - Clock.Base_Raw);
@@ -127,7 +126,7 @@ TStamp Take(std::uint32_t Raw, const std::uint8_t* At) {
   }
   Clock.Given = Recorded(Raw, At);
   Take_As_Base(Raw, Now);
-  return {Clock.Given, false, 0};
+  return {Clock.Given, false};
 }
 
 std::uint32_t Recorded(std::uint32_t Raw, const std::uint8_t* At) {

@@ -28,16 +28,16 @@ namespace Stamp_Clock {
 // spacing are the base's fault (the first profile of the program was the damaged
 // one): the clock takes them as its base from the third on, still going forward.
 struct TStamp {
-  std::uint32_t Stamp = 0;     // for the record: the recording's time
-  bool Damaged = false;        // the DSP's stamp leapt out of the recording's time
-  std::uint32_t Previous = 0;  // the stamp given to the profile before (Damaged)
+  std::uint32_t Stamp = 0;  // for the record: the recording's time
+  bool Damaged = false;     // the DSP's stamp leapt out of the recording's time
 };
 
 // The stamp for the record of a profile the DSP stamped Raw, written at At (the
 // recording position, in the current block). A damaged profile's Stamp is the one
-// before it plus the instrument's last step between good profiles (the emission
-// period before there is one; at least 0.1 ms).
-TStamp Take(std::uint32_t Raw, const std::uint8_t* At);
+// before it, with Same_Time (a simultaneous set's later channel), else that plus the
+// instrument's last step between good profiles (the emission period before there is
+// one; at least 0.1 ms).
+TStamp Take(std::uint32_t Raw, const std::uint8_t* At, bool Same_Time = false);
 std::uint32_t Recorded(std::uint32_t Raw, const std::uint8_t* At);
 
 // How far (0.1 ms) the instrument's stamps may run ahead of the host's time.

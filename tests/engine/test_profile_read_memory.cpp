@@ -231,6 +231,38 @@ TEST_F(Profile_Read_Memory, AStampLeapingOutOfTheRecordingsTimeMovesNoGoodStamp)
   Run_Applic::Restart_Sequences();
 }
 
+// Channels 1 and 2 acquired simultaneously, a set a millisecond: a damaged profile of
+// a set is kept with the set's time (the set stays whole under one stamp), a damaged
+// first channel one step after the set before; the sets after them keep the
+// instrument's stamps.
+TEST_F(Profile_Read_Memory, ADamagedProfileOfASimultaneousSetKeepsTheSetsTime) {
+  Run_Applic::Restart_Sequences();
+  Stamp_Clock::Reset();
+  Approx_TBP_us = 1000;
+  Nb_Max_Channels = 4;
+  Mpx_Mode = 2 | (1 << 30) | (1 << 4) | (1 << 5);
+  Mpx_Nb_Used_Channels = 2;
+  First_Orva_Curve[2] = 2;
+  Start(16, 22);
+  Run_Applic::Links.Mpx_Orva_Update = [](int) { return 0; };
+  Reader_Returns(2);
+  constexpr std::uint32_t Far = 3'900'000'000u;
+  // The instrument's stamps of the two profiles of each set; set 3's second and set
+  // 4's first are damaged.
+  const std::uint32_t Dsp[][2] = {{110, 110}, {120, 120}, {130, Far}, {Far + 77, 140}, {150, 150}, {160, 160}};
+  for (const auto& Set : Dsp) {
+    TFrame().Bytes({1, 1, 1}).U32(Set[0]).Bytes({0}).Bytes({2, 2, 2}).U32(Set[1]).Bytes({0});
+    ASSERT_EQ(2, Run_Applic::Get_Data_Profile());
+    Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+    Current_Channel = 1;
+  }
+  for (int r = 1; r <= 12; ++r)
+    EXPECT_EQ(100u + 10u * static_cast<std::uint32_t>((r + 1) / 2), Profile_Record::Get_Time_Stamp(Record_No(r, 22)))
+        << "record " << r;
+  EXPECT_EQ(2, Run_Applic::Kept_Damaged_Profiles());
+  Run_Applic::Restart_Sequences();
+}
+
 // Playback decodes the record shown, reads nothing (also in the sound-speed
 // measured view, whose stored measures are shown) and gives its time in TBP_Mean.
 TEST_F(Profile_Read_Memory, PlaybackShowsTheStoredRecord) {
