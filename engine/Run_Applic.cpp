@@ -242,6 +242,39 @@ Info::TCounted_Notice Refused_Notice("Damaged profiles refused",
 // The refused profiles by sequence and channel, since the sequences last started.
 std::map<std::pair<int, int>, int> Refused_In_Runs;
 
+// A profile whose time stamp leaps out of the recording's time (Stamp_Clock) was
+// damaged on the way. Where the records of one emission go together (model 5000's
+// group) the group is refused, counted and told as the refusals of a sequence, under
+// the block's number; elsewhere it is kept, with the time of the profiles before it
+// (a simultaneous set stays whole, a sequence keeps the instrument's count), counted
+// and told once.
+String Leapt_Count_Line(int Refused) {
+  return IntToStr(Refused) + (Refused == 1 ? " profile" : " profiles") + " with a time stamp out of the recording's time";
+}
+Info::TCounted_Notice Leapt_Notice("Damaged profiles refused",
+                                   "A profile whose time stamp leaps out of the recording's time is not recorded",
+                                   Leapt_Count_Line);
+int Kept_Damaged = 0;
+
+String Leap_Text(std::uint32_t Raw) {
+  return "time stamp " + std::to_string(Raw) + " (0.1 ms) leaps out of the recording's time";
+}
+
+// The group of channels First .. First + Nb - 1 refused for its stamp Raw.
+void Tell_Refused_Group(int First, int Nb, std::uint32_t Raw) {
+  for (int i = 0; i < Nb; ++i) ++Refused_In_Runs[{No_Block, First + i}];
+  if (Leapt_Notice.Count() == 0)
+    Services::Info.Err_Log(0, "In Get_Data_Profile: channel " + std::to_string(First) + ", " + Leap_Text(Raw) +
+                                  ": damaged, refused");
+  Leapt_Notice.Add();
+}
+
+void Tell_Kept(std::uint32_t Raw) {
+  if (Kept_Damaged++ == 0)
+    Services::Info.Err_Log(0, "In Get_Data_Profile: channel " + std::to_string(Current_Channel) + ", " + Leap_Text(Raw) +
+                                  ": damaged, kept with the time of the profile before");
+}
+
 // A sequence begins: refusals counted under its number belong to the sequence that
 // held its block before (the memory gone round) and are forgotten.
 void Sequence_Begins(int Sequence) {
@@ -451,7 +484,20 @@ int Store_Profiles() {
     // The instrument's stamp, on the recording's time; a translated file's and the
     // emulation's stamps are kept as they come.
     const std::uint32_t DSP_Stamp = Get_U32(Tail + Stamp_Offset());
-    const std::uint32_t Stamp = Translating || Simul ? DSP_Stamp : Stamp_Clock::Recorded(DSP_Stamp, Pos[0]);
+    Stamp_Clock::TStamp Clocked{DSP_Stamp};
+    // The later channels of a simultaneous set share the set's stamp.
+    const bool In_Set = Uti::Mpx_Simultaneous() && Current_Channel != Uti::Get_First_Mpx_Channel();
+    if (!Translating && !Simul) Clocked = Stamp_Clock::Take(DSP_Stamp, Pos[0], In_Set);
+    if (Clocked.Damaged) {
+      if (Group) {
+        Tell_Refused_Group(Group_Channel(1), G, DSP_Stamp);
+        Src += Need;
+        if (n == Nb_Available_Profiles) return End_Early(Stored);
+        continue;
+      }
+      Tell_Kept(DSP_Stamp);
+    }
+    const std::uint32_t Stamp = Clocked.Stamp;
     Apply_Status(Tail[Status_Offset()]);
     TTrailer T{Stamp, static_cast<std::uint16_t>(Translating ? KEL2000_Block : No_Block), Sync_Status, 0};
     for (int j = 0; j < K; ++j) {
@@ -632,7 +678,15 @@ int Wait_Next_Simulated_Profile() {
 
 void Restart_Simulated_Pace() { Simulated_Profile_Due_Us = 0; }
 
-int Refused_Profiles() { return Refused_Notice.Count(); }
+int Refused_Profiles() { return Refused_Notice.Count() + Leapt_Notice.Count(); }
+
+int Kept_Damaged_Profiles() { return Kept_Damaged; }
+
+String Kept_Damaged_Note() {
+  if (Kept_Damaged == 0) return "";
+  return IntToStr(Kept_Damaged) + (Kept_Damaged == 1 ? " profile" : " profiles") +
+         " kept, the time stamps set from the profiles before";
+}
 
 String Refused_Profiles_Note(std::size_t Max_Bytes) {
   // One part per sequence: "sequence 1: channel 1 6 profiles, channel 3 1 profile".
@@ -677,8 +731,13 @@ void Restart_Sequences() {
   if (Refused_Notice.Count() > 1)
     Services::Info.Err_Log(0, "In Get_Data_Profile: " + std::to_string(Refused_Notice.Count()) +
                                   " profiles out of turn were refused in the sequences");
+  if (Leapt_Notice.Count() + Kept_Damaged > 1)
+    Services::Info.Err_Log(0, "In Get_Data_Profile: " + std::to_string(Leapt_Notice.Count()) + " refused and " +
+                                  std::to_string(Kept_Damaged) + " kept of the profiles whose time stamps leapt");
   // The notice of the sequences before goes with them.
   Refused_Notice.End();
+  Leapt_Notice.End();
+  Kept_Damaged = 0;
   Refused_In_Runs.clear();
   Run.Delivered = 0;
   Run.Sequence = 0;

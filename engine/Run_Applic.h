@@ -101,6 +101,14 @@ int Refused_Profiles();
 // ("sequence 1: channel 1 6 profiles; and 9 profiles in sequences 4 to 12"), or
 // sums them all ("15 profiles in sequences 1 to 12"); empty when not even that fits.
 String Refused_Profiles_Note(std::size_t Max_Bytes = std::string::npos);
+// A profile whose time stamp leaps out of the recording's time (damaged on the way,
+// Stamp_Clock) is refused on model 5000's group (the whole group, told with the
+// refusals above under its block's number) and kept elsewhere with the time of the
+// profile before it. The kept ones since the sequences or the recording last started,
+// and in the operator's words ("13 profiles kept, the time stamps set from the
+// profiles before"; empty when none):
+int Kept_Damaged_Profiles();
+String Kept_Damaged_Note();
 // The sequences start from their first block again, and the instrument its first
 // channel's run: the count of refused profiles starts from 0 (the error log keeps
 // the total of the sequences before), their notice goes, and the next refusal is

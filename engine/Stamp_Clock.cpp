@@ -20,6 +20,16 @@ struct TClock {
   std::uint64_t Program = 0;  // Sharc::Program_Starts() the offset was taken for
   std::uint32_t Offset = 0;   // added to the DSP's stamps (0.1 ms, modulo 2^32)
   Int64 Last_Us = -1;         // the host's time when the last profile was stamped
+  // The last good profile: the DSP's stamp, and the host's time it was taken.
+  bool Has_Base = false;
+  std::uint32_t Base_Raw = 0;
+  Int64 Base_Us = -1;
+  std::uint32_t Given = 0;  // the stamp given to the last profile
+  std::uint32_t Step = 0;   // the instrument's last step forward between good profiles
+  // Profiles in a row that leapt from the base, the last one's DSP stamp and host time.
+  int Leaps = 0;
+  std::uint32_t Leap_Raw = 0;
+  Int64 Leap_Us = -1;
 };
 TClock Clock;
 
@@ -60,7 +70,64 @@ bool Memory_Starts_At(const Byte* At) {
   return No_Block == 1 && B != nullptr && At == B->Start_Address && !Block_Buffer_Profile_Full;
 }
 
+// The time of one profile in 0.1 ms, at least 1: the instrument's last step between
+// two good profiles, else the emission period.
+std::uint32_t Period_Tenths() {
+  if (Clock.Step > 0) return Clock.Step;
+  return static_cast<std::uint32_t>(std::max<Int64>(Int64{Approx_TBP_us} / 100, 1));
+}
+
+// The DSP's stamp Raw lies within the time that can have passed since the profile
+// stamped From at the host's time From_Us: forward by no more than the host saw plus
+// the slack, back by no more than the slack.
+bool Within(std::uint32_t Raw, std::uint32_t From, Int64 From_Us, Int64 Now) {
+  const Int64 Step = static_cast<std::int32_t>(Raw - From);
+  const Int64 Seen = From_Us >= 0 && Now > From_Us ? (Now - From_Us) / 100 : 0;
+  return Step >= -Ahead_Slack_Tenths() && Step <= Seen + Ahead_Slack_Tenths();
+}
+
+void Take_As_Base(std::uint32_t Raw, Int64 Now) {
+  Clock.Has_Base = true;
+  Clock.Base_Raw = Raw;
+  Clock.Base_Us = Now;
+  Clock.Leaps = 0;
+}
+
 }  // namespace
+
+std::int64_t Ahead_Slack_Tenths() { return std::max<Int64>(100'000, Int64{Approx_TBP_us}); }
+
+TStamp Take(std::uint32_t Raw, const std::uint8_t* At, bool Same_Time) {
+  const Int64 Now = Now_Us();
+  const std::uint64_t Program = Sharc::Program_Starts();
+  const bool First_Of_Program = Memory_Starts_At(At) || Program != Clock.Program || !Clock.Has_Base;
+  if (!First_Of_Program && !Within(Raw, Clock.Base_Raw, Clock.Base_Us, Now)) {
+    // Leapt from the base: damage, unless it follows the leaps before it.
+    const bool Follows = Clock.Leaps > 0 && static_cast<std::int32_t>(Raw - Clock.Leap_Raw) >= 0 &&
+                         Within(Raw, Clock.Leap_Raw, Clock.Leap_Us, Now);
+    Clock.Leaps = Follows ? Clock.Leaps + 1 : 1;
+    Clock.Leap_Raw = Raw;
+    Clock.Leap_Us = Now;
+    if (Clock.Leaps < 3) {
+      if (!Same_Time) Clock.Given += Period_Tenths();
+      return {Clock.Given, true};
+    }
+    // The base was the damaged one: the instrument's spacing goes on from the stamps
+    // given so far.
+    Clock.Offset = Clock.Given + Period_Tenths() - Raw;
+    Take_As_Base(Raw, Now);
+    Clock.Last_Us = Now;
+    Clock.Given = Raw + Clock.Offset;
+    return {Clock.Given, false};
+  }
+  if (!First_Of_Program) {
+    const Int64 D = static_cast<std::int32_t>(Raw - Clock.Base_Raw);
+    if (D > 0 && D <= Ahead_Slack_Tenths()) Clock.Step = static_cast<std::uint32_t>(D);
+  }
+  Clock.Given = Recorded(Raw, At);
+  Take_As_Base(Raw, Now);
+  return {Clock.Given, false};
+}
 
 std::uint32_t Recorded(std::uint32_t Raw, const std::uint8_t* At) {
   const Int64 Now = Now_Us();

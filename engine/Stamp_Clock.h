@@ -17,9 +17,31 @@
 
 namespace Stamp_Clock {
 
+// A profile whose bytes were damaged on the way carries a stamp anywhere in the
+// 32-bit count. Between two profiles of one program the DSP's clock moves on by no
+// more than the time that passed: the host's time since the last good profile, plus
+// what the instrument's FIFO may hold ahead of the host (Ahead_Slack_Tenths: 10 s, or
+// 100 profiles at the slowest emission settings). A stamp that leaps further, ahead or
+// back, is damage: it is never the base of later stamps. A small step back is the
+// counter going back, which the time-between-profiles statistics mend as before. Three
+// profiles in a row that leap from the base but follow one another in the instrument's
+// spacing are the base's fault (the first profile of the program was the damaged
+// one): the clock takes them as its base from the third on, still going forward.
+struct TStamp {
+  std::uint32_t Stamp = 0;  // for the record: the recording's time
+  bool Damaged = false;     // the DSP's stamp leapt out of the recording's time
+};
+
 // The stamp for the record of a profile the DSP stamped Raw, written at At (the
-// recording position, in the current block).
+// recording position, in the current block). A damaged profile's Stamp is the one
+// before it, with Same_Time (a simultaneous set's later channel), else that plus the
+// instrument's last step between good profiles (the emission period before there is
+// one; at least 0.1 ms).
+TStamp Take(std::uint32_t Raw, const std::uint8_t* At, bool Same_Time = false);
 std::uint32_t Recorded(std::uint32_t Raw, const std::uint8_t* At);
+
+// How far (0.1 ms) the instrument's stamps may run ahead of the host's time.
+std::int64_t Ahead_Slack_Tenths();
 
 // The clock as at the program's start: the next profile is taken as the first of a
 // program (tests).

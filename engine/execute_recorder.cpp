@@ -151,19 +151,27 @@ int Go_On_In_New_Block(const Mpx_Recovery::TRest& Rest, const String& Of_The_Res
   return Post(4);
 }
 
-// The review of sequences tells the profiles refused in them (damaged on the way),
-// by sequence and channel; the error log keeps the whole list. Close_Program when the
-// window closes meanwhile, else 0.
+// The review of a recording tells the profiles refused in it (damaged on the way),
+// by sequence and channel, and how many damaged ones it keeps; the error log keeps
+// the whole list. Close_Program when the window closes meanwhile, else 0.
 int Tell_Refused_Profiles() {
-  const String Refused = Run_Applic::Refused_Profiles_Note();
-  if (Refused.empty()) return 0;
-  Services::Info.Err_Log(0, "In Recorder_Pause: damaged profiles refused: " + Refused);
-  // A line the message panel shows whole.
-  constexpr std::size_t Line_Bytes = 110;
-  Services::Info.Show_Info("Warning", "Damaged profiles were refused in the sequences",
-                           "Refused: " + Run_Applic::Refused_Profiles_Note(Line_Bytes - 9), "", "Continue");
+  if (const String Refused = Run_Applic::Refused_Profiles_Note(); !Refused.empty()) {
+    Services::Info.Err_Log(0, "In Recorder_Pause: damaged profiles refused: " + Refused);
+    // A line the message panel shows whole.
+    constexpr std::size_t Line_Bytes = 110;
+    Services::Info.Show_Info("Warning", "Damaged profiles were refused in the sequences",
+                             "Refused: " + Run_Applic::Refused_Profiles_Note(Line_Bytes - 9), "", "Continue");
+    if (Closing()) return Close_Program;
+  }
+  const String Kept = Run_Applic::Kept_Damaged_Note();
+  if (Kept.empty()) return 0;
+  Services::Info.Err_Log(0, "In Recorder_Pause: damaged profiles kept: " + Kept);
+  Services::Info.Show_Info("Warning", "Damaged profiles were kept in the recording", "Damaged: " + Kept, "", "Continue");
   return Closing() ? Close_Program : 0;
 }
+
+// The same, unless a lost link is being re-established (its review comes later).
+bool Tell_Damaged_In_Review() { return (USB_Recovery_Flag & 1) != 0 || Tell_Refused_Profiles() == 0; }
 
 // A recorded sequence interrupted by a USB error goes on in a new block with the
 // channel it was on: the block holds the rest of the sequence from that channel's
@@ -311,6 +319,7 @@ int Recorder_Pause() {
       if ((USB_Recovery_Flag & 1) == 0) Uti::Point_To_Previous_Profile_In_Block(Ptr_Mem_Pro, 1);
       Block_Buffer_Profile_Full = false;
       Enter_In_Pause({"", "", "Do store", "Clear and restart", Remove_Block});
+      if (!Tell_Damaged_In_Review()) return Close_Program;
     } else {
       Enter_In_Pause({"Resume", "", "Do store", "Clear and restart", Remove_Block});
     }
@@ -338,7 +347,7 @@ int Recorder_Pause() {
     Enter_In_Pause({"", "", "Do store", "Clear and restart", Mpx_Nb_Sequences > 1 ? "Remove current sequence" : ""});
     if (!Tell_Incomplete_In_Review("The recorded sequences are incomplete")) return Close_Program;
     // And the profiles refused in them, by sequence and channel.
-    if ((USB_Recovery_Flag & 1) == 0 && Tell_Refused_Profiles() != 0) return Close_Program;
+    if (!Tell_Damaged_In_Review()) return Close_Program;
   } else if (Trigger_On() && No_Block < Mpx_Nb_Sequences) {
     Enter_In_Pause(No_Bar);
     Leave_Pause({"", "", "", Waiting_For_Trigger, ""});
@@ -350,6 +359,7 @@ int Recorder_Pause() {
   } else {
     Enter_In_Pause({"", "", "Do store", "Clear and restart", ""});
     if (!Trigger_On() && !Tell_Incomplete_In_Review("The recording is incomplete")) return Close_Program;
+    if (!Tell_Damaged_In_Review()) return Close_Program;
   }
   return After_Pause(Block_Of_Fault);
 }
@@ -367,6 +377,7 @@ int Recorder_Record() {
     } else {
       Enter_In_Pause(
           {"New acquisition", "", "Do store", "Clear and restart", Earlier_Blocks() ? "Remove current block" : ""});
+      if (!Tell_Damaged_In_Review()) return Close_Program;
     }
     return Post(7);
   }
@@ -383,6 +394,8 @@ int Recorder_Record() {
       Mpx_Mode |= 1;
       Links.Mpx_Orva_Update(2);
     } else {
+      // The recording starts: what was refused or kept damaged before it is forgotten.
+      Run_Applic::Restart_Sequences();
       Init_Pnl_Recorder({"", "Stop", "", "", ""});
       // Keep the profiles acquired before Record at the start of the recording; never
       // step back further than the ring holds. The position is the place of the next

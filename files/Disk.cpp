@@ -108,10 +108,11 @@ String Cut_Line(const String& Line, std::size_t Max_Bytes) {
 String Comment_Text() {
   String Comment;
   for (const String& Line : Links.Comment_Lines()) Comment += Line + "\r\n";
-  if (Cine_Mode || (Mpx_Mode & 2) == 0) return Comment;
-  // Recorded sequences that lack profiles say so first, in the words the operator
-  // was told: what the memory could not hold, what was refused. They take the room
-  // the operator's comment leaves in the file's comment field, never the comment's.
+  if (Cine_Mode) return Comment;
+  // A recording that lacks profiles says so first, in the words the operator was
+  // told: what the memory could not hold (recorded sequences), what was refused, how
+  // many damaged profiles it keeps. They take the room the operator's comment leaves
+  // in the file's comment field, never the comment's.
   constexpr std::size_t Field = Disk_Layout::Comment_Text_Bytes;
   std::size_t Room = Field - std::min(Comment.size(), Field);
   String Notes;
@@ -121,10 +122,11 @@ String Comment_Text() {
     Room -= Line.size() + 2;
   };
   const String& Incomplete = Mpx_Recovery::Incomplete_Note();
-  if (!Incomplete.empty() && Room > 2) Note(Cut_Line("Incomplete: " + Incomplete, Room - 2));
+  if ((Mpx_Mode & 2) != 0 && !Incomplete.empty() && Room > 2) Note(Cut_Line("Incomplete: " + Incomplete, Room - 2));
   const String Refused = "Refused: ";
   if (Room > Refused.size() + 2)
     if (const String R = Run_Applic::Refused_Profiles_Note(Room - 2 - Refused.size()); !R.empty()) Note(Refused + R);
+  if (const String K = Run_Applic::Kept_Damaged_Note(); !K.empty()) Note("Damaged: " + K);
   return Notes + Comment;
 }
 

@@ -196,7 +196,10 @@ void Close_Wrapped_Block() {
     I.Available_Pre_Trig_Pro = 0;
     Byte* Oldest = Uti::Point_Oldest_Time_Stamp_In_Block(No_Block, No_Block);
     if (Oldest == nullptr) Oldest = I.Start_Address;
-    Time_Stamp_Origin = Stamp_Ms(Oldest);
+    // A simultaneous recording that a recovery carried on into this block keeps the
+    // time of the blocks before it: the origin stays the recording's first record.
+    const bool Goes_On = Mpx_Running() && Uti::Mpx_Simultaneous() && No_Block > 1 && Has_Block(1);
+    Time_Stamp_Origin = Stamp_Ms(Goes_On ? Bl(1).Start_Address : Oldest);
     Uti::Fixe_Origin_Time_Stamp_In_Block(No_Block, Time_Stamp_Origin, Oldest);
   }
   I.Time_Origin = Time_Stamp_Origin;

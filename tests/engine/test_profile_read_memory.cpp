@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Engine_Services.h"
+#include "engine/Stamp_Clock.h"
 #include "engine/execute.h"
 
 #include "test_profile_read_fixture.h"
@@ -184,6 +185,82 @@ TEST_F(Profile_Read_Memory, ARecordingFromAClearedMemoryKeepsEachSetsStamp) {
     EXPECT_EQ(100u + 10u * static_cast<std::uint32_t>((r + 1) / 2), Profile_Record::Get_Time_Stamp(Record_No(r, 22)))
         << "record " << r;
   EXPECT_LT(Old_Time_Stamp, 500.0);
+}
+
+// A profile damaged on the way carries a stamp anywhere in the 32-bit count. One that
+// leaps out of the recording's time (here: the 1 ms profiles read at once, no host
+// time to speak of between them, so anything beyond 10 s ahead or back) is kept with
+// the stamp before it plus the instrument's step (1 ms), counted; the good stamps
+// after it keep the instrument's own time. A small step back stays the counter going
+// back, rewritten to previous + period. A damaged first profile (the clock's base) is found out by the
+// three good ones after it, which follow one another: from the third on the
+// instrument's spacing goes on from the stamps given.
+struct TLeap_Case {
+  const char* Name;
+  std::vector<std::uint32_t> Dsp;       // the stamps the instrument sent (0.1 ms)
+  std::vector<std::uint32_t> Recorded;  // the records' stamps
+  int Kept_Damaged;
+};
+
+TEST_F(Profile_Read_Memory, AStampLeapingOutOfTheRecordingsTimeMovesNoGoodStamp) {
+  constexpr std::uint32_t Far = 4'150'264'467u;  // about 115 h
+  const TLeap_Case Cases[] = {
+      {"far ahead", {10, 20, 30, 40, 50, Far, 70, 80, 90}, {10, 20, 30, 40, 50, 60, 70, 80, 90}, 1},
+      {"two far ahead", {10, 20, 30, 40, 50, Far, 3'000'000'000u, 80, 90}, {10, 20, 30, 40, 50, 60, 70, 80, 90}, 2},
+      {"far back", {2'000'010, 2'000'020, 2'000'030, 2'000'040, 2'000'050, 7, 2'000'070},
+       {2'000'010, 2'000'020, 2'000'030, 2'000'040, 2'000'050, 2'000'060, 2'000'070}, 1},
+      {"a small step back", {1010, 1020, 1030, 1040, 1050, 1005, 1015},
+       {1010, 1020, 1030, 1040, 1050, 1060, 1070}, 0},
+      {"the first damaged", {Far, 20, 30, 40, 50, 60}, {Far, Far + 10, Far + 20, Far + 30, Far + 40, Far + 50}, 2},
+  };
+  for (const TLeap_Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    SetUp();
+    Run_Applic::Restart_Sequences();
+    Stamp_Clock::Reset();
+    Approx_TBP_us = 1000;
+    Start(16, 22);
+    Block_Buffer_Profile_Full = true;  // every profile enters the statistics
+    for (std::uint32_t Stamp : C.Dsp) Read_And_Step(Stamp);
+    for (std::size_t r = 0; r < C.Recorded.size(); ++r)
+      EXPECT_EQ(C.Recorded[r], Profile_Record::Get_Time_Stamp(Record_No(static_cast<int>(r) + 1, 22))) << "record " << r + 1;
+    EXPECT_EQ(C.Kept_Damaged, Run_Applic::Kept_Damaged_Profiles());
+    EXPECT_EQ(0, Run_Applic::Refused_Profiles());
+    EXPECT_EQ(C.Kept_Damaged > 0, !Run_Applic::Kept_Damaged_Note().empty());
+  }
+  Run_Applic::Restart_Sequences();
+}
+
+// Channels 1 and 2 acquired simultaneously, a set a millisecond: a damaged profile of
+// a set is kept with the set's time (the set stays whole under one stamp), a damaged
+// first channel one step after the set before; the sets after them keep the
+// instrument's stamps.
+TEST_F(Profile_Read_Memory, ADamagedProfileOfASimultaneousSetKeepsTheSetsTime) {
+  Run_Applic::Restart_Sequences();
+  Stamp_Clock::Reset();
+  Approx_TBP_us = 1000;
+  Nb_Max_Channels = 4;
+  Mpx_Mode = 2 | (1 << 30) | (1 << 4) | (1 << 5);
+  Mpx_Nb_Used_Channels = 2;
+  First_Orva_Curve[2] = 2;
+  Start(16, 22);
+  Run_Applic::Links.Mpx_Orva_Update = [](int) { return 0; };
+  Reader_Returns(2);
+  constexpr std::uint32_t Far = 3'900'000'000u;
+  // The instrument's stamps of the two profiles of each set; set 3's second and set
+  // 4's first are damaged.
+  const std::uint32_t Dsp[][2] = {{110, 110}, {120, 120}, {130, Far}, {Far + 77, 140}, {150, 150}, {160, 160}};
+  for (const auto& Set : Dsp) {
+    TFrame().Bytes({1, 1, 1}).U32(Set[0]).Bytes({0}).Bytes({2, 2, 2}).U32(Set[1]).Bytes({0});
+    ASSERT_EQ(2, Run_Applic::Get_Data_Profile());
+    Uti::Point_To_Next_Profile_In_Block(Ptr_Mem_Pro, 1);
+    Current_Channel = 1;
+  }
+  for (int r = 1; r <= 12; ++r)
+    EXPECT_EQ(100u + 10u * static_cast<std::uint32_t>((r + 1) / 2), Profile_Record::Get_Time_Stamp(Record_No(r, 22)))
+        << "record " << r;
+  EXPECT_EQ(2, Run_Applic::Kept_Damaged_Profiles());
+  Run_Applic::Restart_Sequences();
 }
 
 // Playback decodes the record shown, reads nothing (also in the sound-speed

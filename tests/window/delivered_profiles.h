@@ -29,6 +29,7 @@ struct TDelivered {
   int Boot = 0;     // the instrument's program starts when it was made
   int Channel = 0;  // the channel the instrument measured
   std::vector<std::uint8_t> Bytes;
+  bool Damaged = false;  // its bytes made random on the way
 };
 
 struct TDelivered_Log {
@@ -58,7 +59,7 @@ inline D2xx::TFrame_Producer Logging_Producer(D2xx::TFrame_Producer Real, std::s
     const int k = (*Made)++;
     if (k >= From && k < From + Count)
       for (std::size_t i = 0; i + Keep_Tail < P.size(); ++i) P[i] = static_cast<std::uint8_t>((*Random)() & 0xFF);
-    Log->All.push_back({Boot(), S.Channel, P});
+    Log->All.push_back({Boot(), S.Channel, P, k >= From && k < From + Count});
     return P;
   };
 }
@@ -66,11 +67,13 @@ inline D2xx::TFrame_Producer Logging_Producer(D2xx::TFrame_Producer Real, std::s
 struct TExpected_Record {
   int Channel = 0;
   const std::vector<std::uint8_t>* Bytes = nullptr;
+  bool Damaged = false;
 };
 
 struct TExpected {
   std::vector<std::vector<TExpected_Record>> Sequences;  // each one block
   int Refused = 0;
+  int Kept_Damaged = 0;  // damaged profiles recorded
   std::map<std::pair<int, int>, int> Refused_In;  // by sequence (from 1) and channel
 };
 
@@ -102,7 +105,8 @@ inline TExpected Expected_Recording(const std::vector<TDelivered>& D, const std:
       ++E.Refused_In[{static_cast<int>(E.Sequences.size()), Ch}];
       continue;
     }
-    E.Sequences.back().push_back({Ch, &D[i].Bytes});
+    E.Sequences.back().push_back({Ch, &D[i].Bytes, D[i].Damaged});
+    if (D[i].Damaged) ++E.Kept_Damaged;
   }
   return E;
 }
@@ -144,6 +148,41 @@ inline void Expect_Memory_Holds(const TExpected& E) {
       const bool Same = std::equal(R + 5, R + 5 + N, S[i].Bytes->begin());
       EXPECT_TRUE(Same) << "block " << b << ", record " << i + 1 << ": not the profile the instrument delivered";
       if (!Same) break;
+    }
+  }
+}
+
+// The time stamps of the recording in memory (as E expects it): every good record's
+// stamp is the one the instrument gave it, moved by one offset for the whole recording
+// (the recording's origin), whatever damaged stamps came between; each record comes
+// after the one before it, a damaged one too. Stamp_From_End: where the instrument's
+// stamp lies in a profile's bytes, counted from their end.
+inline void Expect_Stamps_Keep_The_Instruments_Time(const TExpected& E, std::size_t Stamp_From_End) {
+  using namespace Orva_Data;
+  bool Have_Offset = false, Have_Last = false;
+  std::uint32_t Offset = 0, Last = 0;
+  for (int b = 1; b <= std::min<int>(Uti::Nb_Blocks(), static_cast<int>(E.Sequences.size())); ++b) {
+    const TBlock_Info& B = Block_Info[static_cast<std::size_t>(b)];
+    const auto& S = E.Sequences[static_cast<std::size_t>(b - 1)];
+    const std::uint8_t* P = B.Start_Address;
+    for (std::size_t i = 0; i < S.size() && P != nullptr && P <= B.End_Address; ++i) {
+      const int L = Profile_Record::Get_U16(P);
+      if (L < 16) break;
+      const std::uint32_t Stamp = Profile_Record::Get_Time_Stamp(P);
+      const std::string Where = "block " + std::to_string(b) + ", record " + std::to_string(i + 1) +
+                                (S[i].Damaged ? " (damaged)" : "") + ": stamp " + std::to_string(Stamp);
+      if (Have_Last) EXPECT_GT(static_cast<std::int32_t>(Stamp - Last), 0) << Where << " after " << Last;
+      Have_Last = true;
+      Last = Stamp;
+      if (!S[i].Damaged) {
+        const std::vector<std::uint8_t>& D = *S[i].Bytes;
+        std::uint32_t Raw = 0;
+        for (int k = 3; k >= 0; --k) Raw = Raw << 8 | D[D.size() - Stamp_From_End + static_cast<std::size_t>(k)];
+        if (!Have_Offset) Offset = Stamp - Raw;
+        Have_Offset = true;
+        EXPECT_EQ(Offset, Stamp - Raw) << Where << ", the instrument's " << Raw;
+      }
+      P += L;
     }
   }
 }

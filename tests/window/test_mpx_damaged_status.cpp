@@ -83,6 +83,11 @@ void Expect_Refused_Told(const String& Told, const std::map<std::pair<int, int>,
       << Told << " tells none of the cuts of " << Whole;
 }
 
+// The damaged profiles a recording keeps, in the operator's words.
+String Kept_Words(int N) {
+  return std::to_string(N) + (N == 1 ? " profile" : " profiles") + " kept, the time stamps set from the profiles before";
+}
+
 void PrintTo(const Damage_Case& C, std::ostream* Os) {
   *Os << "model " << C.Model << ",";
   for (const auto& [Ch, N] : C.Counts) *Os << " channel " << Ch << " x" << N;
@@ -90,7 +95,54 @@ void PrintTo(const Damage_Case& C, std::ostream* Os) {
       << " damaged (seed " << C.Seed << ")";
 }
 
-class Damaged_Status : public Virtual_Run_Fixture, public ::testing::WithParamInterface<Damage_Case> {
+// The virtual instruments with a producer that damages some of their profiles.
+class Damage_Fixture : public Virtual_Run_Fixture {
+ protected:
+  void Install_Producer(std::shared_ptr<TDelivered_Log> Log, int From, int Count, unsigned Seed) {
+    if (Bridge) {
+      auto* A = Bridge->A.get();  // the producer lives in the chip: no owning capture
+      A->Producer = Logging_Producer(A->Producer, Log, [A] { return A->Boot().Count; }, From, Count, Seed);
+    } else {
+      auto* B = Board.get();  // the producer lives in the board: no owning capture
+      B->Producer = Logging_Producer(B->Producer, Log, [B] { return B->Boot().Count; }, From, Count, Seed);
+    }
+  }
+  // From now on, the notices of refused profiles are counted into Notices.
+  void Count_Refused_Notices() {
+    Real_Show_Info = Services::Info.Show_Info;
+    Services::Info.Show_Info = [this](const std::string& T, const std::string& M1, const std::string& M2,
+                                      const std::string& B1, const std::string& B2) {
+      if (T == Refused_Title) ++Notices;
+      return Real_Show_Info(T, M1, M2, B1, B2);
+    };
+  }
+  void TearDown() override {
+    if (Real_Show_Info) Services::Info.Show_Info = Real_Show_Info;
+    Virtual_Run_Fixture::TearDown();
+  }
+  // The second line of the review's message that tells the refused profiles ("" none).
+  String Refused_Line() const {
+    const auto L = std::find_if(Second_Lines.begin(), Second_Lines.end(),
+                                [](const String& Line) { return Line.rfind("Refused: ", 0) == 0; });
+    return L == Second_Lines.end() ? String() : *L;
+  }
+  // Steps: the store panel accepted as Name in the test's folder, the acquisition going
+  // on after it.
+  std::vector<std::function<bool()>> Stored_As(const String& Name) {
+    return {[this, Name] {
+              if (!Visible("Pnl_Store")) return false;
+              Mark = Restarts;
+              Store_As(Root.path().toStdString(), Name);
+              return true;
+            },
+            [this] { return !Visible("Pnl_Store") && Acquiring_Since(Mark); }};
+  }
+  int Mark = 0;
+  int Notices = 0;
+  decltype(Services::Info.Show_Info) Real_Show_Info;
+};
+
+class Damaged_Status : public Damage_Fixture, public ::testing::WithParamInterface<Damage_Case> {
  protected:
   // Steps: the channels included with their counts, out of the assisted mode,
   // Sequences sequences stopping after the last, starting with the first channel;
@@ -172,16 +224,6 @@ class Damaged_Status : public Virtual_Run_Fixture, public ::testing::WithParamIn
         },
     };
   }
-  void Install_Producer(std::shared_ptr<TDelivered_Log> Log, int From, int Count, unsigned Seed) {
-    if (Bridge) {
-      auto* A = Bridge->A.get();  // the producer lives in the chip: no owning capture
-      A->Producer = Logging_Producer(A->Producer, Log, [A] { return A->Boot().Count; }, From, Count, Seed);
-    } else {
-      auto* B = Board.get();  // the producer lives in the board: no owning capture
-      B->Producer = Logging_Producer(B->Producer, Log, [B] { return B->Boot().Count; }, From, Count, Seed);
-    }
-  }
-  int Mark = 0;
 };
 
 // Record; some profiles later a run of damaged ones. The recorder pauses after the
@@ -195,8 +237,8 @@ TEST_P(Damaged_Status, ProfilesOutOfTurnAreRefusedAndTheSequencesEndWhole) {
   Model = C.Model;
   if (Model != 3010) Fresh_Program_Directory("prog_" + std::to_string(Model));
   auto Log = std::make_shared<TDelivered_Log>();
-  auto Real_Show_Info = std::make_shared<decltype(Services::Info.Show_Info)>();
-  int Notices = 0, Refused_Seen = -1;
+  int Refused_Seen = -1;
+  String Kept_Line;
   std::vector<TDelivered> Delivered;
   TExpected E;
   if (Model == 5000)
@@ -207,13 +249,7 @@ TEST_P(Damaged_Status, ProfilesOutOfTurnAreRefusedAndTheSequencesEndWhole) {
       [&, this] {
         if ((Mpx_Mode & 2) == 0 || !Inside_Run_Acquisition || Btn("Btn_Recorder_Record")->Caption() != "Record")
           return false;
-        *Real_Show_Info = Services::Info.Show_Info;
-        Services::Info.Show_Info = [&Notices, Real_Show_Info](const std::string& T, const std::string& M1,
-                                                              const std::string& M2, const std::string& B1,
-                                                              const std::string& B2) {
-          if (T == Refused_Title) ++Notices;
-          return (*Real_Show_Info)(T, M1, M2, B1, B2);
-        };
+        Count_Refused_Notices();
         Install_Producer(Log, C.From, C.Count, C.Seed);
         Press("Btn_Recorder_Record");
         return true;
@@ -223,28 +259,25 @@ TEST_P(Damaged_Status, ProfilesOutOfTurnAreRefusedAndTheSequencesEndWhole) {
         Delivered = Log->Last_Program();
         E = Expected_Recording(Delivered, C.Counts, C.Counts.begin()->first, C.Sequences);
         Expect_Memory_Holds(E);
+        Expect_Stamps_Keep_The_Instruments_Time(E, C.Model == 3010 ? 6 : 5);
         Refused_Seen = Run_Applic::Refused_Profiles();
         EXPECT_EQ(E.Refused, Refused_Seen) << "refused profiles";
         EXPECT_GT(E.Refused, 0) << "the damage asked for no channel out of turn: choose another seed";
         // The review told them, by sequence and channel, on a line of its message.
-        const auto Told = std::find_if(Second_Lines.begin(), Second_Lines.end(),
-                                       [](const String& L) { return L.rfind("Refused: ", 0) == 0; });
-        EXPECT_NE(Told, Second_Lines.end()) << "the review told no refused profile";
-        if (Told != Second_Lines.end()) Expect_Refused_Told(Told->substr(9), E.Refused_In, 110 - 9);
+        const String Told = Refused_Line();
+        EXPECT_NE(Told, "") << "the review told no refused profile";
+        if (!Told.empty()) Expect_Refused_Told(Told.substr(9), E.Refused_In, 110 - 9);
+        // And how many damaged profiles it keeps.
+        if (E.Kept_Damaged > 0) Kept_Line = "Damaged: " + Kept_Words(E.Kept_Damaged);
+        EXPECT_EQ(E.Kept_Damaged > 0 ? 1 : 0, std::count(Second_Lines.begin(), Second_Lines.end(), Kept_Line))
+            << "the review tells the damaged profiles kept";
         Get<TMemo>("Memo_Comments")->SetText(String(static_cast<std::size_t>(C.Comment_Bytes), 'c'));
         Press("Btn_Recorder_Store");
         return true;
       },
-      [&, this] {
-        if (!Visible("Pnl_Store")) return false;
-        Mark = Restarts;
-        Store_As(Root.path().toStdString(), "refused");
-        return true;
-      },
-      [this] { return !Visible("Pnl_Store") && Acquiring_Since(Mark); },
   });
+  for (auto& S : Stored_As("refused")) Steps.push_back(S);
   Run();
-  if (*Real_Show_Info) Services::Info.Show_Info = *Real_Show_Info;
   ASSERT_EQ(Step, Steps.size());
   EXPECT_EQ(Refused_Seen > 0 ? 1 : 0, Notices) << "notices of refused profiles";
   const String Error_Lines = Error_Log();
@@ -266,8 +299,11 @@ TEST_P(Damaged_Status, ProfilesOutOfTurnAreRefusedAndTheSequencesEndWhole) {
   ASSERT_NE(End, String::npos) << Field;
   const String First = Field.substr(0, End);
   ASSERT_EQ(First.rfind("Refused: ", 0), 0u) << Field;
-  EXPECT_EQ(End + 2 + Operator.size(), Field.size()) << "one line before the operator's comment";
   Expect_Refused_Told(First.substr(9), E.Refused_In, 510 - Operator.size() - 2 - 9);
+  // Then, where the room is left, how many damaged profiles the recording keeps.
+  const String Notes = Field.substr(0, Field.size() - Operator.size());
+  const bool Room = !Kept_Line.empty() && First.size() + Kept_Line.size() + 4 + Operator.size() <= 510;
+  EXPECT_EQ(Notes, First + "\r\n" + (Room ? Kept_Line + "\r\n" : "")) << "the lines before the operator's comment";
   // The error log keeps the whole list.
   EXPECT_NE(Error_Lines.find("damaged profiles refused: "), String::npos) << Error_Lines;
 }
@@ -281,5 +317,105 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Damage_Case>& I) {
       return "Model" + std::to_string(I.param.Model) + "_" + std::to_string(I.index);
     });
+
+}  // namespace
+
+namespace {
+
+using namespace Orva_Data;
+using namespace Delivered_Profiles;
+
+// Model 5000, "Simultaneous inside a group" on channels 1 and 2, recorded; 20 profiles
+// in a row damaged on the way (each a group: both channels' data, one time stamp and
+// status byte, all random) a little after Record. Their time stamps leap out of the
+// recording's time: each group is refused (neither record kept), told once (a notice,
+// one line in the error log), and the review and the stored file's first comment line
+// tell them by channel, as a sequence's refusals. The recording holds whole pairs of
+// channels 1 and 2 under one stamp each, and its time is the instrument's: 1 ms from
+// pair to pair (the virtual instrument's spacing), 21 ms across the 20 refused.
+class Damaged_Group : public Damage_Fixture {};
+
+TEST_F(Damaged_Group, AGroupWithADamagedStampIsRefusedAndTold) {
+  Model = 5000;
+  Fresh_Program_Directory("prog_5000_damaged_group");
+  TRecording_Settings_Kept Settings_Kept;
+  constexpr int Damaged = 20;
+  auto Log = std::make_shared<TDelivered_Log>();
+  int Refused_Seen = -1;
+  std::vector<std::vector<std::uint8_t>> Records;
+  String Told;
+  Steps = {
+      [this] {
+        if (!Acquiring_Since(0)) return false;
+        Panels::Enter_Menu(10);
+        Mark = Restarts;
+        Press("Btn_Mode_Simul_In_Group");
+        return true;
+      },
+      [&, this] {
+        if (!Acquiring_Since(Mark) || (KEL5000_Mod_Fct1 & 15) != 1 || Caption("Btn_Recorder_Record") != "Record")
+          return false;
+        EXPECT_EQ(KEL5000_Group_Mode[static_cast<std::size_t>(Current_Group)] & 3, 1) << "a group of two channels";
+        Count_Refused_Notices();
+        Install_Producer(Log, 10, Damaged, 5u);
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [&, this] {
+        if (Pause == 0 || Show_Info_In_Progress || !Visible("Btn_Recorder_Store")) return false;
+        const TBlock_Info& B = Block_Info[1];
+        const std::uint8_t* P = B.Start_Address;
+        for (int i = 0; P != nullptr && i < B.Nb_Profiles && P <= B.End_Address; ++i) {
+          const int L = Profile_Record::Get_U16(P);
+          if (L < Profile_Record::Min_Record_Length) break;
+          Records.emplace_back(P, P + L);
+          P += L;
+        }
+        Refused_Seen = Run_Applic::Refused_Profiles();
+        Told = Refused_Line();
+        Press("Btn_Recorder_Store");
+        return true;
+      },
+  };
+  for (auto& S : Stored_As("group")) Steps.push_back(S);
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  // Every damaged group was made while recording (the block holds far more).
+  ASSERT_GE(Log->All.size(), static_cast<std::size_t>(10 + Damaged));
+  const String Words = "sequence 1: channel 1 " + std::to_string(Damaged) + " profiles, channel 2 " +
+                       std::to_string(Damaged) + " profiles";
+  EXPECT_EQ(Damaged, Refused_Seen);
+  EXPECT_EQ(1, Notices) << "the notice of refused profiles";
+  EXPECT_NE(std::find(Messages.begin(), Messages.end(), "Damaged profiles were refused in the sequences"),
+            Messages.end());
+  EXPECT_EQ("Refused: " + Words, Told);
+  const String Error_Lines = Error_Log();
+  std::size_t Lines = 0;
+  for (std::size_t At = Error_Lines.find("damaged, refused"); At != String::npos;
+       At = Error_Lines.find("damaged, refused", At + 1))
+    ++Lines;
+  EXPECT_EQ(1u, Lines) << Error_Lines;
+  // Whole pairs, each under one stamp; 1 ms from pair to pair but once 21 ms.
+  ASSERT_GE(Records.size(), 20u);
+  EXPECT_EQ(Records.size() % 2, 0u);
+  std::map<std::int64_t, int> Steps_Seen;
+  for (std::size_t i = 0; i < Records.size(); ++i) {
+    EXPECT_EQ(Records[i][Records[i].size() - 3], static_cast<int>(i % 2) + 1) << "record " << i + 1;
+    const std::uint32_t S = Profile_Record::Get_Time_Stamp(Records[i].data());
+    const std::uint32_t Before = i > 0 ? Profile_Record::Get_Time_Stamp(Records[i - 1].data()) : 0;
+    if (i % 2 == 1)
+      EXPECT_EQ(Before, S) << "record " << i + 1;
+    else if (i > 0)
+      ++Steps_Seen[static_cast<std::int32_t>(S - Before)];
+  }
+  const std::map<std::int64_t, int> Expected_Steps{{10, static_cast<int>(Records.size() / 2) - 2},
+                                                   {10 * (Damaged + 1), 1}};
+  EXPECT_EQ(Expected_Steps, Steps_Seen) << "steps between pairs, 0.1 ms: count";
+  // The file's comment tells them on its first line.
+  const std::vector<std::uint8_t> F = File_Bytes(ResolvePath(Root.path().toStdString() + "/group.bdd"));
+  ASSERT_GE(F.size(), 548u);
+  const String Field(F.begin() + 16, F.begin() + 526);
+  EXPECT_EQ(Field.substr(0, Field.find("\r\n")), "Refused: " + Words);
+}
 
 }  // namespace

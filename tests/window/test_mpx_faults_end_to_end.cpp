@@ -927,9 +927,11 @@ TEST_P(Simultaneous_Fault, TheRecordingGoesOnToTheSetsSetInWholeSets) {
   ASSERT_EQ(Review.size(), C.Faults.size() + 1) << All;
   for (std::size_t i = 0; i < U; ++i) EXPECT_EQ(Gates[C.Channels[i]], C.Gates[i]) << "channel " << C.Channels[i];
   std::size_t Records = 0;
+  // The recording's time goes on across each recovery: a block's first set comes after
+  // the last set of the block before.
+  double Set_Stamp = -1e300;
   for (std::size_t b = 0; b < Review.size(); ++b) {
     const std::vector<TSet_Record>& B = Review[b];
-    double Set_Stamp = -1e300;
     EXPECT_EQ(B.size() % U, 0u) << "block " << b + 1 << " holds a part of a set; " << All;
     for (std::size_t i = 0; i < B.size(); ++i) {
       const TSet_Record& R = B[i];
@@ -938,7 +940,7 @@ TEST_P(Simultaneous_Fault, TheRecordingGoesOnToTheSetsSetInWholeSets) {
       // Every included channel in turn from the first; each record of its channel's
       // length (a velocity record is 19 bytes longer than its gates); the records of a
       // set measured in one emission period, under one time stamp, later than the set
-      // before it in the block.
+      // before it (the block before's last set for a block's first).
       ASSERT_EQ(R.Channel, C.Channels[i % U]) << Where;
       ASSERT_EQ(R.Length, Gates[R.Channel] + 19) << Where;
       if (i % U == 0) {

@@ -6,7 +6,9 @@
 // stamps of the recording go on with its time: from 0 at its origin, up at every record,
 // by the instrument's own spacing inside a run, and across the recovery by no more
 // than the time the host saw pass during the whole recording (or the time one profile
-// takes, where the virtual instrument's profiles came faster than that).
+// takes, where the virtual instrument's profiles came faster than that). Profiles
+// damaged on the way after the recovery, their stamps anywhere in the 32-bit count, move
+// none of that: neither the good stamps after them nor the base of a later program start.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "platform/win/Windows.h"
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
+#include "tests/window/delivered_profiles.h"
 #include "tests/window/virtual_run_fixture.h"
 
 namespace {
@@ -25,8 +28,12 @@ enum class TClock { From_Program_Start, From_An_Early_Power_On };
 struct TStamp_Case {
   int Model;
   TClock Clock;
-  bool Sequences;  // a sequential multiplexer's recorded sequences, else a plain recording
+  bool Sequences;       // a sequential multiplexer's recorded sequences, else a plain recording
+  bool Damage = false;  // sequences: after the recovery 20 profiles damaged on the way (stamps too)
 };
+
+// Profiles damaged after the recovery.
+constexpr int Damaged = 20;
 
 // Profiles the DSP had counted at power-on long before: 200,000,000 ms (55 hours)
 // ahead, its stamps near the top of the 32-bit count.
@@ -118,6 +125,24 @@ class Recovery_Stamps : public Virtual_Run_Fixture, public ::testing::WithParamI
             // The sequences end in their review.
             Review_Taken()};
   }
+  // A step: once the recording goes on after the recovery, the next Damaged profiles the
+  // DSP makes after 5 more are damaged on the way (random bytes, stamp and status too).
+  std::function<bool()> Damage_After_The_Recovery() {
+    return [this] {
+      if (No_Block < 2 || !Inside_Run_Acquisition || Execution_Code != 0 || Show_Info_In_Progress) return false;
+      auto Log = std::make_shared<Delivered_Profiles::TDelivered_Log>();
+      if (Bridge) {
+        auto* A = Bridge->A.get();  // the producer lives in the chip: no owning capture
+        A->Producer = Delivered_Profiles::Logging_Producer(A->Producer, Log, [A] { return A->Boot().Count; }, 5,
+                                                           Damaged, 9u);
+      } else {
+        auto* B = Board.get();
+        B->Producer = Delivered_Profiles::Logging_Producer(B->Producer, Log, [B] { return B->Boot().Count; }, 5,
+                                                           Damaged, 9u);
+      }
+      return true;
+    };
+  }
   // Steps: a plain recording; two reads fail after 10 records; Stop once the new block
   // holds 12.
   std::vector<std::function<bool()>> Plain_Recording() {
@@ -171,6 +196,7 @@ TEST_P(Recovery_Stamps, GoOnWithTheRecordingsTime) {
   const TStamp_Case C = GetParam();
   Model = C.Model;
   Steps = C.Sequences ? Sequences_Recorded() : Plain_Recording();
+  if (C.Damage) Steps.insert(Steps.end() - 1, Damage_After_The_Recovery());
   // The clock is set on the DSP of the run as soon as the program has started.
   Steps.insert(Steps.begin(), [this, C] {
     Set_Clock(C.Clock);
@@ -201,7 +227,10 @@ TEST_P(Recovery_Stamps, GoOnWithTheRecordingsTime) {
                          std::to_string(A.Block) + "); the host saw " + std::to_string(Host_Tenths / 10.0) + " ms";
     EXPECT_GT(Step_Tenths, 0) << Where;
     EXPECT_LE(Step_Tenths, Most) << Where;
-    if (Step_Tenths != 10) ++Recoveries;  // the instrument's own spacing: 1 ms a profile
+    // The instrument's own spacing: 1 ms a profile; with damage, a profile refused
+    // (asking out of turn for the next channel) leaves its millisecond out.
+    const bool Spacing = Step_Tenths == 10 || (C.Damage && Step_Tenths % 10 == 0 && Step_Tenths <= 10 * (Damaged + 1));
+    if (!Spacing) ++Recoveries;
   }
   EXPECT_LE(Recoveries, 2) << "only the recovery's steps leave the instrument's spacing";
 }
@@ -215,10 +244,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TStamp_Case{5000, TClock::From_Program_Start, false},
                       TStamp_Case{5000, TClock::From_An_Early_Power_On, false},
                       TStamp_Case{4000, TClock::From_Program_Start, true},
-                      TStamp_Case{4000, TClock::From_An_Early_Power_On, true}),
+                      TStamp_Case{4000, TClock::From_An_Early_Power_On, true},
+                      TStamp_Case{4000, TClock::From_Program_Start, true, true},
+                      TStamp_Case{4000, TClock::From_An_Early_Power_On, true, true}),
     [](const ::testing::TestParamInfo<TStamp_Case>& I) {
       return "Model" + std::to_string(I.param.Model) + (I.param.Sequences ? "_Sequences" : "_Recording") +
-             (I.param.Clock == TClock::From_Program_Start ? "_ClockFromProgramStart" : "_ClockFromEarlyPowerOn");
+             (I.param.Clock == TClock::From_Program_Start ? "_ClockFromProgramStart" : "_ClockFromEarlyPowerOn") +
+             (I.param.Damage ? "_Damaged" : "");
     });
 
 }  // namespace
