@@ -260,8 +260,9 @@ void Make_Current(int Ch) {
   Links.Mpx_Orva_Update(3);
 }
 
-// The channel whose depths are in force when a store without a running multiplexer
-// begins (0: none), and those depths.
+// The channel whose depths are in force when a store begins, and those depths; none
+// (0) with a running multiplexer or a model 5000 group, where the depths shown may be
+// those of another channel of the cycle or the group than the current one.
 struct TDepths_In_Force {
   int Channel = 0;
   std::array<Double, 1001> Depths{};
@@ -269,9 +270,9 @@ struct TDepths_In_Force {
 TDepths_In_Force In_Force;
 
 // Depths := channel Ch's gate depths (those of a channel header or a depth record).
-// The channel in force keeps the depths in force; any other channel (of a multiplexer,
-// of a group, a block recorded on another channel) has its own sound speed, first gate
-// and spacing: gate g at (g - 1) x spacing + first gate's depth, both derived from its
+// The channel in force keeps the depths in force; every channel of a running
+// multiplexer or of a group, and a block recorded on another channel, has its own
+// sound speed, first gate and spacing: gate g at (g - 1) x spacing + first gate's depth, both derived from its
 // own block as the channel's set-up derives them, without setting it up. The gates are
 // those the block holds (as its profiles were measured with), not those the assisted
 // mode would derive for the channel now.
@@ -648,7 +649,7 @@ int Record_Measure() {
   bool Created = false, Too_Long = false;
   int Was_Current = Current_Channel;
   const auto Depths_Before = Depths;
-  In_Force = {Mpx_Running() ? 0 : Was_Current, Depths_Before};
+  In_Force = {Mpx_Running() || Group_Mode() ? 0 : Was_Current, Depths_Before};
   try {
     // 2. Create the enabled files (under temporary names until complete).
     if (Binary) Open_Or_Throw(Bin, Base + ".BDD");

@@ -183,6 +183,7 @@ TEST_F(Disk_Depths, Every_Channel_Headed_By_Its_Own_Laid_Out_Depths) {
     int Model, N;
     std::map<int, TGate_Set_Up> Channels;
     int Shown;
+    int Current;  // the channel current when stored, when not the one shown
     std::vector<std::vector<int>> Blocks;  // the channels of each block's records
     std::vector<int> Depth_Records;        // their channels, in file order
     std::vector<int> Headed;               // the channels the value and statistics headers head
@@ -196,16 +197,19 @@ TEST_F(Disk_Depths, Every_Channel_Headed_By_Its_Own_Laid_Out_Depths) {
        10,
        {{1, {0, 1480, 104, 3}}, {2, {1, 1500, 202, 0}}},
        1,
+       0,
        {{1, 1}, {2, 2}, {1, 1}},
        {1},
        {1, 2, 1, 1, 2, 1}},
-      // A model 5000 group of channels 1 to 3 shown on channel 2: one value file
-      // header, of the first record's channel; a depth record per channel.
+      // A model 5000 group of channels 1 to 3 shown on channel 2, the group's first
+      // channel current (as a live group is stored): one value file header, of the
+      // first record's channel; a depth record per channel.
       {"model 5000 group",
        5000,
        16,
        {{1, {0, 1500, 83, 0}}, {2, {0, 1480, 120, 1}}, {3, {0, 1000, 335, 0}}},
        2,
+       1,
        {{1, 2, 3, 1, 2, 3}},
        {1, 2, 3},
        {1, 1}},
@@ -216,6 +220,7 @@ TEST_F(Disk_Depths, Every_Channel_Headed_By_Its_Own_Laid_Out_Depths) {
        4,
        {{1, {0, 1500, 258, 5}}, {2, {0, 1500, 398, 1}}},
        1,
+       0,
        {{1, 1}, {2, 2}},
        {1, 2},
        {1, 2, 1, 2}},
@@ -235,6 +240,10 @@ TEST_F(Disk_Depths, Every_Channel_Headed_By_Its_Own_Laid_Out_Depths) {
     }
     if (C.Model == 4000) Mpx_Mode = 0x30 | 2;  // channels 1 and 2 included, the multiplexer running
     Show(C.Shown);
+    if (C.Current != 0) {
+      Current_Channel = C.Current;
+      Parameter::Read_Para_Fct(Channels_Para_Fct, C.Current);
+    }
     std::vector<std::vector<Bytes>> Blocks;
     int Stamp = 10;
     for (std::size_t b = 0; b < C.Blocks.size(); ++b) {
