@@ -264,21 +264,37 @@ void Make_Current(int Ch) {
   Links.Mpx_Orva_Update(3);
 }
 
-// Channel Ch made current with its gates at the depths of its own block (the depths of
-// a channel header or a depth record): the channels of a multiplexer or a group each
-// have their sound speed, first gate and spacing. The gates are those the block holds
-// (its first gate and spacing, as its profiles were measured with), not those the
-// assisted mode would derive for the channel now. The multi-dimensional depths are the
-// set-up's own.
+// The channel whose depths are in force when a store begins, and those depths; none
+// (0) with a running multiplexer or a model 5000 group, where the depths shown may be
+// those of another channel of the cycle or the group than the current one.
+struct TDepths_In_Force {
+  int Channel = 0;
+  std::array<Double, 1001> Depths{};
+};
+TDepths_In_Force In_Force;
+
+// Depths := channel Ch's gate depths (those of a channel header or a depth record).
+// The channel in force keeps the depths in force; every channel of a running
+// multiplexer or of a group, and a block recorded on another channel, has its own
+// sound speed, first gate and spacing: gate g at (g - 1) x spacing + first gate's depth, both derived from its
+// own block as the channel's set-up derives them, without setting it up. The gates are
+// those the block holds (as its profiles were measured with), not those the assisted
+// mode would derive for the channel now.
+void Own_Depths(int Ch) {
+  if (Ch == In_Force.Channel) {
+    Depths = In_Force.Depths;
+    return;
+  }
+  const Parameter::TGate_Depths G = Parameter::Block_Gate_Depths(Ch);
+  for (int i = 1; i <= Max_Gates; ++i) Depths[static_cast<std::size_t>(i)] = (i - 1) * G.Spacing_mm + G.First_mm;
+}
+
+// Channel Ch made current with its gates at the depths of its own block. The
+// multi-dimensional depths are the set-up's own.
 void Make_Current_With_Depths(int Ch) {
   Make_Current(Ch);
   if (MD_Mode() || Current_Channel != Ch) return;
-  constexpr int Slot_First_Gate = 9, Slot_Skip_Gate = 10;
-  const Integer Kept_First_Gate = Indice_First_Gate;
-  Indice_First_Gate = Parameter::Read_Para_Slot(Ch, Slot_First_Gate);
-  const Integer Skip = Parameter::Read_Para_Slot(Ch, Slot_Skip_Gate);
-  for (int i = 1; i <= Max_Gates; ++i) Depths[static_cast<std::size_t>(i)] = Compute::No_Gate_To_Depth_mm(i, Skip);
-  Indice_First_Gate = Kept_First_Gate;
+  Own_Depths(Ch);
 }
 
 struct TPass {
@@ -575,7 +591,7 @@ void Record_Gate_Depths_On_Binary_File() {
   Current_Channel = Start;
   Links.Mpx_Orva_Update(3);
   Parameter::Compute_Para();
-  Depths_From_Parameters();
+  MD_Mode() ? Depths_From_Parameters() : Own_Depths(Start);
   Write_Depth_Record_Of(Ref);
   // The other included channels in cycle order, each from its first record written; a
   // channel the recording does not hold is skipped. The cycle ends on meeting the
@@ -594,7 +610,7 @@ void Record_Gate_Depths_On_Binary_File() {
     Current_Channel = Ch;
     Links.Mpx_Orva_Update(3);
     Parameter::Compute_Para();
-    Depths_From_Parameters();
+    MD_Mode() ? Depths_From_Parameters() : Own_Depths(Ch);
     Write_Depth_Record_Of(First);
   }
   Current_Channel = Start;
@@ -638,6 +654,7 @@ int Record_Measure() {
   int Was_Current = Current_Channel;
   const auto Depths_Before = Depths;
   bool Display_Held = false;
+  In_Force = {Mpx_Running() || Group_Mode() ? 0 : Was_Current, Depths_Before};
   try {
     // 2. Create the enabled files (under temporary names until complete).
     if (Binary) Open_Or_Throw(Bin, Base + ".BDD");
@@ -690,6 +707,7 @@ int Record_Measure() {
   } catch (const std::exception& E) {
     Failed_Name = Base;
   }
+  In_Force.Channel = 0;
   Bin.Abort();
   Add.Abort();
   Sta.Abort();

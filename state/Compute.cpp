@@ -168,11 +168,18 @@ int Depth_mm_To_Indice_First_Gate(double Dp) {
   return Held(static_cast<double>(Round(V)));
 }
 
+double Gate_Depth_mm(int Ng, int Skip, const TDepth_Terms& D) {
+  if (!(D.Freq_AD > 0)) return 0.0;
+  const double Samples = (static_cast<double>(Ng) - 1) * (Skip + 1.0) + D.First_Gate;
+  const double T = Samples * 1000.0 / D.Freq_AD - D.Retard_ns * 0.001 - D.Coupling_us;
+  return T * D.Sound_Speed * (D.Echo ? 0.0005 : 0.001);
+}
+
 double No_Gate_To_Depth_mm(int Ng, int Skip) {
-  if (!(Freq_AD > 0)) return 0.0;
-  const double Samples = (static_cast<double>(Ng) - 1) * (Skip + 1.0) + Indice_First_Gate;
-  const double T = Samples * 1000.0 / Freq_AD - Retard_analog_ns * 0.001 - Coupling_Time_us;
-  return T * Sound_Speed * ((Channel_Mod_Fct & 2) ? 0.0005 : 0.001);
+  return Gate_Depth_mm(Ng, Skip,
+                       {Freq_AD, static_cast<double>(Retard_analog_ns), Coupling_Time_us,
+                        static_cast<double>(Sound_Speed), static_cast<double>(Indice_First_Gate),
+                        (Channel_Mod_Fct & 2) != 0});
 }
 
 int Nb_Possible_Gates(int Tir_Per_us, int I_First, int Skip) {

@@ -34,7 +34,21 @@ bool Calibrated_Value(double& Float_Value, const std::uint8_t* Ptr_Pro, int Ofs,
 // Depth in mm -> A/D sample of the first gate (Indice_First_Gate_Min when the
 // sound speed or the A/D clock is not above 0).
 int Depth_mm_To_Indice_First_Gate(double Dp);
+// What a gate's depth is formed from: the A/D clock (kHz), the analog delay (ns), the
+// time through the wall and couplant layers (us), the sound speed (m/s), the first gate
+// (A/D samples after the emission) and the echo mode (Channel_Mod_Fct bit 1; the sound
+// goes out and back).
+struct TDepth_Terms {
+  double Freq_AD = 0;
+  double Retard_ns = 0;
+  double Coupling_us = 0;
+  double Sound_Speed = 0;
+  double First_Gate = 0;
+  bool Echo = false;
+};
 // Depth in mm of gate Ng at spacing Skip + 1 samples (0 without an A/D clock).
+double Gate_Depth_mm(int Ng, int Skip, const TDepth_Terms& T);
+// The same with the current channel's terms.
 double No_Gate_To_Depth_mm(int Ng, int Skip);
 // Gates that fit into an emission period; -1 when none.
 int Nb_Possible_Gates(int Tir_Per_us, int I_First, int Skip);

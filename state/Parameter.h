@@ -94,6 +94,16 @@ void Write_Para_Probe_Geometry(int Channel_No);
 
 // ---- derivation ----
 void Compute_Para();
+// The depth of the first gate and the gate spacing (mm) of channel Channel_No's block,
+// derived from its words as Compute_Para derives Premier_Canal_mm and Resolution_mm
+// (with the model, the A/D divider and the multi-dimensional bit in force), without
+// loading the block: the current-channel variables and what is derived from them stay
+// as they are. Gate g lies at (g - 1) x Spacing_mm + First_mm. Both 0 for a channel
+// without a block or an A/D clock.
+struct TGate_Depths {
+  double First_mm = 0, Spacing_mm = 0;
+};
+TGate_Depths Block_Gate_Depths(int Channel_No);
 // Over_All_Gain_dB := the gain at cursor 1's cell of Tgc_Values (the last step of
 // Compute_Para); the reconfiguration takes it again once the gain table is set.
 void Compute_Over_All_Gain();

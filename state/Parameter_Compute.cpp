@@ -66,6 +66,68 @@ void Expected_Time_Between_Profiles() {
   Approx_TBP_us = Clamp_Int(Tbp);
 }
 
+// Step 4: the A/D clock (kHz) of the model from a channel's clock word (models 3000 and
+// 3010) or the instrument's divider (4000); Kept when they give none.
+double AD_Clock(Integer Clock_Word, Integer Div_AD, double Kept) {
+  if (Kel_Model == 4000) return Div_AD > 0 ? 400000.0 / (2.0 * Div_AD) : Kept;
+  if (Kel_Model == 5000) return 6250.0;
+  const std::uint32_t W = static_cast<std::uint32_t>(Clock_Word);
+  const std::uint32_t Sel = W & 0xFF;
+  return Sel <= 2 ? ((W >> (8 * (Sel + 1))) & 0xFF) * 1000.0 : Kept;
+}
+
+// Step 5: the analog delay (ns) of the model, on models 3000 and 3010 by the analog
+// filter; Kept for a filter number outside 0..5.
+Integer Analog_Delay_ns(Integer Filter, Integer Kept) {
+  if (Kel_Model == 5000) return 300;
+  if (Kel_Model == 4000) return 1200;
+  return Filter >= 0 && Filter <= 5 ? Filter_Delay_ns[Filter] : Kept;
+}
+
+// Step 6: the time (us) the sound spends in the wall and couplant layers.
+double Layer_Time_us(Integer Mod_Fct, Integer Len_Couplant, Integer SS_Couplant, Integer Len_Wall, Integer SS_Wall) {
+  if ((Mod_Fct & 4) == 0) return 0;
+  const double F = (Mod_Fct & 2) ? 0.2 : 0.1;
+  double T = 0;
+  if (SS_Couplant > 0) T += Len_Couplant * F / SS_Couplant;
+  if (SS_Wall > 0) T += Len_Wall * F / SS_Wall;
+  return T * 1000;
+}
+
+// What the earliest first gate is formed from besides the clock, the delay and the
+// layers: the burst (cycles), the emission frequency (kHz), and on model 4000 the
+// demodulation divider and its mode word.
+struct TBurst_Terms {
+  Integer Burst_Length, Freq_Emi, Div_Freq_Demod, Mod_Fct_4000;
+};
+
+// Step 9: the earliest first gate (A/D samples after the emission), within the range
+// its slot keeps; Kept when the words give none.
+Integer Earliest_First_Gate(const TBurst_Terms& B, double Clock, Integer Retard, double Coupling, Integer Kept) {
+  Integer Min = Kept;
+  if (Kel_Model == 4000) {
+    if (Div_Freq_AD > 0)
+      Min = Clamp_Int(static_cast<long long>(Trunc_Int((Retard + 1000.0 * Coupling + 5.0 * B.Div_Freq_Demod * B.Burst_Length) /
+                                                       (5.0 * Div_Freq_AD))) +
+                      ((B.Mod_Fct_4000 >> 10) & 31) + 1);
+  } else if (B.Freq_Emi > 0) {
+    const double T = B.Burst_Length * 1000.0 / B.Freq_Emi + Retard * 0.001 + Coupling;
+    const double V = T * Clock;
+    if (std::isfinite(V)) Min = Clamp_Int(Round(std::clamp(V, -9.0e15, 9.0e15)) / 1000);
+  }
+  // The first gate is a sample after the emission, within the range its slot keeps: a
+  // layer whose time comes out negative (a wall typed thinner than nothing) gives no
+  // gate before the emission, which no start would take back.
+  const TPara_Slot_Range& First_Gate_Range = *Para_Slot_Range(9);
+  return std::clamp(Min, First_Gate_Range.Min, First_Gate_Range.Max);
+}
+
+// Step 15: the gate spacing (mm); half the path in echo mode and in the
+// multi-dimensional modes, the whole path in transmission.
+double Gate_Spacing_mm(Integer Sound, Integer Skip, double Clock, bool Half) {
+  return Half ? Sound * (Skip + 1.0) / (2.0 * Clock) : Sound * (Skip + 1.0) / Clock;
+}
+
 // Steps 1 to 7: emission settings, expected time between profiles, A/D clock,
 // model settings, layer time. False when the multi-dimensional set-up owns the
 // gate geometry.
@@ -81,43 +143,20 @@ bool Model_Settings() {
   // 3. Expected time between profiles.
   Expected_Time_Between_Profiles();
   // 4. A/D clock.
-  if (Kel_Model == 4000) {
-    if (Div_Freq_AD > 0) Freq_AD = 400000.0 / (2.0 * Div_Freq_AD);
-  } else if (Kel_Model == 5000) {
-    Freq_AD = 6250.0;
-  } else {
-    const std::uint32_t W = static_cast<std::uint32_t>(Freq_AD_Info);
-    const std::uint32_t Sel = W & 0xFF;
-    if (Sel <= 2) Freq_AD = ((W >> (8 * (Sel + 1))) & 0xFF) * 1000.0;
-  }
+  Freq_AD = AD_Clock(Freq_AD_Info, Div_Freq_AD, Freq_AD);
   if (Freq_AD > 0) Periode_AD_ns = 1000000.0 / Freq_AD;
   // 5. Model settings.
   if (Kel_Model == 4000 && Div_Freq_Demod > 0) Freq_Emi = 200000 / Div_Freq_Demod;
   double Depth_Max = 1500;
-  if (Kel_Model == 5000) {
-    Retard_analog_ns = 300;
-    Temps_Mort_Entre_Tir_us = 5.0;
-  } else {
-    if (Kel_Model == 4000) {
-      Retard_analog_ns = 1200;
-      Temps_Mort_Entre_Tir_us = 10.0;
-    } else {
-      if (No_Flt_ispPAC >= 0 && No_Flt_ispPAC <= 5) Retard_analog_ns = Filter_Delay_ns[No_Flt_ispPAC];
-      Temps_Mort_Entre_Tir_us = 5.0;
-    }
+  Retard_analog_ns = Analog_Delay_ns(No_Flt_ispPAC, Retard_analog_ns);
+  Temps_Mort_Entre_Tir_us = Kel_Model == 4000 ? 10.0 : 5.0;
+  if (Kel_Model != 5000) {
     const long long Num = (static_cast<long long>(Nb_Max_Bytes_Tgc) - 2) * Sound_Speed * 8;
     if (Freq_Emi > 0) Depth_Max = std::min(static_cast<double>(Num) / Freq_Emi, 1500.0);
   }
   Set_Max("Btn_Depth", Depth_Max);
   // 6. Time spent in the wall and couplant layers.
-  Coupling_Time_us = 0;
-  if (Channel_Mod_Fct & 4) {
-    const double F = (Channel_Mod_Fct & 2) ? 0.2 : 0.1;
-    double T = 0;
-    if (Sound_Speed_Couplant > 0) T += Length_Couplant * F / Sound_Speed_Couplant;
-    if (Sound_Speed_wall > 0) T += Length_Wall * F / Sound_Speed_wall;
-    Coupling_Time_us = T * 1000;
-  }
+  Coupling_Time_us = Layer_Time_us(Channel_Mod_Fct, Length_Couplant, Sound_Speed_Couplant, Length_Wall, Sound_Speed_wall);
   // 7. Multi-dimensional mode: the geometry comes from its own set-up.
   return (Mpx_Mode & 4) == 0;
 }
@@ -130,27 +169,13 @@ void Gate_Limits_And_Scales() {
   Set_Max("Btn_Prf_2", Prf_Periode_Max_us);
   Cos_AngKel = std::cos(Doppler_Angle * Pi / 180.0);
   // 9. Earliest first gate.
-  if (Kel_Model == 4000) {
-    if (Div_Freq_AD > 0)
-      Indice_First_Gate_Min =
-          Clamp_Int(static_cast<long long>(Trunc_Int((Retard_analog_ns + 1000.0 * Coupling_Time_us +
-                                                      5.0 * Div_Freq_Demod * Burst_Length) /
-                                                     (5.0 * Div_Freq_AD))) +
-                    ((KEL4000_Mod_Fct1 >> 10) & 31) + 1);
+  Indice_First_Gate_Min = Earliest_First_Gate({Burst_Length, Freq_Emi, Div_Freq_Demod, KEL4000_Mod_Fct1}, Freq_AD,
+                                              Retard_analog_ns, Coupling_Time_us, Indice_First_Gate_Min);
+  if (Kel_Model == 4000)
     Xstb_dds = 0;
-  } else {
-    if (Freq_Emi > 0) {
-      const double T = Burst_Length * 1000.0 / Freq_Emi + Retard_analog_ns * 0.001 + Coupling_Time_us;
-      const double V = T * Freq_AD;
-      if (std::isfinite(V)) Indice_First_Gate_Min = Clamp_Int(Round(std::clamp(V, -9.0e15, 9.0e15)) / 1000);
-    }
+  else
     Xstb_dds = (Kel_Model == 5000 || Freq_Emi <= 0) ? 0.0 : 64.971 / Freq_Emi + 0.490277 + 1000.0 / Freq_Emi;
-  }
-  // The first gate is a sample after the emission, within the range its slot keeps: a
-  // layer whose time comes out negative (a wall typed thinner than nothing) gives no
-  // gate before the emission, which no start would take back.
   const TPara_Slot_Range& First_Gate_Range = *Para_Slot_Range(9);
-  Indice_First_Gate_Min = std::clamp(Indice_First_Gate_Min, First_Gate_Range.Min, First_Gate_Range.Max);
   // 10. Depth limits.
   const Integer Keep = std::clamp(Indice_First_Gate, First_Gate_Range.Min, First_Gate_Range.Max);
   Indice_First_Gate = Indice_First_Gate_Min;
@@ -341,10 +366,7 @@ void Gate_Geometry() {
   Set_Max("Btn_Premier_Canal_mm_1", Latest_Mm);
   Set_Max("Btn_Premier_Canal_mm_2", Latest_Mm);
   Resolution_ns = Round_Int((Skip_Gate + 1.0) * 1000000.0 / Freq_AD);
-  if ((Channel_Mod_Fct & 2) == 0 && (Mpx_Mode & 4) == 0)
-    Resolution_mm = Sound_Speed * (Skip_Gate + 1.0) / Freq_AD;
-  else
-    Resolution_mm = Sound_Speed * (Skip_Gate + 1.0) / (2.0 * Freq_AD);
+  Resolution_mm = Gate_Spacing_mm(Sound_Speed, Skip_Gate, Freq_AD, (Channel_Mod_Fct & 2) != 0 || (Mpx_Mode & 4) != 0);
   Indice_Last_Gate = Clamp_Int(static_cast<long long>(Nb_Gates) * (Skip_Gate + 1LL) + Indice_First_Gate);
 }
 
@@ -633,6 +655,38 @@ void Compute_Para() {
   Replay_Before_Derivation();
   Derive_All();
   Replay_After_Derivation();
+}
+
+TGate_Depths Block_Gate_Depths(int Channel_No) {
+  if (Channel_No < 1 || static_cast<std::size_t>(Channel_No) * Para_Block_Size > Channels_Para_Fct.size()) return {};
+  const Integer* B = Channels_Para_Fct.data() + static_cast<std::size_t>(Channel_No - 1) * Para_Block_Size;
+  enum : int {
+    Slot_Freq_Emi = 0, Slot_Mod_Fct = 6, Slot_Burst = 8, Slot_First_Gate = 9, Slot_Skip = 10, Slot_Sound = 19,
+    Slot_Filter = 27, Slot_Clock = 29, Slot_SS_Wall = 115, Slot_Len_Wall = 116, Slot_SS_Couplant = 117,
+    Slot_Len_Couplant = 118, Slot_Div_Demod = 119, Slot_Mod_Fct_4000 = 121
+  };
+  // Step 2: a receive-only channel of model 4000 emits with channel 1's settings.
+  TBurst_Terms Burst{B[Slot_Burst], B[Slot_Freq_Emi], B[Slot_Div_Demod], B[Slot_Mod_Fct_4000]};
+  if (Kel_Model == 4000 && (Burst.Mod_Fct_4000 & 0x20) != 0) {
+    Burst.Div_Freq_Demod = Channels_Para_Fct[Slot_Div_Demod];
+    Burst.Burst_Length = Channels_Para_Fct[Slot_Burst];
+  }
+  const double Clock = AD_Clock(B[Slot_Clock], Div_Freq_AD, Freq_AD);
+  if (!(Clock > 0)) return {};
+  if (Kel_Model == 4000 && Burst.Div_Freq_Demod > 0) Burst.Freq_Emi = 200000 / Burst.Div_Freq_Demod;
+  const Integer Mod_Fct = B[Slot_Mod_Fct], Sound = B[Slot_Sound], Skip = B[Slot_Skip];
+  const Integer Retard = Analog_Delay_ns(B[Slot_Filter], Retard_analog_ns);
+  const double Coupling =
+      Layer_Time_us(Mod_Fct, B[Slot_Len_Couplant], B[Slot_SS_Couplant], B[Slot_Len_Wall], B[Slot_SS_Wall]);
+  // Step 10: the first gate the block holds, not before the earliest one.
+  const TPara_Slot_Range& Range = *Para_Slot_Range(Slot_First_Gate);
+  const Integer First = std::max(std::clamp(B[Slot_First_Gate], Range.Min, Range.Max),
+                                 Earliest_First_Gate(Burst, Clock, Retard, Coupling, Indice_First_Gate_Min));
+  const Compute::TDepth_Terms Terms{Clock, static_cast<double>(Retard), Coupling, static_cast<double>(Sound),
+                                    static_cast<double>(First), (Mod_Fct & 2) != 0};
+  // Step 15.
+  return {Compute::Gate_Depth_mm(1, Skip, Terms),
+          Gate_Spacing_mm(Sound, Skip, Clock, (Mod_Fct & 2) != 0 || (Mpx_Mode & 4) != 0)};
 }
 
 int Check_Para_Change() {

@@ -402,6 +402,42 @@ void Refresh_Compute_Menus() {
   Caption(Button("Btn_Compute_Md_Velocity_Comp"), (Mpx_Mode & 0xC) == 4 ? "Velocities Vx, Vy" : "Velocities Vx, Vy, Vz");
 }
 
+// The de-aliasing line of the Filters menu reads "Aliasing auto correction is ON" (or
+// "OFF") on the button's face: the state, in the caption's font, follows the caption a
+// space after it on the same baseline, the two centred together on the face. The face
+// spans the menu less the margin its buttons keep on either side, wider (and the menu
+// with it) when the two texts and a margin of a space's width each side need more.
+void Alia_State_On_Its_Button() {
+  auto* B = Button("Btn_Alia_Define");
+  auto* L = Get<TLabel>("Lbl_Alia_Correction");
+  auto* Menu = Get("Pnl_Filters");
+  if (!B || !L || !Menu) return;
+  TFont* Font = B->Caption_Font();
+  if (L->Font()->Name() != Font->Name() || L->Font()->Height() != B->Caption_Height() ||
+      L->Font()->Style() != Font->Style()) {
+    L->Font()->SetName(Font->Name());
+    L->Font()->SetStyle(Font->Style());
+    L->Font()->SetHeight(B->Caption_Height());
+  }
+  TCanvas* C = B->Canvas();
+  C->Font()->Assign(*Font);
+  C->Font()->SetHeight(B->Caption_Height());
+  const int Caption_W = C->TextWidth(B->Caption()), Space = C->TextWidth(" "), State_W = C->TextWidth(L->Caption());
+  const int Text_W = Caption_W + Space + State_W;
+  const int Face = std::max(Menu->Width() - 2 * B->Left(), Text_W + 2 * Space + 8);
+  if (B->Width_Button() != Face) {
+    B->SetWidth_Button(Face);
+    B->SetBounds(B->Left(), B->Top(), Face, B->Height());  // the caption inside: the face is the button
+  }
+  if (Menu->Width() < Face + 2 * B->Left()) Menu->SetWidth(Face + 2 * B->Left());
+  // The caption is drawn centred on the face, moved by its offset.
+  const int Start = (Face - Text_W) / 2;
+  if (const int Xofs = Start - (Face - Caption_W) / 2; B->Caption_Xofs() != Xofs) B->SetCaption_Xofs(Xofs);
+  const int Caption_Top = (B->Caption_Height() + B->Height_Button()) / 2 + B->Caption_Yofs();
+  Place(L, B->Left() + Start + Caption_W + Space, B->Top() + Caption_Top);
+  Size(L, State_W + 2, L->Font()->Ascent() + L->Font()->Descent());
+}
+
 // 17. Filters menu: the de-aliasing line (not with the gate spectrum), the two filters
 // and their settings.
 void Refresh_Filters_Menu() {
@@ -409,6 +445,7 @@ void Refresh_Filters_Menu() {
   Show("Btn_Alia_Define", !Spectrum);
   Show("Lbl_Alia_Correction", !Spectrum);
   Label("Lbl_Alia_Correction", Flag(Aliasing_Ctrl_1, 1) ? "ON" : "OFF");
+  Alia_State_On_Its_Button();
   const int Top = Spectrum ? 5 : 40;
   Top_At(Get("Btn_MoveAver"), Top);
   Top_At(Get("Btn_Mediane"), Top + 35);

@@ -146,10 +146,11 @@ class Disk_Writer : public ::testing::Test {
     Parameter::Read_Para_Fct(Channels_Para_Fct, 1);
   }
 
-  // The current channel's gates at depths exact in binary, its block holding them:
-  // model 3000's 6 MHz clock, the analog filter 0 (10500 ns), the first gate 186
-  // samples (31 us) after the emission, a gate every 6 samples (1 us), 1000 m/s in
-  // echo mode: gate g at (31 + g - 1 - 10.5) x 1000 x 0.0005 = 10.25 + 0.5 (g - 1) mm.
+  // The current channel's gates at depths exact in binary, its block holding them and
+  // the display showing them (the depths in force): model 3000's 6 MHz clock, the
+  // analog filter 0 (10500 ns), the first gate 186 samples (31 us) after the emission,
+  // a gate every 6 samples (1 us), 1000 m/s in echo mode: gate g at
+  // (31 + g - 1 - 10.5) x 1000 x 0.0005 = 10.25 + 0.5 (g - 1) mm.
   static void Exact_Gates() {
     Assisted_Mode = false;
     No_Flt_ispPAC = 0;
@@ -164,6 +165,7 @@ class Disk_Writer : public ::testing::Test {
     ASSERT_EQ(Indice_First_Gate, 186);
     ASSERT_EQ(Skip_Gate, 5);
     ASSERT_EQ(Retard_analog_ns, 10500);
+    for (int g = 1; g <= Max_Gates; ++g) Depths[static_cast<std::size_t>(g)] = Exact_Depth(g);
   }
   static double Exact_Depth(int g) { return 10.25 + 0.5 * (g - 1); }
 

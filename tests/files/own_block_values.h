@@ -86,23 +86,28 @@ inline std::optional<double> Value(const TBlock& B, int Type, const Bytes& Data,
 // (slot 120) and 1200 ns; 5000 6250 kHz and 300 ns. The layers (bit 2 of
 // Channel_Mod_Fct, slot 6): couplant (slots 117, 118) and wall (115, 116), their
 // lengths in 0.1 mm crossed twice in echo mode.
-inline double Gate_Depth_mm(const TBlock& B, int Model, int g) {
-  const std::int32_t Mod_Fct = B[6], First = B[9], Skip = B[10], Sound = B[19];
-  const bool Echo = (Mod_Fct & 2) != 0;
-  double Freq_AD = 0, Delay_ns = 0;
+// The A/D clock (kHz) of a channel whose block is B, in a file of Model.
+inline double Clock_kHz(const TBlock& B, int Model) {
   if (Model == 3000 || Model == 3010) {
     const int Selector = B[29] & 0xFF;
     EXPECT_LE(Selector, 2) << "an A/D clock the block does not carry";
-    Freq_AD = ((static_cast<std::uint32_t>(B[29]) >> (8 * (std::min(Selector, 2) + 1))) & 0xFF) * 1000.0;
+    return ((static_cast<std::uint32_t>(B[29]) >> (8 * (std::min(Selector, 2) + 1))) & 0xFF) * 1000.0;
+  }
+  if (Model == 4000) return 400000.0 / (2.0 * B[120]);
+  return 6250.0;
+}
+
+inline double Gate_Depth_mm(const TBlock& B, int Model, int g) {
+  const std::int32_t Mod_Fct = B[6], First = B[9], Skip = B[10], Sound = B[19];
+  const bool Echo = (Mod_Fct & 2) != 0;
+  const double Freq_AD = Clock_kHz(B, Model);
+  double Delay_ns = 0;
+  if (Model == 3000 || Model == 3010) {
     constexpr int Delays[] = {10500, 6300, 3500, 2800, 2100, 1800};
     EXPECT_TRUE(B[27] >= 0 && B[27] <= 5) << "analog filter " << B[27];
     Delay_ns = Delays[std::clamp<std::int32_t>(B[27], 0, 5)];
-  } else if (Model == 4000) {
-    Freq_AD = 400000.0 / (2.0 * B[120]);
-    Delay_ns = 1200;
   } else {
-    Freq_AD = 6250.0;
-    Delay_ns = 300;
+    Delay_ns = Model == 4000 ? 1200 : 300;
   }
   double Layers_us = 0;
   if ((Mod_Fct & 4) != 0) {
@@ -111,6 +116,38 @@ inline double Gate_Depth_mm(const TBlock& B, int Model, int g) {
   }
   const double t = ((g - 1) * (Skip + 1.0) + First) * 1000.0 / Freq_AD - Delay_ns * 0.001 - Layers_us;
   return t * Sound * (Echo ? 0.0005 : 0.001);
+}
+
+// The depth in mm of gate g as the channel's set-up lays its gates out from block B:
+// the first gate at its own depth (Gate_Depth_mm of gate 1), then one gate every
+// Skip_Gate + 1 samples, the spacing (Skip_Gate + 1) / Freq_AD of sound speed, halved
+// in echo mode (there and back): (g - 1) x spacing + first gate's depth, summed in
+// that order. Where the depth of a gate falls on a half of the last digit written,
+// the way the sum is formed decides the digit: Gate_Depth_mm, formed in one piece,
+// lands on either side of the half.
+inline double Laid_Out_Gate_Depth_mm(const TBlock& B, int Model, int g) {
+  const std::int32_t Skip = B[10], Sound = B[19];
+  const double Freq_AD = Clock_kHz(B, Model);
+  const double Spacing = (B[6] & 2) != 0 ? Sound * (Skip + 1.0) / (2.0 * Freq_AD) : Sound * (Skip + 1.0) / Freq_AD;
+  return (g - 1) * Spacing + Gate_Depth_mm(B, Model, 1);
+}
+
+// A depth record's value of a depth: tenths of mm, halves to even.
+inline int Tenths(double Mm) { return static_cast<int>(std::nearbyint(10 * Mm)); }
+
+// A depth cell of an export's channel header: the depth with two decimals, rounded to
+// the nearest from its exact binary value, halves away from zero.
+inline std::string Two_Decimals(double Mm) {
+  char Exact[512];
+  std::snprintf(Exact, sizeof Exact, "%.80f", std::fabs(Mm));  // every digit of the binary value
+  const std::string S = Exact;
+  const std::size_t Point = S.find('.');
+  long long Hundredths = std::stoll(S.substr(0, Point)) * 100 + std::stoi(S.substr(Point + 1, 2));
+  if (S[Point + 3] >= '5') ++Hundredths;
+  char Out[64];
+  std::snprintf(Out, sizeof Out, "%s%lld.%02lld", Mm < 0 && Hundredths > 0 ? "-" : "", Hundredths / 100,
+                Hundredths % 100);
+  return Out;
 }
 
 // What the file panel's preview says of a channel whose block is B and whose records

@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "disk_fixture.h"
-#include "tests/files/own_block_values.h"
 #include "ufd_fixture.h"
 #include "files/Disk_Read.h"
 #include "files/File_Browse.h"
@@ -532,9 +531,9 @@ TEST_F(Browser, The_File_Clicked_Is_Read_Not_Its_Twin_Of_Another_Case) {
 //   Velocity_Prf = Round(3141 x 100000 x 1480 / (200 x 4 pi x 4000 x cos 0))
 //                = Round(46241.28) = 46241 -> 462.41 mm/s, 4 digits: "462.4".
 //   Frequency 4000 kHz / 1000 = "4.0" MHz; 10 records of equal length: 10 profiles.
-//   Depth range: the file's depth record, gates 1..50 at the depths the channel's block
-//   gives them (the depth formula), kept in tenths, whatever the depth asked for (7 mm
-//   here).
+//   Depth range: the file's depth record, gates 1..50 at the depths in force when it
+//   was written, 10.0 + 0.75 (i - 1) mm, kept in tenths: 100 and Round(467.5) = 468
+//   (half to even): "10.0 - 46.8" whatever the depth asked for (7 mm here).
 TEST_F(Browser, Summary_Of_The_First_Profile) {
   Data_File(Dir, "run.bdd");
   Velocity_Prf = 1;
@@ -546,8 +545,7 @@ TEST_F(Browser, Summary_Of_The_First_Profile) {
   EXPECT_EQ("Nb profiles = 10", Text("Lbl_Pnl_GetFile_Nb_Prof"));
   EXPECT_EQ("Emitting frequency = 4.0 MHz", Text("Lbl_Pnl_GetFile_Femi"));
   EXPECT_EQ("Velocity range = 462.4 mm/s", Text("Lbl_Pnl_GetFile_Velocity"));
-  EXPECT_EQ(Own_Block_Values::Depth_Range_Text(Own_Block_Values::Blocks_Of_File(Dir + "/run.bdd", 3000).at(1), 3000, 50),
-            Text("Lbl_Pnl_GetFile_Depth"));
+  EXPECT_EQ("Depth range = 10.0 - 46.8 mm", Text("Lbl_Pnl_GetFile_Depth"));
   EXPECT_EQ("Multiplexer disabled", Text("Lbl_Pnl_GetFile_Mpx"));
   EXPECT_EQ("Channel : 1", Text("Lbl_Pnl_GetFile_Channel"));
   EXPECT_FALSE(Shown("Lbl_Pnl_GetFile_Cor_Alia"));

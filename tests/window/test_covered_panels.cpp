@@ -15,6 +15,8 @@
 #include "pack/Ny_Sliding_Bar.h"
 #include "state/Panels.h"
 #include "window/Affi_Kel.h"
+#include "window/Affi_Kel_Refresh_Menus.h"
+#include "tests/kept_values.h"
 #include "window/Panel_Placement.h"
 #include "window_panel_fixture.h"
 
@@ -696,3 +698,50 @@ TEST_F(Covered_Panels, FastAccessPanelShownAgainStandsAboveThePlots) {
   Assisted_Mode = Saved_Assisted;
   Affi_Kel::Update_Button_Value();
 }
+
+// The Filters menu's de-aliasing line reads "Aliasing auto correction is OFF" (or
+// "ON") on its button, at the window's smallest size and at 1920 x 1181: the state
+// after the caption's ink, clear of it, and whole on the face (3 pixels clear of its
+// edges), the face whole in the menu.
+TEST_F(Covered_Panels, AliasingStateReadsOnItsButton) {
+  TKept_Values<Integer, Integer> Kept{Aliasing_Ctrl_1, Measured_Data};
+  Measured_Data = 0;
+  Form->Show();
+  TNy_Button* B = Btn("Btn_Alia_Define");
+  auto* L = Get<TLabel>("Lbl_Alia_Correction");
+  TControl* Menu = Get("Pnl_Filters");
+  ASSERT_TRUE(B && L && Menu);
+  for (TControl* A = Menu; A && A != Form; A = A->Parent()) A->SetVisible(true);
+  for (const auto& [W, H] : {std::pair{1335, 730}, std::pair{1920, 1181}})
+    for (const bool On : {false, true}) {
+      SCOPED_TRACE(std::to_string(W) + " x " + std::to_string(H) + (On ? ", ON" : ", OFF"));
+      Form->SetClientWidth(W);
+      Form->SetClientHeight(H);
+      Form->FormResize(Form);
+      Aliasing_Ctrl_1 = On ? 3 : 0;
+      Affi_Kel::Menus::Refresh_Filters_Menu();
+      ASSERT_EQ(L->Caption(), On ? "ON" : "OFF");
+      EXPECT_TRUE(B->Visible() && L->Visible());
+      // The caption's ink on the face.
+      B->SetStatus(Btn_Off);
+      B->Repaint();
+      int Ink_Left = -1, Ink_Right = -1;
+      for (int x = 1; x < B->Width_Button() - 1; ++x)
+        if (Count_Colour(B, B->Caption_Color(), TRect(x, 1, x + 1, B->Height_Button() - 1)) > 0) {
+          if (Ink_Left < 0) Ink_Left = x;
+          Ink_Right = x;
+        }
+      ASSERT_GE(Ink_Left, 0) << "no caption drawn";
+      const QFontMetrics M(L->Widget()->font());
+      const int State_W = M.horizontalAdvance(QString::fromStdString(L->Caption()));
+      const int Face_Left = B->Left(), Face_Right = B->Left() + B->Width_Button();
+      EXPECT_GE(Ink_Left, 3);
+      EXPECT_GT(L->Left(), Face_Left + Ink_Right + 1) << "the state over the caption";
+      EXPECT_LE(L->Left() + State_W, Face_Right - 3) << "the state beyond the face";
+      EXPECT_GE(L->Width(), State_W);
+      EXPECT_GE(L->Top(), B->Top());
+      EXPECT_LE(L->Top() + M.height(), B->Top() + B->Height_Button()) << "the state below the face";
+      EXPECT_LE(Face_Right, Menu->Width());
+    }
+}
+

@@ -110,10 +110,10 @@ TEST_F(File_Panel, Preview_Of_A_Velocity_And_Echo_Recording) {
   EXPECT_TRUE(Get("Pnl_GetFile_Info")->Visible());
   EXPECT_EQ("ORVA version = 7.02.1", Text("Lbl_Pnl_GetFile_version"));
   EXPECT_EQ("Nb profiles = 20", Text("Lbl_Pnl_GetFile_Nb_Prof"));
-  // The depths the file's 64 gates cover (its depth record: the depths of the
-  // channel's block, in tenths), not the depth asked for (80 mm).
-  EXPECT_EQ(Own_Block_Values::Depth_Range_Text(Own_Block_Values::Blocks_Of_File(Dir + "/flow.BDD", 3000).at(1), 3000, 64),
-            Text("Lbl_Pnl_GetFile_Depth"));
+  // The depths the file's 64 gates cover (its depth record: the depths in force when it
+  // was stored, 10.0 + 0.75 (i - 1) mm in tenths, Round(572.5) = 572), not the depth
+  // asked for (80 mm).
+  EXPECT_EQ("Depth range = 10.0 - 57.2 mm", Text("Lbl_Pnl_GetFile_Depth"));
   EXPECT_EQ("velocity and echo", Text("Lbl_Pnl_GetFile_Curves"));
   auto* Plot = Get<TPrevisu_Plot>("Kel_Previsu");
   ASSERT_EQ(Plot, Kel_Previsu);
