@@ -1106,3 +1106,76 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// Model 5000's sequential multiplexer on channels 2, 5, 10 and 14, each with its own
+// count and gates, four recorded sequences from channel 2; the instrument unplugged
+// twice in the recording and plugged back after a while, each loss recovered: every
+// block counts the records it holds (walked from its start to its end), and the
+// program's own check of the memory finds it sound.
+struct TUnplug {
+  int Block, Channel, After;  // once Channel has made After records in block Block
+  int Back_After_ms;
+};
+
+class Mpx_Sequence_Unplugged : public Mpx_Sequence_Fault {};
+
+TEST_P(Mpx_Sequence_Unplugged, EveryBlockCountsTheRecordsItHolds) {
+  const TSequence_Fault_Case C = GetParam();
+  const TSequence_Set_Up& S = C.Set_Up;
+  Set_Up_Sequences(S);
+  const std::vector<TUnplug> Unplugs{{C.Fault_Sequence, C.Fault_Channel, C.Fault_After, 4000},
+                                     {C.Fault_Sequence + 1, S.Channels[2], 1, 2000}};
+  for (const TUnplug& U : Unplugs)
+    Steps.push_back([this, U, S] {
+      if (!Inside_Run_Acquisition || Execution_Code != 0 || Pause != 0 || Visible("Btn_Recorder_Record")) return false;
+      if (No_Block != U.Block || Current_Channel != U.Channel) return false;
+      int In_Run = No_Profile_In_Block - 1;  // records of the channel's run in the block
+      const std::uint8_t* P = Block_Info[static_cast<std::size_t>(No_Block)].Start_Address;
+      for (; P != nullptr && P < Ptr_Mem_Pro; P += Profile_Record::Get_U16(P)) {
+        if (Profile_Record::Get_U16(P) < 16) break;
+        if (Uti::Get_No_Channel_In_Profile(P) != U.Channel) --In_Run;
+      }
+      if (In_Run < U.After) return false;
+      Bus().Unplug(Bridge->A);
+      Bus().Unplug(Bridge->B);
+      Bus().Replug(Bridge->A, 0, U.Back_After_ms);
+      Bus().Replug(Bridge->B, 1, U.Back_After_ms);
+      return true;
+    });
+  std::vector<std::pair<int, int>> Counted_Walked;  // per block: its count, the records walked
+  int Check = 1;
+  Steps.push_back([&] {
+    if (Pause == 0 || Show_Info_In_Progress || !Visible("Btn_Recorder_Store")) return false;
+    for (int b = 1; b <= Uti::Nb_Blocks(); ++b) {
+      const TBlock_Info& B = Block_Info[static_cast<std::size_t>(b)];
+      int Walked = 0;
+      for (const std::uint8_t* P = B.Start_Address; P != nullptr && P < B.End_Address;) {
+        const int L = Uti::Record_Length_In_Block(P, b);
+        if (L == 0) break;
+        ++Walked;
+        P += L;
+      }
+      Counted_Walked.emplace_back(B.Nb_Profiles, Walked);
+    }
+    Check = Uti::Check_Memory_Records();
+    return true;
+  });
+  Run();
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "The current block will be closed"), 2);
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "All data will be saved in a file"), 0) << Error_Log();
+  ASSERT_GE(Counted_Walked.size(), 2u);
+  for (std::size_t b = 0; b < Counted_Walked.size(); ++b)
+    EXPECT_EQ(Counted_Walked[b].first, Counted_Walked[b].second) << "block " << b + 1 << " counts what it holds";
+  EXPECT_EQ(Check, 0) << "the memory check";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Model5000, Mpx_Sequence_Unplugged,
+    ::testing::Values(
+        TSequence_Fault_Case{5000, {{2, 5, 10, 14}, {12, 20, 2, 3}, {40, 70, 100, 60}, 4}, 1, 5, 6, TLink_Fault::Unplug},
+        TSequence_Fault_Case{5000, {{2, 5, 10, 14}, {12, 20, 2, 3}, {40, 70, 100, 60}, 4}, 2, 2, 4, TLink_Fault::Unplug}),
+    [](const ::testing::TestParamInfo<TSequence_Fault_Case>& I) { return "Case" + std::to_string(I.index); });
+
+}  // namespace
