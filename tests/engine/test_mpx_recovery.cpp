@@ -3,6 +3,8 @@
 // told when the memory cannot grow; the restart's channel; all of it forgotten when the
 // sequences start again. Records of 24 bytes; a profile set of channels 1, 3 and 4 is
 // three of them.
+#include <array>
+
 #include "engine/Mpx_Recovery.h"
 #include "platform/win/Windows.h"
 #include "tests/kept_values.h"
@@ -74,6 +76,58 @@ TEST_F(Mpx_Recovery_Test, TheRestOfASimultaneousRecording) {
     EXPECT_EQ(R.Incomplete, C.Note);
     EXPECT_EQ(Mpx_Recovery::Incomplete_Note(), C.Note);
     EXPECT_EQ(Area(), std::int64_t{C.Area_After} * L);
+    TearDown();
+    SetUp();
+  }
+}
+
+// Model 5000's group 2 of three channels (5, 6 and 7, records of 24 bytes: a set is
+// three records), recording without the multiplexer, 4 sets a recording: its rest after
+// a fault is reckoned as the simultaneous multiplexer's, in the group's sets, and what
+// will be missing named by the group's channels.
+TEST_F(Mpx_Recovery_Test, TheRestOfAGroupsRecording) {
+  struct TCase {
+    const char* What;
+    int Area;               // records the memory holds
+    std::vector<int> Held;  // records of blocks 1, 2, ...
+    bool Can_Grow;
+    int Block_Records;  // of the block the rest goes on in (0: none)
+    const char* Note;
+  };
+  const TCase Cases[] = {
+      {"room left for the three sets to record", 12, {3}, true, 9, ""},
+      {"the memory grows by two sets", 6, {3}, true, 9, ""},
+      {"no growth: one set of three fits", 6, {3}, false, 3, "channels 5, 6, 7 each 2 of 4 profiles"},
+      {"a second fault: one set left", 12, {3, 6}, true, 3, ""},
+  };
+  const std::array<Integer, 5> Group_Modes = KEL5000_Group_Mode;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Kel_Model = 5000;
+    Nb_Max_Channels = 16;
+    KEL5000_Mod_Fct1 = (KEL5000_Mod_Fct1 & ~15) | 1;  // simultaneous inside a group
+    Current_Group = 2;
+    KEL5000_Group_Mode[2] = (KEL5000_Group_Mode[2] & ~3) | 2;  // three channels
+    Mpx_Mode = 0;
+    Mpx_Nb_Used_Channels = 1;
+    Mpx_Som_Nbytes_By_Profile = 0;
+    Nbytes_By_Profile = L;
+    Memory(C.Area, C.Held[0]);
+    int First = 1, Total = 0;
+    for (std::size_t b = 0; b < C.Held.size(); ++b) {
+      Block(static_cast<int>(b) + 1, First, C.Held[b]);
+      First += C.Held[b];
+      Total += C.Held[b];
+    }
+    No_Block = static_cast<int>(C.Held.size());
+    if (!C.Can_Grow) SetVirtualAllocBudget(VirtualAllocReserved());
+    EXPECT_EQ(Mpx_Recovery::Sets_Recorded(), Total / 3);
+    EXPECT_EQ(Mpx_Recovery::Sets_Set(), 4);
+    const Mpx_Recovery::TRest R = Mpx_Recovery::Recording_Interrupted();
+    SetVirtualAllocBudget(0);
+    EXPECT_EQ(R.Block_Bytes, std::int64_t{C.Block_Records} * L);
+    EXPECT_EQ(R.Incomplete, C.Note);
+    KEL5000_Group_Mode = Group_Modes;
     TearDown();
     SetUp();
   }
