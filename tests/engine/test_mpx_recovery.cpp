@@ -33,6 +33,24 @@ class Mpx_Recovery_Test : public Stepping {
     Stepping::TearDown();
   }
   static std::int64_t Area() { return (Ptr_Mem_Pro_Max - Ptr_Mem_Pro_Base) + 1; }
+  // A recording of 4 sets of three records in a memory of Area_Records records, its
+  // blocks 1, 2, ... holding Held records each (whole sets), interrupted in the last
+  // one; the memory may grow or not.
+  Mpx_Recovery::TRest Interrupted_After(int Area_Records, const std::vector<int>& Held, bool Can_Grow) {
+    Memory(Area_Records, Held[0]);
+    int First = 1;
+    for (std::size_t b = 0; b < Held.size(); ++b) {
+      Block(static_cast<int>(b) + 1, First, Held[b]);
+      First += Held[b];
+    }
+    No_Block = static_cast<int>(Held.size());
+    if (!Can_Grow) SetVirtualAllocBudget(VirtualAllocReserved());
+    EXPECT_EQ(Mpx_Recovery::Sets_Recorded(), (First - 1) / 3);
+    EXPECT_EQ(Mpx_Recovery::Sets_Set(), 4);
+    const Mpx_Recovery::TRest R = Mpx_Recovery::Recording_Interrupted();
+    SetVirtualAllocBudget(0);
+    return R;
+  }
 };
 
 // The sets still to record after blocks holding Held records (whole sets), in a memory
@@ -58,20 +76,7 @@ TEST_F(Mpx_Recovery_Test, TheRestOfASimultaneousRecording) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
-    int Total = 0;
-    for (int H : C.Held) Total += H;
-    Memory(C.Area, C.Held[0]);
-    int First = 1;
-    for (std::size_t b = 0; b < C.Held.size(); ++b) {
-      Block(static_cast<int>(b) + 1, First, C.Held[b]);
-      First += C.Held[b];
-    }
-    No_Block = static_cast<int>(C.Held.size());
-    if (!C.Can_Grow) SetVirtualAllocBudget(VirtualAllocReserved());
-    EXPECT_EQ(Mpx_Recovery::Sets_Recorded(), Total / 3);
-    EXPECT_EQ(Mpx_Recovery::Sets_Set(), 4);
-    const Mpx_Recovery::TRest R = Mpx_Recovery::Recording_Interrupted();
-    SetVirtualAllocBudget(0);
+    const Mpx_Recovery::TRest R = Interrupted_After(C.Area, C.Held, C.Can_Grow);
     EXPECT_EQ(R.Block_Bytes, std::int64_t{C.Block_Records} * L);
     EXPECT_EQ(R.Incomplete, C.Note);
     EXPECT_EQ(Mpx_Recovery::Incomplete_Note(), C.Note);
@@ -112,19 +117,7 @@ TEST_F(Mpx_Recovery_Test, TheRestOfAGroupsRecording) {
     Mpx_Nb_Used_Channels = 1;
     Mpx_Som_Nbytes_By_Profile = 0;
     Nbytes_By_Profile = L;
-    Memory(C.Area, C.Held[0]);
-    int First = 1, Total = 0;
-    for (std::size_t b = 0; b < C.Held.size(); ++b) {
-      Block(static_cast<int>(b) + 1, First, C.Held[b]);
-      First += C.Held[b];
-      Total += C.Held[b];
-    }
-    No_Block = static_cast<int>(C.Held.size());
-    if (!C.Can_Grow) SetVirtualAllocBudget(VirtualAllocReserved());
-    EXPECT_EQ(Mpx_Recovery::Sets_Recorded(), Total / 3);
-    EXPECT_EQ(Mpx_Recovery::Sets_Set(), 4);
-    const Mpx_Recovery::TRest R = Mpx_Recovery::Recording_Interrupted();
-    SetVirtualAllocBudget(0);
+    const Mpx_Recovery::TRest R = Interrupted_After(C.Area, C.Held, C.Can_Grow);
     EXPECT_EQ(R.Block_Bytes, std::int64_t{C.Block_Records} * L);
     EXPECT_EQ(R.Incomplete, C.Note);
     KEL5000_Group_Mode = Group_Modes;
