@@ -196,6 +196,10 @@ bool Release_Channel_Display();
 // simultaneous multiplexer, a model 5000 group) has become Count:
 // "The number of recorded profiles " + Count / "has been udpated".
 void Tell_Recorded_Profiles_Updated(Integer Count);
+// Model 5000 acquires the channels of a group at once ("Simultaneous inside a
+// group"), and the channels it acquires there: the current group's first 1 to 4.
+bool Group_Mode_5000();
+Integer Group_Channels();
 // Bytes of a sequential sequence from Channel's run to the sequence's end (the runs
 // of Channel and of the channels after it, up to the first channel), each channel's
 // set derived; the current variables are left as they were. 0 for no such channel.

@@ -90,12 +90,13 @@ void Refresh_Window_Keeping_Guard() {
 
 bool Model_3000() { return Kel_Model == 3000 || Kel_Model == 3010; }
 
+}  // namespace
+
 bool Group_Mode_5000() { return Kel_Model == 5000 && (KEL5000_Mod_Fct1 & 15) == 1; }
 
-int Group_Index() { return std::clamp<Integer>(Current_Group, 1, 4); }
+Integer Group_Channels() { return (KEL5000_Group_Mode[std::clamp<Integer>(Current_Group, 1, 4)] & 3) + 1; }
 
-// Channels acquired by the current group (1..4).
-Integer Group_Channels() { return (KEL5000_Group_Mode[Group_Index()] & 3) + 1; }
+namespace {
 
 // Records of one raw IQ acquisition on model 5000: one per emission for each channel
 // of the group (one channel outside group mode).

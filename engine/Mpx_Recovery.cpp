@@ -19,9 +19,15 @@ int Blocks_Of_Recoveries = 0;  // blocks opened by recoveries inside recorded se
 int Restart_Channel = 0;       // the channel the next restart after a pause starts with
 String Note;                   // what the memory could not hold
 
-// Channels of the run, in the cycle's order from its first channel.
+// Channels of the run, in the cycle's order from its first channel (a model 5000
+// group: its channels, from the group's first).
 std::vector<int> Cycle() {
   std::vector<int> Channels;
+  if (Kel_Init::Group_Mode_5000()) {
+    const int First = (std::clamp<Integer>(Current_Group, 1, 4) - 1) * 4 + 1;
+    for (int Ch = First; Ch < First + Kel_Init::Group_Channels(); ++Ch) Channels.push_back(Ch);
+    return Channels;
+  }
   const int First = Uti::Get_First_Mpx_Channel();
   int Ch = First;
   for (int n = 0; n < 16; ++n) {  // one turn of the cycle at most
@@ -32,7 +38,16 @@ std::vector<int> Cycle() {
   return Channels;
 }
 
-std::int64_t Channels_Used() { return std::max<Integer>(Mpx_Nb_Used_Channels, 1); }
+std::int64_t Channels_Used() {
+  return std::max<Integer>(Kel_Init::Group_Mode_5000() ? Kel_Init::Group_Channels() : Mpx_Nb_Used_Channels, 1);
+}
+
+// Bytes of one profile set: the records of the group's channels (one size: the group
+// shares its set-up), or of the simultaneous multiplexer's channels.
+std::int64_t Set_Bytes() {
+  if (Kel_Init::Group_Mode_5000()) return Channels_Used() * std::max<Integer>(Nbytes_By_Profile, 0);
+  return Mpx_Som_Nbytes_By_Profile;
+}
 
 // Recorded sequences that stop after the last one, interrupted by a USB error in
 // sequence Sequence: the records kept before the error take no room from the rest of
@@ -94,7 +109,7 @@ std::int64_t Sets_Set() { return std::max<Integer>(Nb_Profiles_Max_In_Block, 0) 
 
 TRest Recording_Interrupted() {
   TRest R;
-  const std::int64_t K = Mpx_Som_Nbytes_By_Profile;
+  const std::int64_t K = Set_Bytes();
   const std::int64_t Recorded = Sets_Recorded();
   const std::int64_t To_Record = Sets_Set() - Recorded;
   if (K <= 0 || To_Record <= 0) return R;

@@ -54,7 +54,11 @@ TRest Sequence_Interrupted(bool Given_Up);
 // next restart starts the instrument on that channel.
 void Sequence_Goes_On(bool Given_Up);
 
-// ---- simultaneous multiplexer ----
+// ---- simultaneous multiplexer (and model 5000's group) ----
+//
+// A recording of a model 5000 group ("Simultaneous inside a group") is one of profile
+// sets too, each set the group's channels: it goes on after a recovery as the
+// simultaneous multiplexer's recording does.
 
 // Whole profile sets the simultaneous recording holds in blocks 1 to No_Block, and the
 // sets it was set to record (Nb_Profiles_Max_In_Block, a whole number of sets).

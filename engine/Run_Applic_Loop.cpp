@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <span>
@@ -187,6 +188,18 @@ int Wait_Pumping(Cardinal Us) {
 }
 
 int Step_Position() {
+  // A USB error that escapes the step after the position has moved on (the channel
+  // switch of a sequence addresses the instrument) leaves the position on the place of
+  // the next record, not on the record the read completed: the block closed at the
+  // recovery would count a record that is not there. (A step that ends normally keeps
+  // the mark: the pause of a full block closes on the record at the position.)
+  struct TMoved_On {
+    const std::uint8_t* const Was = Ptr_Mem_Pro;
+    const int Escaping = std::uncaught_exceptions();
+    ~TMoved_On() {
+      if (std::uncaught_exceptions() > Escaping && Ptr_Mem_Pro != Was) Profiles_Completed = false;
+    }
+  } Moved_On;
   return Acq_Links.Next_profile_And_Action ? Acq_Links.Next_profile_And_Action()
                                            : run_applic_uti::Next_profile_And_Action();
 }

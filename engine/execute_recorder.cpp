@@ -195,16 +195,18 @@ bool Tell_Incomplete_In_Review(const String& Title) {
 
 // A simultaneous recording interrupted by a USB error goes on in a new block with the
 // profile sets still to be recorded, whole, from the cycle's first channel, with which
-// the instrument starts again. Where no set fits any more, the recording ends there,
-// paused on its review.
-int Recording_Goes_On() {
-  Leave_Pause(No_Bar);
+// the instrument starts again; so does a recording of a model 5000 group (its sets are
+// the group's channels, from the group's first), under Bar. Where no set fits any
+// more, the recording ends there, paused on its review.
+int Recording_Goes_On(const TRecorder_Bar& Bar = No_Bar) {
+  Leave_Pause(Bar);
   const Mpx_Recovery::TRest Rest = Mpx_Recovery::Recording_Interrupted();
   if (Rest.Block_Bytes <= 0) {
     End_Recovery();
     Enter_In_Pause({"", "", "Do store", "Clear and restart", ""});
     return Tell_Incomplete_In_Review("The recording is incomplete") ? Acquire_Again : Close_Program;
   }
+  if (!Mpx_Running()) return Go_On_In_New_Block(Rest, "the recording", [] {});
   return Go_On_In_New_Block(Rest, "the recording", Mpx_Recovery::Cycle_Starts_Again);
 }
 
@@ -236,6 +238,8 @@ int After_Pause(int Block_Of_Fault) {
     return Post(5);
   }
   if (Uti::Mpx_Simultaneous() && !Trigger_On() && Recording) return Recording_Goes_On();
+  if (Kel_Init::Group_Mode_5000() && !Mpx_Running() && !Trigger_On() && Recording)
+    return Recording_Goes_On({"Pause", "", "Do store", "Clear and restart", ""});
   Leave_Pause({"Pause", "", "Do store", "Clear and restart", ""});
   const int R = New_Block();
   if (Closing()) return Close_Program;
@@ -320,6 +324,9 @@ int Recorder_Pause() {
       Block_Buffer_Profile_Full = false;
       Enter_In_Pause({"", "", "Do store", "Clear and restart", Remove_Block});
       if (!Tell_Damaged_In_Review()) return Close_Program;
+      // A group's recording that the memory could not hold whole after a recovery.
+      if (Kel_Init::Group_Mode_5000() && !Tell_Incomplete_In_Review("The recording is incomplete"))
+        return Close_Program;
     } else {
       Enter_In_Pause({"Resume", "", "Do store", "Clear and restart", Remove_Block});
     }
@@ -396,6 +403,7 @@ int Recorder_Record() {
     } else {
       // The recording starts: what was refused or kept damaged before it is forgotten.
       Run_Applic::Restart_Sequences();
+      Mpx_Recovery::Start();
       Init_Pnl_Recorder({"", "Stop", "", "", ""});
       // Keep the profiles acquired before Record at the start of the recording; never
       // step back further than the ring holds. The position is the place of the next

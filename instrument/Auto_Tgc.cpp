@@ -348,15 +348,35 @@ int Auto_Define_Tgc_1(int Optimum_Echo_Value) {
 
   const int Nr = (Nb_Gates + 1) / 2 * 2 + 6;  // gates, pad, time stamp, spare, status
   int Auto_TGC_Computed_cnt = Max_Search_Passes;
-  const Integer Trigger_Mode_Saved = Trigger_Mode, Measured_Data_Kept = Measured_Data, Nprf_Saved = Nprf,
-                Module_Scale_Saved = Module_Scale, Nb_Pro_DMA_Saved = Nb_Pro_DMA;
+  // The search measures with values of its own, in the variables and (model 4000) in
+  // the channel's block; the operator's come back however it ends, also when a USB
+  // error escapes a read: the reconfiguration after the recovery would otherwise write
+  // the search's values into the channel's block as the operator's.
+  struct TOperator_Values {
+    const bool M3000;
+    const Integer Trigger_Mode_Saved = Trigger_Mode, Measured_Data_Kept = Measured_Data, Nprf_Saved = Nprf,
+                  Module_Scale_Saved = Module_Scale, Nb_Pro_DMA_Saved = Nb_Pro_DMA;
+    Integer Trigger_Mode_Search = 0, Module_Scale_Search = 0;
+    ~TOperator_Values() {
+      // The operator's handlers run while a read waits (a command they post ends the
+      // search with -6): a value one of them wrote since is the operator's and stays
+      // ("Execute" of the raw-data panel sets the raw IQ code and its emissions).
+      Put_Back(Trigger_Mode, Trigger_Mode_Saved, Trigger_Mode_Search);
+      Put_Back(Measured_Data, Measured_Data_Kept, 35);
+      Put_Back(Nb_Pro_DMA, Nb_Pro_DMA_Saved, 1);
+      Put_Back(Nprf, Nprf_Saved, 16);
+      Put_Back(Module_Scale, Module_Scale_Saved, Module_Scale_Search);
+      if (!M3000) Store_Search_Slots();
+    }
+  } Operator_Values{M3000};
   Trigger_Mode &= ~2;
   Nb_Pro_DMA = 1;
   Measured_Data = 35;
   Nprf = 16;
   Module_Scale = AD_Vmax;
   No_Profile = 1;
-  const Integer Trigger_Mode_Search = Trigger_Mode, Module_Scale_Search = Module_Scale;
+  Operator_Values.Trigger_Mode_Search = Trigger_Mode;
+  Operator_Values.Module_Scale_Search = Module_Scale;
   if (!M3000) Store_Search_Slots();
   const double Target_Log = std::log10(static_cast<float>(Optimum_Echo_Value));
 
@@ -418,15 +438,6 @@ int Auto_Define_Tgc_1(int Optimum_Echo_Value) {
   }
 
   Cells_To_Channel_Row();
-  // The operator's handlers run while a read waits (a command they post ends the
-  // search with -6): a value one of them wrote since is the operator's and stays
-  // ("Execute" of the raw-data panel sets the raw IQ code and its emissions).
-  Put_Back(Trigger_Mode, Trigger_Mode_Saved, Trigger_Mode_Search);
-  Put_Back(Measured_Data, Measured_Data_Kept, 35);
-  Put_Back(Nb_Pro_DMA, Nb_Pro_DMA_Saved, 1);
-  Put_Back(Nprf, Nprf_Saved, 16);
-  Put_Back(Module_Scale, Module_Scale_Saved, Module_Scale_Search);
-  if (!M3000) Store_Search_Slots();
   return Result;
 }
 
@@ -437,8 +448,18 @@ int Auto_Define_Tgc_VIZ_MD(int Optimum_Echo_Value) {
   const int Nr = (Receivers * Nb_Gates + 1) / 2 * 2 + 6;
 
   Measured_Data_Saved = Measured_Data;
-  const Integer Nprf_Saved = Nprf, Scale_Tr1 = MD_Module_Scale_Tr1, Scale_Tr2 = MD_Module_Scale_Tr2,
-                Scale_Tr3 = MD_Module_Scale_Tr3;
+  // The search's measuring values go however it ends (a USB error may escape a read).
+  struct TOperator_Values {
+    const Integer Nprf_Saved = Nprf, Scale_Tr1 = MD_Module_Scale_Tr1, Scale_Tr2 = MD_Module_Scale_Tr2,
+                  Scale_Tr3 = MD_Module_Scale_Tr3;
+    ~TOperator_Values() {
+      Measured_Data = Measured_Data_Saved;
+      Nprf = Nprf_Saved;
+      MD_Module_Scale_Tr1 = Scale_Tr1;
+      MD_Module_Scale_Tr2 = Scale_Tr2;
+      MD_Module_Scale_Tr3 = Scale_Tr3;
+    }
+  } Operator_Values;
   MD_Module_Scale_Tr1 = MD_Module_Scale_Tr2 = MD_Module_Scale_Tr3 = AD_Vmax;
   Measured_Data = 1;
   Nprf = 16;
@@ -495,11 +516,6 @@ int Auto_Define_Tgc_VIZ_MD(int Optimum_Echo_Value) {
     }
   }
 
-  Measured_Data = Measured_Data_Saved;
-  Nprf = Nprf_Saved;
-  MD_Module_Scale_Tr1 = Scale_Tr1;
-  MD_Module_Scale_Tr2 = Scale_Tr2;
-  MD_Module_Scale_Tr3 = Scale_Tr3;
   return Result;
 }
 

@@ -133,7 +133,9 @@ void Point_To_Previous_Profile(TMem_Cursor& C, int Increment);
 // While the multiplexer runs the block has the current block's size, or, with
 // Mpx_Size above 0, Mpx_Size bytes (a whole sequence, when the current block closed
 // short of one); Held_To_Memory_Left: no more than the memory that is left (the
-// sequence after a recovery holds a run acquired again).
+// sequence after a recovery holds a run acquired again). Without the multiplexer and
+// the trigger a block holds a recording's length, or Mpx_Size bytes when above 0 (the
+// rest of a model 5000 group's recording after a recovery).
 int Initialize_A_New_Block(std::int64_t Mpx_Size = 0, bool Held_To_Memory_Left = false);
 // Closes block No_Bl on its records: from its start, the whole records up to Last
 // (the last one written; nullptr: as far as whole records go within its span) are

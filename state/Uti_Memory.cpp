@@ -558,7 +558,8 @@ int Initialize_A_New_Block(std::int64_t Mpx_Size, bool Held_To_Memory_Left) {
       Step4 = Answer != 1 && Answer != 2;
     }
     if (Step4) {
-      Size = static_cast<std::int64_t>(Nb_Profiles_Max_In_Block) * Nbytes_By_Profile;
+      Size = Mpx_Size > 0 ? Mpx_Size : static_cast<std::int64_t>(Nb_Profiles_Max_In_Block) * Nbytes_By_Profile;
+      if (Held_To_Memory_Left) Size = std::min(Size, Area_Size() - Offset_After(Cur));
       if (Fits_After(Cur, Size)) return Open_Block(Cur + 1, Size);
       Services::Info.Show_Info("Warning", "The added block may be shorter due to a lack", "of memeory", "", "Continue");
       Size = Whole_Records(Area_Size() - Offset_After(Cur));

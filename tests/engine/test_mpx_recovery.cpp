@@ -3,6 +3,8 @@
 // told when the memory cannot grow; the restart's channel; all of it forgotten when the
 // sequences start again. Records of 24 bytes; a profile set of channels 1, 3 and 4 is
 // three of them.
+#include <array>
+
 #include "engine/Mpx_Recovery.h"
 #include "platform/win/Windows.h"
 #include "tests/kept_values.h"
@@ -31,6 +33,24 @@ class Mpx_Recovery_Test : public Stepping {
     Stepping::TearDown();
   }
   static std::int64_t Area() { return (Ptr_Mem_Pro_Max - Ptr_Mem_Pro_Base) + 1; }
+  // A recording of 4 sets of three records in a memory of Area_Records records, its
+  // blocks 1, 2, ... holding Held records each (whole sets), interrupted in the last
+  // one; the memory may grow or not.
+  Mpx_Recovery::TRest Interrupted_After(int Area_Records, const std::vector<int>& Held, bool Can_Grow) {
+    Memory(Area_Records, Held[0]);
+    int First = 1;
+    for (std::size_t b = 0; b < Held.size(); ++b) {
+      Block(static_cast<int>(b) + 1, First, Held[b]);
+      First += Held[b];
+    }
+    No_Block = static_cast<int>(Held.size());
+    if (!Can_Grow) SetVirtualAllocBudget(VirtualAllocReserved());
+    EXPECT_EQ(Mpx_Recovery::Sets_Recorded(), (First - 1) / 3);
+    EXPECT_EQ(Mpx_Recovery::Sets_Set(), 4);
+    const Mpx_Recovery::TRest R = Mpx_Recovery::Recording_Interrupted();
+    SetVirtualAllocBudget(0);
+    return R;
+  }
 };
 
 // The sets still to record after blocks holding Held records (whole sets), in a memory
@@ -56,24 +76,51 @@ TEST_F(Mpx_Recovery_Test, TheRestOfASimultaneousRecording) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
-    int Total = 0;
-    for (int H : C.Held) Total += H;
-    Memory(C.Area, C.Held[0]);
-    int First = 1;
-    for (std::size_t b = 0; b < C.Held.size(); ++b) {
-      Block(static_cast<int>(b) + 1, First, C.Held[b]);
-      First += C.Held[b];
-    }
-    No_Block = static_cast<int>(C.Held.size());
-    if (!C.Can_Grow) SetVirtualAllocBudget(VirtualAllocReserved());
-    EXPECT_EQ(Mpx_Recovery::Sets_Recorded(), Total / 3);
-    EXPECT_EQ(Mpx_Recovery::Sets_Set(), 4);
-    const Mpx_Recovery::TRest R = Mpx_Recovery::Recording_Interrupted();
-    SetVirtualAllocBudget(0);
+    const Mpx_Recovery::TRest R = Interrupted_After(C.Area, C.Held, C.Can_Grow);
     EXPECT_EQ(R.Block_Bytes, std::int64_t{C.Block_Records} * L);
     EXPECT_EQ(R.Incomplete, C.Note);
     EXPECT_EQ(Mpx_Recovery::Incomplete_Note(), C.Note);
     EXPECT_EQ(Area(), std::int64_t{C.Area_After} * L);
+    TearDown();
+    SetUp();
+  }
+}
+
+// Model 5000's group 2 of three channels (5, 6 and 7, records of 24 bytes: a set is
+// three records), recording without the multiplexer, 4 sets a recording: its rest after
+// a fault is reckoned as the simultaneous multiplexer's, in the group's sets, and what
+// will be missing named by the group's channels.
+TEST_F(Mpx_Recovery_Test, TheRestOfAGroupsRecording) {
+  struct TCase {
+    const char* What;
+    int Area;               // records the memory holds
+    std::vector<int> Held;  // records of blocks 1, 2, ...
+    bool Can_Grow;
+    int Block_Records;  // of the block the rest goes on in (0: none)
+    const char* Note;
+  };
+  const TCase Cases[] = {
+      {"room left for the three sets to record", 12, {3}, true, 9, ""},
+      {"the memory grows by two sets", 6, {3}, true, 9, ""},
+      {"no growth: one set of three fits", 6, {3}, false, 3, "channels 5, 6, 7 each 2 of 4 profiles"},
+      {"a second fault: one set left", 12, {3, 6}, true, 3, ""},
+  };
+  const std::array<Integer, 5> Group_Modes = KEL5000_Group_Mode;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Kel_Model = 5000;
+    Nb_Max_Channels = 16;
+    KEL5000_Mod_Fct1 = (KEL5000_Mod_Fct1 & ~15) | 1;  // simultaneous inside a group
+    Current_Group = 2;
+    KEL5000_Group_Mode[2] = (KEL5000_Group_Mode[2] & ~3) | 2;  // three channels
+    Mpx_Mode = 0;
+    Mpx_Nb_Used_Channels = 1;
+    Mpx_Som_Nbytes_By_Profile = 0;
+    Nbytes_By_Profile = L;
+    const Mpx_Recovery::TRest R = Interrupted_After(C.Area, C.Held, C.Can_Grow);
+    EXPECT_EQ(R.Block_Bytes, std::int64_t{C.Block_Records} * L);
+    EXPECT_EQ(R.Incomplete, C.Note);
+    KEL5000_Group_Mode = Group_Modes;
     TearDown();
     SetUp();
   }

@@ -4,6 +4,8 @@
 // Rounded((log10(50) - log10(m)) x 255 / 4): m 255 -> -45.11 -> -45; m 91 ->
 // (1.69897 - 1.95904) x 63.75 = -16.58 -> -17; m 173 -> -34.37 -> -34; m 214 ->
 // -40.25 -> -40. Cell c covers gates 4c..4c+4 here (fixture).
+#include <memory>
+
 #include "test_auto_tgc_fixture.h"
 
 using namespace Orva_Data;
@@ -241,6 +243,47 @@ TEST_F(Cells_Test, ValuesTheOperatorSetDuringTheSearchStay) {
       EXPECT_EQ(Slot(21), 512);
     }
   }
+}
+
+// The link fails inside the search (a USB driver error escapes a read, after one
+// correction or at once): the error goes on to the caller, which recovers the link,
+// and what the search replaced comes back all the same, the channel's block with it;
+// the reconfiguration after the recovery writes the variables into the block.
+TEST_F(Cells_Test, AUsbErrorInsideTheSearchPutsTheValuesBack) {
+  for (int Model : {3000, 4000})
+    for (bool After_A_Correction : {false, true}) {
+      SCOPED_TRACE(testing::Message() << Model << (After_A_Correction ? " after a correction" : " at once"));
+      SetUp();
+      Forget();
+      if (Model == 3000) Model_3000();
+      if (After_A_Correction) Script(Echo(100, 50, {{1, 24, 255}}));
+      auto Served = std::make_shared<int>(0);
+      const auto Fail = [Served, After_A_Correction] {
+        if (!After_A_Correction || ++*Served > 1) throw EUSB_Driver_Error();
+      };
+      auto Read_21262 = Auto_Tgc::Links.Read_Result_ADSP21262;
+      auto Read_21488 = Auto_Tgc::Links.Read_Result_ADSP21488;
+      Auto_Tgc::Links.Read_Result_ADSP21262 = [Fail, Read_21262](int N, int T, bool& F) {
+        Fail();
+        return Read_21262(N, T, F);
+      };
+      Auto_Tgc::Links.Read_Result_ADSP21488 = [Fail, Read_21488] {
+        Fail();
+        return Read_21488();
+      };
+      EXPECT_THROW(Auto_Tgc::Auto_Define_Tgc_1(50), EUSB_Driver_Error);
+      EXPECT_EQ(Trigger_Mode, 0x82);
+      EXPECT_EQ(Measured_Data, 0);
+      EXPECT_EQ(Nprf, 64);
+      EXPECT_EQ(Module_Scale, 512);
+      EXPECT_EQ(Nb_Pro_DMA, 4);
+      if (Model == 4000) {
+        EXPECT_EQ(Slot(31), 0);
+        EXPECT_EQ(Slot(14), 64);
+        EXPECT_EQ(Slot(60), 4);
+        EXPECT_EQ(Slot(21), 512);
+      }
+    }
 }
 
 TEST_F(Cells_Test, ShortFrameIsRefusedAndValuesPutBack) {

@@ -568,15 +568,22 @@ TEST_F(Mpx5000_End_To_End, GroupOfThreeTellsTheBlockSizeRaisedToWholeSets) {
 namespace {
 
 // "Simultaneous inside a group" on group 1's channels 1 to N, recorded, and the link
-// dropped inside the recording (two reads that find no device), "Continue" on the
-// recovery: the block of the fault keeps its whole groups, and the recording goes on
-// in a new block of a whole recording's length, as a recording of one channel does,
-// each group whole (the group's channels in turn under one time stamp) from the
-// group's first channel in every block, until it pauses by itself.
-class Group_Recovery : public Mpx5000_End_To_End, public ::testing::WithParamInterface<int> {};
+// dropped inside the recording (two reads that find no device) once or twice,
+// "Continue" on each recovery: the block of a fault keeps its whole groups, and the
+// recording goes on in a new block with the groups still to be recorded, as the
+// simultaneous multiplexer's recording does: each group whole (the group's channels
+// in turn under one time stamp) from the group's first channel in every block, and in
+// all the groups the recording was set to, until it pauses by itself.
+struct TGroup_Recovery_Case {
+  int N;                    // channels of the group
+  std::vector<int> Faults;  // each fault once the recording holds this many records
+};
 
-TEST_P(Group_Recovery, TheRecordingGoesOnInWholeGroups) {
-  const int N = GetParam();
+class Group_Recovery : public Mpx5000_End_To_End, public ::testing::WithParamInterface<TGroup_Recovery_Case> {};
+
+TEST_P(Group_Recovery, TheRecordingGoesOnToTheGroupsSetInWholeGroups) {
+  const int N = GetParam().N;
+  const std::vector<int> Faults = GetParam().Faults;
   TRecording_Settings_Kept Settings_Kept;
   std::vector<TRecords> Blocks;
   Integer Per_Block = 0;
@@ -609,37 +616,55 @@ TEST_P(Group_Recovery, TheRecordingGoesOnInWholeGroups) {
         Press("Btn_Recorder_Record");
         return true;
       },
-      [this] {
-        if (!Inside_Run_Acquisition || Execution_Code != 0 || Pause != 0 || !Record_future || No_Block != 1 ||
-            No_Profile_In_Block < 31)
-          return false;
-        Bus().Fail("FT_Read", D2xx::FT_DEVICE_NOT_FOUND, 2);
-        return true;
-      },
-      [this, &Blocks] {
-        if (Pause == 0 || Show_Info_In_Progress || !Visible("Btn_Recorder_Store")) return false;
-        for (int b = 1; b <= Uti::Nb_Blocks(); ++b) Blocks.push_back(Records_Of_Block(b));
-        return true;
-      },
   };
+  for (std::size_t f = 0; f < Faults.size(); ++f)
+    Steps.push_back([this, f, At = Faults[f]] {
+      if (!Inside_Run_Acquisition || Execution_Code != 0 || Pause != 0 || !Record_future ||
+          No_Block != static_cast<int>(f) + 1)
+        return false;
+      int Records = No_Profile_In_Block - 1;
+      for (int b = 1; b < No_Block; ++b) Records += Block_Info[static_cast<std::size_t>(b)].Nb_Profiles;
+      if (Records < At) return false;
+      Bus().Fail("FT_Read", D2xx::FT_DEVICE_NOT_FOUND, 2);
+      return true;
+    });
+  Steps.push_back([this, &Blocks] {
+    if (Pause == 0 || Show_Info_In_Progress || !Visible("Btn_Recorder_Store")) return false;
+    for (int b = 1; b <= Uti::Nb_Blocks(); ++b) Blocks.push_back(Records_Of_Block(b));
+    return true;
+  });
   Run();
-  EXPECT_NE(std::find(Messages.begin(), Messages.end(), "The current block will be closed"), Messages.end());
-  ASSERT_EQ(Blocks.size(), 2u);
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "The current block will be closed"),
+            static_cast<std::ptrdiff_t>(Faults.size()));
+  for (const String& M : Second_Lines) EXPECT_EQ(M.find("ncomplete"), String::npos) << M;
+  ASSERT_EQ(Blocks.size(), Faults.size() + 1);
+  std::size_t Records = 0;
   for (std::size_t b = 0; b < Blocks.size(); ++b) {
     const TRecords& R = Blocks[b];
     String Channels;
     for (const auto& Rec : R) Channels += " " + IntToStr(Channel_Of(Rec));
     SCOPED_TRACE("block " + IntToStr(int(b + 1)) + ":" + Channels);
     EXPECT_EQ(R.size() % N, 0u);
+    EXPECT_EQ(Block_Info[b + 1].Nb_Profiles, static_cast<int>(R.size())) << "the block counts what it holds";
     for (std::size_t i = 0; i < R.size(); ++i) {
       ASSERT_EQ(Channel_Of(R[i]), static_cast<int>(i % N) + 1) << "record " << i + 1;
       ASSERT_EQ(Uti::Read_Time_Stamp(R[i].data()), Uti::Read_Time_Stamp(R[i - i % N].data())) << "record " << i + 1;
     }
+    Records += R.size();
+    // The block of each fault holds the groups recorded before it.
+    if (b < Faults.size()) EXPECT_GE(Records + N, static_cast<std::size_t>(Faults[b]));
   }
-  EXPECT_GE(Blocks[0].size(), 30u);
-  EXPECT_EQ(static_cast<int>(Blocks[1].size()), Per_Block / N * N) << "a whole recording's length";
+  ASSERT_GT(Per_Block, 0);
+  EXPECT_EQ(Per_Block % N, 0);
+  EXPECT_EQ(static_cast<Integer>(Records), Per_Block) << "the groups the recording was set to";
 }
 
-INSTANTIATE_TEST_SUITE_P(Channels, Group_Recovery, ::testing::Values(2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Group_Recovery,
+    ::testing::Values(TGroup_Recovery_Case{2, {31}}, TGroup_Recovery_Case{3, {31}}, TGroup_Recovery_Case{4, {31}},
+                      TGroup_Recovery_Case{3, {45, 90}}, TGroup_Recovery_Case{2, {10, 40}}),
+    [](const ::testing::TestParamInfo<TGroup_Recovery_Case>& I) {
+      return "Channels" + std::to_string(I.param.N) + "_Faults" + std::to_string(I.param.Faults.size());
+    });
 
 }  // namespace

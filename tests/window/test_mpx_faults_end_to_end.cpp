@@ -749,7 +749,7 @@ struct TSet_Record {
   double Stamp;
 };
 
-class Simultaneous_Fault : public Mpx_Faults, public ::testing::WithParamInterface<TSimultaneous_Fault_Case> {
+class Simultaneous_Recording : public Mpx_Faults {
  protected:
   void SetUp() override {
     Mpx_Faults::SetUp();
@@ -887,6 +887,9 @@ class Simultaneous_Fault : public Mpx_Faults, public ::testing::WithParamInterfa
   int Pressed_At = 0;
 };
 
+class Simultaneous_Fault : public Simultaneous_Recording,
+                           public ::testing::WithParamInterface<TSimultaneous_Fault_Case> {};
+
 String Describe_Blocks(const std::vector<std::vector<TSet_Record>>& Blocks) {
   String S;
   for (std::size_t b = 0; b < Blocks.size(); ++b) {
@@ -980,5 +983,201 @@ INSTANTIATE_TEST_SUITE_P(
         TSimultaneous_Fault_Case{{1, 3, 4}, {60, 40, 90}, {}, TLink_Fault::Two_Reads, false, true},
         TSimultaneous_Fault_Case{{2, 3}, {50, 100}, {20}, TLink_Fault::Two_Reads, false, true}),
     [](const ::testing::TestParamInfo<TSimultaneous_Fault_Case>& I) { return "Case" + std::to_string(I.index); });
+
+}  // namespace
+
+namespace {
+
+// A simultaneous recording on channels 2, 3 and 4 of model 4000, every channel at 256
+// emissions a profile with gates of its own, paused by itself on its full block; the
+// link then fails while the recorder is paused (or does not), and the operator stores.
+// Whatever the recovery did, every channel's parameter block is word for word what it
+// was on the review, and the multiplexer started again ("Simultaneous acquisition",
+// "Enable multiplexer") takes the operator's set-up without a word and records every
+// channel in turn.
+struct TPaused_Fault_Case {
+  bool Fault;
+  TLink_Fault Kind;
+};
+
+class Simultaneous_Paused_Fault : public Simultaneous_Recording,
+                                  public ::testing::WithParamInterface<TPaused_Fault_Case> {
+ protected:
+  static std::vector<Integer> Block_Of(int Ch) {
+    const auto From = Channels_Para_Fct.begin() + static_cast<std::ptrdiff_t>(Ch - 1) * Para_Block_Size;
+    return std::vector<Integer>(From, From + Para_Block_Size);
+  }
+};
+
+TEST_P(Simultaneous_Paused_Fault, EveryChannelsBlockStaysAndTheNextStartRecordsEveryChannel) {
+  const TPaused_Fault_Case P = GetParam();
+  const TSimultaneous_Fault_Case C{{2, 3, 4}, {60, 40, 90}, {}, P.Kind};
+  int Set = 0;
+  std::vector<std::vector<TSet_Record>> Review, Second_Review;
+  Set_Up_And_Record(C, Set, Review);
+  // Each channel at 256 emissions a profile, as typed on its panel.
+  Steps[2] = [this, C, Typed = Steps[2]] {
+    if (!Typed()) return false;
+    for (int Ch : C.Channels) Parameter::Write_Para_Slot(Ch, 14, 256);
+    Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
+    return true;
+  };
+  std::map<int, std::vector<Integer>> On_Review, After_Store;
+  Steps.insert(Steps.end(), {
+      [&] {
+        for (int Ch : C.Channels) On_Review[Ch] = Block_Of(Ch);
+        if (P.Fault) {
+          switch (P.Kind) {
+            case TLink_Fault::Two_Reads: Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2); break;
+            case TLink_Fault::Write: Bus().Fail("FT_Write", D2xx::FT_IO_ERROR, 1); break;
+            case TLink_Fault::Unplug: Bus().Fail("FT_Read", D2xx::FT_DEVICE_NOT_FOUND, 2); break;
+          }
+        }
+        InstalledVirtualClock()->Advance(1'000'000'000);
+        Press("Btn_Recorder_Store");
+        return true;
+      },
+      [this] {
+        if (!Visible("Pnl_Store")) return false;
+        Mark = Restarts;
+        Store_As(Root.path().toStdString(), "paused");
+        return true;
+      },
+      [&] {
+        if (Visible("Pnl_Store") || !Acquiring_Since(Mark) || Pause != 0 || Show_Info_In_Progress) return false;
+        for (int Ch : C.Channels) After_Store[Ch] = Block_Of(Ch);
+        Panels::Enter_Menu(10);
+        Press_To("Btn_Mpx_Simultaneous", true);
+        Pressed_At = Pumps;
+        return true;
+      },
+      [this] {
+        if (!Answered_Since(Pressed_At)) return false;
+        Panels::Enter_Menu(10);
+        Messages.clear();
+        Second_Lines.clear();
+        Press("Btn_Mpx_Run");
+        return true;
+      },
+      [this] {
+        if (!Uti::Mpx_Simultaneous() || !Inside_Run_Acquisition || Btn("Btn_Recorder_Record")->Caption() != "Record")
+          return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [this, &Second_Review] {
+        if (Pause == 0 || Show_Info_In_Progress || !Visible("Btn_Recorder_Store") ||
+            Caption("Btn_Recorder_Store") != "Do store")
+          return false;
+        Second_Review = Records_Of_Blocks();
+        return true;
+      },
+  });
+  Run();
+  const String Log = Error_Log();
+  if (P.Fault) EXPECT_NE(Log.find("Successfull USB re-initialisation"), String::npos) << Log;
+  for (int Ch : C.Channels) {
+    ASSERT_EQ(After_Store[Ch].size(), On_Review[Ch].size());
+    // Every slot but the program's state the store moves on (the records a block holds,
+    // the multiplexer word: it stops, the channel in use).
+    for (int k = 0; k < Para_Block_Size; ++k)
+      if (k != 33 && k != 52 && k != 83)
+        EXPECT_EQ(After_Store[Ch][k], On_Review[Ch][k]) << "channel " << Ch << ", slot " << k;
+    EXPECT_EQ(After_Store[Ch][14], 256) << "channel " << Ch;
+  }
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "WARNING"), 0) << "the second start";
+  ASSERT_EQ(Second_Review.size(), 1u) << Describe_Blocks(Second_Review);
+  const std::vector<TSet_Record>& B = Second_Review[0];
+  EXPECT_EQ(static_cast<int>(B.size()), Set) << Describe_Blocks(Second_Review);
+  for (std::size_t i = 0; i < B.size(); ++i)
+    ASSERT_EQ(B[i].Channel, C.Channels[i % C.Channels.size()]) << "record " << i + 1 << "; " << Describe_Blocks(Second_Review);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Simultaneous_Paused_Fault,
+    ::testing::Values(TPaused_Fault_Case{true, TLink_Fault::Two_Reads}, TPaused_Fault_Case{true, TLink_Fault::Write},
+                      TPaused_Fault_Case{true, TLink_Fault::Unplug}, TPaused_Fault_Case{false, TLink_Fault::Two_Reads}),
+    [](const ::testing::TestParamInfo<TPaused_Fault_Case>& I) {
+      if (!I.param.Fault) return std::string("NoFault");
+      switch (I.param.Kind) {
+        case TLink_Fault::Two_Reads: return std::string("TwoReads");
+        case TLink_Fault::Write: return std::string("Write");
+        case TLink_Fault::Unplug: return std::string("Unplug");
+      }
+      return std::string();
+    });
+
+}  // namespace
+
+namespace {
+
+// Model 5000's sequential multiplexer on channels 2, 5, 10 and 14, each with its own
+// count and gates, four recorded sequences from channel 2; the instrument unplugged
+// twice in the recording and plugged back after a while, each loss recovered: every
+// block counts the records it holds (walked from its start to its end), and the
+// program's own check of the memory finds it sound.
+struct TUnplug {
+  int Block, Channel, After;  // once Channel has made After records in block Block
+  int Back_After_ms;
+};
+
+class Mpx_Sequence_Unplugged : public Mpx_Sequence_Fault {};
+
+TEST_P(Mpx_Sequence_Unplugged, EveryBlockCountsTheRecordsItHolds) {
+  const TSequence_Fault_Case C = GetParam();
+  const TSequence_Set_Up& S = C.Set_Up;
+  Set_Up_Sequences(S);
+  const std::vector<TUnplug> Unplugs{{C.Fault_Sequence, C.Fault_Channel, C.Fault_After, 4000},
+                                     {C.Fault_Sequence + 1, S.Channels[2], 1, 2000}};
+  for (const TUnplug& U : Unplugs)
+    Steps.push_back([this, U, S] {
+      if (!Inside_Run_Acquisition || Execution_Code != 0 || Pause != 0 || Visible("Btn_Recorder_Record")) return false;
+      if (No_Block != U.Block || Current_Channel != U.Channel) return false;
+      int In_Run = No_Profile_In_Block - 1;  // records of the channel's run in the block
+      const std::uint8_t* P = Block_Info[static_cast<std::size_t>(No_Block)].Start_Address;
+      for (; P != nullptr && P < Ptr_Mem_Pro; P += Profile_Record::Get_U16(P)) {
+        if (Profile_Record::Get_U16(P) < 16) break;
+        if (Uti::Get_No_Channel_In_Profile(P) != U.Channel) --In_Run;
+      }
+      if (In_Run < U.After) return false;
+      Bus().Unplug(Bridge->A);
+      Bus().Unplug(Bridge->B);
+      Bus().Replug(Bridge->A, 0, U.Back_After_ms);
+      Bus().Replug(Bridge->B, 1, U.Back_After_ms);
+      return true;
+    });
+  std::vector<std::pair<int, int>> Counted_Walked;  // per block: its count, the records walked
+  int Check = 1;
+  Steps.push_back([&] {
+    if (Pause == 0 || Show_Info_In_Progress || !Visible("Btn_Recorder_Store")) return false;
+    for (int b = 1; b <= Uti::Nb_Blocks(); ++b) {
+      const TBlock_Info& B = Block_Info[static_cast<std::size_t>(b)];
+      int Walked = 0;
+      for (const std::uint8_t* P = B.Start_Address; P != nullptr && P < B.End_Address;) {
+        const int L = Uti::Record_Length_In_Block(P, b);
+        if (L == 0) break;
+        ++Walked;
+        P += L;
+      }
+      Counted_Walked.emplace_back(B.Nb_Profiles, Walked);
+    }
+    Check = Uti::Check_Memory_Records();
+    return true;
+  });
+  Run();
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "The current block will be closed"), 2);
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "All data will be saved in a file"), 0) << Error_Log();
+  ASSERT_GE(Counted_Walked.size(), 2u);
+  for (std::size_t b = 0; b < Counted_Walked.size(); ++b)
+    EXPECT_EQ(Counted_Walked[b].first, Counted_Walked[b].second) << "block " << b + 1 << " counts what it holds";
+  EXPECT_EQ(Check, 0) << "the memory check";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Model5000, Mpx_Sequence_Unplugged,
+    ::testing::Values(
+        TSequence_Fault_Case{5000, {{2, 5, 10, 14}, {12, 20, 2, 3}, {40, 70, 100, 60}, 4}, 1, 5, 6, TLink_Fault::Unplug},
+        TSequence_Fault_Case{5000, {{2, 5, 10, 14}, {12, 20, 2, 3}, {40, 70, 100, 60}, 4}, 2, 2, 4, TLink_Fault::Unplug}),
+    [](const ::testing::TestParamInfo<TSequence_Fault_Case>& I) { return "Case" + std::to_string(I.index); });
 
 }  // namespace
