@@ -285,12 +285,17 @@ class Loss_Questions : public Virtual_Run_Fixture,
           }
     return S;
   }
-  // Button of the open "VIZ Mode" menu pressed over the recording: refused, the
-  // recording, the set-up (channel, inclusions, modes, every channel's parameters)
-  // and the menu's buttons as they were.
+  // Button of the open "VIZ Mode" menu pressed over the recording: asked before
+  // anything changed (the window shows the set-up the recording was made with while
+  // the question waits); refused, the recording, the set-up (channel, inclusions,
+  // modes, every channel's parameters) and the menu's buttons as they were.
   std::optional<Para_Snapshot::TParameters> Set_Up;
   std::vector<String> Buttons_Before;
   void Model_5000_Button_Over_The_Recording(const String& Button) {
+    While_Asked = [this] {
+      EXPECT_TRUE(Set_Up->Same_As_Now()) << "the set-up changed before the question";
+      EXPECT_EQ(Button_States("Pnl_Mpx5000"), Buttons_Before) << "the buttons changed before the question";
+    };
     Steps.push_back([this, Button] {
       Panels::Enter_Menu(10);
       Set_Up = Para_Snapshot::TParameters::Now();

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QObject>
 
+#include "state/Panels.h"
 #include "tests/window/end_to_end_fixture.h"
 
 namespace {
@@ -43,7 +44,9 @@ void Leave(TControl* C) {
   QCoreApplication::sendEvent(C->Widget(), &E);
 }
 
-TEST_F(End_To_End, ALeaveCausedByTheRefreshDoesNotRunItAgain) {
+class Refresh_Pointer : public End_To_End {};
+
+TEST_F(Refresh_Pointer, ALeaveCausedByTheRefreshDoesNotRunItAgain) {
   Steps = {
       [this] {
         if (!Acquiring_Since(0)) return false;
