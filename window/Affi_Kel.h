@@ -14,8 +14,10 @@ namespace Affi_Kel {
 // Main_Initialize is set. Otherwise holds Initialize_In_Progress for its run (a
 // reconfiguration asked meanwhile returns at once) and gives it back as it found
 // it, and leaves Execution_Code as it found it (a close asked meanwhile stays). Its
-// writes are code writes: they fire none of the controls' events. Sets Compo_Left,
-// the end of the status bar's channel strip.
+// writes are code writes: they fire none of the controls' events. A refresh asked
+// while one runs (from the leave or enter the window system reports as the refresh
+// hides and shows a panel under the pointer) returns at once. Sets Compo_Left, the
+// end of the status bar's channel strip.
 void Update_Button_Value();
 
 // Display cursors (Orva_Cursors[1..4], at most four). Add_Cursor puts one on point Ng

@@ -383,16 +383,26 @@ void Refresh_Help_Menu() {
   Set_Height(Panels::Host_Control("Pnl_Help"), (Demo ? 3 : 2) * Pitch + 20);
 }
 
+// A refresh under way. Hiding and showing a panel under the pointer makes the window
+// system tell the panels around it that the pointer entered or left them, at once,
+// inside the refresh; a panel whose leave refreshes the window (the recorder bar, the
+// PRF panel) would run the refresh again from there, which hides and shows the same
+// panel again: a refresh calling itself until the stack runs out. The refresh under
+// way sets every control from the state anyway: one asked inside it does nothing.
+bool Refresh_Running = false;
+
 // The refresh's hold on the reconfiguration guard and the command code: both are
 // given back as found on every way out. A close asked meanwhile is never undone.
 class TRefresh_Frame {
  public:
   TRefresh_Frame() : Guard_Saved(Initialize_In_Progress), Execution_Code_Saved(Execution_Code) {
     Initialize_In_Progress = true;
+    Refresh_Running = true;
   }
   ~TRefresh_Frame() {
     if (Execution_Code != 1) Execution_Code = Execution_Code_Saved;
     Initialize_In_Progress = Guard_Saved;
+    Refresh_Running = false;
   }
   TRefresh_Frame(const TRefresh_Frame&) = delete;
   TRefresh_Frame& operator=(const TRefresh_Frame&) = delete;
@@ -406,7 +416,7 @@ class TRefresh_Frame {
 
 void Update_Button_Value() {
   // The window keeps its form values until the start-up is over.
-  if (Main_Initialize) return;
+  if (Main_Initialize || Refresh_Running) return;
   TRefresh_Frame Frame;
   Keep_Floating_Panels_Inside();
   Refresh_Plot_Colour_Buttons();

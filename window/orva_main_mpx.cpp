@@ -229,6 +229,26 @@ void Btn_Mpx_Nb_ProfilesNewValue(TObject* Sender) {
 
 // ---- model 5000: operating modes ----
 
+// The model 5000's mode, channel and group buttons restart the acquisition on another
+// set-up, which clears the recording memory. Over a recording not stored they ask
+// the recorder's question before they change anything: while it waits the window
+// shows the set-up the recording was made with, and "Cancel" leaves the set-up, the
+// recording and the buttons (the clicked one too) as they were. "Confirm" lets the
+// recording go for the restart the button asks for. Clicked: the two-state button
+// the operator's click has just switched, shown as it was while the question waits.
+bool Recording_Kept(TObject* Clicked) {
+  if (!Kel_Init::Recording_Held()) return false;
+  auto* B = dynamic_cast<TNy_Button*>(Clicked);
+  const TBtn_State After_Click = B ? B->Status() : Btn_Off;
+  if (B) B->SetStatus(After_Click == Btn_On ? Btn_Off : Btn_On);
+  if (Execute::Recording_May_Go()) {
+    if (B) B->SetStatus(After_Click);
+    return false;
+  }
+  Refresh();
+  return true;
+}
+
 int Mode_Code() { return static_cast<int>(U(KEL5000_Mod_Fct1) & 15U); }
 void Set_Mode_Code(int Mode) { Set_Nibble(KEL5000_Mod_Fct1, 0, Mode); }
 // The channels of the current group acquired together, minus 1 (bits 0..1).
@@ -244,14 +264,16 @@ bool Leave_VIZ_Mode() {
   return true;
 }
 
-void Btn_Mode_Single_ChannelChange_State(TObject*) {
+void Btn_Mode_Single_ChannelChange_State(TObject* Sender) {
+  if (Recording_Kept(Sender)) return;
   Leave_VIZ_Mode();
   Set_Mode_Code(0);
   Set_Together(0);
   Post_Reconfigure();
 }
 
-void Btn_Mode_Simul_In_GroupChange_State(TObject*) {
+void Btn_Mode_Simul_In_GroupChange_State(TObject* Sender) {
+  if (Recording_Kept(Sender)) return;
   if (Leave_VIZ_Mode()) Set_Together(1);
   if (Measured_Data == 37 || Measured_Data == 38 || Measured_Data == 39)
     Info::Show_Info("Sorry", "the current compute mode is ", "not allowed", "", "Continue");
@@ -260,7 +282,8 @@ void Btn_Mode_Simul_In_GroupChange_State(TObject*) {
   Post_Reconfigure();
 }
 
-void Btn_Mode_SequentialChange_State(TObject*) {
+void Btn_Mode_SequentialChange_State(TObject* Sender) {
+  if (Recording_Kept(Sender)) return;
   Leave_VIZ_Mode();
   Set_Mode_Code(2);
   Post_Reconfigure();
@@ -270,7 +293,7 @@ void Btn_Mode_SequentialChange_State(TObject*) {
 // in the sequence changes, in every mode.
 void Btn_Mpx5000_Include_ChChange_State(TObject* Sender) {
   const int Ch = Tag_Of(Sender);
-  if (!Channel_Ok(Ch)) return;
+  if (!Channel_Ok(Ch) || Recording_Kept(Sender)) return;
   Store_Current();
   Make_Current(Ch);
   Load(Ch);
@@ -296,14 +319,14 @@ void Btn_KEL5000_Para_CopyChange_State(TObject* Sender) {
 // reconfiguration stores the settings in use into that channel's block.
 void Btn_KEL5000_Use_GrChange_State(TObject* Sender) {
   const int G = Tag_Of(Sender);
-  if (G < 1 || G > 4 || !Channel_Ok(4 * (G - 1) + 1)) return;
+  if (G < 1 || G > 4 || !Channel_Ok(4 * (G - 1) + 1) || Recording_Kept(Sender)) return;
   Make_Current(4 * (G - 1) + 1);
   Post_Reconfigure();
 }
 
 void Btn_KEL5000_Ch1_XChange_State(TObject* Sender) {
   const int N = Tag_Of(Sender);
-  if (N < 1 || N > 3) return;
+  if (N < 1 || N > 3 || Recording_Kept(Sender)) return;
   Set_Together(N);
   Post_Reconfigure();
 }
@@ -314,7 +337,7 @@ void Btn_KEL5000_Ch1_XChange_State(TObject* Sender) {
 void Btn_KEL5000_Show_ChChange_State(TObject* Sender) {
   const int p = Tag_Of(Sender);
   Integer* W = Group_Word();
-  if (p < 1 || p > 4 || !W) return;
+  if (p < 1 || p > 4 || !W || Recording_Kept(Sender)) return;
   const int First = 4 * (Current_Group - 1) + 1;
   const int q = ((Current_Channel - 1) & 3) + 1;
   if (Pressed_On(Sender) || p != q) {
@@ -337,6 +360,7 @@ void Btn_KEL5000_Show_ChChange_State(TObject* Sender) {
 
 void Btn_KEL5000_Para_ApplyChange_State(TObject* Sender) {
   Back_Off(Sender);
+  if (Recording_Kept(nullptr)) return;
   auto* C = Panels::Host_Control<TComboBox>("ComBox_KEL5000_Gr_Apply");
   const int Source = C && C->ItemIndex() >= 0 ? StrToIntDef(C->Text(), 0) : 0;
   const int First = 4 * (Current_Group - 1) + 1;
@@ -354,7 +378,7 @@ void Combo_Mpx5000_First_ChannelChange(TObject* Sender) {
 
 void Btn_Mpx5000_Define_ChChange_State(TObject* Sender) {
   const int Ch = Tag_Of(Sender);
-  if (!Channel_Ok(Ch)) return;
+  if (!Channel_Ok(Ch) || Recording_Kept(Sender)) return;
   Set_Nibble(Mpx5000_Mode_1, 26, Ch - 1);
   Post_Reconfigure();
 }

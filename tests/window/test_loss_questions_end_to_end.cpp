@@ -11,8 +11,9 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <utility>
 #include <fstream>
+#include <optional>
+#include <utility>
 
 #include "engine/execute.h"
 #include "multidim/MD_Compute.h"
@@ -258,6 +259,59 @@ class Loss_Questions : public Virtual_Run_Fixture,
     });
   }
 
+  // ---- the virtual 5000 ----
+
+  // The virtual 5000 in the operating mode its button Mode_Button chooses (none:
+  // single channel, as it starts), then "Record" until the recorder pauses.
+  void Model_5000_Recording(const String& Mode_Button) {
+    Model = 5000;
+    if (!Mode_Button.empty())
+      Steps.push_back([this, Mode_Button] {
+        if (!Acquiring_Since(0)) return false;
+        Panels::Enter_Menu(10);
+        Mark = Restarts;
+        Press(Mode_Button);
+        return true;
+      });
+    Record_Until_Paused();
+  }
+  // The two-state buttons of a panel of the window, each with its state.
+  std::vector<String> Button_States(const String& Panel) {
+    std::vector<String> S;
+    for (int i = 0; i < Form->ComponentCount(); ++i)
+      if (auto* B = dynamic_cast<TNy_Button*>(Form->Components(i)))
+        for (TControl* C = B->Parent(); C != nullptr; C = C->Parent())
+          if (C->Name() == Panel) {
+            S.push_back(B->Name() + (B->Status() == Btn_On ? " on" : " off"));
+            break;
+          }
+    return S;
+  }
+  // Button of the open "VIZ Mode" menu pressed over the recording: asked before
+  // anything changed (the window shows the set-up the recording was made with while
+  // the question waits); refused, the recording, the set-up (channel, inclusions,
+  // modes, every channel's parameters) and the menu's buttons as they were.
+  std::optional<Para_Snapshot::TParameters> Set_Up;
+  std::vector<String> Buttons_Before;
+  void Model_5000_Button_Over_The_Recording(const String& Button) {
+    While_Asked = [this] {
+      EXPECT_TRUE(Set_Up->Same_As_Now()) << "the set-up changed before the question";
+      EXPECT_EQ(Button_States("Pnl_Mpx5000"), Buttons_Before) << "the buttons changed before the question";
+    };
+    Steps.push_back([this, Button] {
+      Panels::Enter_Menu(10);
+      Set_Up = Para_Snapshot::TParameters::Now();
+      Buttons_Before = Button_States("Pnl_Mpx5000");
+      Press(Button);
+      return true;
+    });
+    Then_Check([this] {
+      Expect_Recording_Kept();
+      EXPECT_TRUE(Set_Up->Same_As_Now()) << "the set-up changed";
+      EXPECT_EQ(Button_States("Pnl_Mpx5000"), Buttons_Before);
+    });
+  }
+
   void Run_Road(const TRoad& R);
 };
 
@@ -464,6 +518,33 @@ const TRoad Roads[] = {
          EXPECT_NE(Mpx_Mode & 2, 0) << "the multiplexer stopped";
        });
      }},
+    // The model 5000's channel, group and mode buttons: each restarts the
+    // acquisition on another set-up, which clears the memory.
+    {"UseChannel5000OverARecording", Remove_All, "Warning", "from memory", "Cancel", "Confirm",
+     [](Loss_Questions& T) {
+       T.Model_5000_Recording("");
+       T.Model_5000_Button_Over_The_Recording("Btn_Mpx5000_Include_Ch2");
+     }},
+    {"SequentialIncludeChannel5000OverARecording", Remove_All, "Warning", "from memory", "Cancel", "Confirm",
+     [](Loss_Questions& T) {
+       T.Model_5000_Recording("Btn_Mode_Sequential");
+       T.Model_5000_Button_Over_The_Recording("Btn_Mpx5000_Include_Ch3");
+     }},
+    {"UseGroup5000OverARecording", Remove_All, "Warning", "from memory", "Cancel", "Confirm",
+     [](Loss_Questions& T) {
+       T.Model_5000_Recording("Btn_Mode_Simul_In_Group");
+       T.Model_5000_Button_Over_The_Recording("Btn_KEL5000_Use_Gr2");
+     }},
+    {"ChannelsOfTheGroup5000OverARecording", Remove_All, "Warning", "from memory", "Cancel", "Confirm",
+     [](Loss_Questions& T) {
+       T.Model_5000_Recording("Btn_Mode_Simul_In_Group");
+       T.Model_5000_Button_Over_The_Recording("Btn_KEL5000_Ch1_3");
+     }},
+    {"OperatingMode5000OverARecording", Remove_All, "Warning", "from memory", "Cancel", "Confirm",
+     [](Loss_Questions& T) {
+       T.Model_5000_Recording("");
+       T.Model_5000_Button_Over_The_Recording("Btn_Mode_Sequential");
+     }},
     {"ReplaceParametersFromAChannel", "All parameters will be replaced", "Warning", "Are you sure ?", "No", "Yes",
      [](Loss_Questions& T) {
        T.Steps.push_back([&T] {
@@ -535,6 +616,34 @@ TEST_F(Loss_Questions, NothingUnstoredNothingAsked) {
   });
   Run();
   for (const String& M : Messages) EXPECT_NE(M, Remove_All);
+}
+
+// "Use channel..." "2" on the virtual 5000 over a recording, answered "Confirm": the
+// recording goes, and the acquisition goes on with channel 2 current and included.
+TEST_F(Loss_Questions, UseChannel5000ConfirmedGoesOnWithTheChannel) {
+  TRecording_Settings_Kept Settings;
+  Integer Inclusions = 0;
+  Model_5000_Recording("");
+  Steps.push_back([this, &Inclusions] {
+    Panels::Enter_Menu(10);
+    Inclusions = Mpx5000_Mode_1;
+    Messages.clear();
+    Mark = Restarts;
+    Press("Btn_Mpx5000_Include_Ch2");
+    return true;
+  });
+  Steps.push_back([this, &Inclusions] {
+    if (!Acquiring_Since(Mark) || Execution_Code != 0) return false;
+    EXPECT_EQ(Messages, std::vector<String>{Remove_All});
+    EXPECT_EQ(Current_Channel, 2);
+    EXPECT_EQ(Mpx5000_Mode_1, Inclusions ^ 2);
+    EXPECT_EQ(Pause, 0);
+    EXPECT_EQ(No_Block, 1);
+    EXPECT_EQ(Btn("Btn_Mpx5000_Include_Ch2")->Status(), Btn_On);
+    EXPECT_EQ(Btn("Btn_Mpx5000_Include_Ch1")->Status(), Btn_Off);
+    return true;
+  });
+  Run();
 }
 
 // ---------------------------------------------------------------- the simulated 5000
