@@ -220,7 +220,9 @@ class Mode_Walk : public Virtual_Run_Fixture {
       Notice_Panel = nullptr;
     }
     Longest_Period_Us = std::max(Longest_Period_Us, Approx_TBP_us);
-    if (Pause == 0) Random_At_Store = *Random_Made;  // those made until the recorder paused
+    // Those made until the recorder paused: not while it is paused, nor once the store
+    // has started the acquisition again (the recorder live before the store is checked).
+    if (Pause == 0 && Random_Counted) Random_At_Store = *Random_Made;
     Note_Notice();
     if (Failed) return true;
     if (!Simul_Window) {
@@ -278,7 +280,8 @@ class Mode_Walk : public Virtual_Run_Fixture {
   void Recording_Begins() {
     Sequence_Messages_From = Messages.size();
     Recording_Notices_From = Notices.size();
-    Random_At_Record = *Random_Made;
+    Random_At_Record = Random_At_Store = *Random_Made;
+    Random_Counted = true;
     Recording_First_Block = 1;
   }
 
@@ -647,6 +650,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
   // seen; recordings checked for them.
   std::shared_ptr<long> Random_Made = std::make_shared<long>(0);
   long Random_At_Record = 0, Random_At_Store = 0;
+  bool Random_Counted = true;  // false from the store's press until the next recording begins
   // The block the recording began in: those before it (a live block a recovery closed
   // before "Record") hold no time of the recording's.
   int Recording_First_Block = 1;

@@ -674,6 +674,7 @@ inline std::deque<TPart> Mode_Walk::Store_Parts(const String& Name) {
             Check_Review_Channel();
             Stored_Memory = Memory_Records();
             Channel_At_Store = Current_Channel;
+            Random_Counted = false;
             Press("Btn_Recorder_Store");
             return Next;
           },
