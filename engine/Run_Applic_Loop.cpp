@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Engine_Services.h"
+#include "engine/Kel_Init.h"
 #include "engine/Run_Applic.h"
 #include "engine/Kel_Init_Graph.h"
 #include "engine/Run_Applic_Loop.h"
@@ -237,6 +238,13 @@ void Reader_Error(int r) {
     case -6:
       return;
     default:
+      // The program ends; a recording not stored goes first to the emergency file
+      // (code -1), as after a link lost during the acquisition.
+      if (Kel_Init::Recording_Held()) {
+        Error_Message("Fatal unknown error", "All data will be saved in a file", "named Orva_data_After_error.bdd");
+        Post(-1);
+        return;
+      }
       Error_Message("Fatal unknown error", "ORVA will be closed", "");
       Post(1);
       return;

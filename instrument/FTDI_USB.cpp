@@ -21,6 +21,8 @@ namespace FTDI_USB {
 using namespace Orva_Data;
 using D2xx::DWORD;
 
+std::uint64_t Transfers_Done = 0;
+
 std::vector<TFT_device_list_info_node> Dev_List;
 TUSB_Choice_Panel Choice_Panel;
 
@@ -243,7 +245,10 @@ void USB_Read(FT_HANDLE USB_Port_Handle, void* Ptr, int Nb_Values) {
     DWORD Got = 0;
     if (FT_Read(USB_Port_Handle, Dest + Total, Ask, &Got) != D2xx::FT_OK) Driver_Failure("In USB_Read line 412");
     Total += std::min(Got, Ask);
-    if (Total == Wanted) return;
+    if (Total == Wanted) {
+      ++Transfers_Done;
+      return;
+    }
   }
   Services::Info.Err_Log(-102, "In USB_Read line 441");
   throw EUSB_TimeOut_Error();
@@ -255,6 +260,7 @@ void USB_Write(FT_HANDLE USB_Port_Handle, const void* Ptr_Buffer, int Nb_Values)
   if (FT_Write(USB_Port_Handle, Ptr_Buffer, static_cast<DWORD>(Nb_Values), &Written) != D2xx::FT_OK)
     Driver_Failure("In USB_Write line 460");
   if (Written != static_cast<DWORD>(Nb_Values)) Driver_Failure("In USB_Write line 469");
+  ++Transfers_Done;
 }
 
 void USB_Close(FT_HANDLE USB_Port_Handle) {

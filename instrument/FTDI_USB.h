@@ -78,6 +78,10 @@ int USB_KEL_Connection();
 // present), reopens and sets the link up again. Returns 0.
 int USB_Close_And_Reopen();
 
+// Reads and writes that went through whole since the program started: the main loop
+// tells by it whether the link carried anything after it was reopened.
+extern std::uint64_t Transfers_Done;
+
 void USB_Read(FT_HANDLE USB_Port_Handle, void* Ptr, int Nb_Values);
 void USB_Write(FT_HANDLE USB_Port_Handle, const void* Ptr_Buffer, int Nb_Values);
 void USB_Close(FT_HANDLE USB_Port_Handle);

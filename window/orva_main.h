@@ -199,6 +199,11 @@ class TMain_Scr : public TForm {
   // last reopen during acquisition).
   int USB_Reopens_Without_Pass = 0;
   std::uint64_t Reads_At_Last_Reopen = 0;
+  // Reopens before acquisition since the last pass that ended normally, however far
+  // the reconfiguration got between them; the link's transfers (FTDI_USB::
+  // Transfers_Done) as they stood at the last of them.
+  int USB_Reopens_Between_Passes = 0;
+  std::uint64_t Transfers_At_Last_Reopen = 0;
 };
 
 extern TMain_Scr* Main_Scr;

@@ -19,6 +19,10 @@ namespace {
 // Reopens of the link that may follow one another without a single acquisition pass
 // ending normally in between; one more driver error is then a lost connection.
 constexpr int Max_USB_Reopens_Without_Pass = 3;
+// Reopens before acquisition between two passes, each one followed by transfers that
+// went through (the reconfiguration got further, then met another fault): however
+// many faults come, the reconfiguration is not tried again without end.
+constexpr int Max_USB_Reopens_Between_Passes = 10;
 // Reopen attempts after one driver error.
 constexpr int USB_Reopen_Attempts = 3;
 
@@ -101,7 +105,13 @@ bool TMain_Scr::Shut_Down_And_Quit() {
 
 // USB driver error before acquisition: reopen the link and reconfigure from scratch.
 bool TMain_Scr::Recover_Before_Acquisition() {
-  if (USB_Reopens_Without_Pass < Max_USB_Reopens_Without_Pass) {
+  // The link carried reads or writes since the last reopen: it worked again, and this
+  // error is a later fault of the reconfiguration, not the same call failing again
+  // and again (a recording stored while the link failed meets both in the restart
+  // after the store, where no pass has yet run).
+  if (FTDI_USB::Transfers_Done != Transfers_At_Last_Reopen) USB_Reopens_Without_Pass = 0;
+  if (USB_Reopens_Without_Pass < Max_USB_Reopens_Without_Pass &&
+      USB_Reopens_Between_Passes < Max_USB_Reopens_Between_Passes) {
     for (int Attempt = 1; Attempt <= USB_Reopen_Attempts; ++Attempt) {
       try {
         Cycle.USB_Close_And_Reopen();
@@ -113,6 +123,8 @@ bool TMain_Scr::Recover_Before_Acquisition() {
       if (Execution_Code == 1) return false;  // closed while the link was reopened
       if (Execution_Code == 0) {
         ++USB_Reopens_Without_Pass;
+        ++USB_Reopens_Between_Passes;
+        Transfers_At_Last_Reopen = FTDI_USB::Transfers_Done;
         return true;
       }
     }
@@ -253,7 +265,8 @@ void TMain_Scr::GoMesure(TObject* Sender, bool& Done) {
           Plots_Layout_Pending = false;
           if (!Reconfigure) Kel_Init::Lay_Out_Plots_Again();
         }
-        if (Guarded_During_Acquisition([this] { Cycle.Run_Acquisition(); })) USB_Reopens_Without_Pass = 0;
+        if (Guarded_During_Acquisition([this] { Cycle.Run_Acquisition(); }))
+          USB_Reopens_Without_Pass = USB_Reopens_Between_Passes = 0;
         if (Execution_Code == -3) Recover_During_Acquisition();
       }
       const int r = Dispatch();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Run_Applic_Loop.h"
+#include "tests/kept_values.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_MathCompo.h"
 #include "platform/vcl/Forms.h"
@@ -170,6 +171,7 @@ struct Reader_Error_Case {
   std::string Message;  // "" none
   int Next_Code;
   bool Reloads;
+  bool Recording = false;  // a recording under way, not stored
 };
 
 TEST_F(Loop_Test, ReaderErrorsGiveTheirMessageAndNextCode) {
@@ -182,11 +184,20 @@ TEST_F(Loop_Test, ReaderErrorsGiveTheirMessageAndNextCode) {
       {-203, "Fatal error / Incoherent set of parameters / Orva will use the previous settings / Continue", 2, true},
       {-6, "", 0, false},
       {-7, "Fatal unknown error / ORVA will be closed /  / Continue", 1, false},
+      // The program ends all the same, through the emergency save of the recording.
+      {-7, "Fatal unknown error / All data will be saved in a file / named Orva_data_After_error.bdd / Continue", -1,
+       false, true},
   };
+  TKept_Values<bool, bool, Byte*> Kept_Recording(Record_future, Cine_Mode, Ptr_Mem_Pro_Base);
+  std::vector<Byte> Memory(4096);
+  Cine_Mode = false;
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Code);
+    SCOPED_TRACE(C.Recording ? "recording" : "live display");
     Messages.clear();
     Execution_Code = 0;
+    Record_future = C.Recording;
+    Ptr_Mem_Pro_Base = C.Recording ? Memory.data() : nullptr;
     KEL5000_Error_Flg = 0;
     Reader_Script = {C.Code};
     // The set accepted at the last restart, then the set the instrument refused.

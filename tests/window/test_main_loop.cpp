@@ -177,6 +177,45 @@ TEST_F(RunCycle, ReopenBoundStartsAgainAfterDeliveredReads) {
   EXPECT_EQ(Last_Title(), "Recovery from error successfull");
 }
 
+// Before acquisition the same rule, on the link's own transfers: driver errors while
+// reconfiguring, each after reads or writes went through since the last reopen (the
+// reconfiguration got further, then met another fault), are each recovered; the
+// reopens between two passes stay bounded all the same (ten), and errors with nothing
+// carried between them are three as before.
+TEST_F(RunCycle, ReopensBeforeAcquisitionStartAgainAfterTransfersAndStayBounded) {
+  struct TCase {
+    const char* What;
+    int Faults;          // reconfigurations that fail, the link having carried transfers first
+    int Reopens;
+    bool Lost;
+  };
+  const TCase Cases[] = {
+      {"five faults, each after transfers", 5, 5, false},
+      {"ten faults, each after transfers", 10, 10, false},
+      {"faults after transfers without end", 1000, 10, true},
+  };
+  bool First = true;
+  for (const TCase& C : Cases) {
+    TKept_Values<std::uint64_t> Kept(FTDI_USB::Transfers_Done);
+    if (!First) New_Window();
+    First = false;
+    Updates = Passes = Reopens = Shut_Downs = Emergency_Saves = 0;
+    Execution_Code = 0;
+    On_Update = [&] {
+      if (Updates > C.Faults) return;
+      ++FTDI_USB::Transfers_Done;  // as a write of the reconfiguration went through, then the link failed
+      throw EUSB_Driver_Error();
+    };
+    On_Pass = [](int) { Execution_Code = 1; };
+    Run();
+    EXPECT_EQ(Reopens, C.Reopens) << C.What;
+    EXPECT_EQ(Last_Title() == "Lost of USB connection", C.Lost) << C.What;
+    EXPECT_EQ(Passes, C.Lost ? 0 : 1) << C.What;
+    EXPECT_EQ(Emergency_Saves, 0) << C.What;
+    EXPECT_EQ(Shut_Downs, 1) << C.What;
+  }
+}
+
 TEST_F(RunCycle, ResizeNeverOverwritesAPendingCommand) {
   Execution_Code = 1;
   Form->FormResize(Form);

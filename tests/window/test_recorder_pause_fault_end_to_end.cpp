@@ -245,4 +245,48 @@ INSTANTIATE_TEST_SUITE_P(Models, Unplugged_While_Paused,
                                   std::to_string(I.param.Back_After_ms) + "ms";
                          });
 
+// ---- faults piled up in the restart after the store ----
+
+struct TPiled_Case {
+  int Model;
+  int Failing_Writes;  // in a row, each at the next write
+  int Dropped_Reads;   // reads that find no device, after those writes
+};
+
+class Faults_Piled_Up : public Recorder_Pause_Fault, public ::testing::WithParamInterface<TPiled_Case> {};
+
+// While the recorder is paused the link is not used: a write that will fail and a
+// link that will drop (two reads finding no device) both wait for the restart after
+// the store, one after the other. Each is cured by a reopen, after which the restart
+// gets further: the program goes on as after one fault, nothing lost and no
+// "Lost of USB connection". (Models 3000 and 3010: the reopen of the models 4000 and
+// 5000 writes to the bridge itself, and meets the failures in its own attempts.)
+TEST_P(Faults_Piled_Up, EachFaultCuredByAReopenLetsTheProgramGoOn) {
+  const TPiled_Case C = GetParam();
+  Model = C.Model;
+  Record_Twice([&] {
+    Bus().Fail("FT_Write", D2xx::FT_IO_ERROR, C.Failing_Writes);
+    Bus().Fail("FT_Read", D2xx::FT_DEVICE_NOT_FOUND, C.Dropped_Reads);
+  });
+  Run();
+  ASSERT_EQ(Step, Steps.size()) << "the program went on";
+  const String Log = Error_Log();
+  for (const char* Not_Seen : {"Lost of USB connection", "All data will be saved in a file", "ORVA will be closed"})
+    EXPECT_FALSE(Message_Seen(Not_Seen)) << Not_Seen << "\n" << Log;
+  EXPECT_EQ(Log.find("USB_Close_and_ReOpen failed"), String::npos) << Log;
+  Expect_One_Whole_Block(Stored(Path("first.BDD"), Model), "the recording stored before the faults");
+  EXPECT_EQ(Blocks_At_Second, 1);
+  EXPECT_EQ(In_Block_1, Block_Size);
+  Expect_One_Whole_Block(Stored(Path("second.BDD"), Model), "the recording after the faults");
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, Faults_Piled_Up,
+                         ::testing::Values(TPiled_Case{3010, 3, 2}, TPiled_Case{3000, 3, 2},
+                                           TPiled_Case{3010, 2, 2}),
+                         [](const ::testing::TestParamInfo<TPiled_Case>& I) {
+                           return "Model" + std::to_string(I.param.Model) + "_" +
+                                  std::to_string(I.param.Failing_Writes) + "Writes_" +
+                                  std::to_string(I.param.Dropped_Reads) + "DroppedReads";
+                         });
+
 }  // namespace
