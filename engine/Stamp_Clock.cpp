@@ -70,6 +70,36 @@ bool Memory_Starts_At(const Byte* At) {
   return No_Block == 1 && B != nullptr && At == B->Start_Address && !Block_Buffer_Profile_Full;
 }
 
+// The stamp of a good profile on the recording's time: the DSP's own, moved on from
+// the record before it in memory when the DSP program started again (Now: the host's
+// time, Program: the program starts counted then).
+std::uint32_t Recorded(std::uint32_t Raw, const Byte* At, Int64 Now, std::uint64_t Program) {
+  if (Memory_Starts_At(At)) {
+    Clock.Offset = 0;
+    Clock.Program = Program;
+    // The time between profiles is measured again from this record: a stamp kept from
+    // what the memory held before (a simultaneous run keeps its statistics across
+    // restarts) would make the new recording's time go back, and a record rewritten.
+    Old_Time_Stamp = 0;
+  } else if (Program != Clock.Program) {
+    // The first profile of a program started while the memory holds what was
+    // recorded before it: one period at least after the record before.
+    Clock.Program = Program;
+    Clock.Offset = 0;
+    if (const Byte* Before = Record_Before(At)) {
+      const Int64 Seen = Clock.Last_Us >= 0 && Now > Clock.Last_Us ? (Now - Clock.Last_Us) / 100 : 0;
+      const Int64 Gap = std::clamp<Int64>(std::max<Int64>(Seen, Int64{Approx_TBP_us} / 100), 1,
+                                          std::numeric_limits<std::int32_t>::max());
+      Clock.Offset = Profile_Record::Get_Time_Stamp(Before) + static_cast<std::uint32_t>(Gap) - Raw;
+    }
+  }
+  Clock.Last_Us = Now;
+  return Raw + Clock.Offset;
+}
+
+// How far (0.1 ms) the instrument's stamps may run ahead of the host's time.
+Int64 Ahead_Slack_Tenths() { return std::max<Int64>(100'000, Int64{Approx_TBP_us}); }
+
 // The time of one profile in 0.1 ms, at least 1: the instrument's last step between
 // two good profiles, else the emission period.
 std::uint32_t Period_Tenths() {
@@ -94,8 +124,6 @@ void Take_As_Base(std::uint32_t Raw, Int64 Now) {
 }
 
 }  // namespace
-
-std::int64_t Ahead_Slack_Tenths() { return std::max<Int64>(100'000, Int64{Approx_TBP_us}); }
 
 TStamp Take(std::uint32_t Raw, const std::uint8_t* At, bool Same_Time) {
   const Int64 Now = Now_Us();
@@ -124,35 +152,9 @@ TStamp Take(std::uint32_t Raw, const std::uint8_t* At, bool Same_Time) {
     const Int64 D = static_cast<std::int32_t>(Raw - Clock.Base_Raw);
     if (D > 0 && D <= Ahead_Slack_Tenths()) Clock.Step = static_cast<std::uint32_t>(D);
   }
-  Clock.Given = Recorded(Raw, At);
+  Clock.Given = Recorded(Raw, At, Now, Program);
   Take_As_Base(Raw, Now);
   return {Clock.Given, false};
-}
-
-std::uint32_t Recorded(std::uint32_t Raw, const std::uint8_t* At) {
-  const Int64 Now = Now_Us();
-  const std::uint64_t Program = Sharc::Program_Starts();
-  if (Memory_Starts_At(At)) {
-    Clock.Offset = 0;
-    Clock.Program = Program;
-    // The time between profiles is measured again from this record: a stamp kept from
-    // what the memory held before (a simultaneous run keeps its statistics across
-    // restarts) would make the new recording's time go back, and a record rewritten.
-    Old_Time_Stamp = 0;
-  } else if (Program != Clock.Program) {
-    // The first profile of a program started while the memory holds what was
-    // recorded before it: one period at least after the record before.
-    Clock.Program = Program;
-    Clock.Offset = 0;
-    if (const Byte* Before = Record_Before(At)) {
-      const Int64 Seen = Clock.Last_Us >= 0 && Now > Clock.Last_Us ? (Now - Clock.Last_Us) / 100 : 0;
-      const Int64 Gap = std::clamp<Int64>(std::max<Int64>(Seen, Int64{Approx_TBP_us} / 100), 1,
-                                          std::numeric_limits<std::int32_t>::max());
-      Clock.Offset = Profile_Record::Get_Time_Stamp(Before) + static_cast<std::uint32_t>(Gap) - Raw;
-    }
-  }
-  Clock.Last_Us = Now;
-  return Raw + Clock.Offset;
 }
 
 void Reset() { Clock = TClock{}; }

@@ -20,7 +20,7 @@ namespace Stamp_Clock {
 // A profile whose bytes were damaged on the way carries a stamp anywhere in the
 // 32-bit count. Between two profiles of one program the DSP's clock moves on by no
 // more than the time that passed: the host's time since the last good profile, plus
-// what the instrument's FIFO may hold ahead of the host (Ahead_Slack_Tenths: 10 s, or
+// what the instrument's FIFO may hold ahead of the host (10 s, or
 // 100 profiles at the slowest emission settings). A stamp that leaps further, ahead or
 // back, is damage: it is never the base of later stamps. A small step back is the
 // counter going back, which the time-between-profiles statistics mend as before. Three
@@ -38,10 +38,6 @@ struct TStamp {
 // instrument's last step between good profiles (the emission period before there is
 // one; at least 0.1 ms).
 TStamp Take(std::uint32_t Raw, const std::uint8_t* At, bool Same_Time = false);
-std::uint32_t Recorded(std::uint32_t Raw, const std::uint8_t* At);
-
-// How far (0.1 ms) the instrument's stamps may run ahead of the host's time.
-std::int64_t Ahead_Slack_Tenths();
 
 // The clock as at the program's start: the next profile is taken as the first of a
 // program (tests).

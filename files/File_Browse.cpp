@@ -603,8 +603,13 @@ Integer Velocity_Prf_Of(const TVelocity_Words& W) {
 // are its own block's.
 Integer Channel_Velocity_Prf(int Ch) {
   if (Ch == Current_Channel || Ch < 1 || Ch > Parameter::Nb_Channel_Blocks()) return Preview_Velocity_Prf();
+  enum : int {
+    Slot_Freq_Emi = 0, Slot_Prf_Periode = 5, Slot_Scale_Angle = 15, Slot_Sound_Speed = 19, Slot_Doppler_Angle = 20,
+    Slot_Aliasing_1 = 113, Slot_Aliasing_2 = 114
+  };
   auto Slot = [Ch](int S) { return Parameter::Read_Para_Slot(Ch, S); };
-  return Velocity_Prf_Of({Slot(20), Slot(5), Slot(0), Slot(113), Slot(114), Slot(15), Slot(19)});
+  return Velocity_Prf_Of({Slot(Slot_Doppler_Angle), Slot(Slot_Prf_Periode), Slot(Slot_Freq_Emi), Slot(Slot_Aliasing_1),
+                          Slot(Slot_Aliasing_2), Slot(Slot_Scale_Angle), Slot(Slot_Sound_Speed)});
 }
 
 // The channel the preview describes: for a comparison curve the channel chosen in

@@ -345,13 +345,7 @@ TEST_F(Damaged_Group, AGroupWithADamagedStampIsRefusedAndTold) {
   std::vector<std::vector<std::uint8_t>> Records;
   String Told;
   Steps = {
-      [this] {
-        if (!Acquiring_Since(0)) return false;
-        Panels::Enter_Menu(10);
-        Mark = Restarts;
-        Press("Btn_Mode_Simul_In_Group");
-        return true;
-      },
+      Press_In_Menu(10, "Btn_Mode_Simul_In_Group", Mark),
       [&, this] {
         if (!Acquiring_Since(Mark) || (KEL5000_Mod_Fct1 & 15) != 1 || Caption("Btn_Recorder_Record") != "Record")
           return false;

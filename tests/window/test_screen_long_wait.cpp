@@ -109,15 +109,16 @@ if [ "$END" = look ]; then
   # The window may still be placed by the start-up: its place is read again before
   # every click.
   # Moving: two pairs in a row differ (a panel that appears between two pictures
-  # changes one pair only).
+  # changes one pair only). On a loaded machine the start and the first profiles come
+  # late: the clicks go round the twelve places again, for two minutes at most.
   moving=0
   changed=0
-  for n in 1 2 3 4 5 6 7 8 9 10 11 12; do
+  for n in $(seq 1 40); do
     if [ $changed = 0 ]; then
       sleep 1
       xwininfo -root -tree 2>/dev/null | grep "$name" | head -1 >window.txt
       set -- $(sed -n 's/.*"ORVA[^"]*".* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\).*/\1 \2 \3 \4/p' window.txt)
-      [ -n "$4" ] && xdotool mousemove $(($3 + $1 / 2 + 146 + (n - 1) * 50)) $(($4 + $2 / 2 - 66 + 108)) && xdotool click 1
+      [ -n "$4" ] && xdotool mousemove $(($3 + $1 / 2 + 146 + (n - 1) % 12 * 50)) $(($4 + $2 / 2 - 66 + 108)) && xdotool click 1
     fi
     sleep 1; xwd -root -silent >shot1.xwd; sleep 1; xwd -root -silent >shot2.xwd
     if cmp -s shot1.xwd shot2.xwd; then changed=0; else changed=$((changed + 1)); fi
