@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/Damaged_Profiles.h"
 #include "engine/Kel_Init.h"
 #include "engine/Us_Field.h"
 #include "instrument/Analog.h"
@@ -382,6 +383,8 @@ int Fixe_Simul_And_Ini_USB() {
 int Initialize_General() {
   Install_Services();
   Cfg_Loaded = false;
+  // Nothing damaged is known of a memory not yet acquired into.
+  Damaged_Profiles::Reset();
   // A message of the start-up shows over the window: the recorder bar behind it is
   // already the acquisition's, not the bar as the window was drawn.
   Lay_Out_Recorder_Bar();
@@ -549,6 +552,7 @@ void End_And_Close() {
   // in it go with it (a save asked afterwards finds no block to write); the blocks'
   // counts stay as the recording left them.
   for (TBlock_Info& B : Block_Info) B.Start_Address = B.End_Address = nullptr;
+  Damaged_Profiles::Reset();
   for (std::uint8_t** P : {&Ptr_Mem_Pro_Cursor1, &Ptr_Mem_Pro_Cursor2, &Ptr_Mem_Pro_Restore, &Ptr_Mem_Pro_Search_Arte,
                            &Ptr_Mem_Pro_Stamp_Origin})
     *P = nullptr;

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <string>
 #include <utility>
 
+#include "Damaged_Profiles.h"
 #include "Engine_Services.h"
 #include "Filters.h"
 #include "Kel_Init.h"
@@ -222,7 +222,7 @@ void Apply_Status(std::uint8_t St) {
 // early, against the instrument's own turn; the sequences would end before the
 // instrument has measured them. Such a profile is refused: not recorded, counted,
 // the operator told once (the error log, and a notice that needs no answer), and
-// the sequence goes on with the next profile.
+// the sequence goes on with the next profile. Damaged_Profiles holds what is refused.
 
 struct TSequence_Run {
   std::uint64_t Program = 0;  // Links.Program_Starts() when the count began
@@ -230,68 +230,6 @@ struct TSequence_Run {
   int Sequence = 0;           // the sequence of the last profile
 };
 TSequence_Run Run;
-
-String Refused_Count_Line(int Refused) {
-  return IntToStr(Refused) + (Refused == 1 ? " profile" : " profiles") + " out of turn, the sequence goes on";
-}
-
-Info::TCounted_Notice Refused_Notice("Damaged profiles refused",
-                                     "A profile that cannot belong to the sequence is not recorded",
-                                     Refused_Count_Line);
-
-// The refused profiles by sequence and channel, since the sequences last started.
-std::map<std::pair<int, int>, int> Refused_In_Runs;
-
-// A profile whose time stamp leaps out of the recording's time (Stamp_Clock) was
-// damaged on the way. Where the records of one emission go together (model 5000's
-// group) the group is refused, counted and told as the refusals of a sequence, under
-// the block's number; elsewhere it is kept, with the time of the profiles before it
-// (a simultaneous set stays whole, a sequence keeps the instrument's count), counted
-// and told once.
-String Leapt_Count_Line(int Refused) {
-  return IntToStr(Refused) + (Refused == 1 ? " profile" : " profiles") + " with a time stamp out of the recording's time";
-}
-Info::TCounted_Notice Leapt_Notice("Damaged profiles refused",
-                                   "A profile whose time stamp leaps out of the recording's time is not recorded",
-                                   Leapt_Count_Line);
-int Kept_Damaged = 0;
-
-String Leap_Text(std::uint32_t Raw) {
-  return "time stamp " + std::to_string(Raw) + " (0.1 ms) leaps out of the recording's time";
-}
-
-// The group of channels First .. First + Nb - 1 refused for its stamp Raw.
-void Tell_Refused_Group(int First, int Nb, std::uint32_t Raw) {
-  for (int i = 0; i < Nb; ++i) ++Refused_In_Runs[{No_Block, First + i}];
-  if (Leapt_Notice.Count() == 0)
-    Services::Info.Err_Log(0, "In Get_Data_Profile: channel " + std::to_string(First) + ", " + Leap_Text(Raw) +
-                                  ": damaged, refused");
-  Leapt_Notice.Add();
-}
-
-void Tell_Kept(std::uint32_t Raw) {
-  if (Kept_Damaged++ == 0)
-    Services::Info.Err_Log(0, "In Get_Data_Profile: channel " + std::to_string(Current_Channel) + ", " + Leap_Text(Raw) +
-                                  ": damaged, kept with the time of the profile before");
-}
-
-// A sequence begins: refusals counted under its number belong to the sequence that
-// held its block before (the memory gone round) and are forgotten.
-void Sequence_Begins(int Sequence) {
-  const auto From = Refused_In_Runs.lower_bound({Sequence, 0});
-  Refused_In_Runs.erase(From, Refused_In_Runs.lower_bound({Sequence + 1, 0}));
-}
-
-void Tell_Refused(std::uint8_t St) {
-  ++Refused_In_Runs[{Run.Sequence, Current_Channel}];
-  // Told once; the notice keeps the count while it is on screen.
-  if (Refused_Notice.Count() == 0)
-    Services::Info.Err_Log(0, "In Get_Data_Profile: channel " + std::to_string(Current_Channel) + ", profile " +
-                                  std::to_string(Run.Delivered) + " of " + std::to_string(Mpx_Nb_Profiles) +
-                                  " asks for the next channel (status " + std::to_string(St) +
-                                  "): damaged, refused; the sequence goes on");
-  Refused_Notice.Add();
-}
 
 // Sequential multiplexing that steps by the instrument's runs alone (no trigger, no
 // group, no two- or three-receiver mode, not a translated file).
@@ -314,17 +252,14 @@ bool Refuse_Out_Of_Turn(std::uint8_t St) {
     Run.Program = P;
     Run.Delivered = 0;
   }
-  if (const int S = run_applic_uti::Sequence_In_Acquisition(); S != Run.Sequence) {
-    Run.Sequence = S;
-    Sequence_Begins(S);
-  }
+  Run.Sequence = run_applic_uti::Sequence_In_Acquisition();
   ++Run.Delivered;
   if ((St & 2) == 0) return false;
   if (Run.Delivered >= Mpx_Nb_Profiles) {
     Run.Delivered = 0;
     return false;
   }
-  Tell_Refused(St);
+  Damaged_Profiles::Refused_Out_Of_Turn(Ptr_Mem_Pro, Run.Sequence, Current_Channel, Run.Delivered, Mpx_Nb_Profiles, St);
   return true;
 }
 
@@ -488,14 +423,12 @@ int Store_Profiles() {
     // The later channels of a simultaneous set share the set's stamp.
     const bool In_Set = Uti::Mpx_Simultaneous() && Current_Channel != Uti::Get_First_Mpx_Channel();
     if (!Translating && !Simul) Clocked = Stamp_Clock::Take(DSP_Stamp, Pos[0], In_Set);
-    if (Clocked.Damaged) {
-      if (Group) {
-        Tell_Refused_Group(Group_Channel(1), G, DSP_Stamp);
-        Src += Need;
-        if (n == Nb_Available_Profiles) return End_Early(Stored);
-        continue;
-      }
-      Tell_Kept(DSP_Stamp);
+    if (Clocked.Damaged && Group) {
+      // The records of an emission go together: the group is refused.
+      Damaged_Profiles::Refused_Group(Pos[0], Group_Channel(1), G, DSP_Stamp);
+      Src += Need;
+      if (n == Nb_Available_Profiles) return End_Early(Stored);
+      continue;
     }
     const std::uint32_t Stamp = Clocked.Stamp;
     Apply_Status(Tail[Status_Offset()]);
@@ -509,6 +442,9 @@ int Store_Profiles() {
       Write_Record(Pos[static_cast<std::size_t>(j)], Lay, Channel_Data, T);
       if (j == 0 || T.Channel == Current_Channel) Take_Gain_Codes(Lay, Channel_Data);
     }
+    if (!Translating) Damaged_Profiles::Written(Pos[0], K);
+    // Kept with the time of the profiles before it, and marked.
+    if (Clocked.Damaged) Damaged_Profiles::Kept(Pos[0], DSP_Stamp);
     Src += Need;
     ++Stored;
     TBP_Statistics(Pos.data(), K, L);
@@ -678,67 +614,9 @@ int Wait_Next_Simulated_Profile() {
 
 void Restart_Simulated_Pace() { Simulated_Profile_Due_Us = 0; }
 
-int Refused_Profiles() { return Refused_Notice.Count() + Leapt_Notice.Count(); }
-
-int Kept_Damaged_Profiles() { return Kept_Damaged; }
-
-String Kept_Damaged_Note() {
-  if (Kept_Damaged == 0) return "";
-  return IntToStr(Kept_Damaged) + (Kept_Damaged == 1 ? " profile" : " profiles") +
-         " kept, the time stamps set from the profiles before";
-}
-
-String Refused_Profiles_Note(std::size_t Max_Bytes) {
-  // One part per sequence: "sequence 1: channel 1 6 profiles, channel 3 1 profile".
-  struct TPart {
-    int Sequence = 0, Profiles = 0;
-    String Text;
-  };
-  std::vector<TPart> Parts;
-  for (const auto& [Where, Count] : Refused_In_Runs) {
-    const auto& [Sequence, Channel] = Where;
-    if (Parts.empty() || Parts.back().Sequence != Sequence)
-      Parts.push_back({Sequence, 0, "sequence " + IntToStr(Sequence) + ": "});
-    else
-      Parts.back().Text += ", ";
-    Parts.back().Profiles += Count;
-    Parts.back().Text +=
-        "channel " + IntToStr(Channel) + " " + IntToStr(Count) + (Count == 1 ? " profile" : " profiles");
-  }
-  String Text;
-  for (const TPart& P : Parts) Text += (Text.empty() ? "" : "; ") + P.Text;
-  if (Text.size() <= Max_Bytes) return Text;
-  // Too long: the first sequences whole, the others summed; as many kept as fit.
-  std::vector<int> Later(Parts.size() + 1, 0);  // profiles from part i on
-  for (std::size_t i = Parts.size(); i-- > 0;) Later[i] = Later[i + 1] + Parts[i].Profiles;
-  const auto Summed = [&](std::size_t From) {
-    const int N = Later[From], A = Parts[From].Sequence, B = Parts.back().Sequence;
-    return IntToStr(N) + (N == 1 ? " profile" : " profiles") + " in " +
-           (A == B ? "sequence " + IntToStr(A) : "sequences " + IntToStr(A) + " to " + IntToStr(B));
-  };
-  String Kept;
-  std::size_t i = 0;
-  for (; i + 1 < Parts.size(); ++i) {
-    const String More = Kept + Parts[i].Text + "; ";
-    if (More.size() + 4 + Summed(i + 1).size() > Max_Bytes) break;
-    Kept = More;
-  }
-  const String Cut = i > 0 ? Kept + "and " + Summed(i) : Summed(0);
-  return Cut.size() <= Max_Bytes ? Cut : String();
-}
-
 void Restart_Sequences() {
-  if (Refused_Notice.Count() > 1)
-    Services::Info.Err_Log(0, "In Get_Data_Profile: " + std::to_string(Refused_Notice.Count()) +
-                                  " profiles out of turn were refused in the sequences");
-  if (Leapt_Notice.Count() + Kept_Damaged > 1)
-    Services::Info.Err_Log(0, "In Get_Data_Profile: " + std::to_string(Leapt_Notice.Count()) + " refused and " +
-                                  std::to_string(Kept_Damaged) + " kept of the profiles whose time stamps leapt");
   // The notice of the sequences before goes with them.
-  Refused_Notice.End();
-  Leapt_Notice.End();
-  Kept_Damaged = 0;
-  Refused_In_Runs.clear();
+  Damaged_Profiles::Sequences_Start();
   Run.Delivered = 0;
   Run.Sequence = 0;
 }

@@ -90,29 +90,13 @@ void Restart_Simulated_Pace();
 // Sequential multiplexing: a profile whose status byte asks for the next channel
 // before the channel in use has given its count of profiles (its bytes damaged on
 // the way) is refused: not recorded, its request not followed; the sequence goes on.
-// The first one is told (error log, and a notice that needs no answer). The
-// profiles refused since the sequences last started from their first block:
-int Refused_Profiles();
-// Those of the sequences the memory holds, by sequence and channel, in the
-// operator's words ("sequence 1: channel 1 6 profiles, channel 3 1 profile;
-// sequence 4: channel 1 1 profile"); empty when none was refused. A sequence that
-// begins in the block of an older one (the memory gone round) starts without any.
-// A text longer than Max_Bytes keeps its first sequences and sums the others
-// ("sequence 1: channel 1 6 profiles; and 9 profiles in sequences 4 to 12"), or
-// sums them all ("15 profiles in sequences 1 to 12"); empty when not even that fits.
-String Refused_Profiles_Note(std::size_t Max_Bytes = std::string::npos);
-// A profile whose time stamp leaps out of the recording's time (damaged on the way,
-// Stamp_Clock) is refused on model 5000's group (the whole group, told with the
-// refusals above under its block's number) and kept elsewhere with the time of the
-// profile before it. The kept ones since the sequences or the recording last started,
-// and in the operator's words ("13 profiles kept, the time stamps set from the
-// profiles before"; empty when none):
-int Kept_Damaged_Profiles();
-String Kept_Damaged_Note();
+// A profile whose time stamp leaps out of the recording's time (Stamp_Clock) is
+// refused on model 5000's group (the whole group) and kept elsewhere with the time of
+// the profile before it. Damaged_Profiles holds what was refused and kept, and tells it.
+//
 // The sequences start from their first block again, and the instrument its first
-// channel's run: the count of refused profiles starts from 0 (the error log keeps
-// the total of the sequences before), their notice goes, and the next refusal is
-// told again.
+// channel's run: the count of the channel's run starts again, and the notices of the
+// refusals before go from the screen.
 void Restart_Sequences();
 
 // Decodes the record at Ptr_Pro just acquired into the display curves of channel

@@ -11,6 +11,10 @@
 
 namespace Stamp_Clock {
 
+TLinks::TLinks() : Program_Starts(Sharc::Program_Starts), Program_Started_Us(Sharc::Program_Started_Us) {}
+TLinks Links;
+void Reset_Links() { Links = TLinks{}; }
+
 using namespace Orva_Data;
 using Byte = std::uint8_t;
 
@@ -97,8 +101,13 @@ std::uint32_t Recorded(std::uint32_t Raw, const Byte* At, Int64 Now, std::uint64
   return Raw + Clock.Offset;
 }
 
-// How far (0.1 ms) the instrument's stamps may run ahead of the host's time.
-Int64 Ahead_Slack_Tenths() { return std::max<Int64>(100'000, Int64{Approx_TBP_us}); }
+// How far (0.1 ms) the instrument's stamps may run ahead of the host's time: what its
+// FIFO may hold ahead of the host, 10 s or 100 profiles at slow emission settings, but
+// at the slowest (a profile every minute and more) no more than 10 s and ten profiles.
+Int64 Ahead_Slack_Tenths() {
+  const Int64 Hundred_Profiles = std::max<Int64>(Int64{Approx_TBP_us}, 0);  // 100 x (us / 100)
+  return std::max<Int64>(100'000, std::min<Int64>(Hundred_Profiles, 100'000 + Hundred_Profiles / 10));
+}
 
 // The time of one profile in 0.1 ms, at least 1: the instrument's last step between
 // two good profiles, else the emission period.
@@ -123,12 +132,46 @@ void Take_As_Base(std::uint32_t Raw, Int64 Now) {
   Clock.Leaps = 0;
 }
 
+// The first profile of a program has no base to be judged from. The DSP's clock counts
+// from the program's start, so its stamp lies no further ahead than the host's time
+// since the program began to start (plus the slack); a clock that runs on across
+// program starts follows the base of the program before.
+bool First_Plausible(std::uint32_t Raw, Int64 Now) {
+  const Int64 Started = Links.Program_Started_Us();
+  if (Started < 0 || Now < Started) return true;  // no start seen: nothing to judge by
+  if (Int64{Raw} <= (Now - Started) / 100 + Ahead_Slack_Tenths()) return true;
+  return Clock.Has_Base && Within(Raw, Clock.Base_Raw, Clock.Base_Us, Now);
+}
+
+// A damaged first profile of a program: its time is that of the record before it plus
+// the host's time since that record was read (a simultaneous set's later channel: the
+// set's time), the memory's first record 0. The program is still to be taken: the
+// next good profile is its first.
+TStamp First_Damaged(const Byte* At, Int64 Now, bool Same_Time) {
+  std::uint32_t Stamp = 0;
+  if (Memory_Starts_At(At)) {
+    Old_Time_Stamp = 0;
+  } else if (const Byte* Before = Record_Before(At)) {
+    const Int64 Seen = Clock.Last_Us >= 0 && Now > Clock.Last_Us ? (Now - Clock.Last_Us) / 100 : 0;
+    const Int64 Gap = Same_Time ? 0
+                                : std::clamp<Int64>(std::max<Int64>(Seen, Period_Tenths()), 1,
+                                                    std::numeric_limits<std::int32_t>::max());
+    Stamp = Profile_Record::Get_Time_Stamp(Before) + static_cast<std::uint32_t>(Gap);
+  } else {
+    Stamp = Clock.Given + (Same_Time ? 0 : Period_Tenths());
+  }
+  Clock.Given = Stamp;
+  Clock.Last_Us = Now;
+  return {Stamp, true};
+}
+
 }  // namespace
 
 TStamp Take(std::uint32_t Raw, const std::uint8_t* At, bool Same_Time) {
   const Int64 Now = Now_Us();
-  const std::uint64_t Program = Sharc::Program_Starts();
+  const std::uint64_t Program = Links.Program_Starts();
   const bool First_Of_Program = Memory_Starts_At(At) || Program != Clock.Program || !Clock.Has_Base;
+  if (First_Of_Program && !First_Plausible(Raw, Now)) return First_Damaged(At, Now, Same_Time);
   if (!First_Of_Program && !Within(Raw, Clock.Base_Raw, Clock.Base_Us, Now)) {
     // Leapt from the base: damage, unless it follows the leaps before it.
     const bool Follows = Clock.Leaps > 0 && static_cast<std::int32_t>(Raw - Clock.Leap_Raw) >= 0 &&

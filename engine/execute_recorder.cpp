@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 
+#include "engine/Damaged_Profiles.h"
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init.h"
 #include "engine/Mpx_Recovery.h"
@@ -152,21 +153,22 @@ int Go_On_In_New_Block(const Mpx_Recovery::TRest& Rest, const String& Of_The_Res
 }
 
 // The review of a recording tells the profiles refused in it (damaged on the way),
-// by sequence and channel, and how many damaged ones it keeps; the error log keeps
-// the whole list. Close_Program when the window closes meanwhile, else 0.
+// and the damaged ones it keeps, as the memory holds them; the error log keeps the
+// whole lists. Close_Program when the window closes meanwhile, else 0.
 int Tell_Refused_Profiles() {
-  if (const String Refused = Run_Applic::Refused_Profiles_Note(); !Refused.empty()) {
+  // A line the message panel shows whole.
+  constexpr std::size_t Line_Bytes = 110;
+  if (const String Refused = Damaged_Profiles::Refused_Note(); !Refused.empty()) {
     Services::Info.Err_Log(0, "In Recorder_Pause: damaged profiles refused: " + Refused);
-    // A line the message panel shows whole.
-    constexpr std::size_t Line_Bytes = 110;
-    Services::Info.Show_Info("Warning", "Damaged profiles were refused in the sequences",
-                             "Refused: " + Run_Applic::Refused_Profiles_Note(Line_Bytes - 9), "", "Continue");
+    Services::Info.Show_Info("Warning", Damaged_Profiles::Refused_Title(),
+                             "Refused: " + Damaged_Profiles::Refused_Note(Line_Bytes - 9), "", "Continue");
     if (Closing()) return Close_Program;
   }
-  const String Kept = Run_Applic::Kept_Damaged_Note();
+  const String Kept = Damaged_Profiles::Kept_Note();
   if (Kept.empty()) return 0;
   Services::Info.Err_Log(0, "In Recorder_Pause: damaged profiles kept: " + Kept);
-  Services::Info.Show_Info("Warning", "Damaged profiles were kept in the recording", "Damaged: " + Kept, "", "Continue");
+  Services::Info.Show_Info("Warning", "Damaged profiles were kept in the recording",
+                           "Damaged: " + Damaged_Profiles::Kept_Note(Line_Bytes - 9), "", "Continue");
   return Closing() ? Close_Program : 0;
 }
 
@@ -401,8 +403,6 @@ int Recorder_Record() {
       Mpx_Mode |= 1;
       Links.Mpx_Orva_Update(2);
     } else {
-      // The recording starts: what was refused or kept damaged before it is forgotten.
-      Run_Applic::Restart_Sequences();
       Mpx_Recovery::Start();
       Init_Pnl_Recorder({"", "Stop", "", "", ""});
       // Keep the profiles acquired before Record at the start of the recording; never
@@ -426,6 +426,9 @@ int Recorder_Record() {
       }
       Ptr_Mem_Pro_Stamp_Origin = Ptr_Mem_Pro;
       Block_Buffer_Profile_Full = false;
+      // The records before the position are the ones kept: what the ring refused
+      // before them goes.
+      Damaged_Profiles::Recording_Starts(No_Profile_In_Block - 1);
     }
     return Post(7);
   }

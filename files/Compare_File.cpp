@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "files/Compare.h"
+#include "engine/Damaged_Profiles.h"
 #include "files/Disk.h"
 #include "files/Disk_Read.h"
 #include "files/Disk_Read_Io.h"
@@ -24,11 +25,12 @@ namespace {
 String Base_Path(const String& Dir) { return Uti::Make_Path_And_File_Name_No_Ext(Dir, Last_Used_FileName); }
 
 // The comment memo's lines, each followed by CR LF, cut to the file's 512 bytes on a
-// character boundary.
+// character boundary; the note lines of a data file read describe that file, not the
+// comparison.
 String Memo_Comment() {
   String S;
   if (Disk::Links.Comment_Lines)
-    for (const String& Line : Disk::Links.Comment_Lines()) S += Line + "\r\n";
+    for (const String& Line : Damaged_Profiles::Operator_Lines(Disk::Links.Comment_Lines())) S += Line + "\r\n";
   return S.substr(0, Uti::Utf8_Cut_Length(S, Comment_Bytes));
 }
 
@@ -135,7 +137,7 @@ int Read_CDP_File() {
     return R;
   }
   Set_File_Information(Path, Img);
-  Disk::Read_Window.Set_Comments(Comment_Of(Img));
+  Disk::Show_File_Comment(Comment_Of(Img));
   CompPro_File = Img;
   for (int i = 0; i < Nb_Slots; ++i) CompPro[static_cast<std::size_t>(i + 1)] = Img.CompPro[i];
   // The family of the curves read (the axes' legends follow it).

@@ -7,6 +7,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "engine/Damaged_Profiles.h"
 #include "engine/Kel_Init.h"
 #include "engine/Mpx_Recovery.h"
 #include "engine/Run_Applic.h"
@@ -106,14 +107,41 @@ String Cut_Line(const String& Line, std::size_t Max_Bytes) {
 }  // namespace
 
 String Comment_Text() {
-  String Comment;
-  for (const String& Line : Links.Comment_Lines()) Comment += Line + "\r\n";
-  if (Cine_Mode) return Comment;
-  // A recording that lacks profiles says so first, in the words the operator was
-  // told: what the memory could not hold (recorded sequences), what was refused, how
-  // many damaged profiles it keeps. They take the room the operator's comment leaves
-  // in the file's comment field, never the comment's.
   constexpr std::size_t Field = Disk_Layout::Comment_Text_Bytes;
+  const auto Joined = [](const std::vector<String>& Lines) {
+    String Text;
+    for (const String& Line : Lines) Text += Line + "\r\n";
+    return Text;
+  };
+  std::vector<String> Lines = Links.Comment_Lines();
+  if (Cine_Mode) {
+    // A file replayed and stored again keeps its comment as it came, the program's
+    // note lines with it; the note on damaged records is told again from the records
+    // stored when the file marked them (the operator may have left some out).
+    if (!Damaged_Profiles::File_Marks_Damage()) return Joined(Lines);
+    const std::size_t Notes = Lines.size() - Damaged_Profiles::Operator_Lines(Lines).size();
+    // Where the file's note on damaged records stood; else after its other notes.
+    std::size_t At = Notes;
+    const String Old = Damaged_Profiles::File_Damaged_Line();
+    for (std::size_t i = 0; i < Notes; ++i)
+      if (Lines[i] == Old) {
+        At = i;
+        Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+    const std::size_t Room = Field - std::min(Joined(Lines).size(), Field);
+    const String Head = "Damaged: ";
+    if (Room > Head.size() + 2)
+      if (const String K = Damaged_Profiles::Kept_Note(Room - 2 - Head.size()); !K.empty())
+        Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(At), Head + K);
+    return Joined(Lines);
+  }
+  // A new recording: the note lines of a file read before describe that file.
+  const String Comment = Joined(Damaged_Profiles::Operator_Lines(Lines));
+  // A recording that lacks profiles says so first, in the words the operator was
+  // told: what the memory could not hold (recorded sequences), what was refused, which
+  // damaged profiles it keeps. They take the room the operator's comment leaves in the
+  // file's comment field, never the comment's.
   std::size_t Room = Field - std::min(Comment.size(), Field);
   String Notes;
   const auto Note = [&](const String& Line) {
@@ -125,8 +153,10 @@ String Comment_Text() {
   if ((Mpx_Mode & 2) != 0 && !Incomplete.empty() && Room > 2) Note(Cut_Line("Incomplete: " + Incomplete, Room - 2));
   const String Refused = "Refused: ";
   if (Room > Refused.size() + 2)
-    if (const String R = Run_Applic::Refused_Profiles_Note(Room - 2 - Refused.size()); !R.empty()) Note(Refused + R);
-  if (const String K = Run_Applic::Kept_Damaged_Note(); !K.empty()) Note("Damaged: " + K);
+    if (const String R = Damaged_Profiles::Refused_Note(Room - 2 - Refused.size()); !R.empty()) Note(Refused + R);
+  const String Damaged = "Damaged: ";
+  if (Room > Damaged.size() + 2)
+    if (const String K = Damaged_Profiles::Kept_Note(Room - 2 - Damaged.size()); !K.empty()) Note(Damaged + K);
   return Notes + Comment;
 }
 

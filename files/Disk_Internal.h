@@ -5,6 +5,7 @@
 
 #include "files/Disk.h"
 #include "files/Safe_File.h"
+#include "state/Uti.h"
 
 namespace Disk::Detail {
 
@@ -40,24 +41,7 @@ String Comment_Text();
 // Data_Write_Directory + Last_Used_FileName without extension.
 String Base_Path();
 
-// Walks block B's records in memory order from its start to its end address (a
-// record that is not sound ends the block).
-template <class F>
-void For_Each_Record_In_Block(int B, F&& Fn);
+// Walks block B's records in memory order (Uti::For_Each_Record_In_Block).
+using Uti::For_Each_Record_In_Block;
 
 }  // namespace Disk::Detail
-
-#include "state/Uti.h"
-
-template <class F>
-void Disk::Detail::For_Each_Record_In_Block(int B, F&& Fn) {
-  if (B < 1 || B > Orva_Data::Max_Blocks) return;
-  const TBlock_Info& I = Orva_Data::Block_Info[static_cast<std::size_t>(B)];
-  std::uint8_t* P = I.Start_Address;
-  while (P != nullptr && P <= I.End_Address) {
-    const int L = Uti::Record_Length_In_Block(P, B);
-    if (L == 0) break;
-    if (!Fn(P)) break;
-    P += L;
-  }
-}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/Damaged_Profiles.h"
 #include "files/Disk_Read_Io.h"
 #include "state/Compute.h"
 #include "state/Parameter.h"
@@ -182,6 +183,7 @@ int Cine_Block_Init() {
   Ptr_Mem_Pro = Ptr_Mem_Pro_Base;
   Ptr_Mem_Pro_Search_Arte = Mem_Pro_Search_Arte.data();
   Nb_Profiles_In_Search_Arte = 0;
+  Damaged_Profiles::File_Read();
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "engine/Damaged_Profiles.h"
 #include "files/Disk_Kel2000.h"
 #include "files/Disk_Migrate.h"
 #include "files/Disk_Probe.h"
@@ -29,6 +30,11 @@ using Profile_Record::Get_U32;
 namespace Disk {
 
 TRead_Window_Services Read_Window;
+
+void Show_File_Comment(const String& Text) {
+  Damaged_Profiles::File_Comment_Shown(Text);
+  Read_Window.Set_Comments(Text);
+}
 std::function<int(int Read_Mode, String& Translated_Path)> Create_KEL2000_Tmp_Translate_File = [](int, String&) {
   return -2;
 };
@@ -351,7 +357,7 @@ void Commit(TStaged& S) {
   File_Type_Text = S.Type_Text;
   File_Version_Text = S.Version_Text;
   Val_Version = S.V;
-  Read_Window.Set_Comments(Uti::ByteArray_To_String(reinterpret_cast<const std::uint8_t*>(&S.H), sizeof S.H, 16, 512));
+  Show_File_Comment(Uti::ByteArray_To_String(reinterpret_cast<const std::uint8_t*>(&S.H), sizeof S.H, 16, 512));
   Nb_Bytes_of_Data_In_File = static_cast<Integer>(std::min<std::int64_t>(
       S.Read_Mode == 0 ? static_cast<std::int64_t>(S.Used) : S.Data_Bytes, INT32_MAX));
   Apply_Migrated_Globals(S.G);

@@ -69,6 +69,9 @@ struct TRead_Window_Services {
   std::function<void()> Hide_Wait = [] {};
 };
 extern TRead_Window_Services Read_Window;
+// A file's comment into Memo_Comments: the program's note lines at its head describe
+// that file (Damaged_Profiles), not the next recording stored.
+void Show_File_Comment(const String& Text);
 
 // The translation of the earlier program's files ("BINTARN"): writes the translated
 // file and answers its path in Translated_Path; 0 or -22 translated, any other value

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "engine/Damaged_Profiles.h"
 #include "engine/Us_Field.h"
 #include "engine/Window_Controls.h"
 #include "files/Disk.h"
@@ -158,10 +159,11 @@ int Parse_Earlier(Disk_uti::TIn_File& F, std::int64_t Ofs, int Ad_Vmax, TUfd_Ima
 }
 
 // The comment text of the memo: its lines separated by CR LF, cut to Max bytes
-// without splitting a character.
+// without splitting a character; the note lines of a data file read describe that
+// file, not the beam field.
 String Memo_Comment(std::size_t Max) {
   String S;
-  const std::vector<String> Lines = Links.Comment_Lines();
+  const std::vector<String> Lines = Damaged_Profiles::Operator_Lines(Links.Comment_Lines());
   for (std::size_t i = 0; i < Lines.size(); ++i) S += (i ? "\r\n" : "") + Lines[i];
   return S.substr(0, Uti::Utf8_Cut_Length(S, Max));
 }

@@ -145,6 +145,10 @@ int Run_Sharc_Gate_FFT();
 // the instrument begins its measurement, and a multiplexer's run of a channel, anew
 // with each.
 std::uint64_t Program_Starts();
+// The host's monotonic time (microseconds) when the last of them began to start, -1
+// before any: the DSP's clock, which stamps the profiles, counts from the program's
+// start, so no stamp of its profiles lies further ahead than the time since.
+std::int64_t Program_Started_Us();
 
 // ADSP-21262 boot of the image at Code_Buffer + Ofs with the table Para_Table
 // (element 0 = N, elements 1..N the words); the caller has held the DSP. One FIFO

@@ -19,6 +19,7 @@
 #include "instrument/Sharc.h"
 #include "instrument/ZKRB_Uti.h"
 #include "pack/Ny_Timer.h"
+#include "platform/win/Windows.h"
 #include "state/Parameter.h"
 #include "state/Services.h"
 
@@ -99,10 +100,17 @@ std::int64_t Image_2148x_Length(Integer Ofs) {
 }
 
 std::uint64_t Starts = 0;
+std::int64_t Started_Us = -1;
+
+// A program begins to start: counted, and the host's time taken.
+void Program_Starting() {
+  ++Starts;
+  Started_Us = MonotonicNanoseconds() / 1000;
+}
 
 // ADSP-21262 start: hold, table, boot.
 int Start_21262(int Slot, int (*Build)()) {
-  ++Starts;
+  Program_Starting();
   Hold_Dsp(true);
   if (Build() == Table_Error) return Table_Error;
   return Load_Sharc_And_Execute(Slot_Ofs(Slot), Para_Sharc_Table);
@@ -110,7 +118,7 @@ int Start_21262(int Slot, int (*Build)()) {
 
 // ADSP-2148x start: table into the parameter area of the slot, boot.
 int Start_2148x(int Slot, int (*Build)(), const Integer* Table) {
-  ++Starts;
+  Program_Starting();
   const int Words = Build();
   if (Words == Table_Error) return Start_Failed(Table_Error);
   if (const int R = Fill_Parameter_Area(Slot, Table, Words); R != 0) return Start_Failed(R);
@@ -257,10 +265,11 @@ int Fill_Parameter_Area(int Slot, const Integer* Table, int Words) {
 // ---- program starts ----
 
 std::uint64_t Program_Starts() { return Starts; }
+std::int64_t Program_Started_Us() { return Started_Us; }
 
 int Run_Sharc_Fixe_DDS(Integer DDS_Frequency) {
   if (Simul || !Is_21262()) return 0;
-  ++Starts;
+  Program_Starting();
   Hold_Dsp(true);
   if (Sharc21262_Make_Para_Sharc_Table_Fixe_DDS(DDS_Frequency) == Table_Error) return Table_Error;
   return Load_Sharc_And_Execute(Slot_Ofs(1), Para_Sharc_Table);

@@ -7,7 +7,8 @@
 //   L-14   u16 0 (end of the sections)
 //   L-12   u32 time stamp, 0.1 ms (IQ records of models other than 5000: the PRF period, us)
 //   L-8    u16 block number
-//   L-6    u8 mark byte (bit 0: marked for removal)
+//   L-6    u8 mark byte (bit 0: marked for removal; bit 1: damaged on the way from
+//          the instrument, kept with a mended time stamp)
 //   L-5    u8 synchronisation status
 //   L-4    u8 0
 //   L-3    u8 channel
@@ -27,6 +28,10 @@ constexpr int Tail_Bytes = 14;         // end mark + trailer (12 bytes incl. clo
 constexpr int Min_Record_Length = Header_Bytes + Tail_Bytes;
 constexpr int Max_Record_Length = 65535;
 constexpr int Last_Data_Type = 30;
+
+// Bits of the mark byte.
+constexpr std::uint8_t Mark_Removed = 1;  // outside the range the operator keeps
+constexpr std::uint8_t Mark_Damaged = 2;  // its bytes damaged on the way, kept
 
 // Section data types.
 const std::string& Data_Type_Text(int Code);  // empty outside 0..100

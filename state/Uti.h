@@ -97,6 +97,21 @@ TMem_Cursor Block_Cursor(int N_Bl);
 int Nb_Blocks();
 // Length of the record at P when it is sound and lies inside block No_Bl, else 0.
 int Record_Length_In_Block(const std::uint8_t* P, int No_Bl);
+// Walks block B's records in memory order from its start to its end address while Fn
+// (taking the record's address) answers true; a record that is not sound ends the
+// block.
+template <class F>
+void For_Each_Record_In_Block(int B, F&& Fn) {
+  if (B < 1 || B > Orva_Data::Max_Blocks || static_cast<std::size_t>(B) >= Orva_Data::Block_Info.size()) return;
+  const TBlock_Info& I = Orva_Data::Block_Info[static_cast<std::size_t>(B)];
+  std::uint8_t* P = I.Start_Address;
+  while (P != nullptr && P <= I.End_Address) {
+    const int L = Record_Length_In_Block(P, B);
+    if (L == 0) break;
+    if (!Fn(P)) break;
+    P += L;
+  }
+}
 // 0 when every record of block No_Bl has equal leading and closing lengths of at
 // least the minimum, lies inside its block, and carries its block number and a
 // channel that has a parameter block (1..Parameter::Nb_Channel_Blocks()); -1 otherwise.

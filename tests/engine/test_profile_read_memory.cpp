@@ -3,8 +3,10 @@
 // playback.
 #include <cmath>
 
+#include "engine/Damaged_Profiles.h"
 #include "engine/Engine_Services.h"
 #include "engine/Stamp_Clock.h"
+#include "platform/win/Windows.h"
 #include "engine/execute.h"
 
 #include "test_profile_read_fixture.h"
@@ -14,6 +16,25 @@ namespace {
 
 class Profile_Read_Memory : public Profile_Read {
  protected:
+  void SetUp() override {
+    Profile_Read::SetUp();
+    Stamp_Clock::Reset();
+    Damaged_Profiles::Reset();
+    // No DSP program start seen unless a test gives one.
+    Stamp_Clock::Links.Program_Starts = [] { return std::uint64_t{0}; };
+    Stamp_Clock::Links.Program_Started_Us = [] { return std::int64_t{-1}; };
+  }
+  void TearDown() override {
+    Stamp_Clock::Reset();
+    Stamp_Clock::Reset_Links();
+    Damaged_Profiles::Reset();
+    Profile_Read::TearDown();
+  }
+  // Block 1 closed on its first Records records of L bytes, as a pause closes it.
+  static void Close_On(int Records, int L) {
+    Block_Info[1].Nb_Profiles = Records;
+    Block_Info[1].End_Address = Record_No(Records, L) + L - 1;
+  }
   // One model 4000 profile of 3 gates (codes = Tag) with time stamp Stamp
   // (0.1 ms) and status byte St.
   static void Put_Profile(std::size_t At, int Tag, std::uint32_t Stamp, int St = 0) {
@@ -92,6 +113,7 @@ TEST_F(Profile_Read_Memory, ReadCrossingTheEndOfTheBlock) {
   };
   for (const Block_End_Case& C : Cases) {
     SCOPED_TRACE(C.Name);
+    TearDown();  // the case before, and what the fixture set up
     SetUp();
     Start(4, 22);
     Ptr_Mem_Pro = Record_No(3, 22);
@@ -190,45 +212,145 @@ TEST_F(Profile_Read_Memory, ARecordingFromAClearedMemoryKeepsEachSetsStamp) {
 // A profile damaged on the way carries a stamp anywhere in the 32-bit count. One that
 // leaps out of the recording's time (here: the 1 ms profiles read at once, no host
 // time to speak of between them, so anything beyond 10 s ahead or back) is kept with
-// the stamp before it plus the instrument's step (1 ms), counted; the good stamps
-// after it keep the instrument's own time. A small step back stays the counter going
-// back, rewritten to previous + period. A damaged first profile (the clock's base) is found out by the
+// the stamp before it plus the instrument's step (1 ms), marked damaged and told by its
+// place; the good stamps after it keep the instrument's own time. A small step back
+// stays the counter going back, rewritten to previous + period. A damaged first
+// profile (the clock's base, with no program start to judge it by) is found out by the
 // three good ones after it, which follow one another: from the third on the
 // instrument's spacing goes on from the stamps given.
 struct TLeap_Case {
   const char* Name;
   std::vector<std::uint32_t> Dsp;       // the stamps the instrument sent (0.1 ms)
   std::vector<std::uint32_t> Recorded;  // the records' stamps
-  int Kept_Damaged;
+  String Kept;                          // what is told of the records kept damaged
 };
 
 TEST_F(Profile_Read_Memory, AStampLeapingOutOfTheRecordingsTimeMovesNoGoodStamp) {
   constexpr std::uint32_t Far = 4'150'264'467u;  // about 115 h
+  const String Set = ", the time stamps set from the profiles before";
   const TLeap_Case Cases[] = {
-      {"far ahead", {10, 20, 30, 40, 50, Far, 70, 80, 90}, {10, 20, 30, 40, 50, 60, 70, 80, 90}, 1},
-      {"two far ahead", {10, 20, 30, 40, 50, Far, 3'000'000'000u, 80, 90}, {10, 20, 30, 40, 50, 60, 70, 80, 90}, 2},
+      {"far ahead", {10, 20, 30, 40, 50, Far, 70, 80, 90}, {10, 20, 30, 40, 50, 60, 70, 80, 90},
+       "1 profile kept (block 1 record 6)" + Set},
+      {"two far ahead", {10, 20, 30, 40, 50, Far, 3'000'000'000u, 80, 90}, {10, 20, 30, 40, 50, 60, 70, 80, 90},
+       "2 profiles kept (block 1 records 6-7)" + Set},
       {"far back", {2'000'010, 2'000'020, 2'000'030, 2'000'040, 2'000'050, 7, 2'000'070},
-       {2'000'010, 2'000'020, 2'000'030, 2'000'040, 2'000'050, 2'000'060, 2'000'070}, 1},
-      {"a small step back", {1010, 1020, 1030, 1040, 1050, 1005, 1015},
-       {1010, 1020, 1030, 1040, 1050, 1060, 1070}, 0},
-      {"the first damaged", {Far, 20, 30, 40, 50, 60}, {Far, Far + 10, Far + 20, Far + 30, Far + 40, Far + 50}, 2},
+       {2'000'010, 2'000'020, 2'000'030, 2'000'040, 2'000'050, 2'000'060, 2'000'070},
+       "1 profile kept (block 1 record 6)" + Set},
+      {"a small step back", {1010, 1020, 1030, 1040, 1050, 1005, 1015}, {1010, 1020, 1030, 1040, 1050, 1060, 1070}, ""},
+      {"the first damaged", {Far, 20, 30, 40, 50, 60}, {Far, Far + 10, Far + 20, Far + 30, Far + 40, Far + 50},
+       "2 profiles kept (block 1 records 2-3)" + Set},
   };
   for (const TLeap_Case& C : Cases) {
     SCOPED_TRACE(C.Name);
+    TearDown();  // the case before, and what the fixture set up
     SetUp();
-    Run_Applic::Restart_Sequences();
-    Stamp_Clock::Reset();
     Approx_TBP_us = 1000;
     Start(16, 22);
     Block_Buffer_Profile_Full = true;  // every profile enters the statistics
     for (std::uint32_t Stamp : C.Dsp) Read_And_Step(Stamp);
     for (std::size_t r = 0; r < C.Recorded.size(); ++r)
       EXPECT_EQ(C.Recorded[r], Profile_Record::Get_Time_Stamp(Record_No(static_cast<int>(r) + 1, 22))) << "record " << r + 1;
-    EXPECT_EQ(C.Kept_Damaged, Run_Applic::Kept_Damaged_Profiles());
-    EXPECT_EQ(0, Run_Applic::Refused_Profiles());
-    EXPECT_EQ(C.Kept_Damaged > 0, !Run_Applic::Kept_Damaged_Note().empty());
+    Close_On(static_cast<int>(C.Dsp.size()), 22);
+    EXPECT_EQ(C.Kept, Damaged_Profiles::Kept_Note());
+    EXPECT_EQ(0, Damaged_Profiles::Refused_Told());
   }
-  Run_Applic::Restart_Sequences();
+}
+
+// The host's time, on a virtual clock, and the DSP's program starts: the profiles read
+// while it stands still came at once.
+class Stamp_Clock_Time : public Profile_Read_Memory {
+ protected:
+  ScopedVirtualClock Host{5'000'000'000};
+  std::uint64_t Starts = 1;
+  std::int64_t Started_Us = -1;
+  void SetUp() override {
+    Profile_Read_Memory::SetUp();
+    Stamp_Clock::Links.Program_Starts = [this] { return Starts; };
+    Stamp_Clock::Links.Program_Started_Us = [this] { return Started_Us; };
+    Approx_TBP_us = 1000;
+    Start(16, 22);
+  }
+  // The DSP's program starts now.
+  void Program_Starts() {
+    ++Starts;
+    Started_Us = Host.Now() / 1000;
+  }
+  void After_Ms(std::int64_t Ms) { Host.Advance(Ms * 1'000'000); }
+  static std::uint32_t Stamp_Of(int Record) { return Profile_Record::Get_Time_Stamp(Record_No(Record, 22)); }
+};
+
+// The instrument stays silent far longer than the slack (the FIFO's 10 s) and goes on:
+// its clock ran on meanwhile, and so did the host's, so the next profile is good and
+// keeps the instrument's time.
+TEST_F(Stamp_Clock_Time, ASilenceLongerThanTheSlackLeavesTheNextProfileGood) {
+  Program_Starts();
+  for (std::uint32_t Stamp : {10u, 20u, 30u}) {
+    After_Ms(1);
+    Read_And_Step(Stamp);
+  }
+  After_Ms(60'000);
+  Read_And_Step(30u + 600'000u);
+  Read_And_Step(30u + 600'010u);
+  Close_On(5, 22);
+  EXPECT_EQ(30u + 600'000u, Stamp_Of(4));
+  EXPECT_EQ(30u + 600'010u, Stamp_Of(5));
+  EXPECT_EQ(0, Damaged_Profiles::Kept_Records());
+}
+
+// At the slowest emission settings (91.5 s a profile) the slack is bounded: a stamp an
+// hour ahead of a recording a third of a second old is damage, not the next profile.
+TEST_F(Stamp_Clock_Time, TheSlackIsBoundedAtTheSlowestSettings) {
+  Approx_TBP_us = 91'500'000;
+  Program_Starts();
+  Read_And_Step(10);
+  After_Ms(300);
+  Read_And_Step(10u + 41'550'000u);  // 4155 s on
+  Close_On(2, 22);
+  EXPECT_EQ("1 profile kept (block 1 record 2), the time stamps set from the profiles before",
+            Damaged_Profiles::Kept_Note());
+}
+
+// The first profile of a program is judged too: the DSP's clock counts from the
+// program's start, so a stamp an hour ahead of a program started a millisecond ago is
+// damage. It takes the time of the record before it plus the host's time since (the
+// memory's first record: 0), and the next good profile is taken as the program's
+// first, going on from it.
+TEST_F(Stamp_Clock_Time, TheFirstProfileOfAProgramIsJudged) {
+  constexpr std::uint32_t Hour = 36'000'000;
+  struct TCase {
+    const char* Name;
+    bool Memory_Starts;  // else the program starts after five records (a recovery)
+  };
+  for (const TCase& C : {TCase{"the memory's first record", true}, TCase{"after a recovery", false}}) {
+    SCOPED_TRACE(C.Name);
+    TearDown();
+    SetUp();
+    int Before = 0;
+    if (!C.Memory_Starts) {
+      Program_Starts();
+      for (std::uint32_t Stamp : {10u, 20u, 30u, 40u, 50u}) {
+        After_Ms(1);
+        Read_And_Step(Stamp);
+      }
+      Before = 5;
+    }
+    After_Ms(20);
+    Program_Starts();
+    After_Ms(1);
+    Read_And_Step(Hour);
+    After_Ms(1);
+    Read_And_Step(20);
+    After_Ms(1);
+    Read_And_Step(30);
+    Close_On(Before + 3, 22);
+    const std::uint32_t First = C.Memory_Starts ? 0u : Stamp_Of(Before) + 210u;  // 21 ms after record 5
+    EXPECT_EQ(First, Stamp_Of(Before + 1));
+    EXPECT_EQ(First + 10u, Stamp_Of(Before + 2)) << "a millisecond later by the host's time";
+    EXPECT_EQ(First + 20u, Stamp_Of(Before + 3)) << "the instrument's spacing";
+    EXPECT_EQ("1 profile kept (block 1 record " + std::to_string(Before + 1) +
+                  "), the time stamps set from the profiles before",
+              Damaged_Profiles::Kept_Note());
+  }
 }
 
 // Channels 1 and 2 acquired simultaneously, a set a millisecond: a damaged profile of
@@ -236,8 +358,6 @@ TEST_F(Profile_Read_Memory, AStampLeapingOutOfTheRecordingsTimeMovesNoGoodStamp)
 // first channel one step after the set before; the sets after them keep the
 // instrument's stamps.
 TEST_F(Profile_Read_Memory, ADamagedProfileOfASimultaneousSetKeepsTheSetsTime) {
-  Run_Applic::Restart_Sequences();
-  Stamp_Clock::Reset();
   Approx_TBP_us = 1000;
   Nb_Max_Channels = 4;
   Mpx_Mode = 2 | (1 << 30) | (1 << 4) | (1 << 5);
@@ -259,8 +379,9 @@ TEST_F(Profile_Read_Memory, ADamagedProfileOfASimultaneousSetKeepsTheSetsTime) {
   for (int r = 1; r <= 12; ++r)
     EXPECT_EQ(100u + 10u * static_cast<std::uint32_t>((r + 1) / 2), Profile_Record::Get_Time_Stamp(Record_No(r, 22)))
         << "record " << r;
-  EXPECT_EQ(2, Run_Applic::Kept_Damaged_Profiles());
-  Run_Applic::Restart_Sequences();
+  Close_On(12, 22);
+  EXPECT_EQ("2 profiles kept (block 1 records 6-7), the time stamps set from the profiles before",
+            Damaged_Profiles::Kept_Note());
 }
 
 // Playback decodes the record shown, reads nothing (also in the sound-speed

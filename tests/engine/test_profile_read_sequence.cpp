@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "test_profile_read_fixture.h"
+#include "engine/Damaged_Profiles.h"
 #include "engine/Mpx_Recovery.h"
 
 namespace Read_Test {
@@ -37,10 +38,13 @@ class Sequence_Read : public Profile_Read {
     Notices = 0;
     Titles.clear();
     Run_Applic::Restart_Sequences();
+    Damaged_Profiles::Reset();
     Log.clear();
   }
   void TearDown() override {
     Run_Applic::Restart_Sequences();
+    Damaged_Profiles::Reset();
+    Mpx_Recovery::Start();
     Mpx_Nb_Profiles = 0;
     Profile_Read::TearDown();
   }
@@ -69,14 +73,46 @@ class Sequence_Read : public Profile_Read {
     return Ids;
   }
 
-  // One read into block Block (its records from the memory's start) on Channel.
-  int Read_In(int Block, int Channel, const std::vector<int>& Status) {
-    Start(8, Record_Bytes, 0);
-    Block_Info[static_cast<std::size_t>(Block)] = Block_Info[1];
-    No_Block = Block;
-    Current_Channel = Channel;
-    return Read(Status);
+  // A memory of Nb blocks of Records records each, block 1 current; nothing written.
+  void Blocks(int Nb, int Records) {
+    Start(Nb * Records, Record_Bytes, 0);
+    for (int b = 1; b <= Nb; ++b) {
+      TBlock_Info& B = Block_Info[static_cast<std::size_t>(b)];
+      B.Start_Address = Record_No((b - 1) * Records + 1, Record_Bytes);
+      B.End_Address = B.Start_Address + Records * Record_Bytes - 1;
+      B.No_Start_Profile = (b - 1) * Records + 1;
+    }
+    Block_Info[static_cast<std::size_t>(Nb) + 1].Start_Address = nullptr;
+    Written_In.assign(static_cast<std::size_t>(Nb) + 1, 0);
+    Block_Records = Records;
   }
+  // One read on Channel into block Block, after what the reads before wrote there (or,
+  // with From_Start, over it from the block's start: the memory gone round); the
+  // recording position then steps past its last record.
+  int Read_In(int Block, int Channel, const std::vector<int>& Status, bool From_Start = false) {
+    No_Block = Block;
+    int& Written = Written_In[static_cast<std::size_t>(Block)];
+    if (From_Start) Written = 0;
+    // The block open again for recording (a pause closed it on what it held).
+    TBlock_Info& B = Block_Info[static_cast<std::size_t>(Block)];
+    B.End_Address = B.Start_Address + Block_Records * Record_Bytes - 1;
+    Ptr_Mem_Pro = B.Start_Address + Written * Record_Bytes;
+    No_Profile_In_Block = Written + 1;
+    Current_Channel = Channel;
+    const int r = Read(Status);
+    Written += std::max(r, 0);
+    return r;
+  }
+  // The blocks closed on what the reads wrote, as a pause closes them.
+  void Close_Blocks() {
+    for (std::size_t b = 1; b < Written_In.size(); ++b) {
+      TBlock_Info& B = Block_Info[b];
+      B.Nb_Profiles = Written_In[b];
+      B.End_Address = B.Start_Address + Written_In[b] * Record_Bytes - 1;
+    }
+  }
+  std::vector<int> Written_In;
+  int Block_Records = 0;
 
   int Refusal_Lines() const {
     return static_cast<int>(std::count_if(Log.begin(), Log.end(), [](const std::string& L) {
@@ -109,6 +145,7 @@ TEST_F(Sequence_Read, AProfileAskingForTheNextChannelBeforeItsTurnIsRefused) {
   };
   for (const Sequence_Case& C : Cases) {
     SCOPED_TRACE(C.Name);
+    TearDown();  // the case before, and what the fixture set up
     SetUp();
     Mpx_Mode = C.Mode;
     Mpx_Nb_Profiles = C.Count;
@@ -117,7 +154,7 @@ TEST_F(Sequence_Read, AProfileAskingForTheNextChannelBeforeItsTurnIsRefused) {
     EXPECT_EQ(static_cast<int>(C.Recorded.size()), r);
     EXPECT_EQ(C.Recorded, Recorded(8));
     EXPECT_EQ(C.Request, Mpx_Change_Channel_Requested);
-    EXPECT_EQ(C.Refused, Run_Applic::Refused_Profiles());
+    EXPECT_EQ(C.Refused, Damaged_Profiles::Refused_Told());
     // The read rests on its last record.
     EXPECT_EQ(Record_No(std::max<int>(r, 1), Record_Bytes), Ptr_Mem_Pro);
     if (r > 0) {
@@ -136,7 +173,7 @@ TEST_F(Sequence_Read, AReadOfOneRefusedProfileStoresNothing) {
   EXPECT_EQ(Ptr_Mem_Pro_Base, Ptr_Mem_Pro);
   EXPECT_EQ(0xA5, Ptr_Mem_Pro_Base[0]);
   EXPECT_FALSE(Mpx_Change_Channel_Requested);
-  EXPECT_EQ(1, Run_Applic::Refused_Profiles());
+  EXPECT_EQ(1, Damaged_Profiles::Refused_Told());
 }
 
 // Told once: the first refusal writes the error log and shows the notice; the later
@@ -147,7 +184,7 @@ TEST_F(Sequence_Read, RefusalsAreToldOnceAndCountedUntilTheSequencesStartAgain) 
   Start(8, Record_Bytes, 0);
   ASSERT_EQ(2, Read({2, 2, 0, 2, 0}));
   EXPECT_EQ((std::vector<int>{3, 5}), Recorded(8));
-  EXPECT_EQ(3, Run_Applic::Refused_Profiles());
+  EXPECT_EQ(3, Damaged_Profiles::Refused_Told());
   EXPECT_EQ(1, Notices);
   ASSERT_EQ(1u, Titles.size());
   EXPECT_EQ("Damaged profiles refused", Titles[0]);
@@ -155,13 +192,13 @@ TEST_F(Sequence_Read, RefusalsAreToldOnceAndCountedUntilTheSequencesStartAgain) 
   EXPECT_NE(std::string::npos, Log[0].find("channel 1, profile 1 of 5")) << Log[0];
 
   Run_Applic::Restart_Sequences();
-  EXPECT_EQ(0, Run_Applic::Refused_Profiles());
+  EXPECT_EQ(0, Damaged_Profiles::Refused_Told());
   EXPECT_EQ(2, Refusal_Lines());
   EXPECT_NE(std::string::npos, Log.back().find("3 profiles")) << Log.back();
   // The instrument's run starts again with the sequences.
   Start(8, Record_Bytes, 0);
   ASSERT_EQ(1, Read({2, 0}));
-  EXPECT_EQ(1, Run_Applic::Refused_Profiles());
+  EXPECT_EQ(1, Damaged_Profiles::Refused_Told());
   EXPECT_EQ(2, Notices);
 }
 
@@ -191,73 +228,84 @@ TEST_F(Sequence_Read, AProgramStartBetweenReadsStartsTheRunAgain) {
     Run_Applic::Links.Program_Starts = [&Starts] { return Starts; };
     Start(8, Record_Bytes, 0);
     ASSERT_EQ(static_cast<int>(C.Before.size()), Read(C.Before));
-    ASSERT_EQ(0, Run_Applic::Refused_Profiles());
+    ASSERT_EQ(0, Damaged_Profiles::Refused_Told());
     if (C.Program_Start) ++Starts;
     Start(8, Record_Bytes, 0);
     Mpx_Change_Channel_Requested = false;
     EXPECT_EQ(static_cast<int>(C.Recorded.size()), Read(C.After));
     EXPECT_EQ(C.Recorded, Recorded(8));
-    EXPECT_EQ(C.Refused, Run_Applic::Refused_Profiles());
+    EXPECT_EQ(C.Refused, Damaged_Profiles::Refused_Told());
     // The next case starts as the test did (the links to Starts go with the case).
     TearDown();
     SetUp();
   }
 }
 
-// What was refused is kept by sequence (the block, less the blocks a recovery opened
+// What was refused is told by sequence (the block, less the blocks a recovery opened
 // inside a sequence) and channel, for the review and the stored file, in the
-// operator's words. A sequence begun again in its block (the memory gone round)
-// forgets the older sequence's refusals; the sequences started again forget them all.
+// operator's words, as long as the memory holds the records around it: a sequence
+// begun again in its block (the memory gone round) drops the older sequence's
+// refusals, and a refusal before records the operator left out of the store is not
+// told either.
 TEST_F(Sequence_Read, RefusalsAreToldBySequenceAndChannel) {
-  EXPECT_EQ("", Run_Applic::Refused_Profiles_Note());
+  EXPECT_EQ("", Damaged_Profiles::Refused_Note());
   Mpx_Nb_Profiles = 5;
-  const auto Run = [this](int Block, int Channel, const std::vector<int>& Status) { Read_In(Block, Channel, Status); };
+  Blocks(3, 12);
   // Sequence 1: channel 1 refuses two, channel 3 one; sequence 2: channel 3 one.
-  Run(1, 1, {2, 0, 2, 0, 2});
-  Run(1, 3, {0, 2, 0, 0, 2});
-  Run(2, 1, {0, 0, 0, 0, 2});
-  Run(2, 3, {0, 0, 2, 0, 2});
-  EXPECT_EQ(4, Run_Applic::Refused_Profiles());
+  Read_In(1, 1, {2, 0, 2, 0, 2});
+  Read_In(1, 3, {0, 2, 0, 0, 2});
+  Read_In(2, 1, {0, 0, 0, 0, 2});
+  Read_In(2, 3, {0, 0, 2, 0, 2});
+  Close_Blocks();
+  EXPECT_EQ(4, Damaged_Profiles::Refused_Told());
+  EXPECT_EQ(4, Damaged_Profiles::Refused_Held());
   EXPECT_EQ("sequence 1: channel 1 2 profiles, channel 3 1 profile; sequence 2: channel 3 1 profile",
-            Run_Applic::Refused_Profiles_Note());
+            Damaged_Profiles::Refused_Note());
+  EXPECT_EQ("Damaged profiles were refused in the sequences", Damaged_Profiles::Refused_Title());
   // After a recovered error in sequence 2 its next block is still sequence 2.
   Mpx_Recovery::Sequence_Goes_On(false);
   Mpx_Recovery::Take_Restart_Channel();
-  Run(3, 3, {2});
+  Read_In(3, 3, {2, 0, 0, 0, 2});
+  Close_Blocks();
   EXPECT_EQ("sequence 1: channel 1 2 profiles, channel 3 1 profile; sequence 2: channel 3 2 profiles",
-            Run_Applic::Refused_Profiles_Note());
+            Damaged_Profiles::Refused_Note());
+  // Records left out of the store: channel 3's refusal in block 1 came before its
+  // second record, now marked for removal with every record after it.
+  for (int i = 5; i <= 7; ++i) Profile_Record::Set_Mark_Byte(Record_No(i, Record_Bytes), Profile_Record::Mark_Removed);
+  EXPECT_EQ("sequence 1: channel 1 2 profiles; sequence 2: channel 3 2 profiles", Damaged_Profiles::Refused_Note());
+  for (int i = 5; i <= 7; ++i) Profile_Record::Set_Mark_Byte(Record_No(i, Record_Bytes), 0);
+  // The memory gone round: sequence 1 again in block 1, from its start.
   Mpx_Recovery::Start();
-  // The memory gone round: sequence 1 again in block 1.
-  Run(1, 1, {2});
-  EXPECT_EQ("sequence 1: channel 1 1 profile; sequence 2: channel 3 2 profiles", Run_Applic::Refused_Profiles_Note());
-  // The sequences started again.
-  Run_Applic::Restart_Sequences();
-  EXPECT_EQ("", Run_Applic::Refused_Profiles_Note());
+  Read_In(1, 1, {2, 0, 0, 0, 2}, true);
+  Close_Blocks();
+  EXPECT_EQ("sequence 1: channel 1 1 profile; sequence 2: channel 3 2 profiles", Damaged_Profiles::Refused_Note());
 }
 
 // A long list is cut for the room it is given: its first sequences whole, the
 // others summed; all of them summed when not one fits; nothing when not even that.
 TEST_F(Sequence_Read, ALongListOfRefusalsIsSummedInTheRoomGiven) {
   Mpx_Nb_Profiles = 3;
+  Blocks(40, 2);
   // Sequences 1 to 40, channel 2: one refused in each; sequence 7: two.
   for (int Sequence = 1; Sequence <= 40; ++Sequence)
     Read_In(Sequence, 2, Sequence == 7 ? std::vector<int>{2, 2, 2} : std::vector<int>{2, 0, 2});
-  ASSERT_EQ(41, Run_Applic::Refused_Profiles());
-  const String Whole = Run_Applic::Refused_Profiles_Note();
+  Close_Blocks();
+  ASSERT_EQ(41, Damaged_Profiles::Refused_Held());
+  const String Whole = Damaged_Profiles::Refused_Note();
   std::string Expected;
   for (int Sequence = 1; Sequence <= 40; ++Sequence)
     Expected += (Sequence > 1 ? "; sequence " : "sequence ") + std::to_string(Sequence) + ": channel 2 " +
                 (Sequence == 7 ? "2 profiles" : "1 profile");
   EXPECT_EQ(Expected, Whole);
-  EXPECT_EQ(Whole, Run_Applic::Refused_Profiles_Note(Whole.size()));
+  EXPECT_EQ(Whole, Damaged_Profiles::Refused_Note(Whole.size()));
   const String Two_Kept = "sequence 1: channel 2 1 profile; sequence 2: channel 2 1 profile; "
                           "and 39 profiles in sequences 3 to 40";
   for (std::size_t Room : {Two_Kept.size(), Two_Kept.size() + 20})
-    EXPECT_EQ(Two_Kept, Run_Applic::Refused_Profiles_Note(Room)) << Room;
+    EXPECT_EQ(Two_Kept, Damaged_Profiles::Refused_Note(Room)) << Room;
   const String All_Summed = "41 profiles in sequences 1 to 40";
-  EXPECT_EQ(All_Summed, Run_Applic::Refused_Profiles_Note(All_Summed.size()));
-  EXPECT_EQ(All_Summed, Run_Applic::Refused_Profiles_Note(60));
-  EXPECT_EQ("", Run_Applic::Refused_Profiles_Note(All_Summed.size() - 1));
+  EXPECT_EQ(All_Summed, Damaged_Profiles::Refused_Note(All_Summed.size()));
+  EXPECT_EQ(All_Summed, Damaged_Profiles::Refused_Note(60));
+  EXPECT_EQ("", Damaged_Profiles::Refused_Note(All_Summed.size() - 1));
 }
 
 }  // namespace

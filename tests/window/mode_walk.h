@@ -92,7 +92,7 @@ inline const char* Act_Name(TAct A) {
 }
 
 // The instrument's faults the walk brings about.
-enum class TFault { Read, Write, Silence, Damaged_Profiles, Unplug, Random_Profiles };
+enum class TFault { Read, Write, Silence, Damaged_Profiles, Unplug, Random_Profiles, Recovery_Then_Random };
 
 inline const char* Fault_Name(TFault F) {
   switch (F) {
@@ -102,6 +102,7 @@ inline const char* Fault_Name(TFault F) {
     case TFault::Damaged_Profiles: return "damaged profiles";
     case TFault::Unplug: return "the link dropped";
     case TFault::Random_Profiles: return "20 profiles of random bytes";
+    case TFault::Recovery_Then_Random: return "failing reads, then 20 profiles of random bytes as the recording goes on";
   }
   return "";
 }

@@ -552,7 +552,11 @@ inline void Mode_Walk::Build_Record(bool After_Paused_Recovery) {
                                                           : Stop_After;
   const int Fault_After =
       With_Fault ? 1 + static_cast<int>(Pick(static_cast<std::size_t>(std::max<std::int64_t>(Fault_Range, 1)))) : 0;
-  const TFault Kind = With_Fault ? Pick_Fault(In_Sequences) : TFault::Read;
+  // A group recording interrupted by failing reads meets, every other time, random
+  // profiles first thing after the recovery (its first set after the program starts
+  // again).
+  const TFault Picked = With_Fault ? Pick_Fault(In_Sequences) : TFault::Read;
+  const TFault Kind = Picked == TFault::Read && Group_Fills && Fault_After % 2 == 0 ? TFault::Recovery_Then_Random : Picked;
   // Once such a recording has paused by itself (its sequences over, its block full),
   // the link fails now and then before it is stored.
   const bool Recovery_Paused = !After_Paused_Recovery && In_Sequences && Pick(3) == 0;
@@ -917,6 +921,24 @@ inline std::deque<TPart> Mode_Walk::Fault_Parts(TFault F) {
         };
         return Next;
       }};
+    }
+    case TFault::Recovery_Then_Random: {
+      auto Parts = Fault_Parts(TFault::Read);
+      auto Messages_Then = std::make_shared<std::size_t>(0);
+      Parts.push_front([this, Messages_Then] {
+        *Messages_Then = Messages.size();
+        return Next;
+      });
+      // The recovery told and answered, the acquisition going on: the next profiles
+      // are the first after it (unless the recording ended first).
+      Parts.push_back([this, Messages_Then] {
+        if (Pause != 0) return End;
+        const bool Told = std::find(Messages.begin() + static_cast<std::ptrdiff_t>(std::min(*Messages_Then, Messages.size())),
+                                    Messages.end(), "The current block will be closed") != Messages.end();
+        return Told && !Show_Info_In_Progress && Inside_Run_Acquisition && Execution_Code == 0 ? Next : Wait;
+      });
+      for (const TPart& P : Fault_Parts(TFault::Random_Profiles)) Parts.push_back(P);
+      return Parts;
     }
     case TFault::Random_Profiles: {
       // The virtual instrument's damage: its next 20 profiles random bytes, the time

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/Run_Applic.h"
+#include "engine/Damaged_Profiles.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Parameter.h"
 #include "state/Services.h"
@@ -83,9 +83,55 @@ void Expect_Refused_Told(const String& Told, const std::map<std::pair<int, int>,
       << Told << " tells none of the cuts of " << Whole;
 }
 
-// The damaged profiles a recording keeps, in the operator's words.
-String Kept_Words(int N) {
-  return std::to_string(N) + (N == 1 ? " profile" : " profiles") + " kept, the time stamps set from the profiles before";
+// The damaged profiles a recording keeps, in the operator's words, named by block and
+// record (Damaged[b][i]: record i + 1 of block b + 1 is damaged): "3 profiles kept
+// (block 1 records 4-5; block 2 record 7), the time stamps set from the profiles before".
+String Kept_Words(const std::vector<std::vector<bool>>& Damaged) {
+  int N = 0;
+  String Places;
+  for (std::size_t b = 0; b < Damaged.size(); ++b) {
+    std::vector<int> Here;
+    for (std::size_t i = 0; i < Damaged[b].size(); ++i)
+      if (Damaged[b][i]) Here.push_back(static_cast<int>(i) + 1);
+    if (Here.empty()) continue;
+    N += static_cast<int>(Here.size());
+    String Runs;
+    for (std::size_t i = 0; i < Here.size();) {
+      std::size_t j = i;
+      while (j + 1 < Here.size() && Here[j + 1] == Here[j] + 1) ++j;
+      Runs += (Runs.empty() ? "" : ", ") + std::to_string(Here[i]) + (j > i ? "-" + std::to_string(Here[j]) : "");
+      i = j + 1;
+    }
+    Places += (Places.empty() ? "" : "; ") + ("block " + std::to_string(b + 1)) +
+              (Here.size() == 1 ? " record " : " records ") + Runs;
+  }
+  if (N == 0) return "";
+  return std::to_string(N) + (N == 1 ? " profile" : " profiles") + " kept (" + Places +
+         "), the time stamps set from the profiles before";
+}
+// Of a multiplexer recording as E expects it (each sequence a block).
+String Kept_Words(const TExpected& E) {
+  std::vector<std::vector<bool>> Damaged;
+  for (const auto& S : E.Sequences) {
+    Damaged.emplace_back();
+    for (const auto& R : S) Damaged.back().push_back(R.Damaged);
+  }
+  return Kept_Words(Damaged);
+}
+
+// Told tells Whole in at most Max bytes: whole, or its list of records cut (" ...").
+void Expect_Kept_Told(const String& Told, const String& Whole, std::size_t Max) {
+  if (Whole.size() <= Max) {
+    EXPECT_EQ(Whole, Told);
+    return;
+  }
+  EXPECT_LE(Told.size(), Max) << Told;
+  const std::size_t Open = Whole.find(" (");
+  const String Tail = ", the time stamps set from the profiles before";
+  EXPECT_EQ(Whole.substr(0, Open + 2), Told.substr(0, Open + 2)) << Told;
+  const std::size_t Cut = Told.size() - Tail.size() - 5;
+  EXPECT_EQ(" ...)" + Tail, Told.substr(Cut)) << Told;
+  EXPECT_EQ(Whole.substr(0, Cut), Told.substr(0, Cut)) << Told;
 }
 
 void PrintTo(const Damage_Case& C, std::ostream* Os) {
@@ -260,17 +306,20 @@ TEST_P(Damaged_Status, ProfilesOutOfTurnAreRefusedAndTheSequencesEndWhole) {
         E = Expected_Recording(Delivered, C.Counts, C.Counts.begin()->first, C.Sequences);
         Expect_Memory_Holds(E);
         Expect_Stamps_Keep_The_Instruments_Time(E, C.Model == 3010 ? 6 : 5);
-        Refused_Seen = Run_Applic::Refused_Profiles();
+        Refused_Seen = Damaged_Profiles::Refused_Held();
         EXPECT_EQ(E.Refused, Refused_Seen) << "refused profiles";
         EXPECT_GT(E.Refused, 0) << "the damage asked for no channel out of turn: choose another seed";
         // The review told them, by sequence and channel, on a line of its message.
         const String Told = Refused_Line();
         EXPECT_NE(Told, "") << "the review told no refused profile";
         if (!Told.empty()) Expect_Refused_Told(Told.substr(9), E.Refused_In, 110 - 9);
-        // And how many damaged profiles it keeps.
-        if (E.Kept_Damaged > 0) Kept_Line = "Damaged: " + Kept_Words(E.Kept_Damaged);
-        EXPECT_EQ(E.Kept_Damaged > 0 ? 1 : 0, std::count(Second_Lines.begin(), Second_Lines.end(), Kept_Line))
-            << "the review tells the damaged profiles kept";
+        // And which damaged profiles it keeps.
+        if (E.Kept_Damaged > 0) Kept_Line = "Damaged: " + Kept_Words(E);
+        const auto Kept_Told = std::find_if(Second_Lines.begin(), Second_Lines.end(),
+                                            [](const String& L) { return L.rfind("Damaged: ", 0) == 0; });
+        EXPECT_EQ(E.Kept_Damaged > 0, Kept_Told != Second_Lines.end()) << "the review tells the damaged profiles kept";
+        if (E.Kept_Damaged > 0 && Kept_Told != Second_Lines.end())
+          Expect_Kept_Told(Kept_Told->substr(9), Kept_Words(E), 110 - 9);
         Get<TMemo>("Memo_Comments")->SetText(String(static_cast<std::size_t>(C.Comment_Bytes), 'c'));
         Press("Btn_Recorder_Store");
         return true;
@@ -300,10 +349,16 @@ TEST_P(Damaged_Status, ProfilesOutOfTurnAreRefusedAndTheSequencesEndWhole) {
   const String First = Field.substr(0, End);
   ASSERT_EQ(First.rfind("Refused: ", 0), 0u) << Field;
   Expect_Refused_Told(First.substr(9), E.Refused_In, 510 - Operator.size() - 2 - 9);
-  // Then, where the room is left, how many damaged profiles the recording keeps.
+  // Then, in the room left, which damaged profiles the recording keeps.
   const String Notes = Field.substr(0, Field.size() - Operator.size());
-  const bool Room = !Kept_Line.empty() && First.size() + Kept_Line.size() + 4 + Operator.size() <= 510;
-  EXPECT_EQ(Notes, First + "\r\n" + (Room ? Kept_Line + "\r\n" : "")) << "the lines before the operator's comment";
+  const String Rest = Notes.substr(First.size() + 2);
+  if (Kept_Line.empty()) {
+    EXPECT_EQ("", Rest) << "the lines before the operator's comment";
+  } else if (!Rest.empty()) {
+    ASSERT_EQ(Rest.rfind("Damaged: ", 0), 0u) << Rest;
+    ASSERT_EQ(Rest.substr(Rest.size() - 2), "\r\n");
+    Expect_Kept_Told(Rest.substr(9, Rest.size() - 11), Kept_Line.substr(9), 510 - Operator.size() - (First.size() + 2) - 11);
+  }
   // The error log keeps the whole list.
   EXPECT_NE(Error_Lines.find("damaged profiles refused: "), String::npos) << Error_Lines;
 }
@@ -330,9 +385,10 @@ using namespace Delivered_Profiles;
 // status byte, all random) a little after Record. Their time stamps leap out of the
 // recording's time: each group is refused (neither record kept), told once (a notice,
 // one line in the error log), and the review and the stored file's first comment line
-// tell them by channel, as a sequence's refusals. The recording holds whole pairs of
-// channels 1 and 2 under one stamp each, and its time is the instrument's: 1 ms from
-// pair to pair (the virtual instrument's spacing), 21 ms across the 20 refused.
+// tell them by block and the group's channels, in the words of a group recording. The
+// recording holds whole pairs of channels 1 and 2 under one stamp each, and its time is
+// the instrument's: 1 ms from pair to pair (the virtual instrument's spacing), 21 ms
+// across the 20 refused.
 class Damaged_Group : public Damage_Fixture {};
 
 TEST_F(Damaged_Group, AGroupWithADamagedStampIsRefusedAndTold) {
@@ -365,7 +421,7 @@ TEST_F(Damaged_Group, AGroupWithADamagedStampIsRefusedAndTold) {
           Records.emplace_back(P, P + L);
           P += L;
         }
-        Refused_Seen = Run_Applic::Refused_Profiles();
+        Refused_Seen = Damaged_Profiles::Refused_Told();
         Told = Refused_Line();
         Press("Btn_Recorder_Store");
         return true;
@@ -376,11 +432,10 @@ TEST_F(Damaged_Group, AGroupWithADamagedStampIsRefusedAndTold) {
   ASSERT_EQ(Step, Steps.size());
   // Every damaged group was made while recording (the block holds far more).
   ASSERT_GE(Log->All.size(), static_cast<std::size_t>(10 + Damaged));
-  const String Words = "sequence 1: channel 1 " + std::to_string(Damaged) + " profiles, channel 2 " +
-                       std::to_string(Damaged) + " profiles";
+  const String Words = "block 1: channels 1 and 2 " + std::to_string(Damaged) + " profiles each";
   EXPECT_EQ(Damaged, Refused_Seen);
   EXPECT_EQ(1, Notices) << "the notice of refused profiles";
-  EXPECT_NE(std::find(Messages.begin(), Messages.end(), "Damaged profiles were refused in the sequences"),
+  EXPECT_NE(std::find(Messages.begin(), Messages.end(), "Damaged profiles were refused in the recording"),
             Messages.end());
   EXPECT_EQ("Refused: " + Words, Told);
   const String Error_Lines = Error_Log();
@@ -411,5 +466,159 @@ TEST_F(Damaged_Group, AGroupWithADamagedStampIsRefusedAndTold) {
   const String Field(F.begin() + 16, F.begin() + 526);
   EXPECT_EQ(Field.substr(0, Field.find("\r\n")), "Refused: " + Words);
 }
+
+}  // namespace
+
+namespace {
+
+using namespace Orva_Data;
+using namespace Delivered_Profiles;
+
+// Model 3010, one channel: what the recording says of its damaged profiles (kept, their
+// time stamps mended) follows the records the memory holds when it is stored, whatever
+// came between: a new acquisition after them, a recovery, a live display's ring turning
+// over. The records are recognised here by their bytes, those of the profiles the
+// instrument damaged.
+class Damage_Note : public Damage_Fixture {
+ protected:
+  TRecording_Settings_Kept Settings_Kept;
+  std::shared_ptr<TDelivered_Log> Log = std::make_shared<TDelivered_Log>();
+  std::vector<std::vector<bool>> Held;  // by block and record: one the instrument damaged
+  int Damaged_Held = 0;
+
+  // The records of the blocks in memory whose bytes are those of a damaged profile.
+  void See_Memory() {
+    Held.clear();
+    Damaged_Held = 0;
+    for (int b = 1; b <= Uti::Nb_Blocks(); ++b) {
+      Held.emplace_back();
+      const TBlock_Info& B = Block_Info[static_cast<std::size_t>(b)];
+      const std::uint8_t* P = B.Start_Address;
+      for (int i = 0; P != nullptr && i < B.Nb_Profiles && P + Profile_Record::Min_Record_Length - 1 <= B.End_Address;
+           ++i) {
+        const int L = Profile_Record::Get_U16(P);
+        if (L < Profile_Record::Min_Record_Length) break;
+        bool Damaged = false;
+        for (const TDelivered& D : Log->All) {
+          if (!D.Damaged || D.Bytes.size() < 22) continue;
+          const std::size_t N = std::min<std::size_t>(Profile_Record::Get_U16(P + 2), D.Bytes.size() - 6);
+          if (N >= 16 && std::equal(P + 5, P + 5 + N, D.Bytes.begin())) Damaged = true;
+        }
+        Held.back().push_back(Damaged);
+        Damaged_Held += Damaged ? 1 : 0;
+        P += L;
+      }
+    }
+  }
+  // Steps: once stopped or paused with "Do store", the memory seen, the operator's
+  // comment typed, stored as Name.
+  void Store_With_Comment(const String& Name) {
+    Steps.push_back([this] {
+      if (Pause == 0 || !Visible("Btn_Recorder_Store") || Show_Info_In_Progress) return false;
+      See_Memory();
+      Get<TMemo>("Memo_Comments")->SetText("operator line");
+      Press("Btn_Recorder_Store");
+      return true;
+    });
+    for (auto& S : Stored_As(Name)) Steps.push_back(S);
+  }
+  // The file's comment: the note on the damaged records held, then the operator's line.
+  void Expect_Note_Of_Held(const String& Name) {
+    const std::vector<std::uint8_t> F = File_Bytes(ResolvePath(Root.path().toStdString() + "/" + Name + ".bdd"));
+    ASSERT_GE(F.size(), 548u);
+    String Field(F.begin() + 16, F.begin() + 526);
+    Field.resize(Field.find_last_not_of('\0') + 1);
+    const String Words = Kept_Words(Held);
+    EXPECT_EQ((Words.empty() ? String() : "Damaged: " + Words + "\r\n") + "operator line\r\n", Field);
+  }
+  // A step: Record, with Count profiles damaged From profiles after it.
+  std::function<bool()> Record_With_Damage(int From, int Count) {
+    return [this, From, Count] {
+      if (!Acquiring_Since(Mark) || Caption("Btn_Recorder_Record") != "Record") return false;
+      Install_Producer(Log, From, Count, 9u);
+      Press("Btn_Recorder_Record");
+      return true;
+    };
+  }
+};
+
+// Record, 20 damaged, Stop, "New acquisition", Record, Stop, Do store: block 1's
+// damaged records are still held and stored, and named.
+TEST_F(Damage_Note, KeptAfterANewAcquisitionAndNamed) {
+  Steps = {
+      Blocks_Of(100, Mark),
+      Record_With_Damage(5, 20),
+      Press_When([this] { return Caption("Btn_Recorder_Record") == "Stop" && No_Profile_In_Block >= 40; },
+                 "Btn_Recorder_Record"),
+      Press_When([this] { return Pause != 0 && Caption("Btn_Recorder_Pause") == "New acquisition"; },
+                 "Btn_Recorder_Pause"),
+      Press_When([this] { return Pause == 0 && No_Block == 2 && Caption("Btn_Recorder_Record") == "Record"; },
+                 "Btn_Recorder_Record"),
+      Press_When([this] { return Caption("Btn_Recorder_Record") == "Stop" && No_Profile_In_Block >= 10; },
+                 "Btn_Recorder_Record"),
+  };
+  Store_With_Comment("kept");
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  ASSERT_EQ(2u, Held.size());
+  EXPECT_EQ(20, Damaged_Held) << "the damaged profiles recorded in block 1";
+  EXPECT_EQ(std::vector<bool>(Held[1].size(), false), Held[1]);
+  Expect_Note_Of_Held("kept");
+}
+
+// Damaged profiles, then two failing reads while recording: the note counts the
+// damaged records the recording holds, in the block they are in, none twice.
+TEST_F(Damage_Note, ARecoveryAfterDamageTellsTheRecordsHeld) {
+  Steps = {
+      Blocks_Of(200, Mark),
+      Record_With_Damage(5, 20),
+      [this] {
+        if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 40) return false;
+        Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
+        return true;
+      },
+      Press_When(
+          [this] {
+            return std::count(Messages.begin(), Messages.end(), "The current block will be closed") >= 2 &&
+                   !Show_Info_In_Progress && Inside_Run_Acquisition && No_Block >= 2 && No_Profile_In_Block > 10 &&
+                   Caption("Btn_Recorder_Record") == "Stop";
+          },
+          "Btn_Recorder_Record"),
+  };
+  Store_With_Comment("recovered");
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  EXPECT_EQ(20, Damaged_Held) << "the damaged profiles recorded before the failing reads";
+  Expect_Note_Of_Held("recovered");
+}
+
+// A live display damaged, then paused after Extra more profiles, Do store: the ring of
+// 100 records holds some of the damaged ones (named) or, turned over past them, none
+// (nothing told).
+class Damage_Note_Ring : public Damage_Note, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Damage_Note_Ring, ALiveDisplayTellsTheDamageItsRingStillHolds) {
+  const int Extra = GetParam();
+  Steps = {
+      Blocks_Of(100, Mark),
+      [this] {
+        if (!Acquiring_Since(Mark) || Caption("Btn_Recorder_Record") != "Record") return false;
+        Install_Producer(Log, 5, 20, 9u);
+        return true;
+      },
+      Press_When([this, Extra] { return Log->All.size() >= static_cast<std::size_t>(25 + Extra); },
+                 "Btn_Recorder_Pause"),
+  };
+  Store_With_Comment("live");
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  if (Extra > 150)
+    EXPECT_EQ(0, Damaged_Held) << "the ring turned past the damaged profiles";
+  else
+    EXPECT_EQ(20, Damaged_Held) << "the ring holds the damaged profiles";
+  Expect_Note_Of_Held("live");
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, Damage_Note_Ring, ::testing::Values(30, 400));
 
 }  // namespace
