@@ -132,11 +132,13 @@ void Take_As_Base(std::uint32_t Raw, Int64 Now) {
   Clock.Leaps = 0;
 }
 
-// The first profile of a program has no base to be judged from. The DSP's clock counts
-// from the program's start, so its stamp lies no further ahead than the host's time
-// since the program began to start (plus the slack); a clock that runs on across
-// program starts follows the base of the program before.
+// The first profile of a program has no base of its own to be judged from. The DSP's
+// clock counts from the program's start, so its stamp lies no further ahead than the
+// host's time since the program began to start (plus the slack); a clock that runs on
+// across program starts follows the base of the program before. The very first
+// profile the host sees has nothing to be judged by.
 bool First_Plausible(std::uint32_t Raw, Int64 Now) {
+  if (!Clock.Has_Base) return true;
   const Int64 Started = Links.Program_Started_Us();
   if (Started < 0 || Now < Started) return true;  // no start seen: nothing to judge by
   if (Int64{Raw} <= (Now - Started) / 100 + Ahead_Slack_Tenths()) return true;
@@ -171,15 +173,20 @@ TStamp Take(std::uint32_t Raw, const std::uint8_t* At, bool Same_Time) {
   const Int64 Now = Now_Us();
   const std::uint64_t Program = Links.Program_Starts();
   const bool First_Of_Program = Memory_Starts_At(At) || Program != Clock.Program || !Clock.Has_Base;
-  if (First_Of_Program && !First_Plausible(Raw, Now)) return First_Damaged(At, Now, Same_Time);
-  if (!First_Of_Program && !Within(Raw, Clock.Base_Raw, Clock.Base_Us, Now)) {
-    // Leapt from the base: damage, unless it follows the leaps before it.
+  // Leapt from where it should be: damage, unless it follows the leaps before it.
+  const auto Leap = [&] {
     const bool Follows = Clock.Leaps > 0 && static_cast<std::int32_t>(Raw - Clock.Leap_Raw) >= 0 &&
                          Within(Raw, Clock.Leap_Raw, Clock.Leap_Us, Now);
     Clock.Leaps = Follows ? Clock.Leaps + 1 : 1;
     Clock.Leap_Raw = Raw;
     Clock.Leap_Us = Now;
-    if (Clock.Leaps < 3) {
+    return Clock.Leaps < 3;
+  };
+  // Three first profiles in a row that follow one another: the clock runs on from
+  // elsewhere, the program is taken from this one.
+  if (First_Of_Program && !First_Plausible(Raw, Now) && Leap()) return First_Damaged(At, Now, Same_Time);
+  if (!First_Of_Program && !Within(Raw, Clock.Base_Raw, Clock.Base_Us, Now)) {
+    if (Leap()) {
       if (!Same_Time) Clock.Given += Period_Tenths();
       return {Clock.Given, true};
     }

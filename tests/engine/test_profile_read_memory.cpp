@@ -310,9 +310,9 @@ TEST_F(Stamp_Clock_Time, TheSlackIsBoundedAtTheSlowestSettings) {
             Damaged_Profiles::Kept_Note());
 }
 
-// The first profile of a program is judged too: the DSP's clock counts from the
-// program's start, so a stamp an hour ahead of a program started a millisecond ago is
-// damage. It takes the time of the record before it plus the host's time since (the
+// The first profile of a program is judged too (once the host has seen good ones):
+// the DSP's clock counts from the program's start, so a stamp an hour ahead of a
+// program started a millisecond ago is damage. It takes the time of the record before it plus the host's time since (the
 // memory's first record: 0), and the next good profile is taken as the program's
 // first, going on from it.
 TEST_F(Stamp_Clock_Time, TheFirstProfileOfAProgramIsJudged) {
@@ -325,14 +325,17 @@ TEST_F(Stamp_Clock_Time, TheFirstProfileOfAProgramIsJudged) {
     SCOPED_TRACE(C.Name);
     TearDown();
     SetUp();
-    int Before = 0;
-    if (!C.Memory_Starts) {
-      Program_Starts();
-      for (std::uint32_t Stamp : {10u, 20u, 30u, 40u, 50u}) {
-        After_Ms(1);
-        Read_And_Step(Stamp);
-      }
-      Before = 5;
+    // Five good profiles first (the live display before Record, or the recording
+    // before the recovery).
+    Program_Starts();
+    for (std::uint32_t Stamp : {10u, 20u, 30u, 40u, 50u}) {
+      After_Ms(1);
+      Read_And_Step(Stamp);
+    }
+    int Before = 5;
+    if (C.Memory_Starts) {
+      Ptr_Mem_Pro = Block_Info[1].Start_Address;
+      Before = 0;
     }
     After_Ms(20);
     Program_Starts();
@@ -351,6 +354,30 @@ TEST_F(Stamp_Clock_Time, TheFirstProfileOfAProgramIsJudged) {
                   "), the time stamps set from the profiles before",
               Damaged_Profiles::Kept_Note());
   }
+}
+
+// An instrument whose clock does not start again with its program: the first profiles
+// after the start leap from the program's start alike and follow one another; two
+// are taken for damage, the third for the program's first, and the recording's time
+// goes on with the instrument's spacing from there, forward only.
+TEST_F(Stamp_Clock_Time, FirstProfilesThatFollowOneAnotherAreTheProgramsClock) {
+  constexpr std::uint32_t Hour = 36'000'000;
+  Program_Starts();
+  for (std::uint32_t Stamp : {10u, 20u, 30u}) {
+    After_Ms(1);
+    Read_And_Step(Stamp);
+  }
+  After_Ms(20);
+  Program_Starts();
+  for (std::uint32_t Stamp : {Hour, Hour + 10, Hour + 20, Hour + 30}) {
+    After_Ms(1);
+    Read_And_Step(Stamp);
+  }
+  Close_On(7, 22);
+  EXPECT_EQ("2 profiles kept (block 1 records 4-5), the time stamps set from the profiles before",
+            Damaged_Profiles::Kept_Note());
+  for (int R = 2; R <= 7; ++R) EXPECT_GT(Stamp_Of(R), Stamp_Of(R - 1)) << "record " << R;
+  EXPECT_EQ(Stamp_Of(6) + 10u, Stamp_Of(7)) << "the instrument's spacing";
 }
 
 // Channels 1 and 2 acquired simultaneously, a set a millisecond: a damaged profile of

@@ -363,6 +363,51 @@ TEST_P(Damaged_Status, ProfilesOutOfTurnAreRefusedAndTheSequencesEndWhole) {
   EXPECT_NE(Error_Lines.find("damaged profiles refused: "), String::npos) << Error_Lines;
 }
 
+// Two failing reads while a sequence is recorded, then damaged profiles once the
+// recording goes on after the recovery: each damaged profile the program read is told
+// once, refused or kept, none twice.
+class Damaged_After_Recovery : public Damaged_Status {};
+
+TEST_F(Damaged_After_Recovery, EachDamagedProfileIsToldOnce) {
+  auto Log = std::make_shared<TDelivered_Log>();
+  int Refused = -1, Kept = -1;
+  std::size_t Messages_At_Fault = 0;
+  Set_Up_Sequence({{1, 25}, {2, 25}}, 3);
+  Steps.insert(Steps.end(), {
+      Press_When(
+          [this] {
+            return (Mpx_Mode & 2) != 0 && Inside_Run_Acquisition && Btn("Btn_Recorder_Record")->Caption() == "Record";
+          },
+          "Btn_Recorder_Record"),
+      [&, this] {
+        if (Current_Channel != 2 || No_Profile_In_Block < 30) return false;
+        Messages_At_Fault = Messages.size();
+        Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
+        return true;
+      },
+      [&, this] {
+        if (std::count(Messages.begin() + static_cast<std::ptrdiff_t>(Messages_At_Fault), Messages.end(),
+                       "The current block will be closed") < 2 ||
+            Show_Info_In_Progress || !Inside_Run_Acquisition)
+          return false;
+        Install_Producer(Log, 3, 20, 6u);
+        return true;
+      },
+      [&, this] {
+        if (Pause == 0 || !Visible("Btn_Recorder_Store") || !Inside_Run_Acquisition) return false;
+        Refused = Damaged_Profiles::Refused_Held();
+        Kept = Damaged_Profiles::Kept_Records();
+        return true;
+      },
+  });
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  int Damaged_Made = 0;
+  for (const TDelivered& D : Log->All) Damaged_Made += D.Damaged ? 1 : 0;
+  ASSERT_EQ(20, Damaged_Made);
+  EXPECT_EQ(20, Refused + Kept) << Refused << " refused, " << Kept << " kept";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Models, Damaged_Status,
     ::testing::Values(Damage_Case{3010, {{1, 25}, {2, 25}}, 3, 40, 14, 1u},
