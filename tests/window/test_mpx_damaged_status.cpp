@@ -512,6 +512,60 @@ TEST_F(Damaged_Group, AGroupWithADamagedStampIsRefusedAndTold) {
   EXPECT_EQ(Field.substr(0, Field.find("\r\n")), "Refused: " + Words);
 }
 
+// The same group recording interrupted by two failing reads, the first sets of every
+// program started after them damaged: the first profile of a program is judged as
+// every other, so those groups are refused and told (both channels each), none kept.
+TEST_F(Damaged_Group, DamagedFirstSetsAfterARecoveryAreRefused) {
+  Model = 5000;
+  Fresh_Program_Directory("prog_5000_damaged_first_sets");
+  TRecording_Settings_Kept Settings_Kept;
+  constexpr int Damaged = 3;
+  // Sets damaged in the program that recorded to the end (the last one).
+  auto Made = std::make_shared<std::map<int, int>>();
+  int Refused = -1, Kept = -1;
+  Steps = {
+      Press_In_Menu(10, "Btn_Mode_Simul_In_Group", Mark),
+      [&, this] {
+        if (!Acquiring_Since(Mark) || (KEL5000_Mod_Fct1 & 15) != 1 || Caption("Btn_Recorder_Record") != "Record")
+          return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [&, this] {
+        if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 20) return false;
+        auto* A = Bridge->A.get();  // the producer lives in the chip: no owning capture
+        const int Boot_At_Fault = A->Boot().Count;
+        auto Noise = std::make_shared<std::mt19937>(5u);
+        A->Producer = [A, Real = A->Producer, Boot_At_Fault, Made, Noise](const D2xx::TDsp_Setup& S, int No) {
+          D2xx::TBytes P = Real(S, No);
+          const int Boot = A->Boot().Count;
+          if (Boot > Boot_At_Fault && (*Made)[Boot] < Damaged) {
+            ++(*Made)[Boot];
+            for (auto& B : P) B = static_cast<std::uint8_t>((*Noise)() & 0xFF);
+          }
+          return P;
+        };
+        Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
+        return true;
+      },
+      [&, this] {
+        if (Pause == 0 || Show_Info_In_Progress || !Visible("Btn_Recorder_Store")) return false;
+        Refused = Damaged_Profiles::Refused_Held();
+        Kept = Damaged_Profiles::Kept_Records();
+        return true;
+      },
+  };
+  Run();
+  ASSERT_EQ(Step, Steps.size());
+  ASSERT_FALSE(Made->empty()) << "no program started after the failing reads";
+  EXPECT_EQ(0, Kept) << "a damaged group kept";
+  int Made_In_All = 0;
+  for (const auto& [Boot, N] : *Made) Made_In_All += N;
+  EXPECT_GE(Refused, 2 * Damaged) << "the first sets of the program that recorded on, both channels each";
+  EXPECT_LE(Refused, 2 * Made_In_All) << "good groups refused";
+  EXPECT_EQ(0, Refused % 2) << "whole groups";
+}
+
 }  // namespace
 
 namespace {
