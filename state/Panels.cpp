@@ -10,6 +10,7 @@
 #include "Info.h"
 #include "Loss_Question.h"
 #include "pack/Ny_Button.h"
+#include "platform/vcl/Focus.h"
 #include "platform/vcl/StdCtrls.h"
 
 using namespace Orva_Data;
@@ -609,6 +610,29 @@ bool Accept_Loses_Data(const TNy_Panel* Panel) {
   return false;
 }
 
+// Panels whose accepting answer writes a file: the store panel (a recording, a
+// comparison, a beam-field measurement), the settings saved, the probe list, the
+// profile times extracted and the batch update. Only a click on that button writes:
+// an operator filling in the panel's boxes presses Enter to go on to the next one,
+// and a file written then would take a half-typed name and an empty comment.
+bool Accept_Writes_File(const TNy_Panel* Panel) {
+  const String& Name = Panel->Name();
+  return Name == "Pnl_Store" || Name == "Pnl_Settings_Save_Recall" || Name == "Pnl_DADOR_Probes" ||
+         Name == "Pnl_Extract_TBP_From_File" || Name == "Pnl_Update_Files";
+}
+
+// Enter in a one-line box of Panel: the box is done with as when it is left (its text
+// taken) and the focus goes on to the panel's next box.
+void Next_Box(TNy_Panel* Panel, TWinControl* Focused) {
+  auto* Box = dynamic_cast<TEdit*>(Focused);
+  if (!Box) return;
+  for (TControl* C = Box->Parent(); C; C = C->Parent())
+    if (C == Panel) {
+      SelectNext(Panel, Box);
+      return;
+    }
+}
+
 }  // namespace
 
 bool Panel_Key(TForm* Form, Word& Key) {
@@ -620,6 +644,13 @@ bool Panel_Key(TForm* Form, Word& Key) {
   if (TWinControl* F = Form->ActiveControl()) {
     if (F->OnKeyPress) return false;
     if (Key == VK_RETURN && (F->OnKeyDown || dynamic_cast<TMemo*>(F))) return false;
+  }
+  // Enter never writes a file: in a box it goes on to the next box, elsewhere it is
+  // dropped.
+  if (Key == VK_RETURN && Accept_Writes_File(Panel)) {
+    Key = 0;
+    Next_Box(Panel, Form->ActiveControl());
+    return false;
   }
   // Enter never gives an answer that loses data: it is dropped, pressing nothing.
   if (Key == VK_RETURN && Accept_Loses_Data(Panel)) {

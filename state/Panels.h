@@ -85,7 +85,11 @@ bool Reshow_Top_Panel();
 // a text box adds a line; a box that handles its characters itself keeps both keys.
 // Enter presses nothing (and is dropped) where the accepting answer loses data: a
 // question asked as one (Services::TLoss_Question), the default-parameter panel, the
-// settings save/recall panel, the file panel recalling a file's parameters.
+// settings save/recall panel, the file panel recalling a file's parameters. Nor does
+// it where the accepting answer writes a file (the store panel, the settings saved,
+// the probe list, the profile times extracted, the batch update): there Enter in a
+// one-line box is done with the box, as leaving it is, and takes the focus on to the
+// panel's next box; only a click writes.
 // True (and Key := 0) when a button was pressed.
 bool Panel_Key(TForm* Form, Word& Key);
 

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "platform/vcl/ControlsPrivate.h"
+#include "platform/vcl/Focus.h"
 #include "platform/vcl/Forms.h"
 
 // ---------------------------------------------------------------------------------
@@ -671,6 +672,35 @@ void TWinControl::SetFocus() {
 }
 
 bool TWinControl::Focused() const { return Widget() && Widget()->hasFocus(); }
+
+bool FocusRoundWithin(QWidget* Anchor, QWidget* From, bool Back, Qt::FocusReason Why) {
+  if (!Anchor) return false;
+  QWidget* Win = Anchor->window();
+  if (!From) From = Win->focusWidget();
+  std::vector<QWidget*> Ring;
+  for (QWidget* W = Win->nextInFocusChain(); W && W != Win; W = W->nextInFocusChain())
+    if (Anchor->isAncestorOf(W) && W->isVisibleTo(Win) && W->isEnabled() && (W->focusPolicy() & Qt::TabFocus) != 0)
+      Ring.push_back(W);
+  if (Ring.empty()) return false;
+  const auto At = std::find(Ring.begin(), Ring.end(), From);
+  const std::ptrdiff_t N = static_cast<std::ptrdiff_t>(Ring.size());
+  std::ptrdiff_t I = At == Ring.end() ? (Back ? 0 : N - 1) : At - Ring.begin();
+  I = (I + (Back ? N - 1 : 1)) % N;
+  QWidget* To = Ring[static_cast<std::size_t>(I)];
+  if (To == From) return false;
+  To->setFocus(Why);
+  return true;
+}
+
+bool SelectNext(TWinControl* Within, TWinControl* CurControl, bool GoForward) {
+  if (!Within) return false;
+  QWidget* Widget = Within->Widget();
+  QWidget* From = CurControl ? CurControl->Widget() : nullptr;
+  // A control whose focus lies on an inner widget (a combo box's editor) is left from there.
+  if (From && Widget)
+    if (QWidget* F = Widget->window()->focusWidget(); F && From->isAncestorOf(F)) From = F;
+  return FocusRoundWithin(Widget, From, !GoForward, GoForward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
 
 bool TWinControl::CanFocus() const { return Widget() && Widget()->isVisible() && Widget()->isEnabled(); }
 

@@ -23,3 +23,9 @@ class TPlainWidget : public QWidget {
 Qt::CursorShape CursorShapeOf(TCursor C);
 // Creates the QApplication when a control is made before Application->Initialize().
 void EnsureGuiApplication();
+
+// The focus moved from From (the window's focused widget when nullptr) to the next
+// (Back: previous) widget inside Anchor that takes the focus by Tab, round Anchor's
+// own widgets in the window's tab order. False when none inside Anchor takes it, or
+// From is the only one: the focus then stays where it is.
+bool FocusRoundWithin(QWidget* Anchor, QWidget* From, bool Back, Qt::FocusReason Why);

@@ -2,9 +2,11 @@
 #include "platform/vcl/Forms.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QWindow>
+#include <algorithm>
 
 #include "platform/vcl/ControlsPrivate.h"
 
@@ -120,12 +122,92 @@ TRect TForm::ClientBounds() const {
   return TRect(G.left(), G.top(), G.left() + G.width(), G.top() + G.height());
 }
 
+namespace {
+
+// A window placed by its client area keeps its whole frame on its screen: the window
+// manager's frame (its title bar above all, by which the operator moves the window)
+// is known only once the window is framed and shown, so the window is moved, and made
+// smaller when it must and can be, as soon as it is: at once when it already is, else
+// when it is next exposed. A place from another screen (the configuration of a
+// larger or differently arranged one) would otherwise leave the title bar above the
+// screen's edge, out of reach. A window without a frame, or maximized, is left alone.
+class TFrame_On_Screen : public QObject {
+ public:
+  explicit TFrame_On_Screen(QWidget* W) : QObject(W), Win(W) {
+    setObjectName("Frame_On_Screen");
+    W->installEventFilter(this);
+  }
+  static TFrame_On_Screen* Of(QWidget* W) {
+    auto* K = W->findChild<TFrame_On_Screen*>("Frame_On_Screen", Qt::FindDirectChildrenOnly);
+    return K ? K : new TFrame_On_Screen(W);
+  }
+  // The client area was placed from code: the frame is fitted now or at the next exposure.
+  void Placed() {
+    Watch_Window();
+    if (QWindow* H = Win->windowHandle(); H && H->isExposed() && Win->isVisible()) {
+      Pending = false;
+      Fit();
+    } else {
+      Pending = true;
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* O, QEvent* E) override {
+    if (O == Win && E->type() == QEvent::Show) Watch_Window();
+    if (Pending && O == Watched && E->type() == QEvent::Expose && Watched->isExposed()) {
+      Pending = false;
+      Fit();
+    }
+    return false;
+  }
+
+ private:
+  void Watch_Window() {
+    QWindow* H = Win->windowHandle();
+    if (!H || H == Watched) return;
+    if (Watched) Watched->removeEventFilter(this);
+    Watched = H;
+    H->installEventFilter(this);
+  }
+  void Fit() {
+    if (Win->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    const QRect F = Win->frameGeometry();
+    QRect C = Win->geometry();
+    if (F == C) return;  // no frame
+    QScreen* S = Win->screen() ? Win->screen() : QGuiApplication::primaryScreen();
+    if (!S) return;
+    const QRect A = S->availableGeometry();
+    const int Frame_W = F.width() - C.width(), Frame_H = F.height() - C.height();
+    // Smaller when the framed window is larger than the screen, not below its minimum.
+    if (F.width() > A.width()) C.setWidth(std::max(A.width() - Frame_W, Win->minimumWidth()));
+    if (F.height() > A.height()) C.setHeight(std::max(A.height() - Frame_H, Win->minimumHeight()));
+    // The frame's right and bottom sides onto the screen, then its left side and its
+    // title bar, which win where the window is still larger than the screen.
+    const int Left = C.left() - F.left(), Top = C.top() - F.top();
+    int X = F.left(), Y = F.top();
+    X = std::min(X, A.right() + 1 - (C.width() + Frame_W));
+    Y = std::min(Y, A.bottom() + 1 - (C.height() + Frame_H));
+    X = std::max(X, A.left());
+    Y = std::max(Y, A.top());
+    C.moveTo(X + Left, Y + Top);
+    if (C != Win->geometry()) Win->setGeometry(C);
+  }
+  QWidget* Win;
+  QPointer<QWindow> Watched;
+  bool Pending = false;
+};
+
+}  // namespace
+
 void TForm::SetClientBounds(const TRect& R) {
   QWidget* W = Widget();
   if (!W) return;
   // The client geometry of a top-level window: the window manager keeps the client
-  // area at this place (static gravity) and frames it outside.
+  // area at this place (static gravity) and frames it outside; the frame is then
+  // kept on the screen.
   W->setGeometry(R.Left, R.Top, std::max(R.Width(), 0), std::max(R.Height(), 0));
+  TFrame_On_Screen::Of(W)->Placed();
   NoteSize();
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/ControlsPrivate.h"
 
 namespace {
 
@@ -133,17 +134,7 @@ bool TabWithinAnchor(QObject* O, const QKeyEvent* K) {
   if (!A || !Tab || !O->isWidgetType() || static_cast<QWidget*>(O)->window() != A->window()) return false;
   if (K->type() != QEvent::KeyPress) return true;
   const bool Back = K->key() == Qt::Key_Backtab || (K->modifiers() & Qt::ShiftModifier);
-  QWidget* Win = A->window();
-  std::vector<QWidget*> Ring;
-  for (QWidget* W = Win->nextInFocusChain(); W && W != Win; W = W->nextInFocusChain())
-    if (A->isAncestorOf(W) && W->isVisibleTo(Win) && W->isEnabled() && (W->focusPolicy() & Qt::TabFocus) != 0)
-      Ring.push_back(W);
-  if (Ring.empty()) return true;
-  const auto At = std::find(Ring.begin(), Ring.end(), Win->focusWidget());
-  const std::ptrdiff_t N = static_cast<std::ptrdiff_t>(Ring.size());
-  std::ptrdiff_t I = At == Ring.end() ? (Back ? 0 : N - 1) : At - Ring.begin();
-  I = (I + (Back ? N - 1 : 1)) % N;
-  Ring[static_cast<std::size_t>(I)]->setFocus(Back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+  FocusRoundWithin(A, nullptr, Back, Back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
   return true;
 }
 

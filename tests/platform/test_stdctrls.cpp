@@ -17,6 +17,7 @@
 #include "test_controls_app.h"
 
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Focus.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace {
@@ -513,4 +514,51 @@ TEST_F(StdCtrls, FocusLeftTellsTheFocusGoneToAnotherControl) {
   Win.Widget()->activateWindow();
   Application->ProcessMessages();
   EXPECT_EQ(Left, 3) << "the window came back";
+}
+
+// SelectNext takes the focus from a box to the next one of a panel that takes it, as
+// Tab does, round the panel's own boxes only (not one of the window behind it, nor a
+// hidden or disabled one), and backwards the other way; the box left is told, as when
+// the operator leaves it. A panel with one box keeps the focus where it is.
+TEST_F(StdCtrls, SelectNextGoesRoundThePanelsOwnBoxes) {
+  TForm Win(nullptr);
+  Win.SetBounds(0, 0, 400, 300);
+  auto* Panel = new TCustomControl(&Win);
+  Panel->SetParent(&Win);
+  Panel->SetBounds(150, 0, 200, 250);
+  New_Edit(&Win, &Win, 10);  // first of the window's tab order, behind the panel
+  TEdit* First = New_Edit(&Win, Panel, 10);
+  TEdit* Hidden = New_Edit(&Win, Panel, 40);
+  TEdit* Second = New_Edit(&Win, Panel, 70);
+  TEdit* Disabled = New_Edit(&Win, Panel, 100);
+  TEdit* Third = New_Edit(&Win, Panel, 130);
+  Hidden->SetVisible(false);
+  Disabled->SetEnabled(false);
+  int Left_First = 0;
+  First->OnFocusLeft = [&](TObject*) { ++Left_First; };
+  Show_Active(Win);
+  First->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(Win.ActiveControl(), First) << "the window could not be given the focus";
+
+  for (TEdit* Expected : {Second, Third, First}) {
+    EXPECT_TRUE(SelectNext(Panel, Win.ActiveControl()));
+    Application->ProcessMessages();
+    EXPECT_EQ(Win.ActiveControl(), Expected);
+  }
+  EXPECT_EQ(Left_First, 1) << "the box left was not told";
+  EXPECT_TRUE(SelectNext(Panel, First, false));
+  EXPECT_EQ(Win.ActiveControl(), Third);
+  EXPECT_TRUE(SelectNext(Panel, nullptr, false)) << "from the focused box";
+  EXPECT_EQ(Win.ActiveControl(), Second);
+
+  auto* Single = new TCustomControl(&Win);
+  Single->SetParent(&Win);
+  Single->SetBounds(10, 200, 120, 60);
+  TEdit* Only = New_Edit(&Win, Single, 5);
+  Application->ProcessMessages();
+  Only->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_FALSE(SelectNext(Single, Only));
+  EXPECT_EQ(Win.ActiveControl(), Only);
 }

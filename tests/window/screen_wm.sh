@@ -5,6 +5,7 @@
 #   screen_wm.sh place PROGRAM [STARTS]        the window where it was left, every start
 #   screen_wm.sh show PROGRAM [STARTS] [ARGS]  the window shows at every start
 #   screen_wm.sh resize PROGRAM                 a resize while recording keeps it
+#   screen_wm.sh rescreen PROGRAM [STARTS]      the frame on the screen, whatever its size
 #
 # place: the first start moves and sizes the window as an operator would, and ends by
 #   "Exit"; every later start must show the window's client area exactly there, and
@@ -22,6 +23,14 @@
 #   the window manager may still be taking it in, is the race that left it unmapped at
 #   one start in fifty; seen here at every start). Then it is closed by the window
 #   manager.
+# rescreen: STARTS starts (at least two), each on a screen of its own size, in turn
+#   1335x730 and 1920x1200, with the configuration the start before left; each start
+#   ends by "Exit" (by the window manager's close where "Exit" is off the screen). At
+#   every start the window, placed where the configuration says, must have its frame
+#   on the screen: the title bar's top at the screen's top or below it (a title bar
+#   above the screen's edge cannot be taken to move the window), its left side within
+#   the screen, and its right side and bottom too where the screen can hold the
+#   window at its smallest.
 # Exit status 0 on success, 1 on a failure, 77 when xvfb-run, openbox, xdotool or
 # xwininfo is missing (the test is skipped).
 set -u
@@ -35,31 +44,63 @@ for t in xvfb-run openbox xdotool xwininfo xev xprop; do
   command -v $t >/dev/null 2>&1 || { echo "$t is missing: skipped"; exit 77; }
 done
 
-# Under xvfb-run: the script runs itself again inside the virtual server.
-if [ -z "${SCREEN_WM_INSIDE:-}" ]; then
-  export SCREEN_WM_INSIDE=1
-  rc=1
+# Under xvfb-run: the script runs itself again inside the virtual server, on a screen
+# of SCREEN_WM_SIZE (1920x1200 unless told).
+on_virtual_screen() {
+  local rc=1 attempt n
   for attempt in 1 2 3; do
     n=$((400 + ($$ % 300) * 3 + attempt * 1000))
     # -noreset: the server stays as it is when the program, its last client, ends and
     # the next start connects to it.
-    xvfb-run -a -n $n -s '-screen 0 1920x1200x24 -nolisten tcp -noreset' bash "$0" "$MODE" "$PROG" "$STARTS" "${ARGS[@]}"
+    xvfb-run -a -n $n -s "-screen 0 ${SCREEN_WM_SIZE:-1920x1200}x24 -nolisten tcp -noreset" bash "$0" "$@"
     rc=$?
     [ $rc -ne 97 ] && break  # 97: the server did not come up
   done
-  exit $rc
+  return $rc
+}
+if [ -z "${SCREEN_WM_INSIDE:-}" ]; then
+  export SCREEN_WM_INSIDE=1
+  if [ "$MODE" = rescreen ]; then
+    # One virtual server for each start, of the start's own size; the program's folder
+    # (its configuration) goes from one to the next.
+    [ "$STARTS" -ge 2 ] || STARTS=2
+    SCREEN_WM_WORK=$(mktemp -d /tmp/orva_screen_wm_XXXXXX)
+    export SCREEN_WM_WORK
+    rc=0
+    for n in $(seq 1 "$STARTS"); do
+      SCREEN_WM_SIZE=1335x730
+      [ $((n % 2)) = 0 ] && SCREEN_WM_SIZE=1920x1200
+      export SCREEN_WM_SIZE SCREEN_WM_START=$n
+      on_virtual_screen "$MODE" "$PROG" "$STARTS" "${ARGS[@]}"
+      rc=$?
+      [ $rc = 0 ] || break
+    done
+    rm -rf "$SCREEN_WM_WORK"
+    [ $rc = 0 ] && echo PASS
+    exit $rc
+  fi
+  on_virtual_screen "$MODE" "$PROG" "$STARTS" "${ARGS[@]}"
+  exit $?
 fi
 
 xwininfo -root >/dev/null 2>&1 || exit 97
 ms() { echo $(($(date +%s%N) / 1000000)); }
-WORK=$(mktemp -d /tmp/orva_screen_wm_XXXXXX)
+# The program's folder: a new one, or the one of the starts before (rescreen), which
+# the script that made it removes.
+if [ -n "${SCREEN_WM_WORK:-}" ]; then
+  WORK=$SCREEN_WM_WORK
+  KEEP_WORK=1
+else
+  WORK=$(mktemp -d /tmp/orva_screen_wm_XXXXXX)
+  KEEP_WORK=""
+fi
 OB=""
 P=""
 cleanup() {
   [ -n "$P" ] && kill -KILL "$P" 2>/dev/null
   [ -n "$OB" ] && kill "$OB" 2>/dev/null
   [ -n "$XEV" ] && kill "$XEV" 2>/dev/null
-  rm -rf "$WORK"
+  [ -z "$KEEP_WORK" ] && rm -rf "$WORK"
 }
 trap cleanup EXIT
 fail() {
@@ -80,9 +121,11 @@ for _ in $(seq 1 1200); do
 done
 
 # A copy of the program with its forms: the files it writes beside itself stay here.
-cp "$PROG" "$WORK/prog"
-[ -d "$(dirname "$PROG")/forms" ] && cp -r "$(dirname "$PROG")/forms" "$WORK/forms"
-[ -d "$(dirname "$PROG")/../forms" ] && cp -r "$(dirname "$PROG")/../forms" "$WORK/forms"
+if [ ! -x "$WORK/prog" ]; then
+  cp "$PROG" "$WORK/prog"
+  [ -d "$(dirname "$PROG")/forms" ] && cp -r "$(dirname "$PROG")/forms" "$WORK/forms"
+  [ -d "$(dirname "$PROG")/../forms" ] && cp -r "$(dirname "$PROG")/../forms" "$WORK/forms"
+fi
 cd "$WORK" || exit 1
 
 # The program's window once mapped (viewable), within five minutes (a start takes a few
@@ -100,6 +143,16 @@ mapped_window() {
 # Client origin and size: "X Y W H".
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+# The window manager's frame around window W: "left right top bottom", within five
+# minutes of its mapping (empty when the window manager never tells it).
+frame_extents() {
+  local i e
+  for i in $(seq 1 3000); do
+    e=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
+    [ -n "$e" ] && { echo "$e"; return; }
+    sleep 0.1
+  done
 }
 # The geometry once it holds still for half a second (the start-up places the window
 # when it has read the configuration).
@@ -363,7 +416,37 @@ case $MODE in
       [ -n "${WANT_TITLE:-}" ] && [ "${TITLE%%.*}" != "$WANT_TITLE" ] && fail "start $n: \"$TITLE\", not $WANT_TITLE"
     done
     ;;
-  *) echo "mode place or show"; exit 2 ;;
+  rescreen)
+    n=$SCREEN_WM_START
+    read -r SW SH < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+    start
+    W=$(mapped_window)
+    [ -n "$W" ] || fail "start $n (${SW}x${SH}): the window was never mapped"
+    read -r X Y CW CH < <(settled_geometry "$W")
+    read -r FL FR FT FB < <(frame_extents "$W")
+    [ -n "$FB" ] || fail "start $n: the window manager never told the window's frame"
+    # The frame's sides on the screen, from the client area and the frame around it.
+    LEFT=$((X - FL)) TOP=$((Y - FT)) RIGHT=$((X + CW + FR)) BOTTOM=$((Y + CH + FB))
+    echo "start $n on ${SW}x${SH}: client ${CW}x${CH} at $X,$Y; frame $LEFT,$TOP to $RIGHT,$BOTTOM (title bar $FT high)"
+    [ "$TOP" -ge 0 ] || fail "start $n: the title bar's top at $TOP, above the screen"
+    [ "$LEFT" -ge 0 ] || fail "start $n: the frame's left side at $LEFT, left of the screen"
+    # The right and bottom sides too, where the screen holds the window framed at its
+    # smallest client area (1335 x 730); a screen of that very size cannot, and there
+    # the title bar goes first.
+    if [ $((1335 + FL + FR)) -le "$SW" ]; then
+      [ "$RIGHT" -le "$SW" ] || fail "start $n: the frame's right side at $RIGHT, past the screen's $SW"
+    fi
+    if [ $((730 + FT + FB)) -le "$SH" ]; then
+      [ "$BOTTOM" -le "$SH" ] || fail "start $n: the frame's bottom at $BOTTOM, below the screen's $SH"
+    fi
+    # "Exit" where it is on the screen, else the window manager's close.
+    HOW=exit
+    [ $((Y + CH - 15)) -lt "$SH" ] && [ $((X + CW - 50)) -lt "$SW" ] || HOW=close
+    end_program "$W" $HOW
+    SIZE=$(stat -c %s ORVACFG_KEL5000__7021.BIN 2>/dev/null)
+    [ "$SIZE" = 500748 ] || fail "start $n: configuration not written whole: ${SIZE:-none} bytes"
+    ;;
+  *) echo "mode place, show, resize or rescreen"; exit 2 ;;
 esac
-echo PASS
+[ "$MODE" = rescreen ] || echo PASS
 exit 0

@@ -11,6 +11,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <QDir>
+#include <QKeyEvent>
+
 #include "end_to_end_fixture.h"
 #include "files/Disk.h"
 #include "files/Disk_Probe.h"
@@ -23,6 +26,7 @@
 #include "pack/Kel_Plot.h"
 #include "state/Uti.h"
 #include "tests/files/kel2000_fixture.h"
+#include "tests/kept_values.h"
 #include "tests/window/raw_data_file.h"
 #include "tests/window/stored_again_file.h"
 
@@ -207,6 +211,92 @@ TEST_F(File_End_To_End, RecordStopTrimAndStore) {
   ASSERT_EQ(Read_Back("run"), 0);
   EXPECT_EQ(Nb_Blocks_On_File, 1);
   EXPECT_EQ(Block_Stamps(1, false), Kept);
+}
+
+// The operator fills the store panel from the keyboard: a click into "Working
+// directory", the folder typed, Enter; the name typed into "File name", Enter; a comment
+// of two lines. Enter in a box goes on to the next box and writes nothing: the panel
+// stays open with the recording paused and whole, and no file is written, neither
+// under the name typed nor under the one the box held before. "Do store" then writes
+// the recording under the name typed, with the comment.
+TEST_F(File_End_To_End, EnterInTheStorePanelGoesToTheNextBoxOnlyDoStoreWrites) {
+  TKept_Values Kept_Names(Last_Used_FileName, Data_Write_Directory, Data_Read_Directory);
+  const String Here = Dir.path().toStdString();
+  const String Held_Name = "Kel_Data";
+  Stamps Whole;
+  int Mark = 0;
+  auto Box = [this](const String& Name) { return dynamic_cast<TWinControl*>(Ctl(Name)); };
+  // The operator's keys in the control that has the focus (Enter: '\r').
+  auto Keys = [this](const String& Typed) {
+    for (char Ch : Typed) {
+      TWinControl* In = Form->ActiveControl();
+      ASSERT_NE(In, nullptr) << "no control has the focus";
+      const int Qt_Key = Ch == '\r' ? int(Qt::Key_Return) : int(QChar(Ch).toUpper().unicode());
+      QKeyEvent Press(QEvent::KeyPress, Qt_Key, Qt::NoModifier, QString(QChar(Ch)));
+      QCoreApplication::sendEvent(In->Widget(), &Press);
+    }
+  };
+  // Nothing written, the panel still waiting, the recording whole in memory.
+  auto Nothing_Written = [&](const char* After) {
+    EXPECT_TRUE(Visible("Pnl_Store")) << After;
+    EXPECT_EQ(Exit_Panel, 0) << After;
+    EXPECT_TRUE(QDir(QString::fromStdString(Here)).entryList({"*.bdd", "*.BDD"}, QDir::Files).isEmpty()) << After;
+    EXPECT_EQ(Block_Stamps(No_Block, false), Whole) << After;
+  };
+  // The panel filled from the keyboard, checked after each Enter, then "Do store".
+  auto Fill_And_Store = [&] {
+    auto* Folder = dynamic_cast<TEdit*>(Box("Edit_Write_Dir_2"));
+    auto* Name = dynamic_cast<TEdit*>(Box("Edit_Filename_Save"));
+    ASSERT_TRUE(Folder && Name);
+    EXPECT_EQ(Name->Text(), Held_Name);
+    Folder->SetFocus();  // the click into the box
+    ASSERT_EQ(Form->ActiveControl(), Folder);
+    Folder->SelectAll();
+    Keys(Here + "\r");
+    Nothing_Written("Enter in \"Working directory\"");
+    EXPECT_EQ(Form->ActiveControl(), Name) << "Enter did not go on to \"File name\"";
+    Name->SelectAll();
+    Keys("typed_run\r");
+    Nothing_Written("Enter in \"File name\"");
+    EXPECT_EQ(Form->ActiveControl(), Box("Memo_Comments")) << "Enter did not go on to \"Comments\"";
+    Keys("first line\rsecond line");
+    Nothing_Written("Enter in \"Comments\"");
+    EXPECT_EQ(Name->Text(), "typed_run");
+    EXPECT_EQ(Folder->Text(), Here);
+    Click("Btn_Pnl_Store_Accept");
+  };
+  Steps = {
+      Start_Recording(),
+      [&] {
+        if (Caption("Btn_Recorder_Record") != "Stop" || No_Profile_In_Block < 30) return false;
+        Press("Btn_Recorder_Record");
+        return true;
+      },
+      [&] {
+        if (Pause == 0 || !Visible("Btn_Recorder_Store") || Caption("Btn_Recorder_Store") != "Do store") return false;
+        Whole = Block_Stamps(No_Block, false);
+        Last_Used_FileName = Held_Name;
+        Press("Btn_Recorder_Store");
+        return true;
+      },
+      [&] {
+        if (!Visible("Pnl_Store")) return false;
+        Mark = Restarts;
+        Fill_And_Store();
+        return true;
+      },
+      [&] { return !Visible("Pnl_Store") && Acquiring_Since(Mark); },
+  };
+  Run();
+  EXPECT_FALSE(Exists(Held_Name + ".bdd"));
+  ASSERT_TRUE(Exists("typed_run.bdd"));
+  ASSERT_EQ(Read_Back("typed_run"), 0);
+  EXPECT_EQ(Block_Stamps(1, false), Whole);
+  // The comment's two lines are in the file as typed.
+  std::ifstream In(ResolvePath(Path("typed_run.bdd")), std::ios::binary);
+  const std::string Bytes{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+  EXPECT_NE(Bytes.find("first line"), std::string::npos);
+  EXPECT_NE(Bytes.find("second line"), std::string::npos);
 }
 
 // The simulation of a parabolic profile pulsating up to 1500 mm/s, beyond the

@@ -63,10 +63,14 @@ void Key(TForm* Form, int Qt_Key, char Ch) {
   QCoreApplication::sendEvent(Form->Widget(), &Press);
 }
 
+// The answer given once Enter has left a question waiting: Escape (its refusal), or a
+// click on its accepting button.
+enum class TThen { Escape, Accept };
+
 // The question whose first line is Question, when it shows: its texts and buttons
-// kept, Enter pressed, and Escape when the question still waits.
+// kept, Enter pressed, and Then when the question still waits.
 template <class TFixture>
-void Meet(TFixture& T, TAsked& Asked, const String& Question) {
+void Meet(TFixture& T, TAsked& Asked, const String& Question, TThen Then = TThen::Escape) {
   auto Line = [&T](const char* Name) { return T.Text(Name); };
   if (Line("Lbl_Info_Msg1") != Question) return;
   ++Asked.Times;
@@ -78,22 +82,30 @@ void Meet(TFixture& T, TAsked& Asked, const String& Question) {
   Asked.Right = Accept->Visible() ? Accept->Caption() : String();
   Key(T.Form, Qt::Key_Return, '\r');
   Asked.Waited_After_Enter = Exit_Panel == 0 && T.Get("Pnl_Info")->Visible();
-  if (Asked.Waited_After_Enter) Key(T.Form, Qt::Key_Escape, 27);
+  if (Asked.Waited_After_Enter) {
+    if (Then == TThen::Escape)
+      Key(T.Form, Qt::Key_Escape, 27);
+    else
+      T.Press("Btn_Pnl_Info_Accept");
+  }
   Asked.Answer = Exit_Panel;
 }
 
 // The question of road R met as it must be: asked once with its own texts and
-// buttons, Enter answered nothing, Escape refused, and the road came back to the
-// program to see what was kept.
+// buttons, Enter answered nothing, Escape refused (or the accepting button answered,
+// Then), and the road came back to the program to see what was kept.
 template <class TRoad>
-void Expect_Met(const TAsked& Asked, const TRoad& R, bool Kept_Seen) {
+void Expect_Met(const TAsked& Asked, const TRoad& R, bool Kept_Seen, TThen Then = TThen::Escape) {
   EXPECT_EQ(Asked.Times, 1) << "the question was not asked once";
   EXPECT_EQ(Asked.Title, R.Title);
   EXPECT_EQ(Asked.Msg2, R.Msg2);
   EXPECT_EQ(Asked.Left, R.Left);
   EXPECT_EQ(Asked.Right, R.Right);
   EXPECT_TRUE(Asked.Waited_After_Enter) << "Enter answered \"" << R.Right << "\"";
-  EXPECT_EQ(Asked.Answer, 2) << "Escape did not refuse";
+  if (Then == TThen::Escape)
+    EXPECT_EQ(Asked.Answer, 2) << "Escape did not refuse";
+  else
+    EXPECT_EQ(Asked.Answer, 1) << "\"" << R.Right << "\" did not answer";
   EXPECT_TRUE(Kept_Seen) << "the road never came back to the program";
 }
 
@@ -312,7 +324,8 @@ class Loss_Questions : public Virtual_Run_Fixture,
     });
   }
 
-  void Run_Road(const TRoad& R);
+  // Road R run, its question met (Enter, then Then) and checked.
+  void Run_Road(const TRoad& R, TThen Then = TThen::Escape);
 };
 
 struct TRoad {
@@ -327,15 +340,15 @@ struct TRoad {
 
 void PrintTo(const TRoad& R, std::ostream* Os) { *Os << R.Name; }
 
-void Loss_Questions::Run_Road(const TRoad& R) {
-  On_Message = [this, Q = String(R.Question)] {
+void Loss_Questions::Run_Road(const TRoad& R, TThen Then) {
+  On_Message = [this, Q = String(R.Question), Then] {
     if (While_Asked && Text("Lbl_Info_Msg1") == Q) std::exchange(While_Asked, nullptr)();
-    Meet(*this, Asked, Q);
+    Meet(*this, Asked, Q, Then);
   };
   R.Road(*this);
   Run();
   On_Message = nullptr;
-  Expect_Met(Asked, R, Kept_Seen);
+  Expect_Met(Asked, R, Kept_Seen, Then);
 }
 
 // The recorder's question before a recording not stored goes.
@@ -888,23 +901,8 @@ const TRoad Command_Roads[] = {
 TEST_P(Loss_Question_Before_Command, EscapeKeepsTheRecording) { Run_Road(GetParam()); }
 
 TEST_P(Loss_Question_Before_Command, ConfirmLetsTheCommandGoOn) {
-  const TRoad& R = GetParam();
   Confirming = true;
-  On_Message = [this, Q = String(R.Question)] {
-    if (Text("Lbl_Info_Msg1") != Q) return;
-    ++Asked.Times;
-    Key(Form, Qt::Key_Return, '\r');
-    Asked.Waited_After_Enter = Exit_Panel == 0 && Get("Pnl_Info")->Visible();
-    if (Asked.Waited_After_Enter) Press("Btn_Pnl_Info_Accept");
-    Asked.Answer = Exit_Panel;
-  };
-  R.Road(*this);
-  Run();
-  On_Message = nullptr;
-  EXPECT_EQ(Asked.Times, 1) << "the question was not asked once";
-  EXPECT_TRUE(Asked.Waited_After_Enter) << "Enter answered \"" << R.Right << "\"";
-  EXPECT_EQ(Asked.Answer, 1) << "\"Confirm\" did not answer";
-  EXPECT_TRUE(Kept_Seen) << "the road never came back to the program";
+  Run_Road(GetParam(), TThen::Accept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, Loss_Question_Before_Command, ::testing::ValuesIn(Command_Roads),

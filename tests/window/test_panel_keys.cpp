@@ -1,10 +1,12 @@
 // Escape and Enter in a panel of the operator window waiting for its answer: Escape
 // is the panel's cancel, Enter its default button, alike in every panel; a value box
-// keeps Enter to confirm its number, a text box to start a new line.
+// keeps Enter to confirm its number, a text box to start a new line; where the accept
+// writes a file, Enter goes from box to box and only a click writes.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <functional>
 
@@ -15,6 +17,7 @@
 #include "state/Loss_Question.h"
 #include "state/Parameter.h"
 #include "pack/Ny_Value_Button.h"
+#include "platform/win/Paths.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Info.h"
 #include "state/Panels.h"
@@ -72,26 +75,29 @@ class Panel_Keys : public Window_Panel_Test {
   }
 };
 
-// The store panel: Enter in the file name is "Do store" (here refused: no name),
-// Enter in the comment a new line, Escape its "Cancel".
-TEST_F(Panel_Keys, StorePanelEnterStoresEscapeCancels) {
+// The store panel: Enter in the file name writes nothing (it would store under a
+// half-typed name, with the comment still to come): the focus goes on to the comment,
+// where Enter starts a new line; Escape is its "Cancel".
+TEST_F(Panel_Keys, StorePanelEnterGoesOnEscapeCancels) {
   auto* Panel = Get<TNy_Panel>("Pnl_Store");
   auto* Name = Get<TEdit>("Edit_Filename_Save");
   auto* Comment = Get<TMemo>("Memo_Comments");
   ASSERT_TRUE(Panel && Name && Comment);
   Last_Used_FileName = "";
-  std::size_t After_Comment = 99;
+  bool Waited_After_Enter = false;
+  TWinControl* Focus_After_Enter = nullptr;
   const int Answer = Run(Panel,
-                         {[&] { Key(Comment, Qt::Key_Return, '\r'); },
+                         {[&] { Key(Name, Qt::Key_Return, '\r'); },
                           [&] {
-                            After_Comment = Messages.size();
-                            Key(Name, Qt::Key_Return, '\r');
+                            Waited_After_Enter = Panel->Visible() && Exit_Panel == 0;
+                            Focus_After_Enter = Form->ActiveControl();
+                            Key(Comment, Qt::Key_Return, '\r');
                           },
                           [&] { Key(Name, Qt::Key_Escape, 27); }},
                          [] { return RW_Settings::Store_Measure_Settings(); });
-  EXPECT_EQ(After_Comment, 0u) << "Enter in the comment stored";
-  ASSERT_EQ(Messages.size(), 1u) << "Enter in the file name did not store";
-  EXPECT_EQ(Messages[0].Msg1, "No file name introduced");
+  EXPECT_TRUE(Messages.empty()) << "Enter stored: " << Messages[0].Msg1;
+  EXPECT_TRUE(Waited_After_Enter) << "Enter in the file name answered the panel";
+  EXPECT_EQ(Focus_After_Enter, Comment) << "Enter did not go on to the comment";
   EXPECT_EQ(Answer, 2);
   EXPECT_FALSE(Panel->Visible());
 }
@@ -263,6 +269,71 @@ TEST_F(Panel_Keys, EnterNeverGivesAnAnswerThatLosesData) {
   }
   Btn("Btn_Pnl_Settings_Accept")->SetCaption("Do save");
   Read_Only_Settings = Saved_Read_Only;
+}
+
+// Where the accepting answer writes a file (the store panel, the batch update, the
+// probe list, the profile times extracted), Enter in a one-line box is done with the
+// box and takes the focus on to another control of the panel, and Enter outside a box
+// presses nothing: the panel waits on either way. A panel whose accept writes nothing
+// takes Enter in its box as its accept.
+TEST_F(Panel_Keys, EnterNeverWritesAFile) {
+  // What a button pressed by mistake would write beside the program goes to a
+  // folder of the test's own.
+  QTemporaryDir Beside;
+  ASSERT_TRUE(Beside.isValid());
+  struct TBeside_Kept {
+    explicit TBeside_Kept(const String& D) {
+      SetProgramDirectory(D);
+      SetUserDataDirectory(D);
+    }
+    ~TBeside_Kept() {
+      SetProgramDirectory("");
+      SetUserDataDirectory("");
+    }
+  } Kept_Beside(Beside.path().toStdString());
+  struct Case {
+    const char* Panel;
+    const char* Box;  // "": the window has the focus
+    bool Enter_Answers;
+  };
+  for (const Case& C : {Case{"Pnl_Store", "Edit_Write_Dir_2", false}, Case{"Pnl_Store", "", false},
+                        Case{"Pnl_Update_Files", "Edit_Src_Update_Files", false},
+                        Case{"Pnl_Update_Files", "Edit_Dest_Update_Files", false},
+                        Case{"Pnl_DADOR_Probes", "Edit_DADOR_Probe_Ref", false}, Case{"Pnl_DADOR_Probes", "", false},
+                        Case{"Pnl_Extract_TBP_From_File", "", false},
+                        Case{"Pnl_CompPro_Edit_Legende", "Edit_CompPro_Legende", true}}) {
+    SCOPED_TRACE(String(C.Panel) + " " + C.Box);
+    auto* Panel = Get<TNy_Panel>(C.Panel);
+    ASSERT_NE(Panel, nullptr);
+    TWinControl* Box = *C.Box ? Get<TEdit>(C.Box) : static_cast<TWinControl*>(Form);
+    ASSERT_NE(Box, nullptr);
+    bool Waited_After_Enter = false;
+    TWinControl* Focus_After_Enter = nullptr;
+    int Pumps = 0;
+    Application->SetPumpHook([&](long) {
+      if (++Pumps > 100000) Execution_Code = 1;
+      if (!Panel->Visible()) return;
+      if (Pumps == 1) {
+        Key(Box, Qt::Key_Return, '\r');
+      } else if (Pumps == 2) {
+        Waited_After_Enter = Exit_Panel == 0;
+        Focus_After_Enter = Form->ActiveControl();
+        Exit_Panel = 2;  // the wait ends as a cancel ends it, without its handler
+      }
+    });
+    const int Answer = Panels::Open_Panel(Panel);
+    Application->SetPumpHook(nullptr);
+    Execution_Code = 0;
+    EXPECT_EQ(Answer, C.Enter_Answers ? 1 : 2);
+    EXPECT_EQ(Waited_After_Enter, !C.Enter_Answers);
+    if (*C.Box && !C.Enter_Answers) {
+      EXPECT_NE(Focus_After_Enter, Box) << "the focus stayed in the box";
+      bool In_Panel = false;
+      for (TControl* P = Focus_After_Enter; P && !In_Panel; P = P->Parent()) In_Panel = P == Panel;
+      EXPECT_TRUE(In_Panel) << "the focus left the panel";
+    }
+    EXPECT_FALSE(Panel->Visible());
+  }
 }
 
 // The program's questions that lose data are asked as such: each caller's question,

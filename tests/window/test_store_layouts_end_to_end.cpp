@@ -8,11 +8,15 @@
 // statistics, stored live from the store panel and with "Store as" from the replay,
 // for the group, a sequential multiplexer and a single channel.
 // The work is counted (the plot lay-outs, Kel_Plot_Init, the heart of the window's
-// channel display), never timed.
+// channel display), never timed. After each store the window is looked at: it is laid
+// out for the channel in force (the one current before, or where a running
+// multiplexer's pass left it), whatever channel the last record converted was of.
 #include <functional>
+#include <set>
 #include <utility>
 
 #include "engine/Engine_Services.h"
+#include "engine/Kel_Init_Graph.h"
 #include "engine/Window_Controls.h"
 #include "files/Disk.h"
 #include "state/Parameter.h"
@@ -24,21 +28,59 @@ using namespace Orva_Data;
 
 class Store_Layouts : public Virtual_Run_Fixture {
  protected:
+  // What the window shows of the channel display: the channel strip's first label,
+  // and the channel and number of values of each profile curve in use.
+  struct TShown {
+    String Strip;
+    std::set<std::pair<int, int>> Curves;
+    bool operator==(const TShown&) const = default;
+  };
+  static TShown Shown_Now() {
+    TShown S;
+    if (TLabel* L = Lbl_Chan_No[1]; L && L->Visible()) S.Strip = L->Caption();
+    for (int n = 1; n <= Kel_Init_Graph::Nb_Orva_Curves; ++n) {
+      const TOrva_Curves& C = Orva_Curves[static_cast<std::size_t>(n)];
+      if ((C.Status & Kel_Init_Graph::St_In_Use) != 0 && C.Kel_Plot != nullptr) S.Curves.insert({C.Channel, C.Nb_Values});
+    }
+    return S;
+  }
+  // The window laid out for channel Ch, from the parameter blocks: Ch on the channel
+  // strip, and the curves of Ch (with the other channels of its group, in a model
+  // 5000 group), each with its own channel's gates (slot 13 of its block).
+  static TShown Laid_Out_For(int Ch) {
+    TShown S;
+    S.Strip = IntToStr(Ch);
+    int Count = 1;
+    if (Kel_Model == 5000 && (KEL5000_Mod_Fct1 & 15) == 1)
+      Count = (KEL5000_Group_Mode[static_cast<std::size_t>(Current_Group)] & 3) + 1;
+    for (int c = Ch; c < Ch + Count; ++c) S.Curves.insert({c, int(Parameter::Read_Para_Slot(c, 13))});
+    return S;
+  }
+  static String Text_Of(const TShown& S) {
+    String T = "strip \"" + S.Strip + "\", curves (channel:values)";
+    for (auto [Ch, N] : S.Curves) T += " " + IntToStr(Ch) + ":" + IntToStr(N);
+    return T;
+  }
+
   struct TStored {
     int Layouts = 0;  // plot lay-outs while the store ran
-    std::vector<std::vector<std::uint8_t>> Files;  // ".BDD", ".ADD", "_Stat.ADD"
+    std::vector<std::vector<std::uint8_t>> Files;  // ".BDD", ".ADD", "_Stat.ADD" as Format asks
+    TShown At_Hold;   // the window as the data pass began (its switches held)
+    TShown After;     // and once the store was done
+    TShown Expected;  // laid out for the channel in force then
   };
 
-  // The recording in memory stored with both exports into Folder/rec from the channel
-  // current now. Each_Switch: the window laid out at every channel switch of the pass
-  // (the store's hold on the channel display left off).
-  static TStored Store_To(const String& Folder, bool Each_Switch) {
+  // The recording in memory stored into Folder/rec from the channel current now, in
+  // Format (7: the binary file with both exports). Each_Switch: the window laid out at
+  // every channel switch of the pass (the store's hold on the channel display left
+  // off).
+  static TStored Store_To(const String& Folder, bool Each_Switch, Integer Format = 7) {
     TStored S;
     ForceDirectories(Folder);
     TRecording_Settings_Kept Kept_Recording;
     Data_Write_Directory = Folder;
     Last_Used_FileName = "rec";
-    Record_Format = 7;
+    Record_Format = Format;
     auto& Layout = Engine_Services::Restart.Kel_Plot_Init;
     const auto Real_Layout = Layout;
     Layout = [&S, Real_Layout] {
@@ -50,11 +92,19 @@ class Store_Layouts : public Virtual_Run_Fixture {
       Disk::Links.Hold_Channel_Display = [] {};
       Disk::Links.Release_Channel_Display = [] { return false; };
     }
+    Disk::Links.Hold_Channel_Display = [&S, Hold = Disk::Links.Hold_Channel_Display] {
+      S.At_Hold = Shown_Now();
+      Hold();
+    };
     EXPECT_EQ(Disk::Record_Measure(), 0) << Folder;
+    S.After = Shown_Now();
+    S.Expected = Laid_Out_For(Current_Channel);
     Disk::Links = Real_Links;
     Layout = Real_Layout;
     const String Base = ResolvePath(Folder) + "/rec";
-    for (const String& Ext : {String(".BDD"), String(".ADD"), String("_Stat.ADD")}) {
+    for (const auto& [Bit, Ext] : {std::pair{1, String(".BDD")}, std::pair{2, String(".ADD")},
+                                   std::pair{4, String("_Stat.ADD")}}) {
+      if ((Format & Bit) == 0) continue;
       S.Files.push_back(File_Bytes(ResolvePath(Base + Ext)));
       EXPECT_FALSE(S.Files.back().empty()) << Base + Ext;
     }
@@ -80,16 +130,27 @@ class Store_Layouts : public Virtual_Run_Fixture {
 
   // The recording stored twice from the same channel, into Folder/held (the store as
   // it runs) and Folder/each (the window laid out at every switch): the same bytes in
-  // every file. Returns the lay-outs of the two stores.
+  // every file. Returns the lay-outs of the two stores. Each store, and a third one
+  // with the values but no statistics (whose set-ups leave the window on the channel
+  // in force before the pass), ends with the window laid out for the channel in force.
   std::pair<int, int> Expect_Same_Files(const String& Folder) {
     const Integer Channel = Current_Channel;
     const TStored Held = Store_To(Folder + "/held", false);
     Current_Channel = Channel;
     const TStored Each = Store_To(Folder + "/each", true);
     Current_Channel = Channel;
+    const TStored Values = Store_To(Folder + "/values", false, 3);
+    Current_Channel = Channel;
     const char* Names[] = {".BDD", ".ADD", "_Stat.ADD"};
     for (std::size_t k = 0; k < Held.Files.size() && k < Each.Files.size(); ++k)
       EXPECT_TRUE(Held.Files[k] == Each.Files[k]) << Folder << ": the " << Names[k] << " files differ";
+    for (const auto& [S, How] : {std::pair{&Held, "held"}, std::pair{&Each, "each switch"}, std::pair{&Values, "values"}}) {
+      EXPECT_EQ(Text_Of(S->After), Text_Of(S->Expected))
+          << Folder << " (" << How << "): the window is not laid out for the channel in force";
+      // A pass that leaves the channel in force other than the window showed as it
+      // began: a store that did not lay the window out again would leave it wrong.
+      if (S != &Each && S->At_Hold != S->Expected) Passes_Moving_The_Channel += 1;
+    }
     Stores_Compared += 1;
     return {Held.Layouts, Each.Layouts};
   }
@@ -140,6 +201,7 @@ class Store_Layouts : public Virtual_Run_Fixture {
   int Mark = 0;
   int Waited = 0;
   int Stores_Compared = 0;
+  int Passes_Moving_The_Channel = 0;
 };
 
 // "Simultaneous inside a group" on channels 1 and 2, channel 1 out of the assisted
@@ -185,7 +247,10 @@ TEST_F(Store_Layouts, GroupOfChannelsInOtherAssistedModesIsLaidOutOnce) {
 }
 
 // A model 4000 sequential multiplexer of channels 1 and 2, five profiles each, three
-// sequences, channel 2 at its own sound speed: the same files both ways.
+// sequences, channel 2 at its own sound speed and gates: the same files both ways.
+// The multiplexer's cycle goes on from where the pass leaves it (channel 2), while the
+// window showed channel 1 as the pass of the store without statistics began: the
+// window is laid out again for channel 2.
 TEST_F(Store_Layouts, SequentialMultiplexerWritesTheSameFiles) {
   Model = 4000;
   Fresh_Program_Directory("mpx");
@@ -196,6 +261,7 @@ TEST_F(Store_Layouts, SequentialMultiplexerWritesTheSameFiles) {
         Assisted_Mode = false;
         for (int Ch : {1, 2}) Parameter::Write_Para_Slot(Ch, 1, 0);
         Parameter::Write_Para_Slot(2, 19, 1450);
+        Parameter::Write_Para_Slot(2, 13, 120);  // and its own gates
         Mpx_Mode &= ~Integer(15 << 16);
         Mpx_Nb_Sequences = 3;
         Mpx_Mode |= 1;  // the recorder stops after the last sequence
@@ -225,6 +291,7 @@ TEST_F(Store_Layouts, SequentialMultiplexerWritesTheSameFiles) {
   });
   Run();
   EXPECT_EQ(Stores_Compared, 2);
+  EXPECT_GE(Passes_Moving_The_Channel, 1) << "no store had to lay the window out again for another channel";
 }
 
 // One channel (model 3010), recorded and stopped: the same files both ways, and the
