@@ -556,6 +556,8 @@ TEST_F(Recorder, Usb_Recovery_In_Raw_Data_Ends_In_The_New_Block) {
 // reader's road has asked the recorder to keep it (Settings_Fallback::Hold, code 27).
 class Recorder_Reader_Error : public Recorder {
  protected:
+  // The start-up's last good set and the period, back as found.
+  TKept_Values<std::vector<Integer>, Integer> Kept_Set{Buffer_Last_Parameters_OK, Prf_Periode_us};
   void SetUp() override {
     Recorder::SetUp();
     Prf_Periode_us = 500;
