@@ -10,6 +10,7 @@
 #include "engine/Kel_Init_Graph.h"
 #include "engine/Mpx_Recovery.h"
 #include "engine/Run_Applic_Loop.h"
+#include "engine/Settings_Fallback.h"
 #include "engine/execute.h"
 #include "instrument/Analog.h"
 #include "instrument/FTDI_USB.h"
@@ -651,6 +652,7 @@ void Update_And_Restart() {
   TRun_Guard Guard;
   // The recording memory starts again: no recording is held from here.
   Execute::Forget_Recording_Answers();
+  Settings_Fallback::Forget();
   // Commands posted while the reconfiguration pumps messages stay pending.
   Clear_Command();
   Flt_First_Gate = 1;

@@ -15,6 +15,7 @@
 #include "engine/Kel_Init_Graph.h"
 #include "engine/Run_Applic_Loop.h"
 #include "engine/Run_Applic_Uti_Step.h"
+#include "engine/Settings_Fallback.h"
 #include "engine/Window_Controls.h"
 #include "instrument/Sharc.h"
 #include "pack/Kel_Plot.h"
@@ -207,33 +208,62 @@ int Step_Position() {
 
 // ---- reader errors ----
 
+// The emergency save's lines, under the title of the error that ends the program.
+void Saved_In_Emergency_File(const String& Title) {
+  Error_Message(Title, "All data will be saved in a file", "named Orva_data_After_error.bdd");
+  Post(-1);
+}
+
+// A code whose road loads the last good set and starts the instrument again (Title /
+// Line1: its message). That restart starts the recording memory again: with a
+// recording held the set waits for the recording to go, kept paused for the store
+// (the recorder's pause, code 27, closes it), or, where it cannot be kept that way, the
+// recording is saved in the emergency file and the program ends.
+void Fall_Back(int r, const String& Title, const String& Line1) {
+  // A refused gate count told (or saved): the refusals are counted again from the next start.
+  if (r == -205) KEL5000_Error_Flg = 0;
+  if (!Kel_Init::Recording_Held()) {
+    Error_Message(Title, Line1, "Orva will use the previous settings");
+    Reload_Last_Parameters_OK();
+    Post_Reconfigure();
+    return;
+  }
+  if (!Settings_Fallback::Recording_Can_Wait()) {
+    Services::Info.Err_Log(r, "In Run_Acquisition: reader error during a recording that cannot wait for the "
+                              "store, saved in the emergency file");
+    Saved_In_Emergency_File(Title);
+    return;
+  }
+  Error_Message(Title, Line1, "Orva will use the previous settings");
+  Services::Info.Err_Log(r, "In Run_Acquisition: reader error during a recording, kept for the store; the "
+                            "previous settings follow it");
+  Settings_Fallback::Hold();
+  Post(27);
+}
+
 // Answers a negative reader code; the pass ends in every case.
 void Reader_Error(int r) {
   switch (r) {
     case -206:
-      Error_Message("Data transfert error", "Could not follow the acquistion rate",
-                    "Orva will use the previous settings");
-      Reload_Last_Parameters_OK();
-      Post_Reconfigure();
+      Fall_Back(r, "Data transfert error", "Could not follow the acquistion rate");
       return;
     case -205: {
       KEL5000_Error_Flg |= 1;
       const int Retries = (static_cast<std::uint32_t>(KEL5000_Error_Flg) >> 8) & 255;
-      if ((KEL5000_Error_Flg & 2) && Retries < Max_Silent_Gate_Retries && Retries < Nb_Gates - 1) {
+      // A program just booted retries a refused gate count silently with one gate
+      // less, a restart that would take a recording held with it: then the operator
+      // is told, as after a refusal the retries could not cure.
+      if ((KEL5000_Error_Flg & 2) && Retries < Max_Silent_Gate_Retries && Retries < Nb_Gates - 1 &&
+          !Kel_Init::Recording_Held()) {
         KEL5000_Error_Flg += 256;
         Post(2);
         return;
       }
-      Error_Message("To many gates", "Could not follow the acquistion rate", "Orva will use the previous settings");
-      Reload_Last_Parameters_OK();
-      KEL5000_Error_Flg = 0;
-      Post_Reconfigure();
+      Fall_Back(r, "To many gates", "Could not follow the acquistion rate");
       return;
     }
     case -203:
-      Error_Message("Fatal error", "Incoherent set of parameters", "Orva will use the previous settings");
-      Reload_Last_Parameters_OK();
-      Post_Reconfigure();
+      Fall_Back(r, "Fatal error", "Incoherent set of parameters");
       return;
     case -6:
       return;
@@ -241,8 +271,7 @@ void Reader_Error(int r) {
       // The program ends; a recording not stored goes first to the emergency file
       // (code -1), as after a link lost during the acquisition.
       if (Kel_Init::Recording_Held()) {
-        Error_Message("Fatal unknown error", "All data will be saved in a file", "named Orva_data_After_error.bdd");
-        Post(-1);
+        Saved_In_Emergency_File("Fatal unknown error");
         return;
       }
       Error_Message("Fatal unknown error", "ORVA will be closed", "");

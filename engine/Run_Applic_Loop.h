@@ -51,6 +51,9 @@ void Link_Window_Read_Outs(TForm* Form);
 // loads the last good set of Current_Channel; when that channel never had one, the
 // set in Buffer_Last_Parameters_OK when it belongs to this channel, else the defaults.
 // Neither derives the parameters: the reconfiguration that follows (code 2) does.
+// That reconfiguration starts the recording memory again: while a recording not stored
+// is held, the reload waits for it to go (Settings_Fallback), or the recording goes to
+// the emergency file where it cannot wait.
 void Keep_Last_Parameters_OK();
 // Reads that brought profiles since the program started: the main cycle tells from it
 // that the link worked again between two driver errors.

@@ -7,7 +7,9 @@
 // would wrap. Pausing closes the block (the data-file
 // unit's Enter_In_Pause); resuming goes back to it and opens the next one. The five
 // captions of the recorder bar tell the operator (and the next command) what state
-// the recorder is in.
+// the recorder is in. An error of the profile reader that the instrument cannot go on
+// from pauses the recorder on what it holds, for the store or the clear only; the
+// previous settings come when the recording goes (Settings_Fallback).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "engine/Kel_Init.h"
 #include "engine/Mpx_Recovery.h"
 #include "engine/Run_Applic.h"
+#include "engine/Settings_Fallback.h"
 #include "engine/execute.h"
 #include "engine/execute_internal.h"
 #include "state/Panels.h"
@@ -69,6 +72,8 @@ void Close_Block() {
 TRecorder_Bar Paused_Bar(int N) {
   const String Clear = N > 1 ? "Clear all" : "Clear and restart";
   const String Remove_Block = N > 1 ? "Remove current block" : "";
+  // A recording the instrument could not go on with: stored or cleared, nothing more.
+  if (Settings_Fallback::Waiting()) return {"", "", "Do store", Clear, Remove_Block};
   if (Record_future) return {"", "New acquisition", "Do store", Clear, Remove_Block};
   if (Mpx_Running()) return {"", "", "Do store", Clear, N > 1 ? "Remove current sequence" : ""};
   return {"Resume", "", "Do store", Clear, Remove_Block};
@@ -275,18 +280,46 @@ void Close_IQ_Block() {
   if (End != nullptr) B.End_Address = End;
 }
 
+// The profile reader's error says the instrument cannot go on with the set the
+// recording is made with, and the previous settings wait for the recording to go
+// (Settings_Fallback): the recording ends where the error stopped it, paused on its
+// review for the store. The failed read stored nothing: the block closes on the whole
+// records before it (stepping back, as after a full memory, would drop the newest of
+// them); a live block opened by "New acquisition" after earlier ones closes as a pause
+// closes it. The bar offers no way on with that set: the store, the clear and the
+// removal of a block.
+int Close_For_Store() {
+  const String Remove_Block = Earlier_Blocks() ? "Remove current block" : "";
+  const bool Recording = Record_future;
+  Enter_In_Pause({"", "", "Do store", "Clear and restart", Remove_Block});
+  if (!Recording) return Acquire_Again;
+  if (!Tell_Damaged_In_Review()) return Close_Program;
+  if (Kel_Init::Group_Mode_5000() && !Tell_Incomplete_In_Review("The recording is incomplete")) return Close_Program;
+  return Acquire_Again;
+}
+
+// The recording goes with the clear: the previous settings an error of the reader
+// called for come with the restart.
+int Clear_And_Restart() {
+  Settings_Fallback::Take_Previous_Settings();
+  return Post(2);
+}
+
 }  // namespace
 
 // ---- 27: pause / resume ----
 
 int Recorder_Pause() {
   const int Block_Of_Fault = No_Block;
+  if (Settings_Fallback::Take_Close_Request() && Pause == 0) return Close_For_Store();
   if ((USB_Recovery_Flag & 1) && Pause != 0) {
     // The link came back while the recorder was paused: it stays paused, holding
     // what it holds; resuming restarts the DSP program in a new block.
     End_Recovery();
     return Acquire_Again;
   }
+  // Nothing resumes the set the instrument could not go on with.
+  if (Settings_Fallback::Waiting() && Pause != 0) return Acquire_Again;
   if ((USB_Recovery_Flag & 1) && !Raw_IQ() &&
       (Live_Ring() || (Nothing_In_First_Block() && !(Mpx_Running() && !Uti::Mpx_Simultaneous() && !Trigger_On())))) {
     // The link failed while the live display filled its ring, or before the
@@ -486,6 +519,9 @@ int Recorder_Store() {
     Services::Window.Mpx_Menus_After_Stop();
     if (Current_Channel != Channel_In_Use) Load_Block_Of(Channel_In_Use);
   }
+  // The recording written, the previous settings an error of the reader called for
+  // come with the restart.
+  Settings_Fallback::Take_Previous_Settings();
   return Post(2);
 }
 
@@ -513,10 +549,10 @@ int Recorder_Clear_All() {
   if (Trigger_On() && Pause != 0) return Post(2);
   // No trigger (or a triggered sequence being acquired): earlier blocks are only
   // erased when the operator confirms.
-  if (!Earlier_Blocks()) return Post(2);
+  if (!Earlier_Blocks()) return Clear_And_Restart();
   const int A = Confirm_Remove_All_Data();
   if (Closing()) return Close_Program;
-  return Post(A == 1 ? 2 : 7);
+  return A == 1 ? Clear_And_Restart() : Post(7);
 }
 
 // ---- 31: remove block (or leave raw IQ acquisition) ----

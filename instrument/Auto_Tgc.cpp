@@ -367,6 +367,9 @@ int Auto_Define_Tgc_1(int Optimum_Echo_Value) {
       Put_Back(Nprf, Nprf_Saved, 16);
       Put_Back(Module_Scale, Module_Scale_Saved, Module_Scale_Search);
       if (!M3000) Store_Search_Slots();
+      // The channel's row holds the cells as the search leaves them, also when a USB
+      // error ends it: the two tables stay in step.
+      Cells_To_Channel_Row();
     }
   } Operator_Values{M3000};
   Trigger_Mode &= ~2;
@@ -437,7 +440,6 @@ int Auto_Define_Tgc_1(int Optimum_Echo_Value) {
     }
   }
 
-  Cells_To_Channel_Row();
   return Result;
 }
 

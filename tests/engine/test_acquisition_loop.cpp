@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Run_Applic_Loop.h"
+#include "engine/Settings_Fallback.h"
 #include "tests/kept_values.h"
 #include "pack/Ny_Button.h"
 #include "pack/Ny_MathCompo.h"
@@ -172,33 +173,63 @@ struct Reader_Error_Case {
   int Next_Code;
   bool Reloads;
   bool Recording = false;  // a recording under way, not stored
+  Integer Mpx = 0;         // the multiplexer word (3: sequences recorded)
+  Integer Flag_Before = 0, Flag_After = 0;  // KEL5000_Error_Flg (bit 1: a program just booted)
 };
 
+// The codes whose road falls back on the last good set: with nothing held the set is
+// reloaded at once and the instrument restarted (2), which starts the recording memory
+// again; with a recording held the set waits for it (the recorder's pause, 27, keeps
+// it for the store), and a recording that cannot wait so (a multiplexer run) goes to
+// the emergency file (-1). A refusal of the gate count after a fresh boot is retried
+// silently, one gate less (a unit of the count in bits 8..15), only where nothing is
+// held.
 TEST_F(Loop_Test, ReaderErrorsGiveTheirMessageAndNextCode) {
+  const std::string Transfer =
+      "Data transfert error / Could not follow the acquistion rate / Orva will use the previous settings / Continue";
+  const std::string Gates =
+      "To many gates / Could not follow the acquistion rate / Orva will use the previous settings / Continue";
+  const std::string Incoherent =
+      "Fatal error / Incoherent set of parameters / Orva will use the previous settings / Continue";
+  const std::string Saved = " / All data will be saved in a file / named Orva_data_After_error.bdd / Continue";
   const std::vector<Reader_Error_Case> Cases = {
-      {-206,
-       "Data transfert error / Could not follow the acquistion rate / Orva will use the previous settings / Continue",
-       2, true},
-      {-205, "To many gates / Could not follow the acquistion rate / Orva will use the previous settings / Continue", 2,
-       true},
-      {-203, "Fatal error / Incoherent set of parameters / Orva will use the previous settings / Continue", 2, true},
+      {-206, Transfer, 2, true},
+      {-205, Gates, 2, true},
+      {-205, "", 2, false, false, 0, 2, 2 | 1 | 256},
+      {-203, Incoherent, 2, true},
       {-6, "", 0, false},
       {-7, "Fatal unknown error / ORVA will be closed /  / Continue", 1, false},
       // The program ends all the same, through the emergency save of the recording.
-      {-7, "Fatal unknown error / All data will be saved in a file / named Orva_data_After_error.bdd / Continue", -1,
-       false, true},
+      {-7, "Fatal unknown error" + Saved, -1, false, true},
+      // A recording held: kept for the store, the previous settings waiting for it.
+      {-206, Transfer, 27, false, true},
+      {-205, Gates, 27, false, true},
+      {-205, Gates, 27, false, true, 0, 2, 0},
+      {-203, Incoherent, 27, false, true},
+      // Recorded sequences: saved in the emergency file.
+      {-206, "Data transfert error" + Saved, -1, false, true, 3},
+      {-205, "To many gates" + Saved, -1, false, true, 3, 2, 0},
+      {-203, "Fatal error" + Saved, -1, false, true, 3},
   };
   TKept_Values<bool, bool, Byte*> Kept_Recording(Record_future, Cine_Mode, Ptr_Mem_Pro_Base);
   std::vector<Byte> Memory(4096);
+  std::vector<std::string> Logged;
+  Services::Info.Err_Log = [&Logged](int Code, const std::string&) {
+    Logged.push_back(std::to_string(Code));
+    return Code;
+  };
   Cine_Mode = false;
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Code);
     SCOPED_TRACE(C.Recording ? "recording" : "live display");
+    SCOPED_TRACE(C.Flag_Before);
+    SCOPED_TRACE(C.Mpx);
     Messages.clear();
     Execution_Code = 0;
     Record_future = C.Recording;
     Ptr_Mem_Pro_Base = C.Recording ? Memory.data() : nullptr;
-    KEL5000_Error_Flg = 0;
+    Mpx_Mode = C.Mpx;
+    KEL5000_Error_Flg = C.Flag_Before;
     Reader_Script = {C.Code};
     // The set accepted at the last restart, then the set the instrument refused.
     Current_Channel = 1;
@@ -210,7 +241,16 @@ TEST_F(Loop_Test, ReaderErrorsGiveTheirMessageAndNextCode) {
     EXPECT_EQ(Execution_Code, C.Next_Code);
     EXPECT_EQ(Prf_Periode_us, C.Reloads ? 500 : 9999);
     EXPECT_EQ(Steps, 0);
-    EXPECT_EQ(KEL5000_Error_Flg, 0);
+    EXPECT_EQ(KEL5000_Error_Flg, C.Flag_After);
+    EXPECT_EQ(Settings_Fallback::Waiting(), C.Next_Code == 27);
+    EXPECT_EQ(Settings_Fallback::Take_Close_Request(), C.Next_Code == 27);
+    // The fall-back that waits is the set accepted before: taken when the recording goes.
+    if (C.Next_Code == 27) {
+      Settings_Fallback::Take_Previous_Settings();
+      EXPECT_EQ(Prf_Periode_us, 500);
+      EXPECT_FALSE(Settings_Fallback::Waiting());
+    }
+    Settings_Fallback::Forget();
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include "../state/test_memory_fixture.h"
 #include "engine/Kel_Init.h"
+#include "engine/Run_Applic_Loop.h"
+#include "engine/Settings_Fallback.h"
 #include "engine/execute.h"
 #include "state/Uti.h"
 #include "tests/kept_values.h"
@@ -545,6 +547,164 @@ TEST_F(Recorder, Usb_Recovery_In_Raw_Data_Ends_In_The_New_Block) {
   EXPECT_EQ(2, No_Block);
   EXPECT_EQ(0, USB_Recovery_Flag & 1) << "the recovery goes on after raw data's new block";
   EXPECT_FALSE(Show_Info_In_Progress) << "the recovery's notice stays after raw data's new block";
+}
+
+// ---- an error of the profile reader during a recording ----
+//
+// The instrument could not go on with the set the recording was made with (period
+// 9999 us here); the last good set (500 us) waits for the recording to go. The
+// reader's road has asked the recorder to keep it (Settings_Fallback::Hold, code 27).
+class Recorder_Reader_Error : public Recorder {
+ protected:
+  // The start-up's last good set and the period, back as found.
+  TKept_Values<std::vector<Integer>, Integer> Kept_Set{Buffer_Last_Parameters_OK, Prf_Periode_us};
+  void SetUp() override {
+    Recorder::SetUp();
+    Prf_Periode_us = 500;
+    Run_Applic::Keep_Last_Parameters_OK();
+    Prf_Periode_us = 9999;
+    Store_Measure_Settings_Period = 0;
+    Services::File.Store_Measure_Settings = [this] {
+      Calls.push_back("Store_Measure_Settings");
+      Store_Measure_Settings_Period = Prf_Periode_us;
+      return Fake_Window::Next(Store_Script, Store_Answer);
+    };
+  }
+  void TearDown() override {
+    Settings_Fallback::Forget();
+    Run_Applic::Forget_Last_Parameters_OK();
+    Recorder::TearDown();
+  }
+  // The states the error may meet, the acquisition at the place of the next record.
+  enum class THeld { Recording, Recording_After_Blocks, Live_Block_After_Blocks };
+  void Meet(THeld Held) {
+    switch (Held) {
+      case THeld::Recording:
+        Record_future = true;
+        break;
+      case THeld::Recording_After_Blocks:
+        Blocks(2);
+        ASSERT_EQ(4, Uti::Initialize_A_New_Block());
+        Record_future = true;
+        Append(30);
+        break;
+      case THeld::Live_Block_After_Blocks:  // "New acquisition" after a stop
+        Blocks(2);
+        ASSERT_EQ(4, Uti::Initialize_A_New_Block());
+        Record_future = false;
+        Append(30);
+        break;
+    }
+    Bars.clear();
+    Codes.clear();
+    Calls.clear();
+    Messages.clear();
+    Settings_Fallback::Hold();
+  }
+  Integer Store_Measure_Settings_Period = 0;  // the period in force when the store wrote
+};
+
+// The recorder pauses on the recording for the store: nothing of it goes, no program
+// restarts, and the bar offers no way on with the set (neither Resume nor "New
+// acquisition"), only the store, the clear and, with earlier blocks, a block's
+// removal. The set in force stays the recording's until it goes.
+TEST_F(Recorder_Reader_Error, The_Recording_Waits_For_The_Store) {
+  struct TCase {
+    const char* What;
+    THeld Held;
+    std::string Bar;
+  };
+  const TCase Cases[] = {
+      {"recording in block 1", THeld::Recording, "Enter://Do store/Clear and restart/"},
+      {"recording after earlier blocks", THeld::Recording_After_Blocks,
+       "Enter://Do store/Clear and restart/Remove current block"},
+      {"live block after earlier blocks", THeld::Live_Block_After_Blocks,
+       "Enter://Do store/Clear and restart/Remove current block"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Meet(C.Held);
+    const auto Before = Memory_Now();
+    const Integer Block = No_Block;
+    EXPECT_EQ(1, Dispatch(27));
+    EXPECT_EQ(Strings{C.Bar}, Bars);
+    EXPECT_EQ(std::vector<int>{27}, Codes);
+    EXPECT_TRUE(Calls.empty()) << Calls[0];
+    EXPECT_EQ(-1, Pause);
+    EXPECT_EQ(Block, No_Block);
+    EXPECT_EQ(Before, Memory_Now());
+    EXPECT_EQ(9999, Prf_Periode_us);
+    EXPECT_TRUE(Settings_Fallback::Waiting());
+    // A pause command meanwhile resumes nothing.
+    Bars.clear();
+    EXPECT_EQ(1, Dispatch(27));
+    EXPECT_TRUE(Bars.empty());
+    EXPECT_EQ(-1, Pause);
+    EXPECT_TRUE(Calls.empty()) << Calls[0];
+    TearDown();
+    SetUp();
+  }
+}
+
+// The recording goes: written by the store (under the recording's settings), or
+// cleared (asked first when earlier blocks are kept); the previous settings come with
+// the restart. A store cancelled, or a clear the operator cancelled, leaves the
+// recording paused as before, under its settings, still without a way on.
+TEST_F(Recorder_Reader_Error, The_Previous_Settings_Come_When_The_Recording_Goes) {
+  struct TCase {
+    const char* What;
+    THeld Held;
+    int Command;
+    int Answer;  // the store's (0 written), or the question's (1 confirm, 2 cancel)
+    int Result;
+    std::string Bar_After;  // "" none
+  };
+  const TCase Cases[] = {
+      {"stored", THeld::Recording, 29, 0, 2, ""},
+      {"store cancelled", THeld::Recording, 29, 1, 1, "Enter://Do store/Clear and restart/"},
+      {"stored after earlier blocks", THeld::Live_Block_After_Blocks, 29, 0, 2, ""},
+      {"cleared", THeld::Recording, 30, 0, 2, ""},
+      {"cleared after earlier blocks", THeld::Recording_After_Blocks, 30, 1, 2, ""},
+      {"clear cancelled", THeld::Live_Block_After_Blocks, 30, 2, 1, ""},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Meet(C.Held);
+    EXPECT_EQ(1, Dispatch(27));
+    const auto Kept = Memory_Now();
+    const int Blocks_Held = Uti::Nb_Blocks();
+    Bars.clear();
+    Store_Answer = C.Command == 29 ? C.Answer : 0;
+    if (C.Command == 30) Info_Answers = {C.Answer};
+    EXPECT_EQ(C.Result, Dispatch(C.Command));
+    const bool Goes = C.Result == 2;
+    if (C.Command == 29) EXPECT_EQ(9999, Store_Measure_Settings_Period) << "the file takes the recording's settings";
+    if (C.Command == 30 && Blocks_Held > 1) EXPECT_EQ(1u, Messages.size()) << "the clear asks first";
+    EXPECT_EQ(Goes ? 500 : 9999, Prf_Periode_us);
+    EXPECT_EQ(!Goes, Settings_Fallback::Waiting());
+    if (!C.Bar_After.empty()) EXPECT_EQ(C.Bar_After, Bars.back());
+    if (!Goes) {
+      EXPECT_EQ(Kept, Memory_Now());
+      for (const std::string& B : Bars) {
+        EXPECT_EQ(B.find("Resume"), std::string::npos) << B;
+        EXPECT_EQ(B.find("New acquisition"), std::string::npos) << B;
+      }
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+// Any other reconfiguration starts from the settings in force: the fall-back no
+// longer waits (an operator's change is not undone at the restart).
+TEST_F(Recorder_Reader_Error, A_Reconfiguration_Forgets_The_Fall_Back) {
+  Meet(THeld::Recording);
+  EXPECT_EQ(1, Dispatch(27));
+  ASSERT_TRUE(Settings_Fallback::Waiting());
+  Settings_Fallback::Forget();
+  Store_Answer = 0;
+  EXPECT_EQ(2, Dispatch(29));
+  EXPECT_EQ(9999, Prf_Periode_us);
 }
 
 }  // namespace

@@ -125,8 +125,7 @@ TEST_F(Cells_Test, DeepSaturationLowersThePowerFirst) {
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Last_Strong_Gate);
-    SetUp();
-    Forget();
+    Start_Again();
     Model_3000();
     Script(Echo(100, 50, {{50, C.Last_Strong_Gate, 255}}));
     Script(Echo(100, 50));
@@ -152,8 +151,7 @@ TEST_F(Cells_Test, DeepSaturationLowersThePowerFirst) {
 TEST_F(Cells_Test, TenCorrectionsAtMost) {
   for (int Model : {3000, 4000}) {
     SCOPED_TRACE(Model);
-    SetUp();
-    Forget();
+    Start_Again();
     if (Model == 3000) Model_3000();
     US_Power_Level = 0;
     for (int i = 0; i < 12; ++i) Script(Echo(100, 255));
@@ -176,8 +174,7 @@ TEST_F(Cells_Test, FailedReadEndsTheSearchWithTablesInStep) {
   for (int Model : {3000, 4000})
     for (int Code : {-203, -6}) {
       SCOPED_TRACE(testing::Message() << Model << " " << Code);
-      SetUp();
-      Forget();
+      Start_Again();
       if (Model == 3000) Model_3000();
       Script(Echo(100, 50, {{1, 24, 255}}));
       Script({}, Code);
@@ -196,8 +193,7 @@ TEST_F(Cells_Test, FailedReadEndsTheSearchWithTablesInStep) {
 TEST_F(Cells_Test, CellsBeforeTheGatesTakeTheFirstGateCell) {
   for (int Model : {3000, 4000}) {
     SCOPED_TRACE(Model);
-    SetUp();
-    Forget();
+    Start_Again();
     if (Model == 3000) Model_3000();
     Idep_Tgc = 3;
     Script(Echo(100, 50, {{1, 24, 255}}));
@@ -218,8 +214,7 @@ TEST_F(Cells_Test, CellsBeforeTheGatesTakeTheFirstGateCell) {
 TEST_F(Cells_Test, ValuesTheOperatorSetDuringTheSearchStay) {
   for (int Model : {3000, 4000}) {
     SCOPED_TRACE(Model);
-    SetUp();
-    Forget();
+    Start_Again();
     if (Model == 3000) Model_3000();
     Auto_Tgc::Links.Read_Result_ADSP21262 = [](int, int, bool&) {
       Measured_Data = 29, Nprf = 8, Execution_Code = 2;
@@ -247,14 +242,14 @@ TEST_F(Cells_Test, ValuesTheOperatorSetDuringTheSearchStay) {
 
 // The link fails inside the search (a USB driver error escapes a read, after one
 // correction or at once): the error goes on to the caller, which recovers the link,
-// and what the search replaced comes back all the same, the channel's block with it;
-// the reconfiguration after the recovery writes the variables into the block.
+// and what the search replaced comes back all the same, the channel's block with it
+// (the reconfiguration after the recovery writes the variables into the block), and
+// the channel's row holds the cells as a failed read leaves them.
 TEST_F(Cells_Test, AUsbErrorInsideTheSearchPutsTheValuesBack) {
   for (int Model : {3000, 4000})
     for (bool After_A_Correction : {false, true}) {
       SCOPED_TRACE(testing::Message() << Model << (After_A_Correction ? " after a correction" : " at once"));
-      SetUp();
-      Forget();
+      Start_Again();
       if (Model == 3000) Model_3000();
       if (After_A_Correction) Script(Echo(100, 50, {{1, 24, 255}}));
       auto Served = std::make_shared<int>(0);
@@ -272,17 +267,10 @@ TEST_F(Cells_Test, AUsbErrorInsideTheSearchPutsTheValuesBack) {
         return Read_21488();
       };
       EXPECT_THROW(Auto_Tgc::Auto_Define_Tgc_1(50), EUSB_Driver_Error);
-      EXPECT_EQ(Trigger_Mode, 0x82);
-      EXPECT_EQ(Measured_Data, 0);
-      EXPECT_EQ(Nprf, 64);
-      EXPECT_EQ(Module_Scale, 512);
-      EXPECT_EQ(Nb_Pro_DMA, 4);
-      if (Model == 4000) {
-        EXPECT_EQ(Slot(31), 0);
-        EXPECT_EQ(Slot(14), 64);
-        EXPECT_EQ(Slot(60), 4);
-        EXPECT_EQ(Slot(21), 512);
-      }
+      Expect_Put_Back();
+      // The cells as the search left them: corrected once (cell 1, gates 4..8 at 255:
+      // 210), or as they were.
+      EXPECT_EQ(Cell(1), After_A_Correction ? 210 : 255);
     }
 }
 

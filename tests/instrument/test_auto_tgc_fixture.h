@@ -68,7 +68,9 @@ struct TSaved_Search_State {
   bool Full = Orva_Data::Block_Buffer_Profile_Full, Future = Orva_Data::Record_future;
   TInfo_Services Info = Services::Info;
 
-  ~TSaved_Search_State() {
+  ~TSaved_Search_State() { Put_Back(); }
+  // The globals as they were when the state was kept.
+  void Put_Back() const {
     using namespace Orva_Data;
     Kel_Model = Model, Nb_Gates = Gates, Skip_Gate = Skip, Indice_First_Gate = First, Retard_analog_ns = Retard;
     Tgc_Start = Start, US_Power_Level = Power, Execute_Reg = Exec, Trigger_Mode = Trigger, Measured_Data = Md;
@@ -123,6 +125,8 @@ class Auto_Tgc_Test : public ::testing::Test {
   std::vector<std::string> Log_Lines;
   std::vector<TRead> Reads;
 
+  void TearDown() override { Saved.Put_Back(); }
+
   void SetUp() override {
     Set_Search_Globals();
     Orva_Data::Channels_Tgc.assign(4 * 2048, 7);
@@ -173,6 +177,13 @@ class Auto_Tgc_Test : public ::testing::Test {
     Reads.clear();
   }
   void Script(Bytes B, int Result = 1) { Frames.emplace_back(Result, std::move(B)); }
+  // A case of a table starts as a test does: what the case before left goes first
+  // (every SetUp has its TearDown), then the fixture's state again, nothing scripted.
+  void Start_Again() {
+    TearDown();
+    SetUp();
+    Forget();
+  }
 
   int Count(const std::string& Call) const { return static_cast<int>(std::count(Trace.begin(), Trace.end(), Call)); }
 

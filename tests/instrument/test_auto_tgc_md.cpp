@@ -1,5 +1,7 @@
 // Power and common-gain search of the two- and three-receiver mode (models
 // 3000/3010), and the searches in simulation mode.
+#include <memory>
+
 #include "instrument/Sharc_Simul.h"
 #include "test_auto_tgc_fixture.h"
 
@@ -122,8 +124,7 @@ TEST_F(MD_Test, DescentStopsWhenNothingIsLeftToLower) {
 TEST_F(MD_Test, FailedReadEndsTheSearch) {
   for (int Code : {-203, -6}) {
     SCOPED_TRACE(Code);
-    SetUp();
-    Forget();
+    Start_Again();
     Script(Frame({Saturated(3), Clean()}));
     Script({}, Code);
     EXPECT_EQ(Auto_Tgc::Auto_Define_Tgc_VIZ_MD(50), Code);
@@ -131,6 +132,30 @@ TEST_F(MD_Test, FailedReadEndsTheSearch) {
     EXPECT_EQ(US_Power_Level, 1);
     EXPECT_EQ(Tgc_Start, 255);
     EXPECT_EQ(Log_Lines, std::vector<std::string>{"In Auto_Define_Tgc_VIZ_MD at line 445"});
+    Expect_Put_Back();
+  }
+}
+
+// The link fails inside the search (a USB driver error escapes a read, at the first
+// pass or after a power step): the error goes on to the caller, which recovers the
+// link, and the operator's measuring values come back all the same (the receivers'
+// scales, the code and the emissions); the power and gain found so far stay, the
+// cells at that gain.
+TEST_F(MD_Test, AUsbErrorInsideTheSearchPutsTheValuesBack) {
+  for (bool After_A_Step : {false, true}) {
+    SCOPED_TRACE(After_A_Step ? "after a power step" : "at once");
+    Start_Again();
+    if (After_A_Step) Script(Frame({Saturated(3), Clean()}));
+    auto Served = std::make_shared<int>(0);
+    auto Read_21262 = Auto_Tgc::Links.Read_Result_ADSP21262;
+    Auto_Tgc::Links.Read_Result_ADSP21262 = [Served, After_A_Step, Read_21262](int N, int T, bool& F) {
+      if (!After_A_Step || ++*Served > 1) throw EUSB_Driver_Error();
+      return Read_21262(N, T, F);
+    };
+    EXPECT_THROW(Auto_Tgc::Auto_Define_Tgc_VIZ_MD(50), EUSB_Driver_Error);
+    EXPECT_EQ(Reads.size(), After_A_Step ? 1u : 0u);
+    EXPECT_EQ(US_Power_Level, After_A_Step ? 1 : 2);
+    EXPECT_EQ(Tgc_Start, 255);
     Expect_Put_Back();
   }
 }
@@ -170,6 +195,7 @@ class Simulated_Search_Test : public Auto_Tgc_Test {
   void TearDown() override {
     Sharc_Simul::Sharc_Release_Simulation();
     Sharc_Simul::Set_Time_Source(nullptr);
+    Auto_Tgc_Test::TearDown();
   }
 };
 

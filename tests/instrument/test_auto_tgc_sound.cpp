@@ -165,8 +165,7 @@ const TAnswer_Case Answer_Cases[] = {
 TEST_F(Sound_Speed_4000_Test, ProgramAnswerSetsGainGatesAndCursor) {
   for (const auto& C : Answer_Cases) {
     SCOPED_TRACE(testing::Message() << C.Model << " read " << C.Read << " status " << (C.Frame.empty() ? -1 : C.Frame[0]));
-    SetUp();
-    Forget();
+    Start_Again();
     Kel_Model = C.Model;
     static std::uint8_t Old_Block;
     Block_Info[2].Start_Address = &Old_Block;

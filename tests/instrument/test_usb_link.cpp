@@ -1,5 +1,6 @@
 // Reading, draining and reopening the link.
 #include "test_usb_fixture.h"
+#include "tests/kept_values.h"
 
 using namespace Orva_Data;
 using D2xx::TBytes;
@@ -44,6 +45,69 @@ TEST_F(Usb_Link, FiveReadsWithoutTheBytesRaiseTheTimeOut) {
   EXPECT_EQ(Bus->Calls, (std::vector<std::string>{"FT_Write 4", "FT_Read 3", "FT_GetQueueStatus", "FT_Read 0",
                                                   "FT_GetQueueStatus", "FT_Read 0", "FT_GetQueueStatus",
                                                   "FT_Read 0", "FT_GetQueueStatus", "FT_Read 0"}));
+}
+
+// The link's transfers are counted where they go through whole: a read when the last
+// of its bytes has come (in one piece or several), a write when the driver took every
+// byte. A read or write the driver refused, or a read whose bytes never all come,
+// counts for nothing.
+TEST_F(Usb_Link, EveryTransferThatWentThroughWholeIsCounted) {
+  TKept_Values<std::uint64_t> Kept(FTDI_USB::Transfers_Done);
+  struct TCase {
+    const char* What;
+    std::function<void()> Do;
+    std::uint64_t Counted;
+  };
+  const TCase Cases[] = {
+      // Command 6 for 2 bytes (a write), then the 2 bytes and the status byte (a read).
+      {"a write, then its answer read whole",
+       [this] {
+         Board->Queue_Result({1, 2});
+         Ask_Result(2);
+         std::uint8_t Buf[3];
+         FTDI_USB::USB_Read(USB_Handle, Buf, 3);
+       },
+       2},
+      {"an answer read in pieces",
+       [this] {
+         Board->Queue_Result({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+         Board->Faults.Max_Bytes_Per_Read = 4;
+         Ask_Result(10);
+         std::uint8_t Buf[11];
+         FTDI_USB::USB_Read(USB_Handle, Buf, 11);
+         Board->Faults.Max_Bytes_Per_Read = 0;
+       },
+       2},
+      {"a read the driver refused",
+       [this] {
+         Bus->Fail("FT_Read", D2xx::FT_IO_ERROR);
+         std::uint8_t B;
+         EXPECT_THROW(FTDI_USB::USB_Read(USB_Handle, &B, 1), EUSB_Driver_Error);
+       },
+       0},
+      {"a write the driver refused",
+       [this] {
+         Bus->Fail("FT_Write", D2xx::FT_IO_ERROR);
+         std::uint8_t B = 19;
+         EXPECT_THROW(FTDI_USB::USB_Write(USB_Handle, &B, 1), EUSB_Driver_Error);
+       },
+       0},
+      {"a read whose bytes never all come",
+       [this] {
+         Board->Faults.No_Answer = true;
+         Ask_Result(2);
+         std::uint8_t Buf[3];
+         EXPECT_THROW(FTDI_USB::USB_Read(USB_Handle, Buf, 3), EUSB_TimeOut_Error);
+         Board->Faults.No_Answer = false;
+       },
+       1},  // its command only
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const std::uint64_t Before = FTDI_USB::Transfers_Done;
+    C.Do();
+    EXPECT_EQ(FTDI_USB::Transfers_Done - Before, C.Counted);
+  }
 }
 
 TEST_F(Usb_Link, DriverFailuresAreLoggedAndRaised) {

@@ -16,6 +16,7 @@
 #include "files/Disk_Read.h"
 #include "files/Disk_uti.h"
 #include "instrument/FTDI_USB.h"
+#include "platform/d2xx/Virtual_D2xx.h"
 #include "pack/Kel_Plot.h"
 #include "pack/Ny_Panel.h"
 #include "platform/vcl/StdCtrls.h"
@@ -177,23 +178,43 @@ TEST_F(RunCycle, ReopenBoundStartsAgainAfterDeliveredReads) {
   EXPECT_EQ(Last_Title(), "Recovery from error successfull");
 }
 
+// A device whose answers the test gives (nothing is asked of it first).
+class TAnswering_Device : public D2xx::TVirtual_Device {
+ public:
+  TAnswering_Device() : TVirtual_Device("ANSWER1", "ANSWER") {}
+  void Say(const D2xx::TBytes& Bytes) { Answer(Bytes); }
+};
+
 // Before acquisition the same rule, on the link's own transfers: driver errors while
-// reconfiguring, each after reads or writes went through since the last reopen (the
+// reconfiguring, each after a read went through since the last reopen (the
 // reconfiguration got further, then met another fault), are each recovered; the
 // reopens between two passes stay bounded all the same (ten), and errors with nothing
-// carried between them are three as before.
+// carried between them are three as before. The reads are the link's own, on a
+// virtual device: the link counts them as they complete.
 TEST_F(RunCycle, ReopensBeforeAcquisitionStartAgainAfterTransfersAndStayBounded) {
   struct TCase {
     const char* What;
-    int Faults;          // reconfigurations that fail, the link having carried transfers first
+    int Faults;          // reconfigurations that fail, the link having carried a read first
     int Reopens;
     bool Lost;
   };
   const TCase Cases[] = {
-      {"five faults, each after transfers", 5, 5, false},
-      {"ten faults, each after transfers", 10, 10, false},
-      {"faults after transfers without end", 1000, 10, true},
+      {"five faults, each after a read", 5, 5, false},
+      {"ten faults, each after a read", 10, 10, false},
+      {"faults after a read without end", 1000, 10, true},
   };
+  auto Bus = std::make_shared<D2xx::TVirtual_D2xx>();
+  D2xx::TScoped_Backend Installed{Bus};
+  Bus->Keep_Calls = false;
+  auto Device = std::make_shared<TAnswering_Device>();
+  Device->Keep_Log = false;
+  Bus->Plug(Device);
+  D2xx::FT_HANDLE H = nullptr;
+  ASSERT_EQ(D2xx::Backend().OpenEx("ANSWER1", D2xx::FT_OPEN_BY_SERIAL_NUMBER, &H), D2xx::FT_OK);
+  struct TClosed {
+    D2xx::FT_HANDLE H;
+    ~TClosed() { D2xx::Backend().Close(H); }
+  } Closed{H};
   bool First = true;
   for (const TCase& C : Cases) {
     TKept_Values<std::uint64_t> Kept(FTDI_USB::Transfers_Done);
@@ -203,7 +224,10 @@ TEST_F(RunCycle, ReopensBeforeAcquisitionStartAgainAfterTransfersAndStayBounded)
     Execution_Code = 0;
     On_Update = [&] {
       if (Updates > C.Faults) return;
-      ++FTDI_USB::Transfers_Done;  // as a write of the reconfiguration went through, then the link failed
+      // A read of the reconfiguration goes through, then the link fails.
+      Device->Say({0x45});
+      std::uint8_t Answer = 0;
+      FTDI_USB::USB_Read(H, &Answer, 1);
       throw EUSB_Driver_Error();
     };
     On_Pass = [](int) { Execution_Code = 1; };

@@ -13,47 +13,20 @@
 #include "platform/vcl/StdCtrls.h"
 #include "state/Profile_Record.h"
 #include "tests/files/recording_reader.h"
-#include "tests/window/virtual_run_fixture.h"
+#include "tests/window/block_stamps.h"
+#include "tests/window/recording_run_fixture.h"
 
 namespace {
 
 using namespace Orva_Data;
 namespace RR = Recording_Reader;
 
-// The stamps (0.1 ms) of the whole records from the start of block N, in memory order,
-// as long as they follow one another by the instrument's 1 ms: the profiles delivered
-// into the block since it was opened, wherever its span is not yet closed.
-std::vector<std::uint32_t> Delivered_In_Block(int N) {
-  const TBlock_Info& I = Block_Info[static_cast<std::size_t>(N)];
-  std::vector<std::uint32_t> Stamps;
-  const std::uint8_t* P = I.Start_Address;
-  const std::uint8_t* End = Block_Info[std::min<std::size_t>(static_cast<std::size_t>(N) + 1, Max_Blocks)].Start_Address;
-  for (; P != nullptr;) {
-    const int L = Profile_Record::Get_U16(P);
-    if (L < Profile_Record::Min_Record_Length || Profile_Record::Get_U16(P + L - 2) != L) break;
-    if (End != nullptr && End > I.Start_Address && P + L > End) break;
-    const std::uint32_t S = RR::U32(P + L - 12);
-    if (!Stamps.empty() && S != Stamps.back() + 10) break;
-    Stamps.push_back(S);
-    P += L;
-  }
-  return Stamps;
-}
-
 struct TFault_Case {
   int Model;
   int Failing_Reads;  // one after the other, each recovered
 };
 
-class Recorder_Fault : public Virtual_Run_Fixture, public ::testing::WithParamInterface<TFault_Case> {
- protected:
-  TRecording_Settings_Kept Kept_Settings;
-  void TearDown() override {
-    On_Message = nullptr;
-    Virtual_Run_Fixture::TearDown();
-  }
-  String Path(const String& Name) const { return Root.path().toStdString() + "/" + Name; }
-};
+class Recorder_Fault : public Recording_Run_Fixture, public ::testing::WithParamInterface<TFault_Case> {};
 
 TEST_P(Recorder_Fault, EveryBlockKeepsWhatWasRecordedInIt) {
   const TFault_Case C = GetParam();
@@ -142,14 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Models, Recorder_Fault,
 
 // ---------------------------------------------------------------- the recorder bar after a recovery
 
-class Recorder_Recovery : public Virtual_Run_Fixture {
+class Recorder_Recovery : public Recording_Run_Fixture {
  protected:
-  TRecording_Settings_Kept Kept_Settings;
   int Mark = 0;
-  void TearDown() override {
-    On_Message = nullptr;
-    Virtual_Run_Fixture::TearDown();
-  }
   // A step: two reads fail one after the other once Ready holds; each is recovered.
   std::function<bool()> Two_Reads_Fail(std::function<bool()> Ready) {
     return [this, Ready] {

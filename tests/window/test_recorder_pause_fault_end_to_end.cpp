@@ -13,7 +13,7 @@
 
 #include "platform/vcl/StdCtrls.h"
 #include "tests/files/recording_reader.h"
-#include "tests/window/virtual_run_fixture.h"
+#include "tests/window/recording_run_fixture.h"
 
 namespace {
 
@@ -51,14 +51,8 @@ void Expect_One_Whole_Block(const TStored& S, const String& What) {
   EXPECT_EQ(S.Stamps, Consecutive) << What;
 }
 
-class Recorder_Pause_Fault : public Virtual_Run_Fixture {
+class Recorder_Pause_Fault : public Recording_Run_Fixture {
  protected:
-  TRecording_Settings_Kept Kept_Settings;
-  void TearDown() override {
-    Before_Pass = nullptr;
-    Virtual_Run_Fixture::TearDown();
-  }
-  String Path(const String& Name) const { return Root.path().toStdString() + "/" + Name; }
   bool Message_Seen(const String& First_Line) const {
     return std::find(Messages.begin(), Messages.end(), First_Line) != Messages.end();
   }
