@@ -400,6 +400,8 @@ int Recorder_Record() {
       Current_Channel = Uti::Get_First_Mpx_Channel();
       Mpx_Mode |= 1;
       Links.Mpx_Orva_Update(2);
+      // The restart ends this command; one posted while it pumped messages follows.
+      if (Posted_Meanwhile(28)) return Acquire_Again;
     } else {
       // The recording starts: what was refused or kept damaged before it is forgotten.
       Run_Applic::Restart_Sequences();
