@@ -464,9 +464,12 @@ void Instrument(int Ini_Mode) {
   Window_Controls::Show("Pnl_Info", false);
 }
 
-// ---- step 11 ----
+// ---- the counters of a start ----
 
-void Restart_Counters() {
+// Own_Command: the command that the start carries out (the multiplexer's start, a
+// recording's restart). The start ends it; a command posted while the start pumped
+// messages (the menu it closes, a warning it shows) stays pending for the dispatcher.
+void Restart_Counters(Integer Own_Command) {
   Run_Applic::Restart_Sequences();
   Mpx_Recovery::Start();
   Block_Buffer_Profile_Full = false;
@@ -476,7 +479,7 @@ void Restart_Counters() {
   No_Profile_In_Block = 1;
   No_Block = 1;
   Pause = 0;
-  Clear_Command();
+  if (Execution_Code == Own_Command) Clear_Command();
   Write_Caption("Lbl_Buffer_Status", "Memory : Filling ");
   Write_Caption("Lbl_Profile_No", "Profile : " + IntToStr(1));
   Write_Caption("Lbl_Block_No", "Block : " + IntToStr(1));
@@ -512,6 +515,7 @@ void Tell_Recorded_Profiles_Updated(Integer Count) {
 }
 
 int Mpx_Orva_Update(int Ini_Mode) {
+  const Integer Own_Command = Execute::Command_Under_Way();
   // 1.
   Mpx_Change_Channel_Requested = false;
   Simul_Byte_Info &= static_cast<std::uint8_t>(~2u);
@@ -573,7 +577,7 @@ int Mpx_Orva_Update(int Ini_Mode) {
   // 10.
   if (!Cine_Mode && !Simul) Instrument(Ini_Mode);
   // 11.
-  if (Ini_Mode == 1 || Ini_Mode == 2) Restart_Counters();
+  if (Ini_Mode == 1 || Ini_Mode == 2) Restart_Counters(Own_Command);
   return 0;
 }
 

@@ -897,13 +897,16 @@ void Run_Acquisition() {
       Time_Read_Outs();
     }
 
-    // 8. Pump: a paused loop sleeps until an event has been handled.
+    // 8. Pump: a paused loop sleeps until an event has been handled. It never sleeps
+    // over a command already posted (the loop may start paused with one: a click or a
+    // close handled while a restart pumped messages): nothing would wake it for that
+    // one, and it would wait for the next event of the window (the pointer moved).
     const bool Drew_Once = Pause > 0;
     if (Drew_Once) Pause = -1;
-    if (Paused)
-      Application->HandleMessage();
-    else
+    if (!Paused)
       Pump_Once();
+    else if (Execution_Code == 0)
+      Application->HandleMessage();
     if (Execution_Code != 0) return;
     if (Pause != 0 || Drew_Once || !Fresh_Profile) continue;
 

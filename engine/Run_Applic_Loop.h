@@ -12,7 +12,8 @@
 // afresh.
 //
 // While paused (Pause = -1) a pass blocks in Application->HandleMessage until an
-// event has been handled, instead of spinning on the queue.
+// event has been handled, instead of spinning on the queue; a command already posted
+// when the pass would block ends the loop at once.
 #pragma once
 
 #include <cstdint>

@@ -158,7 +158,13 @@ bool Let_Go_Asked() {
   return Recording_Let_Go;
 }
 
+// The step of the chain under way, while the dispatcher runs one.
+bool Dispatching = false;
+Integer Under_Way = 0;
+
 }  // namespace
+
+Integer Command_Under_Way() { return Dispatching ? Under_Way : Execution_Code; }
 
 bool Recording_May_Go() { return !Kel_Init::Recording_Held() || Let_Go_Asked(); }
 
@@ -860,13 +866,30 @@ int Execute_Function() {
     }
   } Call_End;
   if (const int R = Ask_Before_Command_Loses_Recording(Execution_Code); R != Chain) return Call_End.Result = R;
+  struct TUnder_Way {
+    const bool Was_Dispatching = Dispatching;
+    const Integer Was = Under_Way;
+    ~TUnder_Way() {
+      Dispatching = Was_Dispatching;
+      Under_Way = Was;
+    }
+  } Kept_Under_Way;
+  Dispatching = true;
   for (int Step = 0; Step < Max_Chain_Steps; ++Step) {
-    Links.On_Command(Execution_Code);
-    const int R = Run_Code(Execution_Code);
+    const Integer Code = Execution_Code;
+    Under_Way = Code;
+    Links.On_Command(Code);
+    const int R = Run_Code(Code);
     if (Closing()) {
       // Closed from inside a panel of the chain: nothing the chain changed stays.
       Restore_Snapshot(Before);
       return Call_End.Result = Close_Program;
+    }
+    if (R == Acquire_Again && Posted_Meanwhile(Code)) {
+      // The operator's command posted while this one ran (the pumps of a start or of
+      // a restart let the window's clicks through): it waits for nothing more.
+      if (const int A = Ask_Before_Command_Loses_Recording(Execution_Code); A != Chain) return Call_End.Result = A;
+      continue;
     }
     if (R != Chain) return Call_End.Result = R;
   }

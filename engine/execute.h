@@ -37,8 +37,16 @@ constexpr int Acquire_Again = 1;
 constexpr int Reconfigure = 2;
 constexpr int Close_Program = -1;
 
-// Carries out Execution_Code (and the commands it chains to).
+// Carries out Execution_Code (and the commands it chains to). A command posted while
+// a step of the chain ran (a click on the recorder bar in a pump of the multiplexer's
+// start, say) is not lost when that step hands back to the acquisition: it is carried
+// out next, in the same call, asked about a recording as a first command is.
 int Execute_Function();
+
+// The command the dispatcher is carrying out (the step of the chain under way);
+// outside the dispatcher, Execution_Code as it stands. A step that clears the command
+// code clears only its own command, never one posted while it ran.
+Integer Command_Under_Way();
 
 // ---- a recording not stored ----
 // While the recording memory holds what the operator recorded and did not store

@@ -19,6 +19,10 @@ inline int Post(Integer Code) {
   return Chain;
 }
 
+// A command other than Own came while Own was carried out (a handler's, in a pump of
+// the step): a positive code (a close is never one; it ends the call first).
+inline bool Posted_Meanwhile(Integer Own) { return Orva_Data::Execution_Code > 1 && Orva_Data::Execution_Code != Own; }
+
 // Answer of a step that just came back from a modal wait: -1 when the program is
 // closing, else Chain (go on with the step).
 inline bool Closed_During_Wait() { return Closing(); }

@@ -435,6 +435,8 @@ int Recorder_Record() {
       Current_Channel = Uti::Get_First_Mpx_Channel();
       Mpx_Mode |= 1;
       Links.Mpx_Orva_Update(2);
+      // The restart ends this command; one posted while it pumped messages follows.
+      if (Posted_Meanwhile(28)) return Acquire_Again;
     } else {
       Mpx_Recovery::Start();
       Init_Pnl_Recorder({"", "Stop", "", "", ""});

@@ -22,6 +22,7 @@
 #include "window/Affi_Kel_Refresh_MD.h"
 #include "window/Affi_Kel_Refresh_Mpx.h"
 #include "window/Panel_Placement.h"
+#include "window/orva_main.h"
 
 using namespace Orva_Data;
 
@@ -392,15 +393,20 @@ void Refresh_Help_Menu() {
 bool Refresh_Running = false;
 
 // The refresh's hold on the reconfiguration guard and the command code: both are
-// given back as found on every way out. A close asked meanwhile is never undone.
+// given back as found on every way out. A close asked meanwhile is never undone, nor
+// a command a handler posted meanwhile (a click handled in a pump inside the refresh:
+// the menu it closes handles the pending messages); what the refresh's own writes set
+// off is.
 class TRefresh_Frame {
  public:
-  TRefresh_Frame() : Guard_Saved(Initialize_In_Progress), Execution_Code_Saved(Execution_Code) {
+  TRefresh_Frame()
+      : Guard_Saved(Initialize_In_Progress), Execution_Code_Saved(Execution_Code), Posted_Saved(Posted_Commands()) {
     Initialize_In_Progress = true;
     Refresh_Running = true;
   }
   ~TRefresh_Frame() {
-    if (Execution_Code != 1) Execution_Code = Execution_Code_Saved;
+    const TPosted_Commands Posted = Posted_Commands();
+    if (Execution_Code != 1) Execution_Code = Posted.Count != Posted_Saved.Count ? Posted.Last : Execution_Code_Saved;
     Initialize_In_Progress = Guard_Saved;
     Refresh_Running = false;
   }
@@ -410,6 +416,7 @@ class TRefresh_Frame {
  private:
   const Boolean Guard_Saved;
   const Integer Execution_Code_Saved;
+  const TPosted_Commands Posted_Saved;
 };
 
 }  // namespace

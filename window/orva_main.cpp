@@ -239,11 +239,19 @@ void TMain_Scr::Btn_Pnl_Info_AcceptChange_State(TObject* Sender) {
   Orva_Data::Exit_Panel = 1;
 }
 
+namespace {
+TPosted_Commands Posted;
+}  // namespace
+
+TPosted_Commands Posted_Commands() { return Posted; }
+
 void Post_Command(int Code) {
   if (Orva_Data::Execution_Code == 1) return;
   // A restart after a value changed: asked before a recording not stored goes.
   if (Code == 2 || Code == 5) Execute::Restart_Asked_By_Operator();
   Orva_Data::Execution_Code = Code;
+  ++Posted.Count;
+  Posted.Last = Code;
 }
 
 namespace {

@@ -221,6 +221,14 @@ void Register_Handlers(TFormBindings& B);
 
 // A handler's command for the run cycle; a pending close (1) is never overwritten.
 void Post_Command(int Code);
+// The commands the handlers have posted so far: how many, and the last one. What gives
+// the command code back as it found it (the control refresh) keeps one posted while it
+// ran: a click handled in a pump inside it.
+struct TPosted_Commands {
+  unsigned long long Count = 0;
+  int Last = 0;
+};
+TPosted_Commands Posted_Commands();
 // The most common command: reconfigure and restart.
 inline void Post_Reconfigure() { Post_Command(2); }
 

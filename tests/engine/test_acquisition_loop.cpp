@@ -167,6 +167,36 @@ TEST_F(Loop_Test, PausedLoopWaitsForEvents) {
   EXPECT_EQ(Reads, 0);
 }
 
+// A paused loop never sleeps over a command that is there before it would block (a
+// click or a close handled while a restart pumped messages): it ends at once, without
+// a pump point, where sleeping would wait for the window's next event. With nothing
+// pending it sleeps until the command comes.
+TEST_F(Loop_Test, PausedLoopNeverSleepsOverACommandAlreadyPosted) {
+  struct TCase {
+    Integer Pending;  // at the loop's start
+    long Posted_At;   // pump point of the command otherwise
+    long Points;      // pump points before the loop ends
+  };
+  const TCase Cases[] = {{28, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 1}, {0, 3, 3}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE("pending " + std::to_string(C.Pending) + ", posted at " + std::to_string(C.Posted_At));
+    long Points = 0;
+    Application->SetPumpHook([&C, &Points](long Point) {
+      Points = Point;
+      if (C.Posted_At > 0 && Point >= C.Posted_At) Execution_Code = 27;
+    });
+    Pause = -1;
+    Execution_Code = C.Pending;
+    Run_Applic::Run_Acquisition();
+    EXPECT_EQ(Points, C.Points);
+    EXPECT_EQ(Execution_Code, C.Pending != 0 ? C.Pending : 27);
+    EXPECT_EQ(Pause, -1);
+    EXPECT_EQ(Reads, 0);
+    Application->SetPumpHook(nullptr);
+    Execution_Code = 0;
+  }
+}
+
 struct Reader_Error_Case {
   int Code;
   std::string Message;  // "" none

@@ -307,6 +307,74 @@ TEST_F(Dispatcher_Detail, Multiplexer_Start) {
   EXPECT_EQ(Strings{"Btn_Mpx_OffChange_State"}, Calls);
 }
 
+// A command the operator posts while the dispatcher carries out another (a click
+// handled in a pump of the multiplexer's start or of a restart) is carried out as
+// soon as that one hands back to the acquisition, in the same call: a "Record" there
+// records with the multiplexer. The steps see which command is under way; outside the
+// dispatcher that is the command code as it stands.
+TEST_F(Dispatcher_Detail, A_Command_Posted_While_Another_Runs_Follows_It) {
+  struct TCase {
+    const char* What;
+    Integer Code;    // the command carried out
+    Integer Posted;  // posted while it ran (0: nothing)
+    int Result;
+    std::vector<int> Codes;
+    std::vector<int> Updates;  // Mpx_Orva_Update's modes
+  };
+  const TCase Cases[] = {
+      {"Record during the multiplexer's start", 5, 28, 1, {5, 28, 7}, {1, 2}},
+      {"Pause during the multiplexer's start", 5, 27, 1, {5, 27}, {1}},
+      {"nothing during the multiplexer's start", 5, 0, 1, {5}, {1}},
+      {"the start posted again during it", 5, 5, 1, {5}, {1}},
+      {"Record during a restart of the DSP program", 4, 28, 1, {4, 28, 7}, {2}},
+      {"Pause during a recording's restart", 28, 27, 1, {28, 27}, {2}},
+      {"a close during the multiplexer's start", 5, 1, -1, {5}, {1}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Install_Fakes();
+    Default_Model(3010, 10);
+    Codes.clear();
+    Mpx_Updates.clear();
+    Bars.clear();
+    Mpx_Mode = 0x10010 | (1 << 5) | (1 << 6);  // channels 1, 2 and 3
+    if (C.Code != 5) Mpx_Mode |= 2;  // running
+    Win.Captions["Btn_Recorder_Record"] = "Record";
+    Win.Captions["Btn_Recorder_Pause"] = "Pause";
+    // The click, in the first pump of the command carried out.
+    std::vector<Integer> Under_Way;
+    const auto Click = [&C, &Under_Way] {
+      if (!Under_Way.empty()) return;
+      Under_Way.push_back(Execute::Command_Under_Way());
+      if (C.Posted != 0) Execution_Code = C.Posted;
+    };
+    Execute::Links.Mpx_Orva_Update = [&](int M) {
+      Mpx_Updates.push_back(M);
+      Click();
+      return 0;
+    };
+    Execute::Links.Restart_After_Pause = [&] {
+      // The restart clears its own command, then pumps.
+      Execution_Code = 0;
+      Click();
+    };
+    EXPECT_EQ(C.Result, Dispatch(C.Code));
+    EXPECT_EQ(C.Codes, Codes);
+    EXPECT_EQ(C.Updates, Mpx_Updates);
+    EXPECT_EQ(std::vector<Integer>{C.Code}, Under_Way);
+    EXPECT_EQ(Record_future, C.Posted == 28 || C.Code == 28);
+    if (C.Posted == 28) {
+      EXPECT_NE(Mpx_Mode & 1, 0);  // the sequences stop after the last one
+      EXPECT_EQ("Init:///Clear and restart/", Bars.back());
+    }
+    if (C.Posted == 27) EXPECT_EQ("Enter://Do store/Clear and restart/", Bars.back());
+    Execution_Code = 0;
+  }
+  Execution_Code = 12;
+  EXPECT_EQ(12, Execute::Command_Under_Way());
+  Execution_Code = 0;
+}
+
 TEST_F(Dispatcher_Detail, Leave_Playback_Restores_The_Live_Model) {
   Kel_Model_Connected = 3010;
   Parameter::Save_Current_Kel_State();

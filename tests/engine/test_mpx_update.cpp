@@ -500,6 +500,45 @@ TEST_F(Mpx_Update, RecordRestartStartsTheProgram) {
   EXPECT_EQ(Starts, 2);
 }
 
+// A start (mode 1) or a recording's restart (mode 2) ends the command it carries out,
+// and only that one: a command posted while it pumps messages (a click on the recorder
+// bar, here in the window's refresh of a start or in the start of the DSP program of a
+// restart) stays pending, and so does a close.
+TEST_F(Mpx_Update, StartClearsItsOwnCommandOnly) {
+  struct TCase {
+    int Mode;
+    Integer Pending;  // the command the start carries out
+    Integer Posted;   // posted while it runs (0: nothing)
+    Integer After;
+  };
+  const TCase Cases[] = {
+      {1, 5, 0, 0}, {1, 5, 28, 28}, {1, 5, 30, 30}, {2, 28, 0, 0}, {2, 28, 27, 27}, {1, 1, 0, 1}, {2, 1, 0, 1},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE("mode " + std::to_string(C.Mode) + ", pending " + std::to_string(C.Pending) + ", posted " +
+                 std::to_string(C.Posted));
+    const auto Click = [&C] {
+      if (C.Posted != 0 && Execution_Code != 1) Execution_Code = C.Posted;
+    };
+    Services::Window.Update_Button_Value = Click;
+    Engine_Services::Restart.Run_Sharc_Fkel = Click;
+    Memory(4, 4);
+    if (C.Mode == 2) Connect();
+    Mpx_Mode = 2 | (1 << 4) | (1 << 5);
+    Mpx_Nb_Profiles = 2;
+    Mpx_Nb_Sequences = 1;
+    Blocks();
+    Current_Channel = 1;
+    Execution_Code = C.Pending;
+    ASSERT_EQ(Kel_Init::Mpx_Orva_Update(C.Mode), 0);
+    EXPECT_EQ(No_Block, 1);
+    EXPECT_EQ(Pause, 0);
+    EXPECT_EQ(Execution_Code, C.After);
+    TearDown();
+    SetUp();
+  }
+}
+
 // The links filled at start-up.
 TEST_F(Mpx_Update, InstallFillsTheLinks) {
   Kel_Init::Install_Mpx_Services();

@@ -22,6 +22,7 @@
 #include "state/Orva_Data.h"
 #include "state/Panels.h"
 #include "window/Affi_Kel.h"
+#include "window/orva_main.h"
 
 using namespace Orva_Data;
 
@@ -239,6 +240,44 @@ TEST_F(Refresh, GuardHeldDuringTheRunAndNestedRefresh) {
   EXPECT_TRUE(Guard_Seen);
   EXPECT_EQ(Execution_Code, 0);
   EXPECT_FALSE(Initialize_In_Progress);
+}
+
+// What a refresh sets off is undone, but not a click handled in a pump inside it (a
+// menu the refresh's layout closes handles the pending messages): the operator's
+// command stays pending, also over what the refresh set off after it.
+TEST_F(Refresh, ACommandPostedInAPumpInsideTheRefreshStays) {
+  struct TCase {
+    const char* What;
+    bool Click;         // a handler posts "Record" in the pump (Post_Command)
+    Integer Set_After;  // what the refresh's own events then write (0: nothing)
+    Integer Found, Left;
+  };
+  const TCase Cases[] = {
+      {"nothing pending, a click", true, 0, 0, 28},
+      {"a command pending, a click", true, 0, 7, 28},
+      {"a click, then a write of the refresh's own", true, 2, 0, 28},
+      {"no click, a write of the refresh's own", false, 2, 0, 0},
+      {"a close pending, a click", true, 0, 1, 1},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Kel_Model = 3010;
+    Affi_Kel::Update_Button_Value();  // the Help menu as model 3010 has it
+    Ctl("Pnl_Help")->OnResize = [&C](TObject*) {
+      Application->SetPumpHook([&C](long) {
+        if (C.Click) Post_Command(28);
+      });
+      Application->ProcessMessages();
+      Application->SetPumpHook(nullptr);
+      if (C.Set_After != 0 && Execution_Code != 1) Execution_Code = C.Set_After;
+    };
+    Kel_Model = 5000;  // Help menu: 124 -> 90 pixels
+    Execution_Code = C.Found;
+    Affi_Kel::Update_Button_Value();
+    EXPECT_EQ(Execution_Code, C.Left);
+    Ctl("Pnl_Help")->OnResize = nullptr;
+  }
+  Execution_Code = 0;
 }
 
 // About panel.
