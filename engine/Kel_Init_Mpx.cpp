@@ -44,7 +44,7 @@ bool Trigger_On() { return (Trigger_Mode & 2) != 0; }
 // Channels a multiplexer may include on this model.
 int Last_Mpx_Channel() { return Kel_Model == 5000 ? 16 : 10; }
 
-// ---- step 2: start of multiplexing ----
+// ---- start of multiplexing ----
 
 void Copy_First_Channel_Profile_Count() {
   if (Kel_Model != 5000 || (Mpx5000_Mode_1 & (1 << 20)) != 0) return;
@@ -133,7 +133,9 @@ std::int64_t Simultaneous_Block(std::int64_t K, Integer U) {
   return std::int64_t{Nb_Profiles_Max_In_Block / U} * K;
 }
 
-// Steps 2.4 to 2.9. False (message shown) when the memory cannot be reserved.
+// The multiplexer's start: its first channel, the recording memory sized for its
+// sequences (or simultaneous sets), block 1 laid out. False (message shown) when the
+// memory cannot be reserved.
 bool Start_Multiplexing() {
   Mpx_First_Channel = Uti::Get_First_Mpx_Channel();
   Copy_First_Channel_Profile_Count();
@@ -210,7 +212,8 @@ void Block_1_Again(std::int64_t Bytes) {
   Block_Info[2].Start_Address = nullptr;
 }
 
-// A recording starts again from block 1 (step 11): sequential blocks close on the
+// A recording starts again from block 1 (the counters go back to the start of the
+// memory, Restart_Counters): sequential blocks close on the
 // records their sequence wrote, so the block 1 an earlier sequence left may be short
 // of a sequence; it is a whole sequence again, and the blocks after it are free.
 void Sequence_Block_1_Again() {
@@ -328,7 +331,7 @@ String Mpx_Incomplete_Sequences(int Sequence, int Channel, std::int64_t Room) {
 
 namespace {
 
-// ---- step 5: plots and the channel strip ----
+// ---- plots and the channel strip ----
 
 void Channel_Strip() {
   Write_Caption("Lbl_Profile_No", "Profile : " + IntToStr(No_Profile));
@@ -386,7 +389,7 @@ void Display(int Ini_Mode) {
   Channel_Strip();
 }
 
-// ---- step 7: the emulation ----
+// ---- the emulation ----
 
 void Simulation(int Ini_Mode) {
   if (Uti::Mpx_Simultaneous()) {
@@ -404,7 +407,7 @@ void Simulation(int Ini_Mode) {
   if ((Ini_Mode == 1 || Ini_Mode == 2) && Profile_Timer != nullptr) Profile_Timer->Start();
 }
 
-// ---- step 9: recorder bar ----
+// ---- recorder bar ----
 
 void Recorder_Bar(int Ini_Mode) {
   if (Ini_Mode != 1) return;
@@ -434,7 +437,7 @@ void Recorder_Bar(int Ini_Mode) {
     Window_Controls::Show(Name, false);
 }
 
-// ---- step 10: the instrument ----
+// ---- the instrument ----
 
 void Start_Dsp_Program() {
   const Integer M = Measured_Data;
@@ -464,7 +467,7 @@ void Instrument(int Ini_Mode) {
   Window_Controls::Show("Pnl_Info", false);
 }
 
-// ---- the counters of a start ----
+// ---- the counters back at the start of the memory ----
 
 // Own_Command: the command that the start carries out (the multiplexer's start, a
 // recording's restart). The start ends it; a command posted while the start pumped
@@ -516,10 +519,10 @@ void Tell_Recorded_Profiles_Updated(Integer Count) {
 
 int Mpx_Orva_Update(int Ini_Mode) {
   const Integer Own_Command = Execute::Command_Under_Way();
-  // 1.
+  // No channel change pending.
   Mpx_Change_Channel_Requested = false;
   Simul_Byte_Info &= static_cast<std::uint8_t>(~2u);
-  // 2.
+  // The multiplexer's start, or a recording's block 1 again.
   if (Ini_Mode == 1 && !Start_Multiplexing()) return -1;
   if (Ini_Mode == 2) {
     Sequence_Block_1_Again();
@@ -530,7 +533,7 @@ int Mpx_Orva_Update(int Ini_Mode) {
     Services::Info.Err_Log(0, "In Mpx_Orva_Update: no channel " + IntToStr(Current_Channel));
     return 0;
   }
-  // 3.
+  // The channel's parameters in force, derived and kept in its block.
   Previous_US_Power_Level = US_Power_Level;
   Parameter::Read_Para_Fct(Channels_Para_Fct, Current_Channel);
   Velocity_Outside_Viz();
@@ -555,28 +558,28 @@ int Mpx_Orva_Update(int Ini_Mode) {
       if (Cine_Mode) Parameter::Replay_Set_Up(Current_Channel);
     }
   } Set_Up;
-  // 4.
+  // A file of the earlier model being translated, or a comparison: nothing more.
   if ((KEL2000_Flg & 2) != 0 || (CompPro_Mode & 1) != 0) return 0;
-  // 5., 6.
+  // The plots and the channel strip.
   if (Ini_Mode == 3 && Display_Held)
     Display_Behind = true;
   else
     Display(Ini_Mode);
   if (Ini_Mode == 3 || Ini_Mode == 4) return 0;
-  // 7.
+  // The emulation.
   if (Simul) Simulation(Ini_Mode);
-  // 8.
+  // The time between profiles starts again.
   if (!Uti::Mpx_Simultaneous() || Ini_Mode == 1) {
     TBP_Tab.fill(0.0);
     TBP_i = 1;
     Old_Time_Stamp = 0;
     Allow_Display_TBP = false;
   }
-  // 9.
+  // The recorder bar.
   Recorder_Bar(Ini_Mode);
-  // 10.
+  // The instrument.
   if (!Cine_Mode && !Simul) Instrument(Ini_Mode);
-  // 11.
+  // The counters back at the start.
   if (Ini_Mode == 1 || Ini_Mode == 2) Restart_Counters(Own_Command);
   return 0;
 }

@@ -106,7 +106,7 @@ Integer IQ_Records_5000() {
   return static_cast<Integer>(std::min<std::int64_t>(std::int64_t{std::max<Integer>(Acqui_IQ_Nprf, 1)} * N, INT32_MAX));
 }
 
-// ---- step 2: the group of model 5000 ----
+// ---- the group of model 5000 ----
 
 void Fix_Group_5000() {
   if (Kel_Model != 5000) return;
@@ -123,7 +123,7 @@ void Fix_Group_5000() {
   }
 }
 
-// ---- step 6: the recording memory ----
+// ---- the recording memory ----
 
 String Max_Memory_Caption() { return "Your memory can record up to" + IntToStr(Nb_Profiles_Max) + " profiles"; }
 
@@ -201,7 +201,7 @@ void Open_First_Block(Integer K) {
   if (Ptr_Mem_Pro_Base == nullptr) B1.End_Address = nullptr;
 }
 
-// ---- step 7 ----
+// ---- the time between profiles ----
 
 void Clear_Time_Between_Profiles() {
   TBP_Tab.fill(0.0);
@@ -210,7 +210,7 @@ void Clear_Time_Between_Profiles() {
   Allow_Display_TBP = false;
 }
 
-// ---- step 8: the raw IQ panel ----
+// ---- the raw IQ panel ----
 
 void Acqui_IQ_Gates() {
   if (!Control_Visible("Pnl_Acqui_IQ")) return;
@@ -228,7 +228,7 @@ void Acqui_IQ_Gates() {
                                                          Skip_Gate));
 }
 
-// ---- step 9: panels ----
+// ---- panels ----
 
 void Playback_Panels() {
   Skip_Profiles_Cnt = 0;
@@ -268,7 +268,7 @@ void Lay_Out_Recorder_Bar() {
 
 namespace {
 
-// ---- steps 10 to 13: gain tables and front end ----
+// ---- gain tables and front end ----
 
 // What the set-up asks for next.
 enum class TNext { Front_End, Store_Block, Again, Stop };
@@ -457,7 +457,7 @@ void Analog_Front_End() {
   }
 }
 
-// ---- step 11: sound-speed set-up ----
+// ---- sound-speed set-up ----
 
 // Acts on a search result. First search: 0 on models 4000/5000 starts again.
 TNext Sound_Speed_Result(int R, bool First) {
@@ -523,7 +523,8 @@ TNext Sound_Speed_Set_Up() {
   return TNext::Store_Block;
 }
 
-// Steps 10 to 13 (acquiring only).
+// The gain tables (or the sound-speed set-up) and the analog front end (acquiring
+// only).
 TNext Gain_And_Front_End() {
   TNext Next = Measured_Data == 4 && !Simul ? Sound_Speed_Set_Up() : Tgc_Tables();
   if (Next == TNext::Front_End) {
@@ -533,7 +534,7 @@ TNext Gain_And_Front_End() {
   return Next;
 }
 
-// ---- steps 16 and 17 ----
+// ---- the first block (with the sound-speed statistics) ----
 
 void Ready_First_Block() {
   if (!Simul) FTDI_USB::USB_Set_Times_Out(USB_Handle, 1000, 1000);
@@ -574,12 +575,12 @@ void Start_Dsp_Program() {
     Kel_Model == 5000 ? L.Run_Sharc_Fkel() : L.Run_Sharc_Fkel_MD();
 }
 
-// ---- step 15 ----
+// ---- the emulation's clock ----
 
 // The emulation stamps its profiles with Profile_Timer's time since the start.
 std::uint64_t Profile_Timer_us() { return Profile_Timer != nullptr ? Profile_Timer->Delta_Time_us() : 0; }
 
-// ---- steps 18 to 20 ----
+// ---- a fresh start: memory position, histograms, counters ----
 
 void Rewind_Acquisition() {
   Ptr_Mem_Pro = Ptr_Mem_Pro_Base;

@@ -18,6 +18,7 @@ namespace {
 int Blocks_Of_Recoveries = 0;  // blocks opened by recoveries inside recorded sequences
 int Restart_Channel = 0;       // the channel the next restart after a pause starts with
 String Note;                   // what the memory could not hold
+int Recording_Block = 1;       // the block the recording began in
 
 // Channels of the run, in the cycle's order from its first channel (a model 5000
 // group: its channels, from the group's first).
@@ -67,7 +68,8 @@ String Room_For_The_Rest(int Sequence) {
 
 }  // namespace
 
-void Start() {
+void Start(int First_Block) {
+  Recording_Block = std::clamp(First_Block, 1, Max_Blocks);
   Blocks_Of_Recoveries = 0;
   Restart_Channel = 0;
   Note.clear();
@@ -97,7 +99,7 @@ void Sequence_Goes_On(bool Given_Up) {
 std::int64_t Sets_Recorded() {
   const std::int64_t U = Channels_Used();
   std::int64_t Sets = 0;
-  for (int B = 1; B <= No_Block && B <= Max_Blocks && static_cast<std::size_t>(B) < Block_Info.size(); ++B) {
+  for (int B = Recording_Block; B <= No_Block && B <= Max_Blocks && static_cast<std::size_t>(B) < Block_Info.size(); ++B) {
     const TBlock_Info& I = Block_Info[static_cast<std::size_t>(B)];
     if (I.Start_Address == nullptr) break;
     Sets += std::max<Integer>(I.Nb_Profiles, 0) / U;

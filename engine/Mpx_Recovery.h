@@ -26,8 +26,10 @@
 namespace Mpx_Recovery {
 
 // The sequences (or the simultaneous recording) start: nothing recovered, nothing
-// missing, no restart on the channel in use due.
-void Start();
+// missing, no restart on the channel in use due. First_Block: the block the recording
+// begins in (a multiplexer's run begins in block 1; a model 5000 group's recording in
+// the current block, after the blocks kept before it).
+void Start(int First_Block = 1);
 
 // What the run recorded so far leaves to record after a fault: the bytes of the block
 // the rest goes on in (held to the memory left when it could not grow), and what will
@@ -60,7 +62,8 @@ void Sequence_Goes_On(bool Given_Up);
 // sets too, each set the group's channels: it goes on after a recovery as the
 // simultaneous multiplexer's recording does.
 
-// Whole profile sets the simultaneous recording holds in blocks 1 to No_Block, and the
+// Whole profile sets the simultaneous recording holds in its blocks (from the one it
+// began in to No_Block), and the
 // sets it was set to record (Nb_Profiles_Max_In_Block, a whole number of sets).
 std::int64_t Sets_Recorded();
 std::int64_t Sets_Set();

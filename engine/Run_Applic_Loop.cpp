@@ -576,7 +576,8 @@ void Draw_Color_History() {
   if (History_Indice > P2->Lg_Axe_X()) History_Indice = 1;
 }
 
-// Step 5. False: the pass returns.
+// The drawing of the profile at the position, by measured-data mode. False: the pass
+// returns.
 bool Draw_Profiles(bool Running) {
   switch (Measured_Data) {
     case 6:
@@ -615,7 +616,7 @@ bool Draw_Profiles(bool Running) {
   }
 }
 
-// Step 6. False: the pass returns.
+// The display cursors and their read-outs. False: the pass returns.
 bool Update_Cursors() {
   if (!Show_Cursors) return true;
   const int r = Acq_Window.Update_Affi_Cursors();
@@ -636,7 +637,7 @@ bool Update_Cursors() {
   return true;
 }
 
-// Step 7.
+// The read-outs of the profile's time and of the time between profiles.
 void Time_Read_Outs() {
   if (Cine_Mode) {
     A_Time_Stamp = Ptr_Mem_Pro ? Uti::Read_Time_From_Origin(Ptr_Mem_Pro) : 0.0;  // negative before the origin
@@ -677,7 +678,7 @@ void Time_Read_Outs() {
   Text(TAcq_Text::Time_Between_Profile_Stat, "[ " + S1 + " " + S2 + " ]");
 }
 
-// Step 9: stepping with the profile decimation. 1: next pass; 0: return.
+// The step past the profile, with the profile decimation. 1: next pass; 0: return.
 int Step_After_Profile() {
   if (!(Skip_Profiles & 1)) return Step_Position() == 0 ? 1 : 0;
   const int Kept_Every = static_cast<int>(static_cast<std::uint32_t>(Skip_Profiles) >> 1);
@@ -842,7 +843,7 @@ void Run_Acquisition() {
     Silence_Notice.End();
 
   for (;;) {
-    // 1. Counters.
+    // Counters.
     Text(TAcq_Text::Profile_No, "Profile : " + IntToStr(No_Profile));
     Text(TAcq_Text::Block_No, "Block : " + IntToStr(No_Block));
 
@@ -852,7 +853,7 @@ void Run_Acquisition() {
       bool Read_Outs_Only = false;
       if (Pause == 0) {
         Ptr_Mem_Pro_Restore = Ptr_Mem_Pro;
-        // 3. Special modes without stored records.
+        // Special modes without stored records.
         if (Sound_Speed_View()) {
           if (!Sound_Speed_Pass()) return;
           continue;
@@ -862,7 +863,7 @@ void Run_Acquisition() {
           if (Wait_Pumping(100000) != 0) return;
           Read_Outs_Only = true;
         } else {
-          // 4. Read.
+          // Read.
           const int r = Acq_Links.Get_Data_Profile();
           if (r == No_Result_In_Time && Delivered_Since_Start) {
             Instrument_Silent();
@@ -889,15 +890,15 @@ void Run_Acquisition() {
         }
       }
       if (!Read_Outs_Only) {
-        // 5. Drawing, 6. cursors.
+        // Drawing, cursors.
         if (!Draw_Profiles(Pause == 0)) return;
         if (!Update_Cursors()) return;
       }
-      // 7. Time read-outs.
+      // Time read-outs.
       Time_Read_Outs();
     }
 
-    // 8. Pump: a paused loop sleeps until an event has been handled. It never sleeps
+    // Pump: a paused loop sleeps until an event has been handled. It never sleeps
     // over a command already posted (the loop may start paused with one: a click or a
     // close handled while a restart pumped messages): nothing would wake it for that
     // one, and it would wait for the next event of the window (the pointer moved).
@@ -910,7 +911,7 @@ void Run_Acquisition() {
     if (Execution_Code != 0) return;
     if (Pause != 0 || Drew_Once || !Fresh_Profile) continue;
 
-    // 9. Stepping.
+    // Stepping.
     if (Step_After_Profile() == 0) return;
   }
 }

@@ -57,6 +57,12 @@ bool Earlier_Blocks() {
   return (Nothing_Read_In_Block() ? No_Block - 1 : No_Block) > 1;
 }
 
+// Clear all erases every block held. Acquiring, the blocks before the current one are
+// held whatever becomes of the current one (a block no read has ended in yet is given
+// up at its close, not the blocks before it: a live display's ring kept by a recovery
+// just before is one).
+bool Blocks_Held_Beside_The_Current() { return Pause != 0 ? Earlier_Blocks() : No_Block > 1; }
+
 // Opens the next block; its answer (4, or 2 when the memory is short) is the next
 // command.
 int New_Block() { return Post(Uti::Initialize_A_New_Block()); }
@@ -229,12 +235,15 @@ bool Nothing_In_First_Block() {
 // sequence, no multiplexer run.
 bool Live_Ring() { return !Record_future && !Trigger_On() && !Mpx_Running(); }
 
-// Step 6 of a pause: after a USB recovery the acquisition goes on in a new block. A
-// recording goes on recording there (a new block otherwise starts as a ring).
-// Block_Of_Fault: the current block when the pause came.
+// The block just closed by a pause is reviewed, or, after a USB recovery, the
+// acquisition goes on in a new block: a recording goes on recording there; a live
+// display's ring closed at the fault is kept as a block to store, and the new block
+// starts as a ring, under a bar that offers the store. Block_Of_Fault: the current
+// block when the pause came.
 int After_Pause(int Block_Of_Fault) {
   if ((USB_Recovery_Flag & 1) == 0) return Acquire_Again;
   const bool Recording = Record_future;
+  const bool Ring_Kept = Live_Ring();
   if (Mpx_Running() && !Uti::Mpx_Simultaneous() && !Trigger_On()) {
     // Recorded sequences are told by the multiplexer word's recording bit: each
     // sequence after the first opens its block as a new one, which leaves
@@ -247,11 +256,14 @@ int After_Pause(int Block_Of_Fault) {
   if (Uti::Mpx_Simultaneous() && !Trigger_On() && Recording) return Recording_Goes_On();
   if (Kel_Init::Group_Mode_5000() && !Mpx_Running() && !Trigger_On() && Recording)
     return Recording_Goes_On({"Pause", "", "Do store", "Clear and restart", ""});
-  Leave_Pause({"Pause", "", "Do store", "Clear and restart", ""});
+  const TRecorder_Bar Going_On{"Pause", "", "Do store", "Clear and restart", ""};
+  Leave_Pause(Going_On);
   const int R = New_Block();
   if (Closing()) return Close_Program;
   Record_future = Recording;
   End_Recovery();
+  // The pause left the bar as it was while the link was re-established.
+  if (Ring_Kept && Execution_Code == 4) Init_Pnl_Recorder(Going_On);
   if (Uti::Mpx_Simultaneous() && Execution_Code == 4) Mpx_Recovery::Cycle_Starts_Again();
   return R;
 }
@@ -320,14 +332,12 @@ int Recorder_Pause() {
   }
   // Nothing resumes the set the instrument could not go on with.
   if (Settings_Fallback::Waiting() && Pause != 0) return Acquire_Again;
-  if ((USB_Recovery_Flag & 1) && !Raw_IQ() &&
-      (Live_Ring() || (Nothing_In_First_Block() && !(Mpx_Running() && !Uti::Mpx_Simultaneous() && !Trigger_On())))) {
-    // The link failed while the live display filled its ring, or before the
-    // acquisition started afresh (after a store, a clear or a start) had put one
-    // record into block 1: nothing was recorded, and a block opened after it would
-    // keep a live display as a recording to store (or leave block 1 empty before the
-    // recording). The DSP program starts again at the start of the current block, as
-    // if the fault had not come; earlier blocks stay as they were.
+  if ((USB_Recovery_Flag & 1) && !Raw_IQ() && Nothing_In_First_Block() &&
+      !(Mpx_Running() && !Uti::Mpx_Simultaneous() && !Trigger_On())) {
+    // The link failed before the acquisition started afresh (after a store, a clear
+    // or a start) had put one record into block 1: there is nothing to close, and a
+    // block opened after it would leave block 1 empty before the recording. The DSP
+    // program starts again at the start of block 1, as if the fault had not come.
     End_Recovery();
     if (Uti::Mpx_Simultaneous()) Mpx_Recovery::Cycle_Starts_Again();
     return Post(4);
@@ -438,7 +448,7 @@ int Recorder_Record() {
       // The restart ends this command; one posted while it pumped messages follows.
       if (Posted_Meanwhile(28)) return Acquire_Again;
     } else {
-      Mpx_Recovery::Start();
+      Mpx_Recovery::Start(No_Block);
       Init_Pnl_Recorder({"", "Stop", "", "", ""});
       // Keep the profiles acquired before Record at the start of the recording; never
       // step back further than the ring holds. The position is the place of the next
@@ -551,7 +561,7 @@ int Recorder_Clear_All() {
   if (Trigger_On() && Pause != 0) return Post(2);
   // No trigger (or a triggered sequence being acquired): earlier blocks are only
   // erased when the operator confirms.
-  if (!Earlier_Blocks()) return Clear_And_Restart();
+  if (!Blocks_Held_Beside_The_Current()) return Clear_And_Restart();
   const int A = Confirm_Remove_All_Data();
   if (Closing()) return Close_Program;
   return A == 1 ? Clear_And_Restart() : Post(7);

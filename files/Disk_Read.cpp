@@ -161,8 +161,9 @@ bool Channel_Para_Usable(const TStaged& S, int Ch) {
 // model whose file holds fewer channels: the channel that holds that mode's set.
 bool Viz_Channel(const TStaged& S, int C) { return C == 10 && (S.Blocks[52] & 4) != 0 && S.Mem_Blocks >= 10; }
 
-// The channel Current_Channel will be after step 8 (slot 83 of channel 1, brought
-// into range as Parameter::Valid_Channel does with the file's model).
+// The channel Current_Channel will be once the recording words are taken from the
+// file (slot 83 of channel 1, brought into range as Parameter::Valid_Channel does with
+// the file's model).
 int Staged_Current_Channel(const TStaged& S) {
   const Integer C = S.Blocks[83];
   if (C >= 1 && C <= S.N) return C;

@@ -192,12 +192,22 @@ void Close_Wrapped_Block() {
     if (Ptr_Mem_Pro_Stamp_Origin == nullptr) Ptr_Mem_Pro_Stamp_Origin = I.Start_Address;
     Time_Stamp_Origin = Stamp_Ms(Ptr_Mem_Pro_Stamp_Origin);
     Uti::Fixe_Origin_Time_Stamp_In_Block(No_Block, Time_Stamp_Origin, I.Start_Address);
+  } else if (Record_future && !Mpx_Running() && Ptr_Mem_Pro_Stamp_Origin != nullptr) {
+    // A recording closed full (Stop as its last record filled the block): it keeps the
+    // recording's origin and pre-recorded profiles, as when the full memory pauses it.
+    // A block that goes on with a recording after a recovery keeps its time that way:
+    // the origin lies in the block where the recording began, already put on it.
+    I.Available_Pre_Trig_Pro = Pre_Recorded_Nb_Profiles;
+    Byte* Oldest = Uti::Point_Oldest_Time_Stamp_In_Block(No_Block, No_Block);
+    Time_Stamp_Origin = Stamp_Ms(Ptr_Mem_Pro_Stamp_Origin);
+    Uti::Fixe_Origin_Time_Stamp_In_Block(No_Block, Time_Stamp_Origin, Oldest ? Oldest : I.Start_Address);
   } else {
     I.Available_Pre_Trig_Pro = 0;
     Byte* Oldest = Uti::Point_Oldest_Time_Stamp_In_Block(No_Block, No_Block);
     if (Oldest == nullptr) Oldest = I.Start_Address;
     // A simultaneous recording that a recovery carried on into this block keeps the
     // time of the blocks before it: the origin stays the recording's first record.
+    // A live display's ring takes its own oldest record.
     const bool Goes_On = Mpx_Running() && Uti::Mpx_Simultaneous() && No_Block > 1 && Has_Block(1);
     Time_Stamp_Origin = Stamp_Ms(Goes_On ? Bl(1).Start_Address : Oldest);
     Uti::Fixe_Origin_Time_Stamp_In_Block(No_Block, Time_Stamp_Origin, Oldest);

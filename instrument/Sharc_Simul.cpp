@@ -501,7 +501,7 @@ void Swap_PRF() { std::swap(Prf_1, Prf_2); }
 // ---------------------------------------------------------------------------
 // Processing of one emission
 
-// Wall filter of one component (steps 3 to 5): reads the previous filtered
+// Wall filter of one component of the emission's sample: reads the previous filtered
 // value and the value m3 further (the other half with dual PRF), replaces the
 // previous raw value by x, stores the filtered value and gives its partner.
 struct TWall {

@@ -43,7 +43,7 @@ class TStill_Field_Run {
 // receiver's shift along its axis (0.1 mm), Tvol its time of flight (ns). Writes
 // Yemax, Zemax (centre: lateral distance towards the receiver and depth, mm) and
 // Yemax_6dB, Zemax_6dB (a point of half sensitivity). The beams, De, the receiver
-// angle and Sound_Speed must be set (Init_VIZ_MD_Mode steps 1 to 4).
+// angle and Sound_Speed must be set (Init_VIZ_MD_Mode sets them before its searches).
 void MD_Find_Pos_Of_Energy_Max(Integer Decalage, Double Tvol);
 // The same by sensitivity at every 0.01 mm point of the search range (the
 // reference the search above must equal).

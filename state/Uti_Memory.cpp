@@ -537,9 +537,9 @@ int Initialize_A_New_Block(std::int64_t Mpx_Size, bool Held_To_Memory_Left) {
   }
   if (Answer == 0) {
     std::int64_t Size = 0;
-    bool Step4 = true;
+    bool Plain_Block = true;
     if (Mpx_Running) {
-      Step4 = false;
+      Plain_Block = false;
       Size = Mpx_Size > 0 ? Mpx_Size : Block_Size(Cur);
       if (Trigger_On && Cur == 1 && Pre_Trigger_Nb_Profiles > 0)
         Size -= static_cast<std::int64_t>(Pre_Trigger_Nb_Profiles) * Get_U16(Bl(1).Start_Address);
@@ -555,9 +555,9 @@ int Initialize_A_New_Block(std::int64_t Mpx_Size, bool Held_To_Memory_Left) {
       }
       Answer = Services::Info.Show_Info("Sorry", "No more space available", "Erase all blocks or store all blocks?",
                                         "Erase all", "Store all");
-      Step4 = Answer != 1 && Answer != 2;
+      Plain_Block = Answer != 1 && Answer != 2;
     }
-    if (Step4) {
+    if (Plain_Block) {
       Size = Mpx_Size > 0 ? Mpx_Size : static_cast<std::int64_t>(Nb_Profiles_Max_In_Block) * Nbytes_By_Profile;
       if (Held_To_Memory_Left) Size = std::min(Size, Area_Size() - Offset_After(Cur));
       if (Fits_After(Cur, Size)) return Open_Block(Cur + 1, Size);

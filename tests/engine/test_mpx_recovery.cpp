@@ -33,19 +33,22 @@ class Mpx_Recovery_Test : public Stepping {
     Stepping::TearDown();
   }
   static std::int64_t Area() { return (Ptr_Mem_Pro_Max - Ptr_Mem_Pro_Base) + 1; }
-  // A recording of 4 sets of three records in a memory of Area_Records records, its
-  // blocks 1, 2, ... holding Held records each (whole sets), interrupted in the last
-  // one; the memory may grow or not.
-  Mpx_Recovery::TRest Interrupted_After(int Area_Records, const std::vector<int>& Held, bool Can_Grow) {
+  // A recording of 4 sets of three records in a memory of Area_Records records, begun
+  // in block Recording_Block, blocks 1, 2, ... holding Held records each (whole sets),
+  // interrupted in the last one; the memory may grow or not.
+  Mpx_Recovery::TRest Interrupted_After(int Area_Records, const std::vector<int>& Held, bool Can_Grow,
+                                        int Recording_Block = 1) {
     Memory(Area_Records, Held[0]);
-    int First = 1;
+    Mpx_Recovery::Start(Recording_Block);
+    int First = 1, Recorded = 0;
     for (std::size_t b = 0; b < Held.size(); ++b) {
       Block(static_cast<int>(b) + 1, First, Held[b]);
       First += Held[b];
+      if (static_cast<int>(b) + 1 >= Recording_Block) Recorded += Held[b];
     }
     No_Block = static_cast<int>(Held.size());
     if (!Can_Grow) SetVirtualAllocBudget(VirtualAllocReserved());
-    EXPECT_EQ(Mpx_Recovery::Sets_Recorded(), (First - 1) / 3);
+    EXPECT_EQ(Mpx_Recovery::Sets_Recorded(), Recorded / 3);
     EXPECT_EQ(Mpx_Recovery::Sets_Set(), 4);
     const Mpx_Recovery::TRest R = Mpx_Recovery::Recording_Interrupted();
     SetVirtualAllocBudget(0);
@@ -89,7 +92,9 @@ TEST_F(Mpx_Recovery_Test, TheRestOfASimultaneousRecording) {
 // Model 5000's group 2 of three channels (5, 6 and 7, records of 24 bytes: a set is
 // three records), recording without the multiplexer, 4 sets a recording: its rest after
 // a fault is reckoned as the simultaneous multiplexer's, in the group's sets, and what
-// will be missing named by the group's channels.
+// will be missing named by the group's channels. A recording begun after blocks kept
+// before it (a live display's ring that a recovery closed, a recording stopped before
+// "New acquisition") counts its own sets alone.
 TEST_F(Mpx_Recovery_Test, TheRestOfAGroupsRecording) {
   struct TCase {
     const char* What;
@@ -98,12 +103,15 @@ TEST_F(Mpx_Recovery_Test, TheRestOfAGroupsRecording) {
     bool Can_Grow;
     int Block_Records;  // of the block the rest goes on in (0: none)
     const char* Note;
+    int Recording_Block = 1;  // the block the recording began in
   };
   const TCase Cases[] = {
       {"room left for the three sets to record", 12, {3}, true, 9, ""},
       {"the memory grows by two sets", 6, {3}, true, 9, ""},
       {"no growth: one set of three fits", 6, {3}, false, 3, "channels 5, 6, 7 each 2 of 4 profiles"},
       {"a second fault: one set left", 12, {3, 6}, true, 3, ""},
+      {"begun in block 2 after a block of 4 sets kept: three sets to record", 24, {12, 3}, true, 9, "", 2},
+      {"begun in block 2, a second fault: one set left", 24, {12, 3, 6}, true, 3, "", 2},
   };
   const std::array<Integer, 5> Group_Modes = KEL5000_Group_Mode;
   for (const TCase& C : Cases) {
@@ -117,7 +125,7 @@ TEST_F(Mpx_Recovery_Test, TheRestOfAGroupsRecording) {
     Mpx_Nb_Used_Channels = 1;
     Mpx_Som_Nbytes_By_Profile = 0;
     Nbytes_By_Profile = L;
-    const Mpx_Recovery::TRest R = Interrupted_After(C.Area, C.Held, C.Can_Grow);
+    const Mpx_Recovery::TRest R = Interrupted_After(C.Area, C.Held, C.Can_Grow, C.Recording_Block);
     EXPECT_EQ(R.Block_Bytes, std::int64_t{C.Block_Records} * L);
     EXPECT_EQ(R.Incomplete, C.Note);
     KEL5000_Group_Mode = Group_Modes;

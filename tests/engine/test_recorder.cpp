@@ -407,22 +407,34 @@ TEST_F(Recorder, Trigger_Sequences_Captions) {
   EXPECT_EQ(std::vector<int>({27, 4}), Codes);
 }
 
-// The live display's ring (nothing recorded in it) goes on in its own block after the
-// recovery, from the block's start: no block is closed or opened, the bar stays, and
-// the memory holds a recording to store only where it did before (earlier blocks).
-TEST_F(Recorder, Usb_Recovery_Of_The_Live_Display_Goes_On_In_Its_Block) {
+// The live display's ring (nothing recorded in it) interrupted by a USB error is
+// closed as a block, and the acquisition goes on in a new one under the bar that
+// offers to store it: the memory holds a recording to store, and Clear all asks before
+// it goes, already before the new block has taken a record. Block 1 that the
+// acquisition had put no whole record into has nothing to close: the DSP program
+// starts again at its start, no block is opened, the bar stays.
+TEST_F(Recorder, Usb_Recovery_Of_The_Live_Display_Keeps_Its_Ring_As_A_Block) {
   struct TCase {
     const char* What;
     int Blocks;  // the live ring is the last
+    bool Ring_Read;  // a read has ended in the ring (else block 1 holds no whole record)
+    int Block_After;
+    std::string Bar_After;  // the last bar set ("" none)
     bool Held;
   };
+  const std::string Store_Offered = "Init:Pause//Do store/Clear and restart/";
   const TCase Cases[] = {
-      {"the live display of block 1", 1, false},
-      {"the live display after a new acquisition, block 1 recorded", 2, true},
+      {"the live display of block 1", 1, true, 2, Store_Offered, true},
+      {"the live display after a new acquisition, block 1 recorded", 2, true, 3, Store_Offered, true},
+      {"block 1 before its first whole record", 1, false, 1, "", false},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
     if (C.Blocks > 1) Blocks(C.Blocks);
+    if (!C.Ring_Read) {
+      Ptr_Mem_Pro = Block_Info[1].Start_Address;
+      No_Profile = No_Profile_In_Block = 1;
+    }
     Bars.clear();
     Codes.clear();
     Calls.clear();
@@ -430,14 +442,22 @@ TEST_F(Recorder, Usb_Recovery_Of_The_Live_Display_Goes_On_In_Its_Block) {
     USB_Recovery_Flag = 1;
     Show_Info_In_Progress = true;
     EXPECT_EQ(1, Dispatch(27));
-    EXPECT_TRUE(Bars.empty());
     EXPECT_EQ(std::vector<int>({27, 4}), Codes);
     EXPECT_EQ(Strings{"Restart_After_Pause"}, Calls);
-    EXPECT_EQ(C.Blocks, No_Block);
-    EXPECT_EQ(Memory_Before, Memory_Now());
+    EXPECT_EQ(C.Block_After, No_Block);
+    EXPECT_EQ(C.Bar_After, Bars.empty() ? "" : Bars.back());
+    EXPECT_EQ(0, Pause);
+    for (int B = 1; B <= C.Blocks; ++B)
+      EXPECT_EQ(Memory_Before[static_cast<std::size_t>(B - 1)], Tags(B)) << "block " << B;
     EXPECT_EQ(0, USB_Recovery_Flag & 1);
     EXPECT_FALSE(Show_Info_In_Progress);
+    EXPECT_FALSE(Record_future) << "the new block is a ring";
     EXPECT_EQ(C.Held, Kel_Init::Recording_Held());
+    // Clear all, cancelled: asked where something is held.
+    Messages.clear();
+    Info_Answers = {2};
+    Dispatch(30);
+    EXPECT_EQ(C.Held ? Strings{"Warning|This will remove all the data|from memory"} : Strings{}, Messages);
     TearDown();
     SetUp();
   }

@@ -12,6 +12,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Panels.h"
+#include "tests/kept_values.h"
 
 namespace {
 
@@ -213,6 +214,59 @@ TEST_F(Review, Wrapped_Ring_Puts_The_Oldest_First) {
   EXPECT_EQ(20.0, Block_Info[1].Time_Origin);
   EXPECT_EQ(0, Block_Info[1].Available_Pre_Trig_Pro);
   EXPECT_EQ(6, No_Profile_In_Block_Lim_Sup);
+}
+
+// A recording closed as its last record fills its block (Stop clicked just then, the
+// ring wrapped to the block's start) keeps the recording's time, as the pause of a full
+// memory (which steps back to the last record) does: in its own block, the origin where
+// the recording began and the profiles kept from before it; in a block that goes on
+// with the recording after a recovery, the time of the blocks before it, already put
+// on the recording's origin, so that its records go on after theirs.
+TEST_F(Review, Recording_Closed_Full_Keeps_The_Recordings_Time) {
+  struct TCase {
+    const char* What;
+    bool Goes_On;  // the recording began in block 1, closed before; block 2 goes on with it
+    bool Wrapped;  // closed as its last record filled the block
+  };
+  const TCase Cases[] = {
+      {"own block, paused at its last record", false, false},
+      {"own block, closed full", false, true},
+      {"going on after a recovery, paused at its last record", true, false},
+      {"going on after a recovery, closed full", true, true},
+  };
+  const TKept_Values Kept(Ptr_Mem_Pro_Stamp_Origin, Pre_Recorded_Nb_Profiles, Record_future);
+  constexpr std::uint32_t Spacing = 520;  // 52 ms
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    // Own block: 10 records from 7000 ms, 3 kept from before Record (the origin is the
+    // 4th). Going on: block 1 on the origin (0 .. 260 ms), block 2 from 7112 ms.
+    const int B = C.Goes_On ? 2 : 1;
+    const Integer Pre = C.Goes_On ? 0 : 3;
+    const std::uint32_t First = C.Goes_On ? 71120 : 70000;
+    if (C.Goes_On)
+      Store({Records(6, 0, Spacing, 1, 1), Records(10, First, Spacing, 1, 2)});
+    else
+      Store({Records(10, First, Spacing)});
+    Ptr_Mem_Pro_Stamp_Origin = Rec(1, Pre + 1);
+    Pre_Recorded_Nb_Profiles = Pre;
+    Record_future = true;
+    Acquired(B, 10);
+    if (C.Wrapped) {
+      Ptr_Mem_Pro = Rec(B, 1);
+      No_Profile_In_Block = 1;
+      Block_Buffer_Profile_Full = true;
+    }
+    Pause_Now();
+    // In its own block the times count from the origin (those before it wrap below 0
+    // in the 32-bit count); going on, they stay as the recording's time gave them.
+    const std::uint32_t Origin = C.Goes_On ? 0 : First + static_cast<std::uint32_t>(Pre) * Spacing;
+    for (int k = 1; k <= 10; ++k)
+      EXPECT_EQ(First + static_cast<std::uint32_t>(k - 1) * Spacing - Origin, Get_Time_Stamp(Rec(B, k))) << k;
+    EXPECT_EQ(Pre, Block_Info[static_cast<std::size_t>(B)].Available_Pre_Trig_Pro);
+    Record_future = false;
+    TearDown();
+    SetUp();
+  }
 }
 
 // Trigger mode with 20 pre-trigger profiles: the first 20 records of block 1 are marked

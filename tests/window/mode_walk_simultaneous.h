@@ -88,6 +88,9 @@ inline void Mode_Walk::Check_Simultaneous_Stored(const String& File) {
   };
   std::vector<TBlock> Blocks;
   for (const auto& R : Recording_Reader::Read_Data_File(File, Model).Profiles) {
+    // Blocks closed before "Record" (a live display's ring a recovery kept) are no
+    // part of it.
+    if (R.Block < Recording_First_Block) continue;
     if (Blocks.empty() || Blocks.back().Block != R.Block) Blocks.push_back({R.Block, {}, {}});
     Blocks.back().Channels.push_back(R.Channel);
     Blocks.back().Stamps.push_back(R.Stamp);

@@ -199,25 +199,75 @@ TEST_F(Recorder_Recovery, StopAfterARecoveryOffersTheRemovalOfTheCurrentBlock) {
   Run();
 }
 
-// The live display (nothing recorded) interrupted by two failing reads goes on as a
-// live display in block 1: nothing to store is held, and Exit asks nothing.
-TEST_F(Recorder_Recovery, ALiveDisplayRecoveredHoldsNoRecording) {
+// The stamps (0.1 ms) of every whole record in block N's span, in memory order: what
+// a live display's ring holds, the newest records before the oldest once it has turned.
+std::vector<std::uint32_t> Ring_In_Memory_Order(int N) {
+  const TBlock_Info& I = Block_Info[static_cast<std::size_t>(N)];
+  std::vector<std::uint32_t> Stamps;
+  for (const std::uint8_t* P = I.Start_Address;
+       P != nullptr && P + Profile_Record::Min_Record_Length - 1 <= I.End_Address;) {
+    const int L = Profile_Record::Get_U16(P);
+    if (L < Profile_Record::Min_Record_Length || P + L - 1 > I.End_Address || Profile_Record::Get_U16(P + L - 2) != L)
+      break;
+    Stamps.push_back(RR::U32(P + L - 12));
+    P += L;
+  }
+  return Stamps;
+}
+
+// The live display (nothing recorded), its ring turned, interrupted by two failing
+// reads: the ring is closed as block 1 and the display goes on in block 2, under a bar
+// that offers to store it. Exit asks before it goes; "Do store" writes it, block 1
+// holding the ring's records in time order from its oldest.
+TEST_F(Recorder_Recovery, ALiveDisplayRecoveredKeepsItsRingToStore) {
+  constexpr int Ring = 200;
+  std::vector<std::uint32_t> At_Fault;  // block 1's ring as the read failed, memory order
+  On_Message = [&] {
+    if (At_Fault.empty() && Get<TLabel>("Lbl_Info_Msg1")->Caption() == "The current block will be closed")
+      At_Fault = Ring_In_Memory_Order(1);
+  };
   Steps = {
-      Blocks_Of(200, Mark),
-      Two_Reads_Fail([this] { return Acquiring_Since(Mark) && Caption("Btn_Recorder_Record") == "Record"; }),
+      Blocks_Of(Ring, Mark),
+      Two_Reads_Fail([this] {
+        return Acquiring_Since(Mark) && Caption("Btn_Recorder_Record") == "Record" && Block_Buffer_Profile_Full &&
+               No_Profile_In_Block > Ring / 4;
+      }),
       [this] {
         if (!Recovered()) return false;
-        EXPECT_EQ(No_Block, 1);
-        EXPECT_FALSE(Kel_Init::Recording_Held());
-        EXPECT_EQ(Caption("Btn_Recorder_Record"), "Record");
-        EXPECT_FALSE(Visible("Btn_Recorder_Store"));
+        EXPECT_EQ(Text("Lbl_Block_No"), "Block : 2");
+        EXPECT_TRUE(Visible("Btn_Recorder_Pause"));
+        EXPECT_EQ(Caption("Btn_Recorder_Pause"), "Pause");
+        EXPECT_TRUE(Visible("Btn_Recorder_Store")) << "no \"Do store\" for the ring kept";
+        EXPECT_EQ(Caption("Btn_Recorder_Store"), "Do store");
+        EXPECT_EQ(Caption("Btn_Recorder_ClearAll"), "Clear and restart");
+        EXPECT_FALSE(Visible("Btn_Recorder_RemoveBlock"));
+        EXPECT_TRUE(Kel_Init::Recording_Held());
+        // Exit, its question answered "Cancel": the program goes on.
+        Messages.clear();
+        Panel_Answer = 2;
         Press("Btn_Exit");
-        EXPECT_EQ(Execution_Code, 1) << "Exit asked about a live display";
+        Panel_Answer = 1;
+        EXPECT_EQ(Messages, std::vector<String>{"This will remove all the data"});
+        EXPECT_NE(Execution_Code, 1) << "Exit let the ring go unasked";
+        Press("Btn_Recorder_Store");
         return true;
       },
   };
+  for (auto& S : Store_Panel_Accepted("ring")) Steps.push_back(std::move(S));
   Run();
-  for (const String& M : Messages) EXPECT_NE(M, "This will remove all the data");
+  ASSERT_EQ(Step, Steps.size());
+  ASSERT_EQ(At_Fault.size(), static_cast<std::size_t>(Ring)) << "the ring had not turned whole";
+  ASSERT_FALSE(std::is_sorted(At_Fault.begin(), At_Fault.end())) << "the ring had not turned";
+  std::vector<std::uint32_t> Expected = At_Fault;
+  std::sort(Expected.begin(), Expected.end());
+  const std::uint32_t Oldest = Expected.front();
+  for (std::uint32_t& S : Expected) S -= Oldest;
+  const RR::TData_File F = RR::Read_Data_File(Root.path().toStdString() + "/ring.BDD", Model);
+  ASSERT_TRUE(F.Whole);
+  std::map<int, std::vector<std::uint32_t>> Stored;  // block -> stamps, file order
+  for (const RR::TRecord& R : F.Profiles) Stored[R.Block].push_back(R.Stamp);
+  EXPECT_EQ(Stored.size(), 2u) << "the file holds the ring and the display after it";
+  EXPECT_EQ(Stored[1], Expected) << "block 1 is not the ring in time order";
 }
 
 }  // namespace

@@ -9,11 +9,16 @@
 // takes, where the virtual instrument's profiles came faster than that). Profiles
 // damaged on the way after the recovery, their stamps anywhere in the 32-bit count, move
 // none of that: neither the good stamps after them nor the base of a later program start.
+// Nor does the way the block after the recovery ends: stopped while it fills, or
+// stopped just as its last record fills it (the click landing between the full block's
+// pause and its dispatch), the recording's time goes on in it, in memory and in the
+// file stored.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "platform/win/Windows.h"
+#include "tests/files/recording_reader.h"
 #include "state/Parameter.h"
 #include "state/Profile_Record.h"
 #include "tests/window/delivered_profiles.h"
@@ -30,6 +35,7 @@ struct TStamp_Case {
   TClock Clock;
   bool Sequences;       // a sequential multiplexer's recorded sequences, else a plain recording
   bool Damage = false;  // sequences: after the recovery 20 profiles damaged on the way (stamps too)
+  bool Full = false;    // plain recording: Stop as the block after the recovery fills
 };
 
 // Profiles damaged after the recovery.
@@ -144,8 +150,8 @@ class Recovery_Stamps : public Virtual_Run_Fixture, public ::testing::WithParamI
     };
   }
   // Steps: a plain recording; two reads fail after 10 records; Stop once the new block
-  // holds 12.
-  std::vector<std::function<bool()>> Plain_Recording() {
+  // holds 12, or (Full) as its last record fills it.
+  std::vector<std::function<bool()>> Plain_Recording(bool Full) {
     return {[this] {
               if (!Acquiring_Since(0)) return false;
               Pre_Recorded_Nb_Profiles = 0;
@@ -165,14 +171,43 @@ class Recovery_Stamps : public Virtual_Run_Fixture, public ::testing::WithParamI
               Bus().Fail("FT_Read", D2xx::FT_IO_ERROR, 2);
               return true;
             },
-            [this] {
+            Full ? Stop_As_The_Block_Fills() : std::function<bool()>([this] {
               if (Show_Info_In_Progress || Caption("Btn_Recorder_Record") != "Stop" || No_Block < 2 ||
                   No_Profile_In_Block < 12)
                 return false;
               Press("Btn_Recorder_Record");
               return true;
-            },
+            }),
             Review_Taken()};
+  }
+  // A step: once the recording goes on after the recovery, Stop is clicked as the block
+  // fills: the click lands after the full block has asked for its pause and before the
+  // dispatcher carries that out, so that Stop closes the block full.
+  std::function<bool()> Stop_As_The_Block_Fills() {
+    return [this] {
+      if (Show_Info_In_Progress || Caption("Btn_Recorder_Record") != "Stop" || No_Block < 2) return false;
+      const auto Dispatch = Form->Cycle.Execute_Function;
+      Form->Cycle.Execute_Function = [this, Dispatch] {
+        if (!Stopped_Full && Execution_Code == 27 && Record_future && Block_Buffer_Profile_Full &&
+            (USB_Recovery_Flag & 1) == 0) {
+          Stopped_Full = true;
+          Full_Block = No_Block;
+          Press("Btn_Recorder_Record");
+        }
+        return Dispatch();
+      };
+      return true;
+    };
+  }
+  // Steps: the review's "Do store" accepted as Base in the test's folder; done when
+  // acquiring again.
+  std::vector<std::function<bool()>> Stored_As(const String& Base) {
+    std::vector<std::function<bool()>> S = {[this] {
+      Press("Btn_Recorder_Store");
+      return true;
+    }};
+    for (auto& P : Store_Panel_Accepted(Base)) S.push_back(std::move(P));
+    return S;
   }
   // A step: the recorder paused on its review, "Do store" offered; the recording in
   // memory taken.
@@ -187,6 +222,8 @@ class Recovery_Stamps : public Virtual_Run_Fixture, public ::testing::WithParamI
   }
 
   int Mark = 0;
+  bool Stopped_Full = false;
+  int Full_Block = 0;
   Int64 Recording_From_Ns = 0, Recording_To_Ns = 0;
   std::vector<TStamped> Reviewed;
   int Reviewed_Blocks = 0;
@@ -195,8 +232,11 @@ class Recovery_Stamps : public Virtual_Run_Fixture, public ::testing::WithParamI
 TEST_P(Recovery_Stamps, GoOnWithTheRecordingsTime) {
   const TStamp_Case C = GetParam();
   Model = C.Model;
-  Steps = C.Sequences ? Sequences_Recorded() : Plain_Recording();
+  Steps = C.Sequences ? Sequences_Recorded() : Plain_Recording(C.Full);
   if (C.Damage) Steps.insert(Steps.end() - 1, Damage_After_The_Recovery());
+  // A plain recording is stored: the file holds the times the review showed.
+  if (!C.Sequences)
+    for (auto& S : Stored_As("recovered")) Steps.push_back(std::move(S));
   // The clock is set on the DSP of the run as soon as the program has started.
   Steps.insert(Steps.begin(), [this, C] {
     Set_Clock(C.Clock);
@@ -210,6 +250,25 @@ TEST_P(Recovery_Stamps, GoOnWithTheRecordingsTime) {
   ASSERT_EQ(Step, Steps.size());
   ASSERT_GE(Reviewed_Blocks, 2) << "the recording went on in a new block after the recovery";
   ASSERT_GE(Reviewed.size(), 20u);
+  if (C.Full) {
+    ASSERT_TRUE(Stopped_Full) << "Stop never met the block full";
+    const auto In_Full_Block = std::count_if(Reviewed.begin(), Reviewed.end(),
+                                             [this](const TStamped& R) { return R.Block == Full_Block; });
+    EXPECT_EQ(In_Full_Block, Nb_Profiles_Max_In_Block) << "the block after the recovery was not closed full";
+  }
+  if (!C.Sequences) {
+    // The file written by "Do store" holds the recording as reviewed.
+    const Recording_Reader::TData_File F =
+        Recording_Reader::Read_Data_File(Root.path().toStdString() + "/recovered.BDD", C.Model);
+    ASSERT_TRUE(F.Whole);
+    std::vector<TStamped> Stored;
+    for (const Recording_Reader::TRecord& R : F.Profiles) Stored.push_back({R.Block, R.Stamp});
+    ASSERT_EQ(Stored.size(), Reviewed.size());
+    for (std::size_t i = 0; i < Stored.size(); ++i) {
+      EXPECT_EQ(Stored[i].Block, Reviewed[i].Block) << "record " << i + 1;
+      EXPECT_EQ(Stored[i].Stamp, Reviewed[i].Stamp) << "record " << i + 1;
+    }
+  }
   // Across the recovery the stamps go on by no more than the time the host saw pass
   // from Record to the review, or than the time of a profile where the host saw less
   // (the virtual instrument's profiles come faster than the instrument's would).
@@ -243,6 +302,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TStamp_Case{4000, TClock::From_An_Early_Power_On, false},
                       TStamp_Case{5000, TClock::From_Program_Start, false},
                       TStamp_Case{5000, TClock::From_An_Early_Power_On, false},
+                      TStamp_Case{3010, TClock::From_Program_Start, false, false, true},
+                      TStamp_Case{3010, TClock::From_An_Early_Power_On, false, false, true},
+                      TStamp_Case{4000, TClock::From_Program_Start, false, false, true},
+                      TStamp_Case{5000, TClock::From_An_Early_Power_On, false, false, true},
                       TStamp_Case{4000, TClock::From_Program_Start, true},
                       TStamp_Case{4000, TClock::From_An_Early_Power_On, true},
                       TStamp_Case{4000, TClock::From_Program_Start, true, true},
@@ -250,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TStamp_Case>& I) {
       return "Model" + std::to_string(I.param.Model) + (I.param.Sequences ? "_Sequences" : "_Recording") +
              (I.param.Clock == TClock::From_Program_Start ? "_ClockFromProgramStart" : "_ClockFromEarlyPowerOn") +
-             (I.param.Damage ? "_Damaged" : "");
+             (I.param.Damage ? "_Damaged" : "") + (I.param.Full ? "_StoppedFull" : "");
     });
 
 }  // namespace

@@ -221,14 +221,22 @@ class Virtual_Run_Fixture : public ::testing::Test, public TForm_Driver {
           Press("Btn_Recorder_Store");
           return true;
         },
-        [this, Base] {
-          if (!Visible("Pnl_Store")) return false;
-          Store_Mark = Restarts;
-          Store_With_Exports(Root.path().toStdString(), Base);
-          return true;
-        },
-        [this] { return !Visible("Pnl_Store") && Acquiring_Since(Store_Mark) && Orva_Data::Pause == 0; },
     });
+    for (auto& S : Store_Panel_Accepted(Base, true)) Steps.push_back(std::move(S));
+  }
+  // Steps: the store panel, once it shows, accepted as Base in the test's folder (with
+  // the value and statistics exports when Exports); done when acquiring again.
+  std::vector<std::function<bool()>> Store_Panel_Accepted(const String& Base, bool Exports = false) {
+    return {[this, Base, Exports] {
+              if (!Visible("Pnl_Store")) return false;
+              Store_Mark = Restarts;
+              if (Exports)
+                Store_With_Exports(Root.path().toStdString(), Base);
+              else
+                Store_As(Root.path().toStdString(), Base);
+              return true;
+            },
+            [this] { return !Visible("Pnl_Store") && Acquiring_Since(Store_Mark) && Orva_Data::Pause == 0; }};
   }
 
   // Starts the window on the virtual model 3010 and runs the measurement loop until
