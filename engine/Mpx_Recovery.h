@@ -9,12 +9,12 @@
 // run once, each run one stretch of the channel's profiles in time, as the review,
 // the statistics and a replay take a run. A block left without a record once the cut
 // run is gone (the fault came in its first run) takes the rest itself, in its place.
-// A simultaneous run goes on with the first channel of
-// the cycle, with which the instrument starts every cycle again: the new block holds
-// the profile sets still to be recorded, whole. In both the records kept before the
-// fault take no room from the rest: the memory grows by what the rest needs, and where
-// it cannot, what will be missing is kept here, in the operator's words, for the
-// recorder's message, the review and the stored file's comment.
+// A simultaneous run goes on with the first channel of the cycle, with which the
+// instrument starts every cycle again: the new block holds the profile sets still to
+// be recorded, whole. In both the records kept before the fault take no room from the
+// rest: the memory grows by what the rest needs, and where it cannot, what will be
+// missing is kept here, in the operator's words, for the recorder's message, the
+// review and the stored file's comment.
 //
 // This unit holds all of it: the recorder asks it what the rest of the run needs and
 // tells it when the run goes on, the stepping after each profile asks which sequence a
