@@ -66,6 +66,27 @@ String Room_For_The_Rest(int Sequence) {
   return Kel_Init::Mpx_Incomplete_Sequences(Sequence, Current_Channel, Left);
 }
 
+// The run of the channel in use that ends the current block, cut by the fault, leaves
+// the block: the block closes on the last record of another channel before it. True
+// when the block holds a record then.
+bool Drop_Cut_Run() {
+  if (No_Block < 1 || No_Block > Max_Blocks || static_cast<std::size_t>(No_Block) >= Block_Info.size()) return false;
+  TBlock_Info& B = Block_Info[static_cast<std::size_t>(No_Block)];
+  if (B.Start_Address == nullptr) return false;
+  const std::uint8_t* Before_Run = nullptr;
+  std::uint8_t* P = B.Start_Address;
+  for (int n = 0; n < B.Nb_Profiles; ++n) {
+    const int L = Uti::Record_Length_In_Block(P, No_Block);
+    if (L == 0) break;
+    if (Uti::Get_No_Channel_In_Profile(P) != Current_Channel) Before_Run = P;
+    P += L;
+  }
+  if (Before_Run != nullptr && Uti::Close_Block_On_Records(No_Block, Before_Run) == 0) return true;
+  B.End_Address = B.Start_Address - 1;
+  B.Nb_Profiles = 0;
+  return false;
+}
+
 }  // namespace
 
 void Start(int First_Block) {
@@ -83,14 +104,17 @@ int Sequences_Begun() { return No_Block - Blocks_Of_Recoveries; }
 
 TRest Sequence_Interrupted(bool Given_Up) {
   TRest R;
+  // A block given up held nothing of the fault's run; the block before it ends a
+  // sequence, or a run the fault did not cut.
+  R.In_Place = !Given_Up && !Drop_Cut_Run();
   R.Block_Bytes = std::max<std::int64_t>(Kel_Init::Mpx_Sequence_Bytes_From(Current_Channel), 0);
   R.Incomplete = Room_For_The_Rest((Given_Up ? No_Block + 1 : No_Block) - Blocks_Of_Recoveries);
   Note = R.Incomplete;
   return R;
 }
 
-void Sequence_Goes_On(bool Given_Up) {
-  if (!Given_Up) ++Blocks_Of_Recoveries;
+void Sequence_Goes_On(bool In_Place) {
+  if (!In_Place) ++Blocks_Of_Recoveries;
   Restart_Channel = Current_Channel;
 }
 

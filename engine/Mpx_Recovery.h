@@ -1,15 +1,20 @@
 // Mpx_Recovery: a recorded multiplexer run that a recovered USB error interrupted.
 //
 // The recorder closes the block of the fault and the recording goes on in a new one.
-// A sequential run goes on with the channel it was on: the new block holds the rest
-// of that sequence from the channel's run (it is no sequence of its own), the later
-// sequences follow each whole in a block of its own, and the instrument's program
-// starts again on that channel. A simultaneous run goes on with the first channel of
-// the cycle, with which the instrument starts every cycle again: the new block holds
-// the profile sets still to be recorded, whole. In both the records kept before the
-// fault take no room from the rest: the memory grows by what the rest needs, and where
-// it cannot, what will be missing is kept here, in the operator's words, for the
-// recorder's message, the review and the stored file's comment.
+// A sequential run goes on with the channel it was on: the instrument's program starts
+// again on that channel and measures its whole run again, so the run the fault cut
+// leaves the block of the fault, and the new block holds the rest of that sequence
+// from the channel's whole run (it is no sequence of its own); the later sequences
+// follow each whole in a block of its own. Every sequence thus holds each channel's
+// run once, each run one stretch of the channel's profiles in time, as the review,
+// the statistics and a replay take a run. A block left without a record once the cut
+// run is gone (the fault came in its first run) takes the rest itself, in its place.
+// A simultaneous run goes on with the first channel of the cycle, with which the
+// instrument starts every cycle again: the new block holds the profile sets still to
+// be recorded, whole. In both the records kept before the fault take no room from the
+// rest: the memory grows by what the rest needs, and where it cannot, what will be
+// missing is kept here, in the operator's words, for the recorder's message, the
+// review and the stored file's comment.
 //
 // This unit holds all of it: the recorder asks it what the rest of the run needs and
 // tells it when the run goes on, the stepping after each profile asks which sequence a
@@ -37,6 +42,9 @@ void Start(int First_Block = 1);
 struct TRest {
   std::int64_t Block_Bytes = 0;
   String Incomplete;
+  // Sequential: the current block holds no record once the cut run is gone, and the
+  // rest goes on in it, opened again from its start.
+  bool In_Place = false;
 };
 
 // ---- sequential multiplexer ----
@@ -47,14 +55,16 @@ int Recovery_Blocks();
 // sequence are no sequences of their own).
 int Sequences_Begun();
 // A recorded sequence (stopping after the last) interrupted in the current block, or,
-// with Given_Up, in the block after it, which held no whole record and was given up:
-// the memory is grown for the rest of that sequence from the current channel's run and
-// the later sequences; what will be missing is noted.
+// with Given_Up, in the block after it, which held no whole record and was given up.
+// The records of the current channel's run that end the block of the fault (the run
+// the fault cut) leave it; the memory is grown for the rest of that sequence from the
+// current channel's whole run and the later sequences; what will be missing is noted.
 TRest Sequence_Interrupted(bool Given_Up);
 // The block of the rest is open and the sequence goes on in it with the current
-// channel: counted as no sequence (unless it takes the given-up block's place), and the
-// next restart starts the instrument on that channel.
-void Sequence_Goes_On(bool Given_Up);
+// channel: counted as no sequence, unless it takes the place of the block of the fault
+// (In_Place: that block given up, or opened again from its start), and the next restart
+// starts the instrument on that channel.
+void Sequence_Goes_On(bool In_Place);
 
 // ---- simultaneous multiplexer (and model 5000's group) ----
 //

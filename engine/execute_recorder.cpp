@@ -145,11 +145,12 @@ void End_Recovery() {
 }
 
 // A recording interrupted by a USB error goes on after the recovery in a new block of
-// Rest's bytes, recording: the block opened, the recovery's message gone, the operator
-// told what will be missing of the rest (Of_The_Rest: what the rest is), and Going_On
-// told. The new block's command follows: 4, the DSP program starting again there.
+// Rest's bytes (or in the current block opened again from its start, when Rest says
+// so), recording: the block opened, the recovery's message gone, the operator told
+// what will be missing of the rest (Of_The_Rest: what the rest is), and Going_On told.
+// The new block's command follows: 4, the DSP program starting again there.
 int Go_On_In_New_Block(const Mpx_Recovery::TRest& Rest, const String& Of_The_Rest, const std::function<void()>& Going_On) {
-  const int R = Uti::Initialize_A_New_Block(Rest.Block_Bytes, true);
+  const int R = Rest.In_Place ? Uti::Open_Block_Again(Rest.Block_Bytes) : Uti::Initialize_A_New_Block(Rest.Block_Bytes, true);
   if (Closing()) return Close_Program;
   End_Recovery();
   if (R != 4) return Post(R);
@@ -187,15 +188,18 @@ int Tell_Refused_Profiles() {
 bool Tell_Damaged_In_Review() { return (USB_Recovery_Flag & 1) != 0 || Tell_Refused_Profiles() == 0; }
 
 // A recorded sequence interrupted by a USB error goes on in a new block with the
-// channel it was on: the block holds the rest of the sequence from that channel's
-// run, and the instrument starts again on that channel. The new block is no
-// sequence of its own, unless it takes the place of the block of the fault, which held
-// no whole record and was given up (a failure while the instrument started again).
+// channel it was on: the instrument starts again on that channel and measures its
+// whole run again, in place of the run the fault cut, which leaves the block of the
+// fault; the new block holds the rest of the sequence from that channel's run. It is
+// no sequence of its own, unless it takes the place of the block of the fault: that
+// block held no whole record and was given up (a failure while the instrument started
+// again), or held nothing but the cut run and is opened again from its start.
 int Sequence_Goes_On(int Block_Of_Fault) {
   const bool Given_Up = No_Block < Block_Of_Fault;
   Leave_Pause(No_Bar);
   const Mpx_Recovery::TRest Rest = Mpx_Recovery::Sequence_Interrupted(Given_Up);
-  return Go_On_In_New_Block(Rest, "the sequences", [Given_Up] { Mpx_Recovery::Sequence_Goes_On(Given_Up); });
+  const bool In_Place = Given_Up || Rest.In_Place;
+  return Go_On_In_New_Block(Rest, "the sequences", [In_Place] { Mpx_Recovery::Sequence_Goes_On(In_Place); });
 }
 
 // The review of a recorded multiplexer run that the memory could not hold whole says

@@ -152,6 +152,11 @@ void Point_To_Previous_Profile(TMem_Cursor& C, int Increment);
 // the trigger a block holds a recording's length, or Mpx_Size bytes when above 0 (the
 // rest of a model 5000 group's recording after a recovery).
 int Initialize_A_New_Block(std::int64_t Mpx_Size = 0, bool Held_To_Memory_Left = false);
+// Opens the current block again from its own start, empty, with Size bytes (no more
+// than the memory left from there): a block whose records were all given up takes
+// the recording that goes on in its place. 4 opened; 2 when not one byte is left (the
+// operator was told, and everything went to the store panel).
+int Open_Block_Again(std::int64_t Size);
 // Closes block No_Bl on its records: from its start, the whole records up to Last
 // (the last one written; nullptr: as far as whole records go within its span) are
 // its count, and its end address is the end of the last of them. 0 when the block

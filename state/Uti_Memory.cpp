@@ -175,6 +175,14 @@ int Open_Block(int Nb, std::int64_t Size) {
 
 bool Fits_After(int B, std::int64_t Size) { return Size > 0 && Offset_After(B) + Size <= Area_Size(); }
 
+// No block can be opened: everything goes to the store panel, the recorder bar hidden
+// meanwhile; 2, the command that follows.
+int Store_Everything() {
+  if (Pnl_Recorder != nullptr) Pnl_Recorder->SetVisible(false);
+  Services::File.Store_Measure_Settings();
+  return 2;
+}
+
 void Mark_Walk(Byte* Ptr_d, Byte* Ptr_f, int Channel, std::uint8_t Mark_Byte, bool Set) {
   if (Ptr_Mem_Pro_Base == nullptr || Ptr_d == nullptr || Ptr_f == nullptr || Ptr_f < Ptr_d) return;
   Byte* P = Ptr_d;
@@ -294,8 +302,13 @@ int Enlarge_memory(std::int64_t taille) {
     if (P != nullptr && At >= Lo && At <= Hi) P = New_Base + (At - Lo);
   };
   for (TBlock_Info& B : Block_Info) {
+    // An empty block ends on the byte before its start, before the area for block 1.
+    const bool Empty = B.Start_Address != nullptr && B.End_Address == B.Start_Address - 1;
     Move(B.Start_Address);
-    Move(B.End_Address);
+    if (Empty)
+      B.End_Address = B.Start_Address - 1;
+    else
+      Move(B.End_Address);
   }
   for (Byte** P : {&Ptr_Mem_Pro, &Ptr_Mem_Pro_Cursor1, &Ptr_Mem_Pro_Cursor2, &Ptr_Mem_Pro_Restore,
                    &Ptr_Mem_Pro_Search_Arte, &Ptr_Mem_Pro_Stamp_Origin})
@@ -581,10 +594,19 @@ int Initialize_A_New_Block(std::int64_t Mpx_Size, bool Held_To_Memory_Left) {
     if (Size > 0) return Open_Block(Cur, Size);
     Answer = 1;
   }
-  // Store everything.
-  if (Pnl_Recorder != nullptr) Pnl_Recorder->SetVisible(false);
-  Services::File.Store_Measure_Settings();
-  return 2;
+  return Store_Everything();
+}
+
+int Open_Block_Again(std::int64_t Size) {
+  const int Cur = No_Block;
+  if (Ptr_Mem_Pro_Base == nullptr || !Block_Exists(Cur)) {
+    Services::Info.Err_Log(0, "In Open_Block_Again: no current block");
+    return Store_Everything();
+  }
+  Size = std::min(Size, Area_Size() - Offset_After(Cur - 1));
+  if (Size > 0) return Open_Block(Cur, Size);
+  Services::Info.Show_Info("Warning", "No more memory space available", "All data will be recorded", "", "Continue");
+  return Store_Everything();
 }
 
 int Close_Block_On_Records(int No_Bl, const std::uint8_t* Last) {

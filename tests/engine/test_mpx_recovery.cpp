@@ -6,6 +6,7 @@
 #include <array>
 
 #include "engine/Mpx_Recovery.h"
+#include "state/Parameter.h"
 #include "platform/win/Windows.h"
 #include "tests/kept_values.h"
 #include "test_stepping_fixture.h"
@@ -187,6 +188,79 @@ TEST_F(Mpx_Recovery_Test, TheRestartsChannelAndAStartForgetsAll) {
   EXPECT_EQ(Mpx_Recovery::Incomplete_Note(), "");
   EXPECT_EQ(Mpx_Recovery::Recovery_Blocks(), 0);
   EXPECT_EQ(Mpx_Recovery::Take_Restart_Channel(), 0);
+}
+
+// A recorded sequence of channels 1, 2 and 3 interrupted while channel In_Use was
+// measured: the records of that channel's run ending the current block (the run the
+// fault cut) leave it, since the instrument measures the whole run again; the block
+// keeps the records before them. A block holding nothing else is opened again in its
+// place; a block given up before the fault's block holds no record of the cut run and
+// keeps all it holds.
+TEST_F(Mpx_Recovery_Test, TheRunTheFaultCutLeavesItsBlock) {
+  struct TCase {
+    const char* What;
+    std::vector<std::vector<int>> Blocks;  // the channel of each record, block by block
+    int In_Use;
+    bool Given_Up;
+    std::vector<int> Kept;  // records the current (last) block keeps
+    bool In_Place;
+    bool One_Channel = false;  // channel 1 alone in the sequence
+  };
+  const TCase Cases[] = {
+      {"channel 3 cut", {{1, 1, 1, 2, 2, 3, 3}}, 3, false, {1, 1, 1, 2, 2}, false},
+      {"channel 2 cut after one record", {{1, 1, 1, 2}}, 2, false, {1, 1, 1}, false},
+      {"channel 2 cut before its first record", {{1, 1, 1}}, 2, false, {1, 1, 1}, false},
+      {"channel 1 cut", {{1, 1}}, 1, false, {}, true},
+      {"nothing recorded yet", {{}}, 1, false, {}, true},
+      {"a later sequence's channel 2 cut", {{1, 2, 3}, {1, 1, 2, 2}}, 2, false, {1, 1}, false},
+      {"a recovery's block cut again in its first run", {{1, 1, 2}, {2, 2, 2}}, 2, false, {}, true},
+      {"a recovery's block cut in its second run", {{1, 1}, {1, 2, 2, 3}}, 3, false, {1, 2, 2}, false},
+      {"the block after a sequence given up", {{1, 2, 2, 3}}, 1, true, {1, 2, 2, 3}, false},
+      {"a sequence of one channel", {{1, 1, 1}}, 1, false, {}, true, true},
+  };
+  const TKept_Values<Integer> Kept_Channel{Current_Channel};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Kel_Model = 3010;
+    Nb_Max_Channels = 10;
+    // Sequential, stopping after the last sequence, from channel 1.
+    Mpx_Mode = 2 | 1 | (1 << 4) | (C.One_Channel ? 0 : (1 << 5) | (1 << 6));
+    Mpx_Nb_Sequences = 3;
+    for (int Ch : {1, 2, 3}) Parameter::Write_Para_Slot(Ch, 51, 2);
+    Memory(40, static_cast<int>(C.Blocks[0].size()));
+    int At = 1;
+    for (std::size_t b = 0; b < C.Blocks.size(); ++b) {
+      const int N = static_cast<int>(C.Blocks[b].size());
+      Block(static_cast<int>(b) + 1, At, N);
+      for (int i = 0; i < N; ++i) Put(At + i, C.Blocks[b][static_cast<std::size_t>(i)], static_cast<int>(b) + 1, 10u * (At + i), At + i);
+      At += N;
+    }
+    Block_Info[C.Blocks.size() + 1].Start_Address = nullptr;
+    No_Block = static_cast<int>(C.Blocks.size());
+    Current_Channel = C.In_Use;
+    Mpx_Recovery::Start();
+    const Mpx_Recovery::TRest R = Mpx_Recovery::Sequence_Interrupted(C.Given_Up);
+    EXPECT_EQ(R.In_Place, C.In_Place);
+    // The blocks before the current one are as they were.
+    int First = 1;
+    for (std::size_t b = 0; b + 1 < C.Blocks.size(); ++b) {
+      const TBlock_Info& B = Block_Info[b + 1];
+      EXPECT_EQ(B.Nb_Profiles, static_cast<int>(C.Blocks[b].size())) << "block " << b + 1;
+      EXPECT_EQ(B.End_Address, Rec(First) + C.Blocks[b].size() * L - 1) << "block " << b + 1;
+      First += static_cast<int>(C.Blocks[b].size());
+    }
+    // The current block: its first records, the tags they were written with.
+    const TBlock_Info& B = Block_Info[static_cast<std::size_t>(No_Block)];
+    EXPECT_EQ(B.Start_Address, Rec(First));
+    ASSERT_EQ(B.Nb_Profiles, static_cast<int>(C.Kept.size()));
+    EXPECT_EQ(B.End_Address, Rec(First) + static_cast<std::ptrdiff_t>(C.Kept.size()) * L - 1);
+    for (std::size_t i = 0; i < C.Kept.size(); ++i) {
+      const std::uint8_t* P = Rec(First + static_cast<int>(i));
+      EXPECT_EQ(Uti::Get_No_Channel_In_Profile(P), C.Kept[i]) << "record " << i + 1;
+      EXPECT_EQ(Tag(P), First + static_cast<int>(i)) << "record " << i + 1;
+    }
+    EXPECT_GT(R.Block_Bytes, 0);
+  }
 }
 
 }  // namespace

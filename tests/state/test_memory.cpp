@@ -6,6 +6,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
 #include "state/Uti_Area.h"
+#include "tests/kept_values.h"
 #include "test_memory_fixture.h"
 #include "test_panels_app.h"
 
@@ -626,6 +627,89 @@ TEST_F(MemoryStore, AreaGrowsUnderARecording) {
   Uti::Point_To_Next_Profile(P, 4);
   EXPECT_EQ(5, Tag_At(P));
   Ptr_Mem_Pro_Cursor1 = Ptr_Mem_Pro_Cursor2 = Ptr_Mem_Pro_Stamp_Origin = nullptr;
+}
+
+// A block whose records were all given up is opened again from its own start, empty,
+// for the size asked, no more than the memory left from its start: block 2 right after
+// block 1, block 1 at the area's start; with not one byte left the operator is told
+// and everything goes to the store panel.
+TEST_F(MemoryStore, ABlockGivenUpOpensAgainFromItsStart) {
+  const TKept_Values<Integer> Kept{Mpx_Mode};
+  struct TCase {
+    const char* What;
+    int Block;        // the block emptied: 1, or 2 after block 1's three records
+    int Asked;        // records
+    int Result, Records;
+  };
+  const TCase Cases[] = {
+      {"block 2, room for it", 2, 4, 4, 4},
+      {"block 2, held to the memory left", 2, 20, 4, 10 - 3},
+      {"block 1", 1, 5, 4, 5},
+      {"block 1, held to the area", 1, 30, 4, 10},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Infos.clear();
+    Stores = 0;
+    Mpx_Mode = 0x10012;
+    Start(10, 3);
+    if (C.Block == 2) {
+      for (int i = 1; i <= 3; ++i) Append(static_cast<std::uint8_t>(i));
+      ASSERT_EQ(4, Uti::Initialize_A_New_Block(3 * L));
+      Append(4);
+    } else {
+      Append(1);
+    }
+    // All of the current block's records given up: it ends before its start.
+    TBlock_Info& B = Block_Info[static_cast<std::size_t>(C.Block)];
+    std::uint8_t* const Start_Of_Block = B.Start_Address;
+    B.End_Address = B.Start_Address - 1;
+    B.Nb_Profiles = 0;
+    EXPECT_EQ(C.Result, Uti::Open_Block_Again(static_cast<std::int64_t>(C.Asked) * L));
+    EXPECT_TRUE(Infos.empty());
+    EXPECT_EQ(0, Stores);
+    EXPECT_EQ(C.Block, No_Block);
+    EXPECT_EQ(Start_Of_Block, B.Start_Address);
+    EXPECT_EQ(Ptr_Mem_Pro_Base + (C.Block == 2 ? 3 : 0) * L, B.Start_Address);
+    EXPECT_EQ(B.Start_Address + C.Records * L - 1, B.End_Address);
+    EXPECT_EQ(C.Block == 2 ? 4 : 1, B.No_Start_Profile);
+    EXPECT_EQ(B.No_Start_Profile, No_Profile);
+    EXPECT_EQ(B.Start_Address, Ptr_Mem_Pro);
+    EXPECT_EQ(1, No_Profile_In_Block);
+    EXPECT_FALSE(Block_Buffer_Profile_Full);
+    EXPECT_EQ(nullptr, Block_Info[static_cast<std::size_t>(C.Block) + 1].Start_Address);
+    if (C.Block == 2) EXPECT_EQ((std::vector<int>{1, 2, 3}), Tags(1)) << "block 1 as it was";
+  }
+  // Block 1 holds the whole area: an empty block 2 after it has no room.
+  Infos.clear();
+  Stores = 0;
+  Start(4, 4);
+  for (int i = 1; i <= 3; ++i) Append(static_cast<std::uint8_t>(i));
+  Block_Info[1].End_Address = Ptr_Mem_Pro_Max;
+  Block_Info[1].Nb_Profiles = 4;
+  Block_Info[2].Start_Address = Ptr_Mem_Pro_Max + 1;
+  Block_Info[2].End_Address = Ptr_Mem_Pro_Max;
+  Block_Info[3].Start_Address = nullptr;
+  No_Block = 2;
+  EXPECT_EQ(2, Uti::Open_Block_Again(4 * L));
+  ASSERT_EQ(1u, Infos.size());
+  EXPECT_EQ("No more memory space available", Infos[0].Msg1);
+  EXPECT_EQ(1, Stores);
+}
+
+// An empty block 1 (ending on the byte before the area) moves with the area when it
+// grows: it still ends before its start, and a block opened after it starts at the
+// new area's start.
+TEST_F(MemoryStore, AnEmptyFirstBlockMovesWithTheArea) {
+  const TKept_Values<Integer> Kept{Mpx_Mode};
+  Mpx_Mode = 0x10012;
+  Start(4, 2);
+  Block_Info[1].End_Address = Ptr_Mem_Pro_Base - 1;
+  Block_Info[1].Nb_Profiles = 0;
+  ASSERT_EQ(0, Uti::Enlarge_memory(8 * L));
+  EXPECT_EQ(Ptr_Mem_Pro_Base, Block_Info[1].Start_Address);
+  EXPECT_EQ(Ptr_Mem_Pro_Base - 1, Block_Info[1].End_Address);
+  EXPECT_EQ(8 * L, Uti::Memory_Left_After_Block(1));
 }
 
 TEST(MemoryRecordLength, EveryCodeAndDealiasingVariant) {

@@ -264,13 +264,12 @@ inline bool Mode_Walk::Told_Incomplete() const {
 }
 
 // A recording of the sequences the walk set up, as the file holds it: every sequence
-// holds every channel set up, in turn from the start channel, each with the profile
-// count set up for it, and there are as many sequences as set up. A fault may cut a
-// channel's run: the records made before it end their block, and the next block
-// starts that channel again from its first profile; the cut records are the fault's
-// and count for no sequence. Found from the file's records and the walk's set-up alone,
-// never from the program's own count of what it recorded. Where the recording falls
-// short, the operator must have been told.
+// holds every channel set up, in turn from the start channel, each exactly once with
+// the profile count set up for it, and there are as many sequences as set up. A fault
+// may end a block between two runs (the sequence goes on in the next block), never
+// inside one: a run it cut is not kept beside the run measured again. Found from the
+// file's records and the walk's set-up alone, never from the program's own count of
+// what it recorded. Where the recording falls short, the operator must have been told.
 inline void Mode_Walk::Check_Sequences(const String& File, const TSequences& Set_Up) {
   struct TRun {
     int Channel, Count, Block;
@@ -305,10 +304,6 @@ inline void Mode_Walk::Check_Sequences(const String& File, const TSequences& Set
       ++At;
       continue;
     }
-    // Cut by a fault: the block ends with it, the next block starts the channel again.
-    if (R.Channel == Ch && R.Count <= Count && r + 1 < Runs.size() && Runs[r + 1].Block != R.Block &&
-        Runs[r + 1].Channel == Ch)
-      continue;
     Trouble = Sequence + ": " + Run_Text(R) + " where channel " + std::to_string(Ch) + " x " + std::to_string(Count) +
               " was set up";
   }
@@ -318,6 +313,17 @@ inline void Mode_Walk::Check_Sequences(const String& File, const TSequences& Set
               " lacks channel " + std::to_string(Ch) + " x " + std::to_string(Set_Up.Count.at(Ch)) +
               (At % Per == 0 ? String(" and every channel after it") : String(" and what follows"));
   }
+  // A channel's run twice in a row across a block's end: with two channels or more
+  // the next run after a run is always another channel's, in a sequence and from one
+  // sequence to the next, so this is a run cut by a fault kept beside the run measured
+  // again. Nothing the operator is told makes it right.
+  if (Per > 1)
+    for (std::size_t r = 0; r + 1 < Runs.size(); ++r)
+      if (Runs[r].Channel == Runs[r + 1].Channel && Runs[r].Block != Runs[r + 1].Block) {
+        Fault(File + " holds channel " + std::to_string(Runs[r].Channel) + "'s run twice: " + Run_Text(Runs[r]) +
+              ", then " + Run_Text(Runs[r + 1]) + "; held: " + Held);
+        return;
+      }
   ++Sequences_Checked;
   if (Trouble.empty()) {
     ++Sequences_Whole;

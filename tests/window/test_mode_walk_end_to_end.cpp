@@ -17,9 +17,9 @@
 // words the store refreshes. A recording of
 // the multiplexer's sequences the walk set up (each channel its own profile count and
 // gates, a fault inside the sequences more often than not) holds, in the file, every
-// sequence set up with every channel's count in turn from the start channel; records a
-// fault cut off end their block and count for none; or the operator was told that
-// sequences are incomplete. A recording of the model 4000's simultaneous run the walk
+// sequence set up with every channel's run once, of its count, in turn from the start
+// channel (a fault may end a block between two runs, never keep a run it cut beside
+// the run measured again); or the operator was told that sequences are incomplete. A recording of the model 4000's simultaneous run the walk
 // set up (a fault inside it more often than not) holds as many records as it was set
 // to, in whole profile sets, each block taking every included channel in turn from the
 // first; or the operator was told that it is incomplete. A recording of the model

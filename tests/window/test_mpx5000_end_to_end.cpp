@@ -639,6 +639,7 @@ TEST_P(Group_Recovery, TheRecordingGoesOnToTheGroupsSetInWholeGroups) {
   for (const String& M : Second_Lines) EXPECT_EQ(M.find("ncomplete"), String::npos) << M;
   ASSERT_EQ(Blocks.size(), Faults.size() + 1);
   std::size_t Records = 0;
+  double Group_Stamp = -1e300;  // the group before's, the block before's last for a block's first
   for (std::size_t b = 0; b < Blocks.size(); ++b) {
     const TRecords& R = Blocks[b];
     String Channels;
@@ -649,6 +650,12 @@ TEST_P(Group_Recovery, TheRecordingGoesOnToTheGroupsSetInWholeGroups) {
     for (std::size_t i = 0; i < R.size(); ++i) {
       ASSERT_EQ(Channel_Of(R[i]), static_cast<int>(i % N) + 1) << "record " << i + 1;
       ASSERT_EQ(Uti::Read_Time_Stamp(R[i].data()), Uti::Read_Time_Stamp(R[i - i % N].data())) << "record " << i + 1;
+      // Each group once, later than the one before it: none measured again after a
+      // recovery.
+      if (i % N == 0) {
+        ASSERT_GT(Uti::Read_Time_Stamp(R[i].data()), Group_Stamp) << "record " << i + 1;
+        Group_Stamp = Uti::Read_Time_Stamp(R[i].data());
+      }
     }
     Records += R.size();
     // The block of each fault holds the groups recorded before it.

@@ -10,6 +10,7 @@
 #include "pack/Ny_Button.h"
 #include "platform/vcl/StdCtrls.h"
 #include "state/Parameter.h"
+#include "tests/files/recording_reader.h"
 #include "tests/window/virtual_run_fixture.h"
 
 namespace {
@@ -185,12 +186,12 @@ class Mpx_Faults : public Virtual_Run_Fixture {
 
 // Channels 1, 2 and 3 in Sequences sequences, each channel with its own count and
 // gates (records of its own size); the USB link fails twice while channel 2 of the
-// first sequence is acquired, and each failure is recovered. The recording goes on in
-// a new block with channel 2, the channel the sequence was on (a whole run of its own
-// count and size: the instrument started again on it, the multiplexer word naming it
-// as the first channel), then channel 3; the later sequences follow in blocks of their
-// own, each whole: the records kept before the fault take no room from them. The
-// review shows a channel and names that channel.
+// first sequence is acquired, and each failure is recovered. The block of the fault
+// keeps channel 1's run, not channel 2's cut one; the recording goes on in a new block
+// with channel 2, the channel the sequence was on (a whole run of its own count and
+// size: the instrument started again on it, the multiplexer word naming it as the
+// first channel), then channel 3; the later sequences follow in blocks of their own,
+// each whole. The review shows a channel and names that channel.
 class Mpx_Fault_In_Sequence : public Mpx_Faults, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Mpx_Fault_In_Sequence, GoesOnWithTheChannelItWasOn) {
@@ -223,14 +224,9 @@ TEST_P(Mpx_Fault_In_Sequence, GoesOnWithTheChannelItWasOn) {
   EXPECT_NE(std::find(Messages.begin(), Messages.end(), "The current block will be closed"), Messages.end());
   ASSERT_EQ(Fault_Block, 1);
   const String All = Describe(R);
-  // The block of the fault: channel 1's run, then channel 2's first records.
-  ASSERT_EQ(R.Blocks.size(), static_cast<std::size_t>(Sequences + 1)) << All;
-  ASSERT_EQ(R.Blocks[0].size(), 2u) << All;
-  const int Interrupted = R.Blocks[0][1].second;
-  EXPECT_GE(Interrupted, 5) << All;
-  EXPECT_LT(Interrupted, Count.at(2)) << All;
+  // The block of the fault: channel 1's run.
   using TRuns = std::vector<std::pair<int, int>>;
-  std::vector<TRuns> Expected{{{1, Count.at(1)}, {2, Interrupted}}, {{2, Count.at(2)}, {3, Count.at(3)}}};
+  std::vector<TRuns> Expected{{{1, Count.at(1)}}, {{2, Count.at(2)}, {3, Count.at(3)}}};
   for (int s = 2; s <= Sequences; ++s) Expected.push_back({{1, Count.at(1)}, {2, Count.at(2)}, {3, Count.at(3)}});
   EXPECT_EQ(R.Blocks, Expected) << All;
   // A velocity record is 19 bytes longer than its channel's gates.
@@ -302,11 +298,12 @@ TEST_F(Mpx_Faults, ASequenceOfChannelsWithAndWithoutDeAliasingRuns) {
 }
 
 // The same two channels, recorded in two sequences, and a write to the instrument failing while channel
-// 1, the de-aliased one, is acquired: the link is recovered and the sequence goes on
-// in a new block with channel 1, whose profiles are read at their own size (the sizes
-// of the rest of the sequence, reckoned for the new block, had left the read at
-// channel 2's size: the next read timed out and the program ended with the emergency
-// save). Every record has its own channel's length.
+// 1, the de-aliased one, is acquired: the link is recovered and the sequence starts
+// again with channel 1 in its own block (which held nothing but channel 1's cut run),
+// whose profiles are read at their own size (the sizes of the rest of the sequence,
+// reckoned for the block, had left the read at channel 2's size: the next read timed
+// out and the program ended with the emergency save). Every record has its own
+// channel's length.
 TEST_F(Mpx_Faults, ARecoveryOnADeAliasedChannelReadsItsProfilesWhole) {
   Set_Up_Sequence({1, 2}, {20, 20}, {0, 0}, 2);
   std::map<int, int> Gates;
@@ -325,24 +322,20 @@ TEST_F(Mpx_Faults, ARecoveryOnADeAliasedChannelReadsItsProfilesWhole) {
   EXPECT_NE(Log.find("Successfull USB re-initialisation"), String::npos) << Log;
   EXPECT_EQ(Log.find("USB_Read"), String::npos) << Log;
   EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "All data will be saved in a file"), 0) << Log;
-  // The block of the fault, the rest of the first sequence from channel 1's run, and
-  // the second sequence (ending where the memory reserved for two sequences is full).
-  ASSERT_EQ(R.Blocks.size(), 3u) << Describe(R);
-  const std::vector<std::pair<int, int>> Rest_Of_First{{1, 20}, {2, 20}};
-  EXPECT_EQ(R.Blocks[1], Rest_Of_First) << Describe(R);
-  ASSERT_FALSE(R.Blocks[2].empty()) << Describe(R);
-  EXPECT_EQ(R.Blocks[2].front().first, 1) << Describe(R);
+  // The first sequence in the block of the fault, the second in its own, both whole.
+  const std::vector<std::vector<std::pair<int, int>>> Whole{{{1, 20}, {2, 20}}, {{1, 20}, {2, 20}}};
+  EXPECT_EQ(R.Blocks, Whole) << Describe(R);
   const std::map<int, int> Length{{1, 4 * Gates[1] + 25}, {2, Gates[2] + 19}};
   for (std::size_t i = 0; i < R.Lengths.size(); ++i)
     EXPECT_EQ(R.Lengths[i].second, Length.at(R.Lengths[i].first)) << "record " << i + 1 << " of channel " << R.Lengths[i].first;
 }
 
 // Channels 1, 2 and 3 in two recorded sequences; the USB link fails while channel 2 of
-// the second sequence is acquired. The recording goes on in a new block with channel
-// 2, as in the first sequence: the block of the second sequence was opened as a new
-// block, which clears the recording flag of a single recording, and the recovery took
-// the sequences for live ones, started them again from the first channel over the
-// recorded blocks and never paused.
+// the second sequence is acquired. The block of the fault keeps channel 1's run and
+// the recording goes on in a new block with channel 2, as in the first sequence: the
+// block of the second sequence was opened as a new block, which clears the recording
+// flag of a single recording, and the recovery took the sequences for live ones,
+// started them again from the first channel over the recorded blocks and never paused.
 TEST_F(Mpx_Faults, AFaultInALaterRecordedSequenceKeepsTheRecording) {
   constexpr int Per_Channel = 20;
   Set_Up_Sequence({1, 2, 3}, {Per_Channel, Per_Channel, Per_Channel}, {0, 0, 0}, 2);
@@ -361,11 +354,8 @@ TEST_F(Mpx_Faults, AFaultInALaterRecordedSequenceKeepsTheRecording) {
   using TRuns = std::vector<std::pair<int, int>>;
   ASSERT_EQ(R.Blocks.size(), 3u) << All;
   EXPECT_EQ(R.Blocks[0], (TRuns{{1, Per_Channel}, {2, Per_Channel}, {3, Per_Channel}})) << All;
-  ASSERT_EQ(R.Blocks[1].size(), 2u) << All;
-  EXPECT_EQ(R.Blocks[1][0], std::make_pair(1, Per_Channel)) << All;
-  EXPECT_EQ(R.Blocks[1][1].first, 2) << All;
-  ASSERT_FALSE(R.Blocks[2].empty()) << All;
-  EXPECT_EQ(R.Blocks[2][0], std::make_pair(2, Per_Channel)) << All;
+  EXPECT_EQ(R.Blocks[1], (TRuns{{1, Per_Channel}})) << All;
+  EXPECT_EQ(R.Blocks[2], (TRuns{{2, Per_Channel}, {3, Per_Channel}})) << All;
 }
 
 // ---- a recovered fault inside a recorded sequence, on every multiplexer model ----
@@ -502,11 +492,11 @@ TRuns Sequence_From(const TSequence_Set_Up& S, int From) {
 
 // Record, a recovered fault inside a sequence ("Continue" on "Recovery from error
 // successfull"), and the recording left to end by itself: every sequence the operator
-// asked for is whole. The block of the fault keeps the records before it (the runs
-// before the channel in use, and that channel's first records); the sequence goes on in
-// the next block with the channel in use, from its first profile, and the later
-// sequences follow each in its block with every channel's count: the records kept
-// before the fault take no room from them. Every record has its channel's length.
+// asked for is whole, each channel's run in it once. The block of the fault keeps the
+// runs before the channel in use, not that channel's cut run; the sequence goes on in
+// the next block with the channel in use, from its first profile (in the block of the
+// fault itself when the fault came in its first run), and the later sequences follow
+// each in its block with every channel's count. Every record has its channel's length.
 TEST_P(Mpx_Sequence_Fault, EverySequenceHoldsEveryChannelsCount) {
   const TSequence_Fault_Case C = GetParam();
   const TSequence_Set_Up& S = C.Set_Up;
@@ -520,25 +510,15 @@ TEST_P(Mpx_Sequence_Fault, EverySequenceHoldsEveryChannelsCount) {
   EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "All data will be saved in a file"), 0) << Log;
   EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "Not enough memory for the rest of the sequences"), 0);
   const String All = Describe(R);
-  ASSERT_EQ(R.Blocks.size(), static_cast<std::size_t>(S.Sequences + 1)) << All;
-  // The block of the fault: the runs before the channel in use, then that channel's
-  // records up to the fault (as many as it made: the test counted them).
-  const TRuns& Of_Fault = R.Blocks[static_cast<std::size_t>(C.Fault_Sequence - 1)];
+  // The block of the fault: the runs before the channel in use; the next one the rest
+  // of the sequence from that channel's run.
   TRuns Before = Sequence_From(S, S.Channels[0]);
-  while (Before.back().first != C.Fault_Channel) Before.pop_back();
-  ASSERT_EQ(Of_Fault.size(), Before.size()) << All;
-  const int Kept = Of_Fault.back().second;
-  EXPECT_GE(Kept, C.Fault_After) << All;
-  EXPECT_LT(Kept, Before.back().second) << All;
-  Before.back().second = Kept;
+  while (!Before.empty() && Before.back().first != C.Fault_Channel) Before.pop_back();
+  Before.pop_back();
   std::vector<TRuns> Expected;
   for (int s = 1; s <= S.Sequences; ++s) {
-    if (s != C.Fault_Sequence) {
-      Expected.push_back(Sequence_From(S, S.Channels[0]));
-      continue;
-    }
-    Expected.push_back(Before);
-    Expected.push_back(Sequence_From(S, C.Fault_Channel));
+    if (s == C.Fault_Sequence && !Before.empty()) Expected.push_back(Before);
+    Expected.push_back(Sequence_From(S, s == C.Fault_Sequence ? C.Fault_Channel : S.Channels[0]));
   }
   EXPECT_EQ(R.Blocks, Expected) << All;
   const std::map<int, int> Gates = Gates_Of(S);
@@ -566,17 +546,136 @@ INSTANTIATE_TEST_SUITE_P(
       return "Model" + std::to_string(I.param.Model) + "_" + std::to_string(I.index);
     });
 
+// ---- the stored file of sequences with a fault in one of them ----
+//
+// Channels 1, 2 and 3 of the virtual model 3010, with 100, 50 and 150 gates and 20, 12
+// and 8 profiles a run, in three recorded sequences; two reads fail while one channel
+// of one sequence is measured (a table of every channel in the first, second and last
+// sequence), "Continue" on the recovery, the recording left to end by itself, "Do
+// store" with the value and statistics exports. The file, read back by the test's own
+// reader, holds every sequence with each channel's run exactly once, of its count,
+// from channel 1 on: the fault's block ends before the cut run and the next block goes
+// on with that channel's whole run (the block of the fault itself, when the fault came
+// in its first run). Each record has its channel's gates; the records go forward in
+// time in every block and from block to block. The statistics export has one part per
+// block and channel held, so three per channel: one a sequence.
+class Sequence_Fault_Stored : public Mpx_Sequence_Fault {
+ protected:
+  // The records of the file in runs: a channel's records in a row within one block.
+  struct TRun {
+    int Channel = 0, Count = 0, Block = 0;
+    bool operator==(const TRun& O) const { return Channel == O.Channel && Count == O.Count && Block == O.Block; }
+  };
+  static std::vector<TRun> Runs_Of(const std::vector<Recording_Reader::TRecord>& Records) {
+    std::vector<TRun> Runs;
+    for (const auto& R : Records)
+      if (!Runs.empty() && Runs.back().Channel == R.Channel && Runs.back().Block == R.Block)
+        ++Runs.back().Count;
+      else
+        Runs.push_back({R.Channel, 1, R.Block});
+    return Runs;
+  }
+  static String Describe_Runs(const std::vector<TRun>& Runs) {
+    String S;
+    for (const TRun& R : Runs)
+      S += "ch" + IntToStr(R.Channel) + " x" + IntToStr(R.Count) + " in block " + IntToStr(R.Block) + "; ";
+    return S;
+  }
+};
+
+TEST_P(Sequence_Fault_Stored, TheFileHoldsEachChannelsRunOncePerSequence) {
+  const TSequence_Fault_Case C = GetParam();
+  const TSequence_Set_Up& S = C.Set_Up;
+  TRecording_Settings_Kept Settings_Kept;
+  Set_Up_Sequences(S);
+  TReview R;
+  Steps.insert(Steps.end(), {Fault_In_Sequence(C), Review_Into(R)});
+  Store_Steps("fault", true);
+  Run();
+  const String Log = Error_Log();
+  EXPECT_NE(Log.find("Successfull USB re-initialisation"), String::npos) << Log;
+  // Each failing read is a recovery of its own: the second one fails the first read
+  // after the restart, and its block, holding no record, is given up.
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "The current block will be closed"), 2) << Log;
+  EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "All data will be saved in a file"), 0) << Log;
+  const std::string Base = Root.path().toStdString() + "/fault";
+  const Recording_Reader::TData_File F = Recording_Reader::Read_Data_File(Base + ".BDD", 3010);
+  ASSERT_TRUE(F.Whole) << "the file holds together as records";
+  const std::vector<TRun> Runs = Runs_Of(F.Profiles);
+  const String Held = Describe_Runs(Runs);
+  std::map<int, int> Count, Gates;
+  for (std::size_t i = 0; i < S.Channels.size(); ++i) {
+    Count[S.Channels[i]] = S.Profiles[i];
+    Gates[S.Channels[i]] = S.Gates[i];
+  }
+
+  // Every sequence from channel 1's run on: each channel once, in turn, with its count.
+  std::vector<std::vector<std::pair<int, int>>> Sequences;
+  for (const TRun& Run : Runs) {
+    if (Run.Channel == S.Channels[0] || Sequences.empty()) Sequences.emplace_back();
+    Sequences.back().emplace_back(Run.Channel, Run.Count);
+  }
+  const std::vector<std::pair<int, int>> Whole{{1, Count[1]}, {2, Count[2]}, {3, Count[3]}};
+  const std::vector<std::vector<std::pair<int, int>>> Every(static_cast<std::size_t>(S.Sequences), Whole);
+  EXPECT_EQ(Sequences, Every) << Held;
+
+  // The blocks: one a sequence; the sequence of the fault in two, split before the
+  // channel of the fault, unless that is its first.
+  std::vector<TRun> Expected;
+  int Block = 0;
+  for (int s = 1; s <= S.Sequences; ++s) {
+    ++Block;
+    for (int Ch : S.Channels) {
+      if (s == C.Fault_Sequence && Ch == C.Fault_Channel && Ch != S.Channels[0]) ++Block;
+      Expected.push_back({Ch, Count[Ch], Block});
+    }
+  }
+  EXPECT_EQ(Describe_Runs(Runs), Describe_Runs(Expected));
+
+  // Each record of its channel's gates, and later than the one before it.
+  for (std::size_t i = 0; i < F.Profiles.size(); ++i) {
+    const Recording_Reader::TRecord& Rec = F.Profiles[i];
+    ASSERT_FALSE(Rec.Sections.empty()) << "record " << i + 1;
+    EXPECT_EQ(static_cast<int>(Rec.Sections[0].Data.size()), Gates[Rec.Channel]) << "record " << i + 1;
+    if (i == 0) continue;
+    EXPECT_GT(static_cast<std::int32_t>(Rec.Stamp), static_cast<std::int32_t>(F.Profiles[i - 1].Stamp))
+        << "record " << i + 1 << " of block " << Rec.Block << " (block " << F.Profiles[i - 1].Block << " before)";
+  }
+
+  // The statistics: one part per block and channel the file holds.
+  const Recording_Reader::TStat_File Stat = Recording_Reader::Parse_Stat_File(Recording_Reader::Read_Text(Base + "_Stat.ADD"));
+  ASSERT_TRUE(Stat.Sound);
+  std::vector<std::pair<int, int>> Stat_Parts, Held_Parts;  // (block, channel)
+  for (const auto& Part : Stat.Parts)
+    for (const Recording_Reader::TStat_Block& B : Part.second) Stat_Parts.emplace_back(B.Block, B.Channel);
+  for (const TRun& Run : Expected) Held_Parts.emplace_back(Run.Block, Run.Channel);
+  std::sort(Stat_Parts.begin(), Stat_Parts.end());
+  EXPECT_EQ(Stat_Parts, Held_Parts) << Held;
+}
+
+// Every channel of the sequence in the first, the second and the last sequence, each
+// after some of its run.
+std::vector<TSequence_Fault_Case> Faults_In_Every_Place() {
+  const TSequence_Set_Up S{{1, 2, 3}, {20, 12, 8}, {100, 50, 150}, 3};
+  const std::map<int, int> After{{1, 7}, {2, 5}, {3, 3}};
+  std::vector<TSequence_Fault_Case> Cases;
+  for (int Sequence : {1, 2, 3})
+    for (int Ch : S.Channels) Cases.push_back({3010, S, Sequence, Ch, After.at(Ch), TLink_Fault::Two_Reads});
+  return Cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, Sequence_Fault_Stored, ::testing::ValuesIn(Faults_In_Every_Place()),
+                         [](const ::testing::TestParamInfo<TSequence_Fault_Case>& I) {
+                           return "Sequence" + std::to_string(I.param.Fault_Sequence) + "_Channel" +
+                                  std::to_string(I.param.Fault_Channel);
+                         });
+
 // The same on model 3010 with no memory to spare when a write fails: the memory
-// cannot grow by the records kept before the fault, and the operator is told, before
-// the recording goes on, which sequence and channel will be short and by how much; the
-// last sequence's last run ends where the memory is full, as told; its review says it
-// again, and the stored file and its value export carry it at the head of their
-// comment. A second recording of the same sequences stored after it, whole, says
-// nothing of it: neither its review nor its file. The shortfall is reckoned here from
-// the set-up: the memory was reserved for two whole sequences (a velocity record is 19
-// bytes longer than its gates), the block of the fault keeps channel 1's run and
-// channel 2's first records.
-TEST_F(Mpx_Faults, ARecoveryWithoutMemoryToSpareTellsWhatIsIncompleteAndNotOfTheNextRecording) {
+// cannot grow, and needs not: the run the fault cut gives its room back to the run
+// measured again, so the memory reserved for two whole sequences holds them both.
+// Nothing is said to be missing, in the review or in the stored file and its value
+// export; nor of a second recording of the same sequences stored after it, whole.
+TEST_F(Mpx_Faults, ARecoveryWithoutMemoryToSpareHoldsEverySequenceAndTellsNothingMissing) {
   const TSequence_Set_Up S{{1, 2, 3}, {16, 10, 20}, {40, 90, 60}, 2};
   Set_Up_Velocity_Sequence(S.Channels, S.Profiles, S.Gates, S.Sequences);
   struct TBudget_Kept {
@@ -632,32 +731,15 @@ TEST_F(Mpx_Faults, ARecoveryWithoutMemoryToSpareTellsWhatIsIncompleteAndNotOfThe
   On_Message = nullptr;
   const String All = Describe(R);
   ASSERT_EQ(Fault_Block, 1);
-  ASSERT_EQ(R.Blocks.size(), 3u) << All;
-  ASSERT_EQ(R.Blocks[0].size(), 2u) << All;
-  const int Kept = R.Blocks[0][1].second;
-  // Reckoned: bytes of a run, the memory of two sequences, and what is left for
-  // channel 3's last run after everything before it.
-  const auto Run_Bytes = [&](std::size_t i, int n) { return n * (S.Gates[i] + 19); };
-  const int Sequence = Run_Bytes(0, 16) + Run_Bytes(1, 10) + Run_Bytes(2, 20);
-  const int Before_Last_Run = Run_Bytes(0, 16) + Run_Bytes(1, Kept) + Run_Bytes(1, 10) + Run_Bytes(2, 20) +
-                              Run_Bytes(0, 16) + Run_Bytes(1, 10);
-  const int Last_Run = (2 * Sequence - Before_Last_Run) / (S.Gates[2] + 19);
-  ASSERT_LT(Last_Run, 20);
-  const String Told = "sequence 2: channel 3 " + IntToStr(Last_Run) + " of 20 profiles";
-  const std::vector<String> Expected_Warnings{"Not enough memory for the rest of the sequences / Incomplete: " + Told,
-                                              "The recorded sequences are incomplete / " + Told};
-  EXPECT_EQ(Warnings, Expected_Warnings) << All;
-  const std::vector<std::vector<std::pair<int, int>>> Expected{
-      {{1, 16}, {2, Kept}}, {{2, 10}, {3, 20}}, {{1, 16}, {2, 10}, {3, Last_Run}}};
+  EXPECT_EQ(Warnings, std::vector<String>{}) << All;
+  const std::vector<std::vector<std::pair<int, int>>> Expected{{{1, 16}}, {{2, 10}, {3, 20}}, {{1, 16}, {2, 10}, {3, 20}}};
   EXPECT_EQ(R.Blocks, Expected) << All;
-  // The stored file and its value export carry it.
   for (const char* Name : {"/short.BDD", "/short.ADD"}) {
     const std::vector<std::uint8_t> F = File_Bytes(Root.path().toStdString() + Name);
-    const String Text(F.begin(), F.end());
-    EXPECT_NE(Text.find("Incomplete: " + Told), String::npos) << Name;
+    ASSERT_FALSE(F.empty()) << Name;
+    EXPECT_EQ(String(F.begin(), F.end()).find("Incomplete"), String::npos) << Name;
   }
-  // The second recording is whole: its review and its file say nothing of the first
-  // one's missing profiles.
+  // The second recording is whole, and says nothing missing either.
   const std::vector<std::vector<std::pair<int, int>>> Whole{{{1, 16}, {2, 10}, {3, 20}}, {{1, 16}, {2, 10}, {3, 20}}};
   EXPECT_EQ(Second.Blocks, Whole) << Describe(Second);
   const std::vector<std::uint8_t> F = File_Bytes(Root.path().toStdString() + "/whole.BDD");
@@ -668,11 +750,11 @@ TEST_F(Mpx_Faults, ARecoveryWithoutMemoryToSpareTellsWhatIsIncompleteAndNotOfThe
 // Channels 1, 2 and 3 in two recorded sequences, and two recovered faults inside the
 // first one: a failing write while channel 2 is acquired in its block, then, in the
 // block the sequence went on in, another while channel 3 is acquired. Each time the
-// sequence goes on in a new block with the channel it was on, and the memory grows by
-// what the records kept before the fault took: the second sequence is whole, and
-// nothing is said to be missing. (The room for the rest is worked out for the
-// sequence of the fault, the first, with the blocks of both recoveries counted as no
-// sequence: worked out for the second, it leaves the second sequence short.)
+// cut run leaves its block and the sequence goes on in a new block with the channel it
+// was on: the first sequence holds each channel's run once, the second sequence is
+// whole, and nothing is said to be missing. (The room for the rest is worked out for
+// the sequence of the fault, the first, with the blocks of both recoveries counted as
+// no sequence: worked out for the second, it leaves the second sequence short.)
 TEST_F(Mpx_Faults, TwoRecoveredFaultsInOneSequenceLeaveEverySequenceWhole) {
   const TSequence_Set_Up S{{1, 2, 3}, {16, 10, 20}, {40, 90, 60}, 2};
   Set_Up_Velocity_Sequence(S.Channels, S.Profiles, S.Gates, S.Sequences);
@@ -702,14 +784,8 @@ TEST_F(Mpx_Faults, TwoRecoveredFaultsInOneSequenceLeaveEverySequenceWhole) {
   EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "The recorded sequences are incomplete"), 0);
   EXPECT_EQ(std::count(Messages.begin(), Messages.end(), "All data will be saved in a file"), 0) << Log;
   const String All = Describe(R);
-  ASSERT_EQ(R.Blocks.size(), 4u) << All;
-  ASSERT_EQ(R.Blocks[0].size(), 2u) << All;
-  ASSERT_EQ(R.Blocks[1].size(), 2u) << All;
-  const int Kept_2 = R.Blocks[0][1].second, Kept_3 = R.Blocks[1][1].second;
-  EXPECT_LT(Kept_2, 10) << All;
-  EXPECT_LT(Kept_3, 20) << All;
   const std::vector<std::vector<std::pair<int, int>>> Expected{
-      {{1, 16}, {2, Kept_2}}, {{2, 10}, {3, Kept_3}}, {{3, 20}}, {{1, 16}, {2, 10}, {3, 20}}};
+      {{1, 16}}, {{2, 10}}, {{3, 20}}, {{1, 16}, {2, 10}, {3, 20}}};
   EXPECT_EQ(R.Blocks, Expected) << All;
 }
 
