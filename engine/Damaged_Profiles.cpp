@@ -216,6 +216,17 @@ void Recording_Starts(int Kept_Records) {
   B.Turned = false;
 }
 
+void Run_Cut(int Block, int Records, int Channel) {
+  auto It = Blocks.find(Block);
+  if (It == Blocks.end()) return;
+  TBlock& B = It->second;
+  std::vector<TRefusal> Still;
+  for (const TRefusal& R : B.Refused)
+    if (R.After < Records || (R.After == Records && R.First != Channel)) Still.push_back(R);
+  B.Refused = std::move(Still);
+  B.Written = std::min<std::int64_t>(B.Written, std::max(Records, 0));
+}
+
 void Sequences_Start() { End_Notices(); }
 
 // ---- what is told ----

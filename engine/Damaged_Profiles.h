@@ -61,6 +61,9 @@ int Refused_Told();
 // start, and the recording goes on after them. What was refused before them goes; the
 // notices go from the screen.
 void Recording_Starts(int Kept_Records);
+// A recovery cut the run of Channel that ended block Block: the block keeps its first
+// Records records, and what was refused in that run goes with it.
+void Run_Cut(int Block, int Records, int Channel);
 // The sequences start from their first block again: the notices go from the screen
 // (the error log keeps their totals).
 void Sequences_Start();

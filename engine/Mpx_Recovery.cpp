@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/Damaged_Profiles.h"
 #include "engine/Kel_Init.h"
 #include "state/Services.h"
 #include "state/Uti.h"
@@ -74,14 +75,22 @@ bool Drop_Cut_Run() {
   TBlock_Info& B = Block_Info[static_cast<std::size_t>(No_Block)];
   if (B.Start_Address == nullptr) return false;
   const std::uint8_t* Before_Run = nullptr;
+  int Kept = 0;
   std::uint8_t* P = B.Start_Address;
   for (int n = 0; n < B.Nb_Profiles; ++n) {
     const int L = Uti::Record_Length_In_Block(P, No_Block);
     if (L == 0) break;
-    if (Uti::Get_No_Channel_In_Profile(P) != Current_Channel) Before_Run = P;
+    if (Uti::Get_No_Channel_In_Profile(P) != Current_Channel) {
+      Before_Run = P;
+      Kept = n + 1;
+    }
     P += L;
   }
-  if (Before_Run != nullptr && Uti::Close_Block_On_Records(No_Block, Before_Run) == 0) return true;
+  if (Before_Run != nullptr && Uti::Close_Block_On_Records(No_Block, Before_Run) == 0) {
+    Damaged_Profiles::Run_Cut(No_Block, Kept, Current_Channel);
+    return true;
+  }
+  Damaged_Profiles::Run_Cut(No_Block, 0, Current_Channel);
   B.End_Address = B.Start_Address - 1;
   B.Nb_Profiles = 0;
   return false;

@@ -154,6 +154,26 @@ TEST_F(Damaged_Profiles_Test, RefusalsFollowTheRecordsAroundThem) {
   EXPECT_EQ("", Damaged_Profiles::Refused_Note());
 }
 
+// A recovery that cuts the run ending a block takes the run's records out of the block
+// (the instrument measures it again): what was refused in that run goes with it, also
+// a refusal of its very first profile; what the runs before it refused stays.
+TEST_F(Damaged_Profiles_Test, ARunCutByARecoveryTakesItsRefusalsAlong) {
+  Memory({10});
+  // Channel 1: records 1 to 4, one refused before its 3rd; channel 2: records 5 to 10,
+  // one refused before its first record and one before its 4th.
+  for (int i = 1; i <= 10; ++i) {
+    if (i == 3) Damaged_Profiles::Refused_Out_Of_Turn(Record(1, 3), 1, 1, 3, 5, 2);
+    if (i == 5 || i == 8) Damaged_Profiles::Refused_Out_Of_Turn(Record(1, i), 1, 2, i - 4, 7, 2);
+    Damaged_Profiles::Written(Record(1, i), 1);
+  }
+  EXPECT_EQ("sequence 1: channel 1 1 profile, channel 2 2 profiles", Damaged_Profiles::Refused_Note());
+  Damaged_Profiles::Run_Cut(1, 4, 2);
+  Block_Info[1].Nb_Profiles = 4;
+  Block_Info[1].End_Address = Record(1, 4) + L - 1;
+  EXPECT_EQ("sequence 1: channel 1 1 profile", Damaged_Profiles::Refused_Note());
+  EXPECT_EQ(1, Damaged_Profiles::Refused_Held());
+}
+
 // A file read puts its comment in the comment box; the program's note lines at its head
 // describe that file: the next recording's comment is the operator's lines alone,
 // also when the operator wrote more after them; a line the operator typed that only
