@@ -260,6 +260,19 @@ void TVirtual_Board::Parse() {
   }
 }
 
+bool TResult_Trail::Taken(std::uint64_t At) const {
+  if (At >= FGone) return false;
+  for (const auto& [From, To] : FDropped)
+    if (At >= From && At < To) return false;
+  return true;
+}
+
+void TResult_Trail::On_Dropped(std::size_t N) {
+  if (N == 0) return;
+  FDropped.emplace_back(FGone, FGone + N);
+  FGone += N;
+}
+
 void TVirtual_Board::Set_Port_A(std::uint8_t V) {
   const bool Was_Held = FPort_A & 1;
   FPort_A = V;
@@ -267,6 +280,7 @@ void TVirtual_Board::Set_Port_A(std::uint8_t V) {
   if (!Was_Held && (V & 1)) {
     // The DSP goes into reset: what its program left in the result FIFO is dropped,
     // so the next program's results are not read behind the old ones.
+    Trail.On_Dropped(FResult.size());
     FResult.clear();
     FStream_Block = 0;
   }
@@ -313,6 +327,7 @@ void TVirtual_Board::Send_Block() {
   const std::size_t Have = std::min(N, FResult.size());
   std::copy_n(FResult.begin(), Have, A.begin());
   FResult.erase(FResult.begin(), FResult.begin() + static_cast<std::ptrdiff_t>(Have));
+  Trail.On_Taken(Have);
   A.push_back(static_cast<std::uint8_t>((FPort_B & ~0x20) | (FResult.empty() ? 0 : 0x20)));
   Answer(A);
 }
@@ -362,7 +377,8 @@ void TVirtual_Board::Execute(const TBytes& M) {
   switch (M[0]) {
     case 1:  // board reset: ports, empty FIFOs
       FFifo.clear();
-      FResult.clear();
+      Trail.On_Dropped(FResult.size());
+    FResult.clear();
       FPort_B = M[2];
       Set_Port_A(M[1]);
       Answer({FPort_A, FPort_B});
@@ -471,6 +487,7 @@ void TVirtual_Bridge_A::Set_Low(std::uint8_t V, std::uint8_t Dir) {
     FBooting = false;
     FRunning = false;
     FStream.clear();
+    Trail.On_Dropped(FResult.size());
     FResult.clear();
   } else if (!(Old & 0x10)) {  // reset released: the DSP waits for its boot stream
     FBooting = true;
@@ -636,6 +653,7 @@ void TVirtual_Bridge_A::On_Write(const std::uint8_t* P, std::size_t N) {
         const std::size_t Got = std::min(L, FResult.size());
         std::copy_n(FResult.begin(), Got, A.begin());
         FResult.erase(FResult.begin(), FResult.begin() + static_cast<std::ptrdiff_t>(Got));
+        Trail.On_Taken(Got);
         Answer(A);
         break;
       }

@@ -55,6 +55,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/d2xx/Virtual_D2xx.h"
@@ -140,6 +141,23 @@ class TDsp_Silence {
   std::int64_t FSilent_Until = 0;  // platform ns
 };
 
+// Where the DSP's result bytes went: each byte has its place in the order made (from
+// power-on), and leaves the FIFO handed to the host or dropped (the DSP held in reset,
+// the FIFO emptied). Tests follow a profile made at place At through it.
+class TResult_Trail {
+ public:
+  std::uint64_t Made() const { return FMade; }
+  // The byte made at place At was handed to the host.
+  bool Taken(std::uint64_t At) const;
+  void On_Made(std::size_t N) { FMade += N; }
+  void On_Taken(std::size_t N) { FGone += N; }
+  void On_Dropped(std::size_t N);
+
+ private:
+  std::uint64_t FMade = 0, FGone = 0;  // FGone: the place of the FIFO's first byte
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> FDropped;  // places [from, to)
+};
+
 class TVirtual_Board : public TVirtual_Device, public TDsp_Silence {
  public:
   TVirtual_Board(std::string Serial, std::string Description);
@@ -167,8 +185,12 @@ class TVirtual_Board : public TVirtual_Device, public TDsp_Silence {
   const TBytes& Filter_Rows() const { return FFilter_Rows; }
 
   // Result bytes the DSP has produced (read with command 6).
-  void Queue_Result(const TBytes& Bytes) { FResult.insert(FResult.end(), Bytes.begin(), Bytes.end()); }
+  void Queue_Result(const TBytes& Bytes) {
+    FResult.insert(FResult.end(), Bytes.begin(), Bytes.end());
+    Trail.On_Made(Bytes.size());
+  }
   std::size_t Result_Bytes() const { return FResult.size(); }
+  TResult_Trail Trail;
   const TBytes& Results() const { return FResult; }
 
   // The running program's set-up (decoded at each boot; a test may change it).
@@ -251,8 +273,12 @@ class TVirtual_Bridge_A : public TVirtual_Device, public TDsp_Silence {
 
   // Result bytes the DSP has produced (clocked in with command 28); data ready is
   // low while some wait.
-  void Queue_Result(const TBytes& Bytes) { FResult.insert(FResult.end(), Bytes.begin(), Bytes.end()); }
+  void Queue_Result(const TBytes& Bytes) {
+    FResult.insert(FResult.end(), Bytes.begin(), Bytes.end());
+    Trail.On_Made(Bytes.size());
+  }
   std::size_t Result_Bytes() const { return FResult.size(); }
+  TResult_Trail Trail;
 
   // The running program's set-up (decoded at each boot; a test may change it).
   TDsp_Setup Setup;

@@ -223,7 +223,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
     Longest_Period_Us = std::max(Longest_Period_Us, Approx_TBP_us);
     // Those made until the recorder paused: not while it is paused, nor once the store
     // has started the acquisition again (the recorder live before the store is checked).
-    if (Pause == 0 && Random_Counted) Random_At_Store = *Random_Made;
+    if (Pause == 0 && Random_Counted) Random_At_Store = static_cast<long>(Random_Made->size());
     Note_Notice();
     if (Failed) return true;
     if (!Simul_Window) {
@@ -281,7 +281,7 @@ class Mode_Walk : public Virtual_Run_Fixture {
   void Recording_Begins() {
     Sequence_Messages_From = Messages.size();
     Recording_Notices_From = Notices.size();
-    Random_At_Record = Random_At_Store = *Random_Made;
+    Random_At_Record = Random_At_Store = static_cast<long>(Random_Made->size());
     Random_Counted = true;
     Recording_First_Block = 1;
   }
@@ -649,7 +649,9 @@ class Mode_Walk : public Virtual_Run_Fixture {
   // Profiles of random bytes the instrument made (every one, since the walk began),
   // and how many at the recording's "Record"; the messages from there on, the notices
   // seen; recordings checked for them.
-  std::shared_ptr<long> Random_Made = std::make_shared<long>(0);
+  // The places (in the order the DSP made its result bytes) of the profiles of random
+  // bytes made so far.
+  std::shared_ptr<std::vector<std::uint64_t>> Random_Made = std::make_shared<std::vector<std::uint64_t>>();
   long Random_At_Record = 0, Random_At_Store = 0;
   bool Random_Counted = true;  // false from the store's press until the next recording begins
   // The block the recording began in: those before it (a live block a recovery closed

@@ -375,7 +375,12 @@ inline void Mode_Walk::Check_Stamps(const String& What, const std::vector<Record
 // (a message or a notice naming damaged profiles since the recording began), or their
 // number is said in the review and in the first line of the file's comment.
 inline void Mode_Walk::Check_Damaged_Told(const String& File) {
-  const long Made = Random_At_Store - Random_At_Record;
+  // Only those the program read: a profile still in the FIFO when the recorder paused,
+  // or dropped with it by a reset, never reached the recording.
+  const D2xx::TResult_Trail& Trail = Bridge ? Bridge->A->Trail : Board->Trail;
+  long Made = 0;
+  for (long i = Random_At_Record; i < Random_At_Store && i < static_cast<long>(Random_Made->size()); ++i)
+    if (Trail.Taken((*Random_Made)[static_cast<std::size_t>(i)])) ++Made;
   if (Made <= 0 || (!Stored_Set_Up && !Stored_Simultaneous)) return;
   ++Damaged_Checked;
   const auto Names_Damage = [](String Said) {
@@ -393,7 +398,7 @@ inline void Mode_Walk::Check_Damaged_Told(const String& File) {
     First_Line += static_cast<char>(Bytes[i]);
   if (Names_Damage(First_Line) && std::any_of(First_Line.begin(), First_Line.end(), [](unsigned char c) { return std::isdigit(c); }))
     return;
-  Fault(File + ": " + std::to_string(Made) + " profiles of random bytes made during the recording, none refused and told, " +
+  Fault(File + ": " + std::to_string(Made) + " profiles of random bytes read during the recording, none refused and told, " +
         "nor counted in the review and the file's comment (its first line \"" + First_Line + "\")");
 }
 

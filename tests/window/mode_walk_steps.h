@@ -948,11 +948,14 @@ inline std::deque<TPart> Mode_Walk::Fault_Parts(TFault F) {
         D2xx::TFrame_Producer& Producer = Bridge ? Bridge->A->Producer : Board->Producer;
         auto Left = std::make_shared<int>(20);
         auto Noise = std::make_shared<std::mt19937>(Noise_Seed);
-        Producer = [Real = Producer, Left, Noise, Made = Random_Made](const D2xx::TDsp_Setup& Setup, int No) {
+        const D2xx::TResult_Trail* Trail = Bridge ? &Bridge->A->Trail : &Board->Trail;
+        Producer = [Real = Producer, Left, Noise, Made = Random_Made, Trail](const D2xx::TDsp_Setup& Setup, int No) {
           D2xx::TBytes B = Real(Setup, No);
           if (*Left <= 0) return B;
           --*Left;
-          ++*Made;
+          // Where it goes in the result bytes: the next byte made (on a bridge, the
+          // batch it is sent in).
+          Made->push_back(Trail->Made());
           for (auto& Byte : B) Byte = static_cast<std::uint8_t>((*Noise)());
           return B;
         };
