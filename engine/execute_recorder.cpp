@@ -20,7 +20,6 @@
 #include "engine/Engine_Services.h"
 #include "engine/Kel_Init.h"
 #include "engine/Mpx_Recovery.h"
-#include "engine/Run_Applic.h"
 #include "engine/Settings_Fallback.h"
 #include "engine/execute.h"
 #include "engine/execute_internal.h"

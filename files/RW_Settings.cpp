@@ -32,8 +32,9 @@ double Time_Stamp_Origin = 0.0;
 namespace {
 
 constexpr int Max_Blocks = 65536;
-constexpr Byte Mark_Removed = 1;
-constexpr Byte Keep_Mask = 0xFE;
+using Profile_Record::Mark_Removed;
+// Clearing the removal keeps the record's other marks (damaged on the way).
+constexpr Byte Keep_Mask = static_cast<Byte>(~Profile_Record::Mark_Removed);
 
 TBlock_Info& Bl(int B) { return Block_Info[static_cast<std::size_t>(B)]; }
 bool Has_Block(int B) {

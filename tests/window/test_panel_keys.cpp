@@ -50,6 +50,28 @@ class Panel_Keys : public Window_Panel_Test {
     QKeyEvent Press(QEvent::KeyPress, Qt_Key, Qt::NoModifier, QString(QChar(Ch)));
     QCoreApplication::sendEvent(In->Widget(), &Press);
   }
+  // Opens Panel and presses Enter in In at the first pass of its wait; at the next
+  // pass notes whether it still waits (Waited) and where the focus went (Focus), then
+  // ends the wait as a cancel ends it, without its handler. Its answer.
+  int Enter_In_Panel(TNy_Panel* Panel, TWinControl* In, bool& Waited, TWinControl** Focus = nullptr) {
+    Waited = false;
+    int Pumps = 0;
+    Application->SetPumpHook([&](long) {
+      if (++Pumps > 100000) Execution_Code = 1;
+      if (!Panel->Visible()) return;
+      if (Pumps == 1) {
+        Key(In, Qt::Key_Return, '\r');
+      } else if (Pumps == 2) {
+        Waited = Exit_Panel == 0;
+        if (Focus) *Focus = Form->ActiveControl();
+        Exit_Panel = 2;
+      }
+    });
+    const int Answer = Panels::Open_Panel(Panel);
+    Application->SetPumpHook(nullptr);
+    Execution_Code = 0;
+    return Answer;
+  }
   // Runs Wait (a panel's wait for its answer) with Steps played one a pass of its
   // message loop once Shown is visible; message panels are answered "Continue" and
   // kept. A wait that never ends is ended by the window's end request.
@@ -249,20 +271,7 @@ TEST_F(Panel_Keys, EnterNeverGivesAnAnswerThatLosesData) {
     if (*C.Accept_Caption) Btn("Btn_Pnl_Settings_Accept")->SetCaption(C.Accept_Caption);
     Read_Only_Settings = C.Recall_From_File;
     bool Waited_After_Enter = false;
-    int Pumps = 0;
-    Application->SetPumpHook([&](long) {
-      if (++Pumps > 100000) Execution_Code = 1;
-      if (!Panel->Visible()) return;
-      if (Pumps == 1) {
-        Key(Form, Qt::Key_Return, '\r');
-      } else if (Pumps == 2) {
-        Waited_After_Enter = Exit_Panel == 0;
-        Exit_Panel = 2;  // the wait ends as a cancel ends it, without its handler
-      }
-    });
-    const int Answer = Panels::Open_Panel(Panel);
-    Application->SetPumpHook(nullptr);
-    Execution_Code = 0;
+    const int Answer = Enter_In_Panel(Panel, Form, Waited_After_Enter);
     EXPECT_EQ(Answer, C.Enter_Answers ? 1 : 2);
     EXPECT_EQ(Waited_After_Enter, !C.Enter_Answers);
     EXPECT_FALSE(Panel->Visible());
@@ -309,21 +318,7 @@ TEST_F(Panel_Keys, EnterNeverWritesAFile) {
     ASSERT_NE(Box, nullptr);
     bool Waited_After_Enter = false;
     TWinControl* Focus_After_Enter = nullptr;
-    int Pumps = 0;
-    Application->SetPumpHook([&](long) {
-      if (++Pumps > 100000) Execution_Code = 1;
-      if (!Panel->Visible()) return;
-      if (Pumps == 1) {
-        Key(Box, Qt::Key_Return, '\r');
-      } else if (Pumps == 2) {
-        Waited_After_Enter = Exit_Panel == 0;
-        Focus_After_Enter = Form->ActiveControl();
-        Exit_Panel = 2;  // the wait ends as a cancel ends it, without its handler
-      }
-    });
-    const int Answer = Panels::Open_Panel(Panel);
-    Application->SetPumpHook(nullptr);
-    Execution_Code = 0;
+    const int Answer = Enter_In_Panel(Panel, Box, Waited_After_Enter, &Focus_After_Enter);
     EXPECT_EQ(Answer, C.Enter_Answers ? 1 : 2);
     EXPECT_EQ(Waited_After_Enter, !C.Enter_Answers);
     if (*C.Box && !C.Enter_Answers) {
